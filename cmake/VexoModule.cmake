@@ -1,0 +1,17 @@
+# vexo_test_module(<name> LABELS <label>... SOURCES <file>... LIBS <target>...)
+# One GoogleTest executable per module, registered with CTest under its labels.
+# Tests run from a scratch program directory so they never touch the real
+# station's configuration file or logs.
+function(vexo_test_module name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VEXO_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,27 @@
+#pragma once
+// Where the station's files live. The programs were written for Windows:
+// "beside the program", "the Windows directory" and the "c:\" root each
+// become one function here, with an environment override so tests and the
+// demo can point them at a scratch folder.
+#include <filesystem>
+#include <string_view>
+
+namespace vexo::os {
+
+// The directory of the running program (VEXO_PROGRAM_DIR overrides).
+std::filesystem::path programDirectory();
+
+// Stand-in for the Windows directory, home of machine-wide INI files such as
+// Zelt.ini (VEXO_WINDOWS_DIR overrides; default ~/.config/vexoposto).
+std::filesystem::path windowsDirectory();
+
+// Stand-in for the "c:\" root (VEXO_C_ROOT overrides; default
+// ~/.local/share/vexoposto/c).
+std::filesystem::path cDriveRoot();
+
+// A Windows path under "c:\" (or any drive) mapped under cDriveRoot():
+// "c:\zelt32dll.txt" becomes cDriveRoot()/"zelt32dll.txt". Other texts are
+// taken as Linux paths and returned as they are.
+std::filesystem::path fromWindowsPath(std::string_view path);
+
+}  // namespace vexo::os

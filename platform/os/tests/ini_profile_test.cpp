@@ -1,0 +1,126 @@
+#include "platform/os/ini_profile.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using vexo::os::IniEntry;
+using vexo::os::IniProfile;
+
+namespace {
+
+class IniProfileTest : public ::testing::Test {
+ protected:
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("ini-" + std::to_string(::getpid()) + "-" +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path file = dir / "VexoPostoConfig.ini";
+
+  void SetUp() override {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  void writeText(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+  std::string text() const {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(IniProfileTest, ReadsLikeTheProfileFunctions) {
+  writeText("[ECF]\r\nCodPDV= 7 \r\nGavetaInstalada=3\r\nMsgP=\r\nNome=abc\r\nQuoted=\"x y\"\r\n"
+            "[ECF]\r\nCodPDV=99\r\n[NSerie]\r\nEnableNSerie=0\r\n");
+  IniProfile ini(file);
+  struct Case {
+    std::string section, key;
+    std::optional<std::string> value;
+  } cases[] = {
+      {"ECF", "CodPDV", "7"},        {"ecf", "codpdv", "7"},  {"ECF", "CODPDV", "7"},
+      {"ECF", "MsgP", ""},           {"ECF", "Missing", {}},  {"Nserie", "EnableNSerie", "0"},
+      {"ECF", "Quoted", "x y"},      {"None", "CodPDV", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ini.read(c.section, c.key), c.value) << c.section << "." << c.key;
+
+  EXPECT_EQ(ini.readInteger("ECF", "CodPDV", -1), 7);
+  EXPECT_EQ(ini.readInteger("ECF", "Nome", -1), -1) << "a text that is not a number reads as the default";
+  EXPECT_EQ(ini.readInteger("ECF", "MsgP", 5), 5);
+  EXPECT_TRUE(ini.readBool("ECF", "GavetaInstalada", false)) << "\"3\" is true";
+  EXPECT_FALSE(ini.readBool("NSERIE", "enablenserie", true));
+  EXPECT_TRUE(ini.readBool("ECF", "Missing", true));
+}
+
+TEST_F(IniProfileTest, AddMissingKeepsExistingValuesAndOrder) {
+  writeText("; station settings\n[IBDB]\nUserName=MARIA\nPassword=\n\n[Other]\nx=1\n");
+  IniProfile ini(file);
+  int added = ini.addMissing({{"IBDB", "username", "SYSDBA"},
+                              {"IBDB", "Password", "secret"},
+                              {"IBDB", "SQLRole", ""},
+                              {"LOG", "EnableLog", "1"},
+                              {"Other", "X", "2"}});
+  EXPECT_EQ(added, 2);
+  EXPECT_EQ(text(),
+            "; station settings\n[IBDB]\nUserName=MARIA\nPassword=\nSQLRole=\n\n[Other]\nx=1\n\n"
+            "[LOG]\nEnableLog=1\n");
+}
+
+TEST_F(IniProfileTest, WriteReplacesInPlaceOrAppendsToSection) {
+  IniProfile ini(file);
+  ini.writeString("A", "k1", "v1");
+  ini.writeString("B", "k2", "v2");
+  ini.writeString("a", "K1", "changed");
+  ini.writeInteger("A", "n", 42);
+  ini.writeBool("B", "flag", true);
+  EXPECT_EQ(text(), "[A]\nk1=changed\nn=42\n\n[B]\nk2=v2\nflag=1\n");
+  EXPECT_EQ(ini.sections(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(ini.keys("b"), (std::vector<std::string>{"k2", "flag"}));
+}
+
+TEST_F(IniProfileTest, UnwritableFileThrowsAndKeepsItsContent) {
+  writeText("[A]\nk=1\n");
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  IniProfile ini(file);
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+  EXPECT_THROW(ini.writeString("A", "k", "2"), vexo::os::IniError);
+  EXPECT_EQ(ini.read("A", "k"), "1");
+}
+
+// Two processes complete one file at the same moment, each with keys of its
+// own and keys in common: no key may be lost and the first writer of a common
+// key fixes its value.
+TEST_F(IniProfileTest, ConcurrentCompletionLosesNoKey) {
+  constexpr int kKeys = 60;
+  auto complete = [&](const std::string& who) {
+    IniProfile ini(file);
+    for (int i = 0; i < kKeys; ++i) {
+      ini.addMissing({{"Common", "key" + std::to_string(i), who}, {who, "key" + std::to_string(i), who}});
+    }
+  };
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    complete("child");
+    ::_exit(0);
+  }
+  std::thread sibling([&] { complete("thread"); });
+  complete("parent");
+  sibling.join();
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+
+  IniProfile ini(file);
+  for (const std::string section : {"child", "thread", "parent", "Common"})
+    EXPECT_EQ(ini.keys(section).size(), static_cast<size_t>(kKeys)) << section;
+  for (const auto& left : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(left.path().string().find(".tmp"), std::string::npos) << "temporary left: " << left.path();
+}
+
+}  // namespace

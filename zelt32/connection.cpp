@@ -282,7 +282,7 @@ Connection::Reply Connection::receiveReply(int fd, std::size_t replySize, std::s
   std::string received;
   for (;;) {
     if (exit_) return {kDone, {}};
-    auto until = received.empty() ? deadline : std::min(deadline, lastByte + settings_.quietGap);
+    auto until = quietGapEnds(received, expectedContent) ? std::min(deadline, lastByte + settings_.quietGap) : deadline;
     auto now = Clock::now();
     if (now >= until) {
       if (!received.empty()) return {kDone, received};

@@ -17,6 +17,12 @@ std::optional<std::size_t> replyEnd(std::string_view received, std::size_t expec
   return std::nullopt;
 }
 
+bool quietGapEnds(std::string_view received, std::size_t expectedContent) {
+  if (received.empty()) return false;
+  if (received.front() == wire::kStx) return expectedContent > 0 && received.size() >= expectedContent + 2;
+  return expectedContent == 0;
+}
+
 Decoded decodeReply(std::string_view reply) {
   if (reply.empty()) return {kNoConnection, {}};
   if (reply.size() == 1) {

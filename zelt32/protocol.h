@@ -20,8 +20,13 @@ constexpr int kNoConnection = 2;
 // - a frame from STX up to and including its ETX;
 // - without STX, `expectedContent` bytes or more (0: length unknown);
 // - `capacity` bytes (nothing more fits).
-// Without an end the reader waits for more bytes or for a quiet gap.
+// Without an end the reader waits for more bytes, up to the time limit.
 std::optional<std::size_t> replyEnd(std::string_view received, std::size_t expectedContent, std::size_t capacity);
+
+// Whether a quiet gap after the last byte ends a reply that has no end yet:
+// an unframed reply of unknown length, or a frame of a read command that has
+// its full length but a final byte other than ETX.
+bool quietGapEnds(std::string_view received, std::size_t expectedContent);
 
 struct Decoded {
   int result = kNoConnection;

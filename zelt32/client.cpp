@@ -58,10 +58,12 @@ int Client::read(const std::string& text, std::size_t replySize, std::size_t exp
   return decoded.result;
 }
 
-int Client::autorizarBomba(int pump) {
+int Client::pumpCommand(char letter, int pump) {
   if (!pumpOk(pump)) return kRefused;
-  return command(format("S%02d", pump));
+  return command(format("%c%02d", letter, pump));
 }
+
+int Client::autorizarBomba(int pump) { return pumpCommand('S', pump); }
 
 int Client::autorizarBico(int pump, int priceLevel, int nozzle) {
   if (!pumpOk(pump) || !levelOk(priceLevel) || !nozzleOk(nozzle)) return kRefused;
@@ -73,30 +75,18 @@ int Client::desautorizarBomba(int pump) {
   return command(format("E%02d", pump));
 }
 
-int Client::continuarAbastecimento(int pump) {
-  if (!pumpOk(pump)) return kRefused;
-  return command(format("G%02d", pump));
-}
+int Client::continuarAbastecimento(int pump) { return pumpCommand('G', pump); }
 
-int Client::abrirBomba(int pump) {
-  if (!pumpOk(pump)) return kRefused;
-  return command(format("L%02d", pump));
-}
+int Client::abrirBomba(int pump) { return pumpCommand('L', pump); }
 
-int Client::fecharBomba(int pump) {
-  if (!pumpOk(pump)) return kRefused;
-  return command(format("U%02d", pump));
-}
+int Client::fecharBomba(int pump) { return pumpCommand('U', pump); }
 
 int Client::setarNivelDePreco(int pump, int priceLevel) {
   if (!pumpOk(pump) || !levelOk(priceLevel)) return kRefused;
   return command(format("T%02d%d", pump, priceLevel));
 }
 
-int Client::confirmarLeituraVenda(int pump) {
-  if (!pumpOk(pump)) return kRefused;
-  return command(format("R%02d", pump));
-}
+int Client::confirmarLeituraVenda(int pump) { return pumpCommand('R', pump); }
 
 int Client::presetDinheiro(int pump, int priceLevel, int cents) {
   if (!pumpOk(pump) || !levelOk(priceLevel) || !presetOk(cents)) return kRefused;

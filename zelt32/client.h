@@ -67,6 +67,8 @@ class Client {
  private:
   // Sends a command and decodes the reply (ACK/NAK commands).
   int command(const std::string& text);
+  // A command of a letter and a pump number 1..99.
+  int pumpCommand(char letter, int pump);
   // Sends a read command; on 0, `content` holds the reply's content.
   int read(const std::string& text, std::size_t replySize, std::size_t expectedContent, std::string& content);
   int closeConnections(const char* name);

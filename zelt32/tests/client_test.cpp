@@ -30,13 +30,7 @@ class ClientTest : public ::testing::Test {
   std::vector<std::string> log() const { return logMessages(logFile()); }
 
   // A finished sale on pump 1: 20.5 L of fuel 1 at 5.790 (11870 cents).
-  void finishSaleOnPump1() {
-    auto& f = sim_.forecourt();
-    f.handle("S01");
-    f.liftNozzle(1, 1);
-    f.dispense(1, 20500);
-    f.hangUp(1);
-  }
+  void finishSaleOnPump1() { customerFuels(sim_.forecourt(), 1, 1, 20500, true); }
 
   ScratchDir dir_;
   vexo::sim::ConcentratorSim sim_;

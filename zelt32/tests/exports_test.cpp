@@ -149,10 +149,7 @@ TEST_F(ExportsTest, EveryCommandOnTheWire) {
   EXPECT_EQ(sim_.commands().back(), "B03");
   EXPECT_STREQ(text, "9");
 
-  f.handle("S01");
-  f.liftNozzle(1, 1);
-  f.dispense(1, 20500);
-  f.hangUp(1);
+  customerFuels(f, 1, 1, 20500, true);
   int product = 0, level = 0, ml = 0, cents = 0, price = 0, running = 0;
   EXPECT_EQ(zelt_.LerVenda(1, &product, &level, &ml, &cents, &price), 0);
   EXPECT_EQ(sim_.commands().back(), "A01");
@@ -301,6 +298,20 @@ TEST_F(ExportsTest, ShutdownExports) {
   EXPECT_THAT(lines, Contains("ZeltShutdownDll - Fechamento de conexões solicitado."));
   EXPECT_THAT(lines, Contains("ZeltDescarregarDll - Fechamento de conexões solicitado."));
   EXPECT_EQ(lines.back(), "Dll Detach message received.");
+}
+
+TEST_F(ExportsTest, TestsCanPointTheExportsElsewhere) {
+  ::setenv("VEXO_ZELT_PORT", std::to_string(unusedPort()).c_str(), 1);  // no server where the load looks
+  load();
+  char text[100];
+  EXPECT_EQ(zelt_.LerEstado(0, text), 2);
+  // vexo::zelt::configureExports (zelt32/library.h), as a program linked with the library calls it.
+  auto configure = reinterpret_cast<void (*)(const Settings&)>(
+      ::dlsym(handle_, "_ZN4vexo4zelt16configureExportsERKNS0_8SettingsE"));
+  ASSERT_NE(configure, nullptr);
+  configure(quickSettings(sim_.port(), dir_.path() / "other-log.txt"));
+  EXPECT_EQ(states(), "1111");
+  EXPECT_THAT(logMessages(dir_.path() / "other-log.txt"), Contains("KeepSocketAlive - Connection successful"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "sim/concentrator/forecourt.h"
 #include "zelt32/settings.h"
 
 namespace vexo::zelt::testing {
@@ -84,6 +85,16 @@ inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milli
     std::this_thread::sleep_for(5ms);
   }
   return true;
+}
+
+// A customer at `pump` who lifts `nozzle`, is authorised at once and pours
+// `millilitres`; with `hangUp` the sale is then finished ('3').
+inline void customerFuels(vexo::sim::Forecourt& f, int pump, int nozzle, std::int64_t millilitres,
+                          bool hangUp = false) {
+  f.handle("S" + std::string(pump < 10 ? "0" : "") + std::to_string(pump));
+  f.liftNozzle(pump, nozzle);
+  f.dispense(pump, millilitres);
+  if (hangUp) f.hangUp(pump);
 }
 
 // A port on which nothing listens (taken from the system, then let go).

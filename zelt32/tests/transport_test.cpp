@@ -74,9 +74,7 @@ TEST_F(TransportTest, ServerClosingIsSeenAndTheConnectionMadeAgain) {
 TEST_F(TransportTest, SilentServerTimesOutAndItsLateReplyIsNeverTaken) {
   auto port = sim_.start();
   Client client(settings(port));
-  sim_.forecourt().handle("S01");
-  sim_.forecourt().liftNozzle(1, 1);
-  sim_.forecourt().dispense(1, 1000);
+  customerFuels(sim_.forecourt(), 1, 1, 1000);
   int cents = 0;
   sim_.inject(Fault::delay(600).on('A'));  // later than the 300 ms limit
   EXPECT_EQ(client.lerRTM(1, &cents), 10035);
@@ -98,9 +96,7 @@ TEST_F(TransportTest, SilentServerTimesOutAndItsLateReplyIsNeverTaken) {
 TEST_F(TransportTest, RepliesInPiecesAreJoined) {
   auto port = sim_.start();
   Client client(settings(port));
-  sim_.forecourt().handle("S01");
-  sim_.forecourt().liftNozzle(1, 2);
-  sim_.forecourt().dispense(1, 1500);
+  customerFuels(sim_.forecourt(), 1, 2, 1500);
   std::string states;
   int product = 0, level = 0, ml = 0, cents = 0, price = 0;
   // Gaps longer than the quiet gap: the framing or the length tells the end.

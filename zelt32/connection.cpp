@@ -171,7 +171,7 @@ int Connection::connectSocket(int fd) {
 
 Connection::WatchEnd Connection::watch(int fd, bool& logNextConnectError) {
   for (;;) {
-    if (exit_) return WatchEnd::Exit;
+    // An exit request wakes the poll below at once, so it is always reported.
     if (broken_) {
       log_.write("%s - Connection lost", kThreadTag);
       closeSocket();

@@ -18,7 +18,7 @@ struct Settings {
   milliseconds quietGap{50};        // ends a reply whose end the framing does not show
   milliseconds retryDelay{500};     // between connection attempts
   milliseconds watchPeriod{100};    // how often a live connection is looked at
-  std::filesystem::path logFile;    // the log file (c:\zelt32dll.txt)
+  std::filesystem::path logFile;    // the log file (c:\zelt32dll.txt); empty: none
 
   // The station's settings: [DLL] IP of Zelt.ini in the Windows directory
   // (default "127.0.0.1"), port 6000, a 10-second reply limit, the log file

@@ -59,7 +59,9 @@ TEST(ReplyEnd, CompleteOnlyWhenTheFramingOrLengthSaysSo) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(replyEnd(c.received, c.expected, 99), c.end) << wire::printable(c.received);
-    if (!c.end) EXPECT_EQ(quietGapEnds(c.received, c.expected), c.quietGapEnds) << wire::printable(c.received);
+    if (!c.end) {
+      EXPECT_EQ(quietGapEnds(c.received, c.expected), c.quietGapEnds) << wire::printable(c.received);
+    }
   }
 }
 

@@ -94,10 +94,10 @@ std::string Forecourt::act(std::string_view command) {
 
   if (number == 0) {
     if (letter == 'X') return program(command);
-    if (letter == 'B' && bare) return frame("B00" + stateText());
+    if (letter == 'B' && bare) return frame(std::string(command) + stateText());
     if (letter == 'E' && bare) {
       for (auto& p : pumps_)
-        if (p.state == PumpState::Authorised || p.state == PumpState::Fueling) act("E" + digits(&p - pumps_.data() + 1, 2));
+        if (p.state != PumpState::Offline) deauthorise(p);
       return kAck;
     }
     return kNak;
@@ -122,12 +122,7 @@ std::string Forecourt::act(std::string_view command) {
       return preset(*p, command);
     case 'E':
       if (!bare) return kNak;
-      if (p->state == PumpState::Authorised) {
-        p->state = PumpState::NotAuthorised;
-        p->preset = {};
-      } else if (p->state == PumpState::Fueling) {
-        p->state = PumpState::Paused;
-      }
+      deauthorise(*p);
       return kAck;
     case 'G':
       if (!bare || p->state != PumpState::Paused) return kNak;
@@ -182,6 +177,16 @@ std::string Forecourt::authorise(Pump& p, std::string_view command) {
   return kAck;
 }
 
+// An authorised pump is no longer; a fueling pauses.
+void Forecourt::deauthorise(Pump& p) {
+  if (p.state == PumpState::Authorised) {
+    p.state = PumpState::NotAuthorised;
+    p.preset = {};
+  } else if (p.state == PumpState::Fueling) {
+    p.state = PumpState::Paused;
+  }
+}
+
 // "Pnn0L000VVVVV" (money, cents) or "Pnn1L00VVVVV0N" (volume, hundredths of
 // a litre, nozzle N). A value of 0 sets no limit.
 std::string Forecourt::preset(Pump& p, std::string_view command) {
@@ -219,8 +224,13 @@ std::string Forecourt::program(std::string_view command) {
 // "Ann" c L, 8 digits of millilitres, 8 of cents, the nozzle, 4 of price, '0'.
 std::string Forecourt::saleReply(int number, const Pump& p) const {
   const Sale& s = p.sale;
-  return frame("A" + digits(number, 2) + wire::productCharacter(s.product) + digits(s.priceLevel, 1) +
-               digits(s.millilitres, 8) + digits(s.cents, 8) + digits(s.nozzle, 1) + digits(s.price, 4) + "0");
+  std::string content = "A";
+  content += digits(number, 2);
+  content += wire::productCharacter(s.product);
+  for (const auto& part : {digits(s.priceLevel, 1), digits(s.millilitres, 8), digits(s.cents, 8), digits(s.nozzle, 1),
+                    digits(s.price, 4), std::string("0")})
+    content += part;
+  return frame(content);
 }
 
 // "Cnn" c L, 10 digits of the volume total, 10 of the money total, the

@@ -120,6 +120,7 @@ class Forecourt {
  private:
   std::string act(std::string_view command);
   std::string authorise(Pump& p, std::string_view command);
+  void deauthorise(Pump& p);
   std::string preset(Pump& p, std::string_view command);
   std::string program(std::string_view command);
   std::string saleReply(int number, const Pump& p) const;

@@ -8,16 +8,20 @@
 //   '6' Fechada      --L-->  '1'
 //   '1' Não Autoriz. --lift--> '5'   --S/P--> '9'   --U--> '6'
 //   '5' Bico Fora    --S/P--> '2'    --hang up--> '1'
-//   '9' Autorizada   --lift--> '2'   --E--> '1'
+//   '9' Autorizada   --lift--> '2'   --E--> '1'     --U--> '6'
 //   '2' Abastecendo  --E--> '8'      --hang up, or the preset reached--> '3'
 //   '8' Pausa        --G--> '2'      --hang up--> '3'
-//   '3' Fim de Venda --R--> '1'      (A reads the sale, C the closing totals)
-//   '0' Fora do Ar   (setOffline): every command to the pump gets NAK.
+//   '3' Fim de Venda --R--> '1'
+//   '0' Fora do Ar   (setOffline): B shows it; every other command gets NAK.
 // A command the pump's state does not allow gets NAK. E to a pump that is not
-// authorised, L to an open pump and T are harmless and get ACK. A hang-up
-// without fuel ends with no sale ('1'). The sale's amount is
-// round(millilitres x price / 10000) cents; it is added to the nozzle's
-// closing totals when the fueling ends.
+// authorised, L to an open pump and T are harmless and get ACK; E00 acts on
+// every pump. S with level and nozzle, T and P set the pump's price level.
+// P sets a limit in cents or in hundredths of a litre (0: none). A reads the
+// fueling in progress or the last sale, C the closing totals of the pump's
+// first nozzle with the product, Q a tag page; X maps a fuel to a nozzle and
+// X00 prices a fuel. A hang-up without fuel leaves no sale ('1'). The sale's
+// amount is round(millilitres x price / 10000) cents; it is added to the
+// nozzle's closing totals when the fueling ends.
 #include <array>
 #include <cstdint>
 #include <mutex>

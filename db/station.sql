@@ -517,7 +517,7 @@ CREATE TABLE PEDIDOS (
   NUM_NF                   VARCHAR(30),
   SERIE_NF                 VARCHAR(10),
   DADOS_ADICIONAIS         VARCHAR(255),
-  OBS                      BLOB,
+  OBS                      BLOB SUB_TYPE TEXT,
   MODELO_NF                VARCHAR(2),
   ICMS_RETIDO              NUMERIC(18,3),
   NATUREZA_OP              VARCHAR(255),

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "db/testing/gtest_qt.h"
 #include "shared/db/connection.h"
 
 namespace vexo::db::testing {

@@ -80,6 +80,7 @@ std::vector<unsigned char> connectionBlock(const ConnectionParams& params, const
   QString charset = params.charset.isEmpty() ? QStringLiteral("UTF8") : params.charset;
   dpb->insertString(&status, isc_dpb_lc_ctype, charset.toUtf8().constData());
   dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
+  if (params.cacheBuffers > 0) dpb->insertInt(&status, isc_dpb_num_buffers, params.cacheBuffers);
   if (params.embedded)
     dpb->insertString(&status, isc_dpb_config, "Providers=Engine12");
   else if (params.connectTimeoutSeconds > 0)

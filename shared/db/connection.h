@@ -27,6 +27,7 @@ struct ConnectionParams {
   bool embedded = false;  // open the file in this process (creation tool, tests)
   QString role;
   int connectTimeoutSeconds = 15;
+  int cacheBuffers = 0;  // pages this connection's engine caches; 0: the database's own setting
 };
 
 // The name handed to the client library:

@@ -254,6 +254,9 @@ TEST_F(Layer, ClosedConnectionsAreReportedNotCrashed) {
   ConnectionParams missing = fresh.embedded();
   missing.databasePath += ".missing";
   EXPECT_THROW(Attachment::connect(missing), DbError);
+  ConnectionParams latin = fresh.embedded();
+  latin.charset = "WIN1252";  // texts cross the layer as UTF-8 only
+  EXPECT_THROW(Attachment::connect(latin), DbError);
 }
 
 TEST_F(Layer, SameStatementOverTheEmbeddedEngineAndOverTcp) {

@@ -1,0 +1,24 @@
+#pragma once
+// The audit log: one text file per program and month beside the program
+// ("QuorvelLog" + MMYYYY + ".log" for the back office, "VEXOPostoLog" for the
+// island). The forecourt monitor's build keeps its calls but writes nothing.
+#include <QString>
+
+#include "shared/program.h"
+
+namespace vexo {
+
+// Appends one line to the running program's audit log: stamped with the date
+// and time, or indented as the continuation of the line before. A failure
+// shows a box and loses the line; nothing is thrown.
+void WriteLog(const QString& msg, bool stamped);
+
+// A failure as the programs log it: a stamped "Erro :: " line and an
+// indented "Msg  :: " line.
+void WriteErrorLog(const QString& erro, const QString& msg);
+
+// The log file of the given program for the current month (empty for the
+// programs that keep none).
+QString auditLogPath(Program program);
+
+}  // namespace vexo

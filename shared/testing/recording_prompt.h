@@ -1,0 +1,77 @@
+#pragma once
+// Test doubles for the prompt and the clock: boxes are recorded, questions
+// answered from a queue (or with their default), and the date is set.
+#include <QStringList>
+#include <deque>
+#include <filesystem>
+
+#include "shared/ui/prompt.h"
+#include "shared/util/clock.h"
+
+namespace vexo::testing {
+
+struct RecordedBox {
+  QString title;
+  QString text;
+  ui::Icon icon;
+  bool question;
+};
+
+class RecordingPrompt final : public ui::Prompt {
+ public:
+  RecordingPrompt() { ui::setPrompt(this); }
+  ~RecordingPrompt() override { ui::setPrompt(nullptr); }
+
+  std::vector<RecordedBox> boxes;
+  std::deque<ui::Answer> answers;       // next answers; empty: the default
+  std::deque<std::optional<QString>> files;  // next picked files; empty: cancelled
+  int busyDepth = 0;
+
+  void message(const QString& title, const QString& text, ui::Icon icon) override {
+    boxes.push_back({title, text, icon, false});
+  }
+  ui::Answer ask(const QString& title, const QString& text, ui::Buttons, ui::Answer defaultAnswer,
+                 ui::Icon icon) override {
+    boxes.push_back({title, text, icon, true});
+    if (answers.empty()) return defaultAnswer;
+    auto a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  std::optional<QString> openFile(const QString&, const QString&, const QString&) override {
+    if (files.empty()) return std::nullopt;
+    auto f = files.front();
+    files.pop_front();
+    return f;
+  }
+  void setBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
+
+  QStringList texts() const {
+    QStringList out;
+    for (const auto& b : boxes) out << b.text;
+    return out;
+  }
+};
+
+class ManualClock final : public Clock {
+ public:
+  explicit ManualClock(QDateTime start) : moment(std::move(start)) { setClock(this); }
+  ~ManualClock() override { setClock(nullptr); }
+  QDateTime now() const override { return moment; }
+  QDateTime moment;
+};
+
+// A scratch program directory (VEXO_PROGRAM_DIR) for one test.
+class ScratchProgramDir {
+ public:
+  ScratchProgramDir();
+  ~ScratchProgramDir();
+  const std::filesystem::path& path() const { return path_; }
+  QString text() const { return QString::fromStdString(path_.string()); }
+  QString read(const QString& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace vexo::testing

@@ -1,0 +1,168 @@
+#include "shared/config/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include "shared/config/secret.h"
+#include "shared/testing/recording_prompt.h"
+
+using namespace vexo;
+using vexo::testing::ManualClock;
+using vexo::testing::RecordingPrompt;
+using vexo::testing::ScratchProgramDir;
+
+namespace {
+
+class ConfigFileTest : public ::testing::Test {
+ protected:
+  ScratchProgramDir dir;
+  RecordingPrompt prompt;
+  ManualClock clock{QDateTime(QDate(2026, 3, 7), QTime(9, 5, 1))};
+
+  os::IniProfile ini() const { return os::IniProfile((dir.path() / "VexoPostoConfig.ini").string()); }
+  std::string value(const char* section, const char* key) const { return ini().readString(section, key, "<missing>"); }
+};
+
+TEST_F(ConfigFileTest, EachProgramWritesItsSectionsInOrder) {
+  struct Case {
+    Program program;
+    std::vector<std::string> sections;
+    size_t keys;
+  } cases[] = {
+      {Program::Retaguarda,
+       {"PRODUTO", "NSerie", "Login", "Discador", "OS", "PROMOCAO", "ECF", "NOTAFISCAL", "ORCAMENTO", "BOLETO",
+        "COTACAO", "MULTILOJA", "IBDB", "LOG", "HELP"},
+       108},
+      {Program::Ilha, {"Login", "PROMOCAO", "ECF", "BOLETO", "MULTILOJA", "IBDB", "LOG", "HELP"}, 54},
+      {Program::Monitoria, {"Login", "ECF", "BOLETO", "IBDB", "LOG", "HELP"}, 49},
+      {Program::Mirante, {"IBDB"}, 9},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir.path() / "VexoPostoConfig.ini");
+    QString path = CreateIniFile(c.program);
+    EXPECT_EQ(path, dir.text() + "/VexoPostoConfig.ini");
+    EXPECT_EQ(ini().sections(), c.sections);
+    size_t keys = 0;
+    for (const auto& s : c.sections) keys += ini().keys(s).size();
+    EXPECT_EQ(keys, c.keys) << static_cast<int>(c.program);
+    EXPECT_EQ(defaultEntries(c.program).size(), c.keys);
+  }
+  EXPECT_TRUE(prompt.boxes.empty());
+}
+
+TEST_F(ConfigFileTest, KeyOrderOfTheDatabaseSection) {
+  CreateIniFile(Program::Retaguarda);
+  EXPECT_EQ(ini().keys("IBDB"), (std::vector<std::string>{"UserName", "Password", "SQLRole", "CharacterSet",
+                                                          "LoginPrompt", "ConexaoRemota", "VexoFcIbServerName",
+                                                          "VexoFcIbDBPath", "VexoFcIbScriptPath"}));
+  std::filesystem::remove(dir.path() / "VexoPostoConfig.ini");
+  CreateIniFile(Program::Ilha);
+  EXPECT_EQ(ini().keys("IBDB"),
+            (std::vector<std::string>{"UserName", "Password", "SQLRole", "CharacterSet", "LoginPrompt",
+                                      "ConexaoRemota", "IbServerName", "IbDBPath", "IbScriptPath"}));
+  EXPECT_EQ(value("IBDB", "IbDBPath"), dir.text().toStdString() + "/Banco/VexoPosto.IB");
+  EXPECT_EQ(value("LOG", "LogFilePath"), dir.text().toStdString() + "/LOGDir/VexoPosto032026.log");
+  EXPECT_EQ(value("ECF", "UltimaZ"), "07/03/2026 09:05:01");
+}
+
+TEST_F(ConfigFileTest, LaterProgramsOnlyAddWhatIsMissing) {
+  CreateIniFile(Program::Retaguarda);
+  EXPECT_EQ(value("IBDB", "IbDBPath"), "<missing>");
+  auto edited = ini();
+  edited.writeString("ECF", "MsgP", "Posto Boa Viagem");
+  edited.writeString("Login", "LembrarSenha", "1");
+  edited.writeString("ECF", "DefTVal", "");
+
+  clock.moment = clock.moment.addDays(40);
+  CreateIniFile(Program::Ilha);
+  EXPECT_EQ(value("IBDB", "IbServerName"), "");
+  EXPECT_EQ(value("IBDB", "IbDBPath"), dir.text().toStdString() + "/Banco/VexoPosto.IB");
+  EXPECT_EQ(value("ECF", "MsgP"), "Posto Boa Viagem");
+  EXPECT_EQ(value("Login", "LembrarSenha"), "1");
+  EXPECT_EQ(value("ECF", "DefTVal"), "") << "an empty value counts as existing";
+  EXPECT_EQ(value("ECF", "UltimaZ"), "07/03/2026 09:05:01") << "the back office's value stays";
+
+  auto withoutKey = ini();
+  std::vector<std::string> keysBefore = withoutKey.keys("ECF");
+  // A user deletes one key: exactly that key returns.
+  QString file = dir.read("VexoPostoConfig.ini");
+  file.remove(QRegularExpression("\nCodPDV=[^\n]*"));
+  QFile out(dir.text() + "/VexoPostoConfig.ini");
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  out.write(file.toUtf8());
+  out.close();
+  CreateIniFile(Program::Ilha);
+  EXPECT_EQ(ini().keys("ECF"), keysBefore);
+  EXPECT_EQ(value("ECF", "CodPDV"), "0");
+}
+
+TEST_F(ConfigFileTest, MonitorFirstLeavesADrawerThatReadsInstalled) {
+  CreateIniFile(Program::Monitoria);
+  CreateIniFile(Program::Ilha);
+  EXPECT_EQ(value("ECF", "GavetaInstalada"), "3");
+  EXPECT_TRUE(ini().readBool("ECF", "GavetaInstalada", false));
+}
+
+TEST_F(ConfigFileTest, FailureShowsTheBoxAndLogsTheBackOfficePair) {
+  std::filesystem::create_directory(dir.path() / "VexoPostoConfig.ini");  // cannot become a file
+  setCurrentProgram(Program::Retaguarda);
+  QString path = CreateIniFile(Program::Retaguarda);
+  EXPECT_EQ(path, dir.text() + "/VexoPostoConfig.ini");
+  ASSERT_EQ(prompt.boxes.size(), 1u);
+  EXPECT_EQ(prompt.boxes[0].text, "Erro no processo de criação de arquivo INI de Configurações Default.");
+  EXPECT_EQ(prompt.boxes[0].title, "Atenção");
+  QString log = dir.read("QuorvelLog032026.log");
+  EXPECT_TRUE(log.contains("07/03/2026 09:05:01 - Erro :: Problemas ao Iniciar processo de criação de arquivo "
+                           "INI default - DM1.Procedure CreateIniFile\n"
+                           "                  - Msg  :: Erro ao iniciar processo de criação de arquivo INI com "
+                           "configurações Default.\n"))
+      << log.toStdString();
+  EXPECT_EQ(prompt.busyDepth, 0) << "the cursor is restored after a failure";
+}
+
+TEST_F(ConfigFileTest, PasswordIsStoredProtectedAndReadInEveryForm) {
+  CreateIniFile(Program::Mirante);
+  EXPECT_FALSE(dir.read("VexoPostoConfig.ini").contains(defaultDatabasePassword()));
+  EXPECT_TRUE(config::isProtected(QString::fromStdString(value("IBDB", "Password"))));
+  Config config(dir.text() + "/VexoPostoConfig.ini");
+  EXPECT_EQ(readConnectionSettings(config, Program::Mirante).password, "bluefinch");
+
+  config.writeString("IBDB", "Password", "typed by hand");
+  EXPECT_EQ(readConnectionSettings(config, Program::Mirante).password, "typed by hand");
+
+  config.writeString("IBDB", "Password", config::protectSecret("çãé senha"));
+  EXPECT_EQ(readConnectionSettings(config, Program::Mirante).password, "çãé senha");
+
+  QString damaged = config::protectSecret("secret");
+  damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';
+  config.writeString("IBDB", "Password", damaged);
+  auto settings = readConnectionSettings(config, Program::Mirante);
+  EXPECT_TRUE(settings.passwordUnreadable);
+  EXPECT_TRUE(settings.password.isEmpty());
+}
+
+TEST_F(ConfigFileTest, ConnectionSettingsAndReadDefaults) {
+  Config config(dir.text() + "/VexoPostoConfig.ini");
+  auto back = readConnectionSettings(config, Program::Retaguarda);
+  EXPECT_EQ(back.serverName, "Erro Lendo ServerName");
+  EXPECT_EQ(back.databaseName(), dir.text() + "/Banco/VexoPosto.IB") << "local, with the read default";
+  EXPECT_EQ(back.user, "SYSDBA");
+  EXPECT_EQ(back.password, "bluefinch");
+  EXPECT_EQ(readConnectionSettings(config, Program::Monitoria).databasePath, dir.text() + "/BancoIB/VexoPosto.IB");
+  EXPECT_TRUE(readConnectionSettings(config, Program::Mirante).databasePath.endsWith("/VexoPosto/Banco/VexoPosto.IB"));
+
+  config.writeString("IBDB", "ConexaoRemota", "1");
+  config.writeString("IBDB", "IbServerName", "servidor");
+  config.writeString("IBDB", "IbDBPath", "/dados/posto.fdb");
+  EXPECT_EQ(readConnectionSettings(config, Program::Ilha).databaseName(), "servidor:/dados/posto.fdb");
+}
+
+TEST(MonthTag, IsMonthAndYearOfTheShortDate) {
+  EXPECT_EQ(monthTag(QDate(2026, 12, 31)), "122026");
+  EXPECT_EQ(monthTag(QDate(2027, 1, 1)), "012027");
+  EXPECT_EQ(formatDate(QDate(2026, 1, 2)), "02/01/2026");
+}
+
+}  // namespace

@@ -6,6 +6,8 @@
 #include "db/testing/fresh_database.h"
 #include "shared/data/data_module.h"
 #include "shared/db/error.h"
+#include "shared/log/audit_log.h"
+#include <QFileInfo>
 #include "shared/testing/recording_prompt.h"
 
 using namespace vexo;
@@ -47,11 +49,19 @@ class DataModuleTest : public ::testing::Test {
 
   void SetUp() override {
     setCurrentProgram(Program::Retaguarda);
-    dm.connectDatabase(database.params());
+    dm.connectDatabase(database.embedded());
     dm.setCommandHost(&host);
   }
 
   Dataset* pumps() { return dm.dataset("DstBomba"); }
+  static void fillFuel(Dataset* fuels, const QString& name, const QString& reference) {
+    fuels->setField("NOME", name);
+    fuels->setField("REFERENCIA", reference);
+    fuels->setField("TIPO_PRODUTO", 1);
+    fuels->setField("APR_UND", "LT");
+    fuels->setField("ENABLE_NUMSERIE", 0);
+    for (const char* amount : {"EST_ATUAL", "EST_MIN", "PRC_VENDA"}) fuels->setField(amount, Decimal(4990, 3));
+  }
   Dataset* nozzles() { return dm.dataset("DstBico"); }
 
   void addPump(int number) {
@@ -61,7 +71,7 @@ class DataModuleTest : public ::testing::Test {
   }
   QString log() const { return dir.read(QFileInfo(auditLogPath(Program::Retaguarda)).fileName()); }
   db::Value stored(const QString& sql) {
-    auto other = db::Attachment::connect(database.params());
+    auto other = db::Attachment::connect(database.embedded());
     db::Transaction t(other);
     return t.scalar(sql);
   }
@@ -86,7 +96,7 @@ TEST_F(DataModuleTest, KeyPreviewThenTheStoredKey) {
 
 TEST_F(DataModuleTest, TwoStationsInsertingAtOnceEachShowTheirOwnStoredKey) {
   TDM1 other{TDM1::Build::Retaguarda};
-  other.connectDatabase(database.params());
+  other.connectDatabase(database.embedded());
   Dataset* otherPumps = other.dataset("DstBomba");
   dm.OpenIBArray({pumps()});
   other.OpenIBArray({otherPumps});
@@ -124,9 +134,10 @@ TEST_F(DataModuleTest, FullCommitReopensEveryDatasetOnItsRowOrTheFirst) {
   Dataset* attendants = dm.dataset("DstFrentista");
   dm.OpenIBArray({attendants});
   for (const char* name : {"Ana", "Bruno"}) {
-    ASSERT_TRUE(dm.NewSave(attendants));
+    ASSERT_TRUE(dm.NewSave(attendants)) << prompt.texts().join("|").toStdString();
     attendants->setField("NOME", name);
-    ASSERT_TRUE(dm.NewSave(attendants));
+    attendants->setField("ID_FRENTISTA", attendants->rowCount());
+    ASSERT_TRUE(dm.NewSave(attendants)) << prompt.texts().join("|").toStdString();
   }
   pumps()->locate("ID_BOMBA", 2);
   attendants->locate("NOME", "Bruno");
@@ -134,7 +145,7 @@ TEST_F(DataModuleTest, FullCommitReopensEveryDatasetOnItsRowOrTheFirst) {
   // Another program deletes the pump on show: after the next full commit the
   // pump window falls back to its first row.
   {
-    auto other = db::Attachment::connect(database.params());
+    auto other = db::Attachment::connect(database.embedded());
     db::Transaction t(other);
     t.execute("delete from BOMBA where ID_BOMBA = 2");
     t.commit();
@@ -152,23 +163,20 @@ TEST_F(DataModuleTest, FullCommitReopensEveryDatasetOnItsRowOrTheFirst) {
 TEST_F(DataModuleTest, AnUpdateWritesOnlyWhatTheEditChanged) {
   Dataset* fuels = dm.dataset("DstProdCombustivel");
   dm.OpenIBArray({fuels});
-  ASSERT_TRUE(dm.NewSave(fuels));
-  fuels->setField("NOME", "GASOLINA COMUM");
-  fuels->setField("REFERENCIA", "1");
-  fuels->setField("TIPO_PRODUTO", 1);
+  ASSERT_TRUE(dm.NewSave(fuels)) << prompt.texts().join("|").toStdString();
+  fillFuel(fuels, "GASOLINA COMUM", "1");
   fuels->setField("EST_ATUAL", Decimal(5000000, 3));
-  fuels->setField("PRC_VENDA", Decimal(6459, 3));
   ASSERT_TRUE(dm.NewSave(fuels)) << prompt.texts().join("|").toStdString();
   // The monitor records a fueling meanwhile.
   {
-    auto monitor = db::Attachment::connect(database.params());
+    auto monitor = db::Attachment::connect(database.embedded());
     db::Transaction t(monitor);
     t.execute("update PRODUTOS set EST_ATUAL = EST_ATUAL - 40.125 where REFERENCIA = '1'");
     t.commit();
   }
   ASSERT_TRUE(dm.EditCancel(fuels));
   fuels->setField("NOME", "GASOLINA C");
-  ASSERT_TRUE(dm.NewSave(fuels));
+  ASSERT_TRUE(dm.NewSave(fuels)) << prompt.texts().join("|").toStdString();
   EXPECT_EQ(stored("select EST_ATUAL from PRODUTOS where REFERENCIA = '1'").toDecimal(), Decimal(4959875, 3));
   EXPECT_EQ(stored("select NOME from PRODUTOS where REFERENCIA = '1'").toString(), "GASOLINA C");
 }
@@ -179,7 +187,7 @@ TEST_F(DataModuleTest, AFailedSaveChangesNothingAndKeepsTheInput) {
   dm.OpenIBArray({fuels, tanks});
   ASSERT_TRUE(dm.NewSave(tanks));
   tanks->setField("ID_TANQUE", 3);
-  ASSERT_TRUE(dm.NewSave(fuels));
+  ASSERT_TRUE(dm.NewSave(fuels)) << prompt.texts().join("|").toStdString();
   fuels->setField("NOME", "ETANOL");  // EST_ATUAL and PRC_VENDA are mandatory: the insert fails
   int hookRuns = 0;
   EXPECT_FALSE(dm.NewSave(fuels, [&](db::Transaction&) { ++hookRuns; }));
@@ -191,13 +199,11 @@ TEST_F(DataModuleTest, AFailedSaveChangesNothingAndKeepsTheInput) {
   EXPECT_EQ(prompt.boxes.back().title, "Atenção :: Erro");
   EXPECT_EQ(stored("select count(*) from PRODUTOS where NOME = 'ETANOL'").toInt(), 0);
 
-  fuels->setField("EST_ATUAL", Decimal(0, 3));
-  fuels->setField("PRC_VENDA", Decimal(4990, 3));
-  fuels->setField("REFERENCIA", "2");
+  fillFuel(fuels, "ETANOL", "2");
   EXPECT_TRUE(dm.NewSave(fuels, [&](db::Transaction& t) {
     ++hookRuns;
     t.execute("update TANQUE set OBS = 'x' where COD_TANQUE = -99");
-  }));
+  })) << prompt.texts().join("|").toStdString();
   EXPECT_EQ(hookRuns, 1);
   EXPECT_EQ(stored("select count(*) from PRODUTOS where NOME = 'ETANOL'").toInt(), 1);
 }

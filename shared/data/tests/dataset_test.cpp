@@ -18,11 +18,11 @@ namespace {
 class DatasetTest : public ::testing::Test {
  protected:
   db::testing::FreshDatabase database;
-  db::Attachment attachment = db::Attachment::connect(database.params());
+  db::Attachment attachment = db::Attachment::connect(database.embedded());
   db::Transaction transaction{attachment};
 
   int count(const QString& sql) {
-    auto other = db::Attachment::connect(database.params());
+    auto other = db::Attachment::connect(database.embedded());
     db::Transaction t(other);
     return t.scalar(sql).toInt();
   }
@@ -92,6 +92,9 @@ TEST_F(DatasetTest, GridAndEntriesShowAndTakeBrazilianValues) {
   price.setText("1.234,5");
   binder.updateRecord();
   fuels.setField("EST_ATUAL", Decimal(0, 0));
+  fuels.setField("EST_MIN", Decimal(0, 0));
+  fuels.setField("APR_UND", "LT");
+  fuels.setField("ENABLE_NUMSERIE", 0);
   fuels.setField("TIPO_PRODUTO", 1);
   fuels.setField("REFERENCIA", "3");
   fuels.post();

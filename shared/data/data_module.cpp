@@ -153,44 +153,39 @@ void TDM1::closeAllDatasets() {
 
 // --------------------------------------------------------------- commit rule
 
-void TDM1::commitByRule() {
-  if (CanCommit()) {
-    const DatasetList registered = opened_;
-    GetRecPosIBArray(registered);
+// Ends the transaction fully (which closes every dataset) and reopens the
+// registered datasets on the rows they showed.
+void TDM1::endAndReopen(bool commit) {
+  const DatasetList registered = opened_;
+  GetRecPosIBArray(registered);
+  if (commit)
     transaction_->commit();
-    closeAllDatasets();
-    transaction_->start();
-    OpenIBArray(registered);
-    SetRecPosIBArray(registered);
-  } else {
-    transaction_->commitRetaining();
-  }
-}
-
-void TDM1::rollbackByRule() {
-  const DatasetList registered = opened_;
-  GetRecPosIBArray(registered);
-  if (CanCommit()) {
+  else
     transaction_->rollback();
-    closeAllDatasets();
-    transaction_->start();
-    OpenIBArray(registered);
-    SetRecPosIBArray(registered);
-  } else {
-    transaction_->rollbackRetaining();
-  }
-}
-
-void TDM1::Atualizar() {
-  if (!IBConectado()) return;
-  const DatasetList registered = opened_;
-  GetRecPosIBArray(registered);
-  transaction_->rollback();
   closeAllDatasets();
   transaction_->start();
   OpenIBArray(registered);
   SetRecPosIBArray(registered);
-  for (Dataset* d : registered) DefSenderDtsStateChange(d);
+}
+
+void TDM1::commitByRule() {
+  if (CanCommit())
+    endAndReopen(true);
+  else
+    transaction_->commitRetaining();
+}
+
+void TDM1::rollbackByRule() {
+  if (CanCommit())
+    endAndReopen(false);
+  else
+    transaction_->rollbackRetaining();
+}
+
+void TDM1::Atualizar() {
+  if (!IBConectado()) return;
+  endAndReopen(false);
+  for (Dataset* d : opened_) DefSenderDtsStateChange(d);
 }
 
 void TDM1::showError(const std::exception& error) {

@@ -86,6 +86,7 @@ class TDM1 : public QObject {
 
  private:
   void defineStationDatasets();
+  void endAndReopen(bool commit);
   void commitByRule();
   void rollbackByRule();
   // Runs one write (post, apply or delete and the window's work) so that a

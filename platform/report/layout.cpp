@@ -335,13 +335,18 @@ class Pass {
   void finish() {
     QDateTime now = report_.now ? report_.now() : QDateTime::currentDateTime();
     int count = int(layout_.pages.size());
+    const QString pages = QString::number(count);
+    auto fill = [](QString& pattern, const QString& value) { pattern.replace(QLatin1String("%1"), value); };
     for (int p = 0; p < count; ++p)
       for (Item& it : layout_.pages[size_t(p)].items) switch (it.system) {
           case SystemValue::None: break;
-          case SystemValue::PageNumber: it.text = QString::number(p + 1); break;
-          case SystemValue::PageCount: it.text = QString::number(count); break;
-          case SystemValue::Date: it.text = now.date().toString(QStringLiteral("dd/MM/yyyy")); break;
-          case SystemValue::DateTime: it.text = now.toString(QStringLiteral("dd/MM/yyyy HH:mm")); break;
+          case SystemValue::PageNumber:
+            fill(it.text, QString::number(p + 1));
+            it.text.replace(QLatin1String("%2"), pages);
+            break;
+          case SystemValue::PageCount: fill(it.text, pages); break;
+          case SystemValue::Date: fill(it.text, now.date().toString(QStringLiteral("dd/MM/yyyy"))); break;
+          case SystemValue::DateTime: fill(it.text, now.toString(QStringLiteral("dd/MM/yyyy HH:mm"))); break;
         }
     if (!report_.pageFooterOnLastPage) {  // the footer is what was drawn first on the page
       Page& last = layout_.pages.back();

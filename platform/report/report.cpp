@@ -62,10 +62,11 @@ Element picture(QRectF rect, ImageFn image) {
   return e;
 }
 
-Element systemField(QRectF rect, SystemValue value) {
+Element systemField(QRectF rect, SystemValue value, const QString& pattern) {
   Element e;
   e.rect = rect;
   e.system = value;
+  e.text = [pattern](const Context&) { return pattern; };
   return e;
 }
 

@@ -113,7 +113,9 @@ Element box(QRectF rect);
 // A path that names no readable picture draws nothing.
 Element picture(QRectF rect, const QString& path);
 Element picture(QRectF rect, ImageFn image);
-Element systemField(QRectF rect, SystemValue value);
+// A value the engine fills in, put into the pattern in place of "%1"; a page
+// number's pattern may also hold "%2", the page count: "Página %1 de %2".
+Element systemField(QRectF rect, SystemValue value, const QString& pattern = QStringLiteral("%1"));
 
 // Reads a table model as the caller's listing shows it (display texts).
 CountFn modelRows(const QAbstractItemModel* model);

@@ -39,7 +39,7 @@ Report listing(int rows) {
   r.columnHeader = band("columnHeader", 6, {label({0, 0, 40, 5}, "Produto"), label({150, 0, 36, 5}, "Subtotal")});
   r.pageFooter = band("pageFooter", 8,
                       {label({0, 2, 15, 5}, "Página"), systemField({15, 2, 10, 5}, SystemValue::PageNumber),
-                       label({25, 2, 5, 5}, "de"), systemField({30, 2, 10, 5}, SystemValue::PageCount),
+                       systemField({25, 2, 15, 5}, SystemValue::PageCount, "de %1"),
                        systemField({160, 2, 26, 5}, SystemValue::Date)});
   DataBand detail;
   detail.name = "detail";
@@ -78,8 +78,8 @@ TEST(Pagination, ManyRowsFillPagesInOrderWithHeadersAndFooters) {
 
     QStringList texts = pageTexts(page);
     EXPECT_EQ(texts.first(), "Posto Central");
-    EXPECT_EQ(texts.mid(texts.size() - 5),
-              (QStringList{"Página", QString::number(p + 1), "de", QString::number(layout.pages.size()), "05/03/2024"}));
+    EXPECT_EQ(texts.mid(texts.size() - 4),
+              (QStringList{"Página", QString::number(p + 1), "de " + QString::number(layout.pages.size()), "05/03/2024"}));
     for (const QString& t : texts)
       if (t.startsWith("Produto ")) {
         EXPECT_EQ(t, QString("Produto %1").arg(next++, 3, 10, QChar('0')));

@@ -249,23 +249,40 @@ class Pass {
       append(block, std::move(r));
       r = std::move(block);
     }
-    if (y_ + r.height > bodyBottom_ + kEps && pageHasBody_) openPage();
+    if (y_ + r.height > bodyBottom_ + kEps && (pageHasBody() || r.height <= freshRoom() + kEps)) openPage();
     double from = 0;
     for (;;) {
       double room = bodyBottom_ - y_;
-      if (r.height - from <= room + kEps || room <= kEps) {
+      if (r.height - from <= room + kEps || room <= kEps) {  // no room at all: let it run over
         putSlice(r, from, r.height);
         y_ += r.height - from;
         break;
       }
-      double cut = from + room;  // no safe height fits: cut where the page ends
       auto it = std::upper_bound(r.breaks.begin(), r.breaks.end(), from + room + kEps);
-      if (it != r.breaks.begin() && *std::prev(it) > from + kEps) cut = *std::prev(it);
+      double cut = it != r.breaks.begin() && *std::prev(it) > from + kEps ? *std::prev(it) : -1;
+      if (cut < 0) {
+        if (pageHasBody()) {  // nothing safe fits below what is here: try a fresh page
+          openPage();
+          continue;
+        }
+        cut = from + room;  // not even on a fresh page: cut where the page ends
+      }
       putSlice(r, from, cut);
       openPage();
       from = cut;
     }
-    pageHasBody_ = true;
+  }
+
+  bool pageHasBody() const { return y_ > bodyTop_ + kEps; }
+
+  // Height the body has on a page after the first.
+  double freshRoom() {
+    auto height = [&](const std::optional<Band>& band) {
+      std::optional<Resolved> r = band ? resolve(*band) : std::nullopt;
+      return r ? r->height : 0.0;
+    };
+    return layout_.paper.height() - margins_.top() - margins_.bottom() - height(report_.pageFooter) -
+           height(report_.pageHeader) - height(report_.columnHeader);
   }
 
   // Draws the part [from, to) of a block at the current height of this page.
@@ -314,7 +331,6 @@ class Pass {
     layout_.pages.emplace_back();
     Page& page = layout_.pages.back();
     bool first = layout_.pages.size() == 1;
-    pageHasBody_ = false;
     bodyBottom_ = layout_.paper.height() - margins_.bottom();
     std::optional<Resolved> footer = report_.pageFooter ? resolve(*report_.pageFooter) : std::nullopt;
     if (footer) {
@@ -330,6 +346,7 @@ class Pass {
     header(report_.pageHeader, !first || report_.pageHeaderOnFirstPage);
     header(report_.title, first);
     header(report_.columnHeader, true);
+    bodyTop_ = y_;
   }
 
   void finish() {
@@ -366,7 +383,7 @@ class Pass {
   std::vector<std::pair<size_t, size_t>> footerSize_;  // per page: the footer's items and bands
   double y_ = 0;
   double bodyBottom_ = 0;
-  bool pageHasBody_ = false;
+  double bodyTop_ = 0;  // where this page's body starts, below its headers
 };
 
 Layout layOut(const Report& report, const TextMetrics& metrics) { return Pass(report, metrics).run(); }

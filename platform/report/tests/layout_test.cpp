@@ -115,6 +115,20 @@ TEST(Pagination, EmptyReportAndFirstAndLastPageOptions) {
   EXPECT_FALSE(pageTexts(many.pages.back()).contains("Página"));
 }
 
+TEST(Pagination, LineThatFitsNoMoreAfterTheTitleStartsTheNextPage) {
+  Report report = listing(3);
+  report.title->height = 250;  // leaves 3 mm of the first page's body
+  Layout layout = layOut(report, kMetrics);
+  ASSERT_EQ(layout.pages.size(), 2u);
+  EXPECT_TRUE(bandsNamed(layout.pages[0], "detail").empty());
+  EXPECT_EQ(bandsNamed(layout.pages[1], "detail").size(), 3u);
+  const double footerTop = bandsNamed(layout.pages[0], "pageFooter")[0]->top;
+  for (const PlacedBand& b : layout.pages[0].bands) {
+    if (b.name == "pageFooter") continue;
+    EXPECT_LE(b.top + b.height, footerTop + 1e-9) << b.name.toStdString();
+  }
+}
+
 TEST(Pagination, LandscapeAndMargins) {
   Report report = listing(60);
   report.page.orientation = QPageLayout::Landscape;

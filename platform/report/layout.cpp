@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace vexo::report {
 
@@ -154,12 +155,8 @@ class Pass {
 
   std::optional<Resolved> resolve(const Band& band) {
     if (!shown(band.visible, ctx_)) return std::nullopt;
-    struct Growth {
-      double designBottom;
-      double extra;
-    };
     std::vector<Item> items;
-    std::vector<Growth> growths;
+    std::vector<double> designBottom, extra;  // per item: where it ended as designed, how much it grew
     bool anyData = false;
     for (const Element& e : band.elements) {
       if (!shown(e.visible, ctx_)) continue;
@@ -185,9 +182,7 @@ class Pass {
           if (empty) break;
           for (const QString& line : given) it.lines << wrapLine(line, e.rect.width(), e.font, metrics_);
           it.lineHeight = metrics_.lineHeight(e.font);
-          double height = std::max(e.rect.height(), it.lines.size() * it.lineHeight);
-          growths.push_back({e.rect.bottom(), height - e.rect.height()});
-          it.rect.setHeight(height);
+          it.rect.setHeight(std::max(e.rect.height(), it.lines.size() * it.lineHeight));
           break;
         }
         case Element::Kind::Rule:
@@ -203,19 +198,30 @@ class Pass {
           break;
       }
       anyData = anyData || (e.data && !empty);
-      if (!empty) items.push_back(std::move(it));
+      if (empty) continue;
+      designBottom.push_back(e.rect.bottom());
+      extra.push_back(it.rect.height() - e.rect.height());
+      items.push_back(std::move(it));
     }
     if (band.hideWhenEmpty && !anyData) return std::nullopt;
 
-    // Whatever lies below a memo moves down by as much as the memo grew.
+    // Whatever lies below a memo moves down by as much as the memo grew
+    // (and moved); taken from the top, so memos below memos add up.
+    std::vector<size_t> order(items.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return items[a].rect.top() < items[b].rect.top(); });
+    std::vector<double> shift(items.size(), 0);
     double grown = 0;
-    for (Item& it : items) {
-      double shift = 0;
-      for (const Growth& g : growths)
-        if (g.designBottom <= it.rect.top() + kEps) shift = std::max(shift, g.extra);
-      it.rect.translate(0, shift);
+    for (size_t n = 0; n < order.size(); ++n) {
+      size_t i = order[n];
+      for (size_t m = 0; m < n; ++m) {
+        size_t above = order[m];
+        if (extra[above] > kEps && designBottom[above] <= items[i].rect.top() + kEps)
+          shift[i] = std::max(shift[i], shift[above] + extra[above]);
+      }
+      grown = std::max(grown, shift[i] + extra[i]);
     }
-    for (const Growth& g : growths) grown = std::max(grown, g.extra);
+    for (size_t i = 0; i < items.size(); ++i) items[i].rect.translate(0, shift[i]);
 
     Resolved r;
     r.height = band.height + grown;

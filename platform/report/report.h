@@ -146,7 +146,9 @@ struct Sum {
 
 // A band repeated over rows, with the bands that print before its first row,
 // after each row (nested data bands: items of a note, serials of an item) and
-// after its last row. Header and footer bands print only when there are rows.
+// after its last row. Header and footer bands print only when there are rows,
+// and see the parent's row; the detail and the children see this band's row
+// as Context::row() and the parents' rows by level.
 struct DataBand {
   QString name;
   CountFn rows;  // null = one row

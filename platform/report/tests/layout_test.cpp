@@ -191,6 +191,23 @@ TEST(Bands, MemoGrowsTheBandAndMovesWhatLiesBelow) {
   }
 }
 
+TEST(Bands, MemosBelowMemosAddUp) {
+  Report r;
+  Band two = band("two", 10);
+  two.add(memo({0, 0, 100, 4.5}, QStringList{"a", "b", "c"}));   // grows by 9
+  two.add(memo({0, 5, 100, 4.5}, QStringList{"d", "e"}));        // moves by 9, grows by 4.5
+  two.add(label({0, 9.5, 30, 0.5}, "end"));                       // moves by 13.5
+  r.summary = two;
+  const Page page = layOut(r, kMetrics).pages[0];
+  EXPECT_DOUBLE_EQ(page.bands[0].height, 10 + 13.5);
+  for (const Item& it : page.items) {
+    if (it.text == "end") {
+      EXPECT_DOUBLE_EQ(it.rect.top(), r.page.margins.top() + 9.5 + 13.5);
+    }
+  }
+  EXPECT_EQ(pageTexts(page), (QStringList{"a", "b", "c", "d", "e", "end"}));
+}
+
 TEST(Bands, MemoTallerThanAPageIsCutBetweenLines) {
   QStringList names, values;
   for (int i = 1; i <= 150; ++i) {

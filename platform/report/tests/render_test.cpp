@@ -29,8 +29,9 @@ QApplication& app() {
   static int argc = 1;
   static char name[] = "report_render_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication application(argc, argv);
-  return application;
+  // Never destroyed: windows freed late must not outlive it at exit.
+  static QApplication* application = new QApplication(argc, argv);
+  return *application;
 }
 
 // The text of a PDF, one entry per page, as pdftotext reads it.
@@ -153,6 +154,7 @@ TEST_F(Render, PreviewKeepsTheProgramsTimersRunning) {
   });
   const int before = ticks;
   execPreview(report);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_GT(ticks - before, 10) << "the poll went on while the modal preview was open";
   EXPECT_EQ(shownPages, 3);
 

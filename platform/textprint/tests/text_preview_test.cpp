@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -17,8 +18,9 @@ QApplication& app() {
   static int argc = 1;
   static char name[] = "textprint_preview_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication application(argc, argv);
-  return application;
+  // Never destroyed: windows freed late must not outlive it at exit.
+  static QApplication* application = new QApplication(argc, argv);
+  return *application;
 }
 
 TextDocument twoPages() {
@@ -85,7 +87,10 @@ TEST(TextPreview, NavigatesPrintsAndLeavesTimersRunning) {
   EXPECT_FALSE(button(">")->isEnabled());
   button("&Imprimir")->click();
   EXPECT_EQ(printed, 1);
+  QPointer<QDialog> closed(preview);
   button("Fechar")->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(closed.isNull()) << "the closed preview frees itself";
 
   int ticks = 0;
   QTimer poll;
@@ -94,6 +99,7 @@ TEST(TextPreview, NavigatesPrintsAndLeavesTimersRunning) {
   QTimer::singleShot(300, [] { QApplication::activeModalWidget()->close(); });
   execTextPreview(twoPages(), {});
   EXPECT_GT(ticks, 10);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

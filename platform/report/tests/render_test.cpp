@@ -139,24 +139,30 @@ TEST_F(Render, PrinterPageRangeAndOrientation) {
 
 TEST_F(Render, PreviewKeepsTheProgramsTimersRunning) {
   const Report report = salesReport(sampleRows(120));
-  int ticks = 0;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] { ++ticks; });
-  poll.start(10);
-
+  // The poll ticks while the modal preview is open; it is closed after 10
+  // such ticks, or after 20 s when timers were held up.
+  int ticksWhileOpen = 0;
   int shownPages = -1;
-  QTimer::singleShot(800, [&] {
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
+    if (!dialog || ++ticksWhileOpen < 10) return;
     EXPECT_EQ(dialog->windowTitle(), "Relatório :: Vendas");
     shownPages = dialog->findChild<QPrintPreviewWidget*>()->pageCount();
     dialog->close();
   });
-  const int before = ticks;
+  poll.start(10);
+  QTimer deadline;  // ends with the test, unlike a single-shot call
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  deadline.start(20000);
   execPreview(report);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_GT(ticks - before, 10) << "the poll went on while the modal preview was open";
+  EXPECT_GE(ticksWhileOpen, 10) << "the poll went on while the modal preview was open";
   EXPECT_EQ(shownPages, 3);
+  poll.stop();
 
   QPointer<QPrintPreviewDialog> open = openPreview(report);
   ASSERT_TRUE(open);

@@ -92,13 +92,23 @@ TEST(TextPreview, NavigatesPrintsAndLeavesTimersRunning) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(closed.isNull()) << "the closed preview frees itself";
 
-  int ticks = 0;
+  // The poll ticks while the modal preview is open; it is closed after 10
+  // such ticks, or after 20 s when timers were held up.
+  int ticksWhileOpen = 0;
   QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] { ++ticks; });
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && (++ticksWhileOpen >= 10)) modal->close();
+  });
   poll.start(10);
-  QTimer::singleShot(300, [] { QApplication::activeModalWidget()->close(); });
+  QTimer deadline;  // ends with the test, unlike a single-shot call
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  deadline.start(20000);
   execTextPreview(twoPages(), {});
-  EXPECT_GT(ticks, 10);
+  EXPECT_GE(ticksWhileOpen, 10);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

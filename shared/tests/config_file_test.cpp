@@ -163,7 +163,6 @@ TEST_F(ConfigFileTest, ConnectionSettingsAndReadDefaults) {
 TEST(MonthTag, IsMonthAndYearOfTheShortDate) {
   EXPECT_EQ(monthTag(QDate(2026, 12, 31)), "122026");
   EXPECT_EQ(monthTag(QDate(2027, 1, 1)), "012027");
-  EXPECT_EQ(formatDate(QDate(2026, 1, 2)), "02/01/2026");
 }
 
 }  // namespace

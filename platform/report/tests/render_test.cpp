@@ -25,15 +25,6 @@
 namespace vexo::report {
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "report_render_tests";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: windows freed late must not outlive it at exit.
-  static QApplication* application = new QApplication(argc, argv);
-  return *application;
-}
-
 // The text of a PDF, one entry per page, as pdftotext reads it.
 QStringList pdfPages(const QString& path) {
   QProcess p;
@@ -61,7 +52,6 @@ using namespace sample;
 class Render : public testing::Test {
  protected:
   void SetUp() override {
-    app();
     ASSERT_TRUE(dir_.isValid());
   }
   QTemporaryDir dir_;

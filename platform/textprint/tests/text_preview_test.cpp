@@ -14,15 +14,6 @@
 namespace vexo::textprint {
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "textprint_preview_tests";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: windows freed late must not outlive it at exit.
-  static QApplication* application = new QApplication(argc, argv);
-  return *application;
-}
-
 TextDocument twoPages() {
   PageSetup setup;
   setup.lines = 63;
@@ -52,7 +43,6 @@ int firstInk(const QImage& image, int top, int bottom) {
 }
 
 TEST(TextPreview, PagesDrawTextsAtTheirColumnsAndLines) {
-  app();
   const double dpi = 100;  // 10 dots a column at 10 cpi, 100/6 a line, a 25-dot margin
   QImage page = renderTextPage(twoPages(), 0, dpi);
   EXPECT_EQ(page.width(), 50 + 800);
@@ -65,7 +55,6 @@ TEST(TextPreview, PagesDrawTextsAtTheirColumnsAndLines) {
 }
 
 TEST(TextPreview, NavigatesPrintsAndLeavesTimersRunning) {
-  app();
   int printed = 0;
   QDialog* preview = openTextPreview(twoPages(), [&] { ++printed; });
   EXPECT_EQ(preview->windowTitle(), "Listagem de Produtos");

@@ -80,8 +80,15 @@ std::optional<Fixed<D>> number(const char* s, int impliedDecimals, int maxDigits
   return Fixed<D>::parse(t, impliedDecimals);
 }
 
-void fill(int* place, int value) {
-  if (place) *place = value;
+// The status places of the status functions, once the call answered.
+int withStatus(int result, int* ack, int* st1, int* st2) {
+  std::lock_guard lock(libraryMutex);
+  if (result == kDone) {
+    if (ack) *ack = last.ack;
+    if (st1) *st1 = last.st1;
+    if (st2) *st2 = last.st2;
+  }
+  return result;
 }
 
 }  // namespace
@@ -147,18 +154,16 @@ int Bematech_FI_ReducaoZ(const char*, const char*) {
 }
 
 int Bematech_FI_RetornoImpressora(int* ack, int* st1, int* st2) {
-  return call("RetornoImpressora", [&](EmulatedPrinter&) {
-    fill(ack, last.ack), fill(st1, last.st1), fill(st2, last.st2);
-    return kDone;
-  });
+  return withStatus(call("RetornoImpressora", [](EmulatedPrinter&) { return kDone; }), ack, st1, st2);
 }
 
 int Bematech_FI_VerificaEstadoImpressora(int* ack, int* st1, int* st2) {
-  return call("VerificaEstadoImpressora", [&](EmulatedPrinter& p) {
+  int result = call("VerificaEstadoImpressora", [](EmulatedPrinter& p) {
+    if (!p.memory()) return kExecutionError;
     last = {kAck, standingBits(p), 0};
-    fill(ack, last.ack), fill(st1, last.st1), fill(st2, last.st2);
-    return p.memory() ? kDone : kExecutionError;
+    return kDone;
   });
+  return withStatus(result, ack, st1, st2);
 }
 
 int Bematech_FI_VerificaImpressoraLigada() {
@@ -169,7 +174,7 @@ int Bematech_FI_VerificaEstadoGaveta(int* estado) {
   return call("VerificaEstadoGaveta", [&](EmulatedPrinter& p) {
     auto drawer = p.readDrawer();
     if (!drawer) return kExecutionError;
-    fill(estado, *drawer == Drawer::Open ? 1 : 0);
+    if (estado) *estado = *drawer == Drawer::Open ? 1 : 0;
     return kDone;
   });
 }

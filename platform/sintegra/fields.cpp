@@ -85,7 +85,7 @@ QString amount(const QString& label, const QString& value, int width, int decima
 }
 
 std::optional<QDate> parseDate(const QString& value) {
-  QString d = value.trimmed().section(u' ', 0, 0);
+  QString d = value.trimmed().section(u' ', 0, 0).section(u'T', 0, 0);
   QDate parsed = QDate::fromString(d, "dd/MM/yyyy");
   if (!parsed.isValid()) parsed = QDate::fromString(d, "d/M/yyyy");
   if (!parsed.isValid()) parsed = QDate::fromString(d, Qt::ISODate);

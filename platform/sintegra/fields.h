@@ -26,7 +26,7 @@ QString digits(const QString& label, const QString& value, int width);
 // N from a decimal text ("1234,56", "1,5", "1.234,56"), rounded half away
 // from zero to the implied decimals; empty gives zeros; negative refused.
 QString amount(const QString& label, const QString& value, int width, int decimals);
-// N8 AAAAMMDD from "dd/mm/yyyy" (a time after it is ignored) or "yyyy-mm-dd".
+// N8 AAAAMMDD from "dd/mm/yyyy" or "yyyy-mm-dd" (a time after either is ignored).
 QString date(const QString& label, const QString& value);
 // X2 state abbreviation: one of the 27 states or "EX".
 QString uf(const QString& label, const QString& value);

@@ -63,7 +63,7 @@ std::vector<LineCase> lineCases() {
       {"60A rate from the pattern 0000",
        build(Registro60ACampos{"31/01/2024", "EMU00000000000000001", "0017", "1000,50", ""}),
        "60A" "20240131" "EMU00000000000000001" "1700" "000000100050" + b(79)},
-      {"60A rate in hundredths", build(Registro60ACampos{"31/01/2024", "EMU1", "0700", "1", ""}),
+      {"60A rate in hundredths", build(Registro60ACampos{"2024-01-31T00:00:00", "EMU1", "0700", "1", ""}),
        "60A" "20240131" "EMU1" + b(16) + "0700" "000000000100" + b(79)},
       {"60A keyword", build(Registro60ACampos{"31/01/2024", "EMU1", "canc", "2,5", ""}),
        "60A" "20240131" "EMU1" + b(16) + "CANC" "000000000250" + b(79)},

@@ -13,6 +13,9 @@
 // a day left open past midnight must be reduced first; the last coupon can be
 // cancelled only while no other document followed it; an open coupon needs
 // an item before it can be cancelled; the payment must cover the total.
+// Whether the printer is on, and the refusals injected for one library
+// function, are for each library to answer (faults()): the core only keeps
+// paper and drawer faults.
 #include <QDateTime>
 #include <QString>
 #include <functional>

@@ -1,0 +1,126 @@
+#include "db/station_database.h"
+
+#include <QRegularExpression>
+
+#include "shared/db/error.h"
+#include "shared/db/sql_parameters.h"
+#include "shared/db/transaction.h"
+
+namespace vexo::db {
+
+namespace {
+
+// isql settings with no meaning to the server.
+bool isIsqlSetting(const QString& statement) {
+  static const QRegularExpression setting(QStringLiteral(R"(^SET\s+(SQL\s+DIALECT|NAMES|AUTODDL|TERM|ECHO|LIST|STATS|PLAN|HEADING|BAIL)\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  return setting.match(statement).hasMatch();
+}
+
+bool isKeyword(const QString& statement, const char* word) {
+  return statement.compare(QLatin1String(word), Qt::CaseInsensitive) == 0 ||
+         statement.startsWith(QLatin1String(word) + u' ', Qt::CaseInsensitive);
+}
+
+bool changesSchema(const QString& statement) {
+  static const QRegularExpression ddl(
+      QStringLiteral(R"(^(CREATE|ALTER|DROP|RECREATE|DECLARE|GRANT|REVOKE|COMMENT)\b)"),
+      QRegularExpression::CaseInsensitiveOption);
+  return ddl.match(statement).hasMatch();
+}
+
+QString withoutLeadingComments(QString statement) {
+  for (;;) {
+    statement = statement.trimmed();
+    qsizetype skipped = statement.isEmpty() ? 0 : skipSqlQuoted(statement, 0);
+    if (skipped == 0 || !(statement.startsWith(u"/*") || statement.startsWith(u"--"))) return statement;
+    statement = statement.mid(skipped);
+  }
+}
+
+}  // namespace
+
+extern const char* const kStationScript;  // generated from db/station.sql
+
+const QString& stationScript() {
+  static const QString script = QString::fromUtf8(kStationScript);
+  return script;
+}
+
+std::vector<QString> splitScript(const QString& script) {
+  static const QRegularExpression setTerm(QStringLiteral(R"(^SET\s+TERM\s+(\S+)\s*$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  std::vector<QString> statements;
+  QString terminator = QStringLiteral(";");
+  qsizetype start = 0, i = 0;
+  while (i < script.size()) {
+    qsizetype skipped = skipSqlQuoted(script, i);
+    if (skipped != i) {
+      i = skipped;
+      continue;
+    }
+    if (!script.mid(i).startsWith(terminator)) {
+      ++i;
+      continue;
+    }
+    QString statement = withoutLeadingComments(script.mid(start, i - start));
+    i += terminator.size();
+    start = i;
+    if (auto m = setTerm.match(statement); m.hasMatch()) {
+      terminator = m.captured(1);
+      continue;
+    }
+    if (!statement.isEmpty() && !isIsqlSetting(statement)) statements.push_back(statement);
+  }
+  QString rest = withoutLeadingComments(script.mid(start));
+  if (!rest.isEmpty()) statements.push_back(rest);
+  return statements;
+}
+
+void runScript(const Attachment& attachment, const QString& script, const ScriptProgress& progress) {
+  std::vector<QString> statements = splitScript(script);
+  Transaction transaction(attachment);
+  int done = 0;
+  for (const QString& statement : statements) {
+    try {
+      if (isKeyword(statement, "COMMIT")) {
+        transaction.commit();
+        transaction.start();
+      } else if (isKeyword(statement, "ROLLBACK")) {
+        transaction.rollback();
+        transaction.start();
+      } else {
+        transaction.executeDdl(statement);
+        if (changesSchema(statement)) {
+          transaction.commit();
+          transaction.start();
+        }
+      }
+    } catch (const DbError& e) {
+      throw DbError(QStringLiteral("statement %1 of the script failed: %2\n%3")
+                        .arg(done + 1)
+                        .arg(e.message(), statement.left(200)),
+                    e.sqlCode(), e.codes(), e.sqlState());
+    }
+    if (progress) progress(++done, int(statements.size()));
+  }
+  transaction.commit();
+}
+
+void createStationDatabase(const ConnectionParams& params, const CreateOptions& options,
+                           const ScriptProgress& progress) {
+  Attachment attachment = Attachment::create(params, options);
+  try {
+    runScript(attachment, stationScript(), progress);
+  } catch (const DbError&) {
+    try {
+      attachment.dropDatabase();
+    } catch (const DbError&) {
+      // Keep the first error; the half-made file stays for inspection.
+    }
+    throw;
+  }
+  attachment.close();
+}
+
+}  // namespace vexo::db

@@ -1,0 +1,109 @@
+// The creation tool as the scripts run it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <filesystem>
+
+#include "db/testing/fresh_database.h"
+#include "platform/os/ini_profile.h"
+#include "shared/config/secret.h"
+#include "shared/db/db.h"
+
+using namespace vexo::db;
+namespace fs = std::filesystem;
+
+namespace {
+
+ConnectionParams login(const QString& path, const QString& user, const QString& password, bool embedded = false) {
+  ConnectionParams p;
+  p.databasePath = path;
+  p.user = user;
+  p.password = password;
+  p.embedded = embedded;
+  return p;
+}
+
+struct Scratch {
+  fs::path dir = fs::temp_directory_path() / ("createdb-" + std::to_string(::getpid()));
+  Scratch() {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::permissions(dir, fs::perms::all);
+  }
+  ~Scratch() { fs::remove_all(dir); }
+};
+
+int runTool(const QStringList& args, QString* output = nullptr, const QProcessEnvironment& env =
+                                                                     QProcessEnvironment::systemEnvironment()) {
+  QProcess tool;
+  tool.setProcessEnvironment(env);
+  tool.setProcessChannelMode(QProcess::MergedChannels);
+  tool.start(VEXO_CREATEDB, args);
+  tool.waitForFinished(120000);
+  if (output) *output = QString::fromUtf8(tool.readAll());
+  return tool.exitCode();
+}
+
+TEST(CreateDbTool, MakesAStationDatabaseAndRefusesToOverwriteOne) {
+  Scratch scratch;
+  QString path = QString::fromStdString((scratch.dir / "Banco" / "VexoPosto.IB").string());
+  QString output;
+  ASSERT_EQ(runTool({path}, &output), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("statements run")) << "it shows its progress";
+  {
+    Attachment db = Attachment::connect(login(path, "SYSDBA", {}, true));
+    Transaction tr(db);
+    EXPECT_EQ(tr.scalar("select count(*) from CADASTRO where CODCLI = 0").toInt(), 1);
+    EXPECT_EQ(tr.scalar("select trim(rdb$owner_name) from rdb$relations where rdb$relation_name = 'BOMBA'").toString(), "SYSDBA");
+    db.close();
+  }
+  EXPECT_EQ(runTool({path}, &output), 1);
+  EXPECT_TRUE(output.contains("--force")) << output.toStdString();
+  EXPECT_EQ(runTool({"--force", path}, &output), 0) << output.toStdString();
+  EXPECT_EQ(runTool({"--owner", "x'; drop", path}), 2) << "a user name is never SQL text";
+}
+
+TEST(CreateDbTool, SetsUpTheStationUserAndItsLogin) {
+  VEXO_REQUIRE_SERVER();
+  Scratch scratch;
+  QString path = QString::fromStdString((scratch.dir / "VexoPosto.IB").string());
+  QString config = QString::fromStdString((scratch.dir / "VexoPostoConfig.ini").string());
+  auto sysdba = *vexo::db::testing::serverLogin();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("ISC_USER", sysdba.user);
+  env.insert("ISC_PASSWORD", sysdba.password);
+  QString output;
+  ASSERT_EQ(runTool({"--station-user", "VEXOTEST", "--config", config, path}, &output, env), 0) << output.toStdString();
+  EXPECT_FALSE(output.contains(sysdba.password)) << "no password is printed";
+
+  vexo::os::IniProfile ini(config.toStdString());
+  EXPECT_EQ(ini.readString("IBDB", "UserName", ""), "VEXOTEST");
+  EXPECT_EQ(ini.readString("IBDB", "IbDBPath", ""), path.toStdString());
+  EXPECT_FALSE(ini.readBool("IBDB", "ConexaoRemota", true));
+  QString stored = QString::fromStdString(ini.readString("IBDB", "Password", ""));
+  EXPECT_TRUE(vexo::config::isProtected(stored)) << "the file never holds the password in the clear";
+  QString password = vexo::config::revealSecret(stored).value_or("");
+  EXPECT_GE(password.size(), 16);
+  EXPECT_FALSE(output.contains(password)) << "no password is printed";
+
+  // The programs' local connection: through the server, with that login,
+  // owning every table.
+  ConnectionParams station = login(path, "VEXOTEST", password);
+  {
+    Attachment db = Attachment::connect(station);
+    Transaction tr(db);
+    EXPECT_EQ(tr.executeReturning("insert into GRUPOP (NOME) values ('Aditivos') returning CODGRUPOP")[0].toInt(), 1);
+    tr.commit();
+    db.close();
+  }
+  ConnectionParams admin = login(path, sysdba.user, sysdba.password);
+  Attachment db = Attachment::connect(admin);
+  Transaction tr(db);
+  tr.executeDdl("DROP USER VEXOTEST");
+  tr.commit();
+  db.close();
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// vexo-createdb: makes a new, empty station database.
+//
+//   vexo-createdb [--force] PATH
+//       the file PATH, made here with the embedded engine (owner SYSDBA, or
+//       --owner NAME)
+//   vexo-createdb --server HOST PATH
+//       PATH on the Firebird server HOST; the login comes from ISC_USER and
+//       ISC_PASSWORD in the environment (never from the command line)
+//   vexo-createdb --station-user NAME --config FILE PATH
+//       also sets the station up on this machine's server: the database user
+//       NAME gets a new generated password and owns the database, and the
+//       programs' configuration FILE gets the database path and that login
+//       ([IBDB] IbDBPath, ConexaoRemota, UserName, and Password in its
+//       protected form). The server's
+//       SYSDBA login is ISC_USER/ISC_PASSWORD, or read from the package's
+//       SYSDBA.password file (--sysdba-file, default /etc/firebird/3.0/SYSDBA.password).
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <random>
+
+#include "db/station_database.h"
+#include "platform/os/ini_profile.h"
+#include "shared/config/secret.h"
+#include "shared/db/error.h"
+#include "shared/db/transaction.h"
+
+namespace fs = std::filesystem;
+using namespace vexo::db;
+
+namespace {
+
+struct Options {
+  QString path, server, owner, stationUser, config;
+  QString sysdbaFile = QStringLiteral("/etc/firebird/3.0/SYSDBA.password");
+  bool force = false;
+};
+
+[[noreturn]] void usage(const char* message = nullptr) {
+  if (message) std::cerr << "vexo-createdb: " << message << "\n";
+  std::cerr << "usage: vexo-createdb [--force] [--owner NAME] PATH\n"
+               "       vexo-createdb --server HOST PATH\n"
+               "       vexo-createdb [--force] --station-user NAME --config FILE [--sysdba-file FILE] PATH\n";
+  std::exit(2);
+}
+
+Options parse(const QStringList& args) {
+  Options o;
+  for (int i = 1; i < args.size(); ++i) {
+    const QString& a = args[i];
+    auto value = [&]() -> QString {
+      if (i + 1 >= args.size()) usage(qPrintable(a + QStringLiteral(" needs a value")));
+      return args[++i];
+    };
+    if (a == u"--force") o.force = true;
+    else if (a == u"--server") o.server = value();
+    else if (a == u"--owner") o.owner = value();
+    else if (a == u"--station-user") o.stationUser = value();
+    else if (a == u"--config") o.config = value();
+    else if (a == u"--sysdba-file") o.sysdbaFile = value();
+    else if (a.startsWith(u"--")) usage(qPrintable(QStringLiteral("unknown option ") + a));
+    else if (o.path.isEmpty()) o.path = a;
+    else usage("one database path only");
+  }
+  if (o.path.isEmpty()) usage("no database path");
+  if (o.stationUser.isEmpty() != o.config.isEmpty()) usage("--station-user and --config go together");
+  if (!o.stationUser.isEmpty() && !o.server.isEmpty()) usage("--station-user sets up this machine's server");
+  return o;
+}
+
+// A database user name becomes part of a statement, so it must be a plain
+// identifier.
+bool isUserName(const QString& name) {
+  static const QRegularExpression form(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,30}$"));
+  return form.match(name).hasMatch();
+}
+
+QString environment(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+
+// SYSDBA's login: the environment first, then the package's password file
+// (a shell fragment with ISC_USER= and ISC_PASSWORD= lines).
+std::optional<std::pair<QString, QString>> sysdbaLogin(const QString& file) {
+  if (!environment("ISC_PASSWORD").isEmpty())
+    return std::pair{environment("ISC_USER").isEmpty() ? QStringLiteral("SYSDBA") : environment("ISC_USER"),
+                     environment("ISC_PASSWORD")};
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+  QString user = QStringLiteral("SYSDBA"), password;
+  for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+    QString l = line.trimmed();
+    auto valueOf = [&](const char* key) {
+      QString v = l.mid(qsizetype(std::strlen(key))).trimmed();
+      if (v.size() >= 2 && (v.startsWith(u'"') || v.startsWith(u'\''))) v = v.mid(1, v.size() - 2);
+      return v;
+    };
+    if (l.startsWith(u"ISC_USER=")) user = valueOf("ISC_USER=");
+    if (l.startsWith(u"ISC_PASSWORD=")) password = valueOf("ISC_PASSWORD=");
+  }
+  if (password.isEmpty()) return std::nullopt;
+  return std::pair{user, password};
+}
+
+QString generatePassword() {
+  static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+  std::random_device random;
+  std::uniform_int_distribution<int> pick(0, int(sizeof alphabet) - 2);
+  QString password;
+  for (int i = 0; i < 20; ++i) password += QLatin1Char(alphabet[pick(random)]);
+  return password;
+}
+
+// The local server runs as the user "firebird"; when we run as root the new
+// file is handed to it, as the programs reach the file through the server.
+void handToServer(const fs::path& file) {
+  if (::geteuid() != 0) {
+    std::cerr << "note: the database server's user must be able to read and write " << file << "\n";
+    return;
+  }
+  if (const passwd* firebird = ::getpwnam("firebird")) {
+    if (::chown(file.c_str(), firebird->pw_uid, firebird->pw_gid) != 0) std::perror("chown");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write);
+  }
+}
+
+void createStationUser(const Options& o, const QString& password) {
+  auto login = sysdbaLogin(o.sysdbaFile);
+  if (!login) throw DbError(QStringLiteral("no SYSDBA login: set ISC_PASSWORD or give --sysdba-file"));
+  ConnectionParams server;
+  server.databasePath = o.path;
+  server.user = login->first;
+  server.password = login->second;
+  Attachment attachment = Attachment::connect(server);
+  Transaction transaction(attachment);
+  // Neither name nor password can be a parameter here: the name is checked
+  // as an identifier and the password is our own letters and digits.
+  transaction.executeDdl(QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2'").arg(o.stationUser, password));
+  transaction.commit();
+}
+
+void writeConfiguration(const Options& o, const QString& password) {
+  vexo::os::IniProfile ini(o.config.toStdString());
+  ini.writeString("IBDB", "IbDBPath", o.path.toStdString());
+  ini.writeBool("IBDB", "ConexaoRemota", false);
+  ini.writeString("IBDB", "UserName", o.stationUser.toStdString());
+  ini.writeString("IBDB", "Password", vexo::config::protectSecret(password).toStdString());
+}
+
+void progress(int done, int total) {
+  static const bool terminal = ::isatty(STDERR_FILENO);
+  if (terminal && done < total && done % 10 == 0)
+    std::cerr << "\rcreating the station database: " << done << "/" << total << std::flush;
+  if (done == total) std::cerr << (terminal ? "\r" : "") << "creating the station database: " << total << " statements run\n";
+}
+
+int run(const Options& o) {
+  ConnectionParams params;
+  params.databasePath = o.path;
+  if (!o.server.isEmpty()) {
+    params.serverName = o.server;
+    params.remote = true;
+    params.user = environment("ISC_USER").isEmpty() ? QStringLiteral("SYSDBA") : environment("ISC_USER");
+    params.password = environment("ISC_PASSWORD");
+  } else {
+    params.embedded = true;
+    params.user = !o.stationUser.isEmpty() ? o.stationUser.toUpper()
+                  : !o.owner.isEmpty()     ? o.owner.toUpper()
+                                           : QStringLiteral("SYSDBA");
+    if (!isUserName(params.user)) usage("the owner or station user must be a plain name (letters, digits, _)");
+    fs::path file = o.path.toStdString();
+    if (fs::exists(file)) {
+      if (!o.force) {
+        std::cerr << "vexo-createdb: " << file << " exists (use --force to replace it)\n";
+        return 1;
+      }
+      fs::remove(file);
+    }
+    if (file.has_parent_path()) fs::create_directories(file.parent_path());
+  }
+  createStationDatabase(params, {}, progress);
+  if (params.embedded) handToServer(o.path.toStdString());
+  if (!o.stationUser.isEmpty()) {
+    QString password = generatePassword();
+    createStationUser(o, password);
+    writeConfiguration(o, password);
+    std::cerr << "database user " << o.stationUser.toUpper().toStdString() << " set up; its login is in "
+              << o.config.toStdString() << "\n";
+  }
+  std::cout << o.path.toStdString() << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  Options options = parse(app.arguments());
+  try {
+    int result = run(options);
+    shutdownClient();
+    return result;
+  } catch (const std::exception& e) {
+    std::cerr << "\nvexo-createdb: " << e.what() << "\n";
+    shutdownClient();
+    return 1;
+  }
+}

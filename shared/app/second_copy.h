@@ -1,0 +1,15 @@
+#pragma once
+#include "shared/app/single_instance.h"
+#include "shared/program.h"
+
+namespace vexo::app {
+
+// The program's mutex name: "Retaguarda", "Ilha" or "Monitoria".
+QString mutexName(Program program);
+
+// Claims the program's single copy. When another copy runs, says so in a
+// box, writes the two audit-log lines, asks that copy to come forward and
+// returns false: the caller ends at once.
+bool claimSingleCopy(SingleInstance& instance, Program program);
+
+}  // namespace vexo::app

@@ -1,0 +1,437 @@
+#include "shared/data/data_module.h"
+
+#include <QRegularExpression>
+
+#include "shared/db/error.h"
+#include "shared/log/audit_log.h"
+#include "shared/ui/prompt.h"
+#include "shared/util/clock.h"
+#include "shared/util/methods.h"
+
+namespace vexo::data {
+namespace {
+
+using ui::Answer;
+using ui::Buttons;
+using ui::Icon;
+
+const QString kErrorTitle = QStringLiteral("Atenção :: Erro");
+
+// A generator name built from a field name must be a plain identifier.
+bool plainIdentifier(const QString& name) {
+  static const QRegularExpression plain("^[A-Za-z][A-Za-z0-9_$]{0,62}$");
+  return plain.match(name).hasMatch();
+}
+
+void refusal(const QString& text, const QString& erro, const QString& msg) {
+  ui::prompt().message(kErrorTitle, text, Icon::Information);
+  WriteErrorLog(erro, msg);
+}
+
+}  // namespace
+
+QString operationOf(Command command) {
+  switch (command) {
+    case Command::New: return "New";
+    case Command::Save: return "Save";
+    case Command::Alterar:
+    case Command::Cancelar: return "EditCancel";
+    case Command::Del: return "Del";
+    case Command::Consulta: return "Consulta";
+    case Command::Gerar: return "Gerar";
+    case Command::Imprimir: return "Imprimir";
+    case Command::Limpar: return "Limpar";
+    case Command::Atualizar: break;
+  }
+  return {};
+}
+
+TDM1::TDM1(Build build, QObject* parent) : QObject(parent), build_(build) {
+  setObjectName("DM1");
+  if (build_ != Build::Monitoria) defineStationDatasets();
+}
+
+TDM1::~TDM1() { disconnectDatabase(); }
+
+// ---------------------------------------------------------------- connection
+
+void TDM1::connectDatabase(const db::ConnectionParams& params) {
+  disconnectDatabase();
+  database_ = db::Attachment::connect(params);
+  auto options = build_ == Build::Monitoria ? db::TransactionOptions::concurrency()
+                                            : db::TransactionOptions::readCommitted();
+  transaction_ = std::make_unique<db::Transaction>(database_, options);
+  for (Dataset* d : all_) d->setTransaction(transaction_.get());
+}
+
+void TDM1::disconnectDatabase() {
+  closeAllDatasets();
+  if (transaction_) transaction_->rollback();
+  transaction_.reset();
+  database_.close();
+}
+
+db::Transaction& TDM1::IBTransaction1() {
+  if (!transaction_) throw db::DbError("Base de Dados não conectada");
+  return *transaction_;
+}
+
+bool TDM1::IBConectado() {
+  if (!database_.isOpen()) {
+    if (build_ != Build::Monitoria) {
+      HandleBtn({});
+      ui::prompt().message(
+          "Atenção",
+          "Banco de dados indisponível, conexão com o banco de dados perdida...\n"
+          "Este programa não funcionará corretamente, e deve ser fechado.\n\n"
+          "Verifique o Servidor e as coneões de rede e tente abrir o programa novamente...",
+          Icon::Error);
+    }
+    return false;
+  }
+  return database_.ping();
+}
+
+bool TDM1::CanCommit() const {
+  for (const Dataset* d : all_)
+    if (d->isEditing()) return false;
+  return true;
+}
+
+// ------------------------------------------------------------------ registry
+
+void TDM1::OpenIBArray(const DatasetList& datasets) {
+  if (!IBConectado()) return;
+  last_ = datasets;
+  for (Dataset* d : datasets) {
+    if (!opened_.contains(d)) opened_.append(d);
+    if (!d->isActive()) {
+      d->tag += 1;
+      d->open();
+    }
+  }
+}
+
+void TDM1::CloseIBArray(const DatasetList& datasets) {
+  for (Dataset* d : datasets) {
+    opened_.removeAll(d);
+    if (d->isActive()) {
+      d->tag -= 1;
+      if (d->tag <= 0) {
+        d->tag = 0;
+        d->close();
+      }
+    }
+  }
+}
+
+void TDM1::GetRecPosIBArray(const DatasetList& datasets) {
+  recPos_.clear();
+  for (Dataset* d : datasets) {
+    std::int64_t key = 0;
+    try {
+      if (d->isActive() && !d->isEmpty() && !d->columns().empty()) key = d->fieldAt(d->currentRow(), d->columns().front().name).toInt64();
+    } catch (const db::DbError&) {
+      key = 0;
+    }
+    recPos_.push_back(key);
+    d->tag = 0;
+  }
+}
+
+void TDM1::SetRecPosIBArray(const DatasetList& datasets) {
+  for (int i = 0; i < datasets.size() && i < int(recPos_.size()); ++i) {
+    Dataset* d = datasets[i];
+    if (!d->isActive() || d->columns().empty()) continue;
+    if (!d->locate(d->columns().front().name, db::Value(recPos_[i]))) d->first();
+  }
+}
+
+void TDM1::closeAllDatasets() {
+  for (Dataset* d : all_) d->close();
+}
+
+// --------------------------------------------------------------- commit rule
+
+// Ends the transaction fully (which closes every dataset) and reopens the
+// registered datasets on the rows they showed.
+void TDM1::endAndReopen(bool commit) {
+  const DatasetList registered = opened_;
+  GetRecPosIBArray(registered);
+  if (commit)
+    transaction_->commit();
+  else
+    transaction_->rollback();
+  closeAllDatasets();
+  transaction_->start();
+  OpenIBArray(registered);
+  SetRecPosIBArray(registered);
+}
+
+void TDM1::commitByRule() {
+  if (CanCommit())
+    endAndReopen(true);
+  else
+    transaction_->commitRetaining();
+}
+
+void TDM1::rollbackByRule() {
+  if (CanCommit())
+    endAndReopen(false);
+  else
+    transaction_->rollbackRetaining();
+}
+
+void TDM1::Atualizar() {
+  if (!IBConectado()) return;
+  endAndReopen(false);
+  for (Dataset* d : opened_) DefSenderDtsStateChange(d);
+}
+
+void TDM1::showError(const std::exception& error) {
+  const auto* dbError = dynamic_cast<const db::DbError*>(&error);
+  ui::prompt().message(kErrorTitle, dbError ? dbError->message() : QString::fromUtf8(error.what()), Icon::Error);
+}
+
+bool TDM1::writeChange(Dataset* dataset, const std::function<void()>& change, const WriteHook& afterWrite) {
+  auto before = dataset->snapshot();
+  try {
+    db::Savepoint savepoint(*transaction_);
+    writing_ = true;
+    change();
+    if (afterWrite) afterWrite(*transaction_);
+    writing_ = false;
+    savepoint.release();
+  } catch (const std::exception& error) {
+    writing_ = false;
+    // The savepoint has undone the database side; the dataset gets back the
+    // edit (or the row) it had, so nothing typed is lost.
+    dataset->restore(before);
+    showError(error);
+    return false;
+  }
+  try {
+    commitByRule();
+  } catch (const std::exception& error) {
+    showError(error);
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- life cycle
+
+bool TDM1::NewSave(Dataset* dataset, const WriteHook& afterWrite) {
+  ui::BusyCursor busy;
+  bool result = false;
+  if (dataset->state() == DatasetState::Browse) {
+    dataset->append();
+    result = true;
+  } else if (dataset->isEditing()) {
+    const QDateTime now = clock().now();
+    if (dataset->state() == DatasetState::Insert && dataset->hasField("DATAHORA")) dataset->setField("DATAHORA", now);
+    if (dataset->hasField("ULTATUAL")) dataset->setField("ULTATUAL", now);
+    if (dataset->hasField("ULTATUALCODSETORUSER")) dataset->setField("ULTATUALCODSETORUSER", CurrentUserCode);
+    if (dataset->hasField("ULTATUALCODSETOR")) dataset->setField("ULTATUALCODSETOR", CurrentSectorCode);
+    result = writeChange(
+        dataset,
+        [dataset] {
+          dataset->post();
+          dataset->applyUpdates();
+        },
+        afterWrite);
+    if (result) WriteLog("Att  :: Inserção de Registro (Procedure DM1.NewSave - " + dataset->name() + ")", true);
+  } else {
+    refusal("Impossível Inserir Registro: Base de Dados não acessível.\nFeche o programa e tente novamente...",
+            "Falha ao tentar Inserir Registro (Procedure DM1.NewSave - " + dataset->name() + ")",
+            "Impossível inserir registro #13 Base de Dados não acessível.");
+  }
+  DefSenderDtsStateChange(dataset);
+  return result;
+}
+
+bool TDM1::EditCancel(Dataset* dataset) {
+  bool result = false;
+  if (dataset->state() == DatasetState::Browse) {
+    if (dataset->isEmpty()) {
+      ui::prompt().message("Atenção", "Impossível alterar registro: Não há registros a alterar...", Icon::Information);
+      WriteErrorLog("Falha na Edição de Registro, Nenhum registro a alterar (Procedure DM1.EditCancel - " +
+                        dataset->name() + ")",
+                    "Não há registros a alterar!");
+    } else {
+      dataset->edit();
+      result = true;
+    }
+  } else if (dataset->isEditing()) {
+    try {
+      dataset->cancel();
+      dataset->cancelUpdates();
+      rollbackByRule();
+      WriteLog("Att  :: Alteração de Registro (Procedure DM1.EditCancel - " + dataset->name() + ")", true);
+      result = true;
+    } catch (const std::exception& error) {
+      showError(error);
+    }
+  } else {
+    refusal("Impossível realizar alteração: Base de Dados não acessível.\nFeche o programa e tente novamente",
+            "Falha na Alteração de Registro (Procedure DM1.EditCancel - " + dataset->name() + ")",
+            "Impossível realizar alteração #13 Base de Dados não acessível.");
+  }
+  DefSenderDtsStateChange(dataset);
+  return result;
+}
+
+bool TDM1::Del(Dataset* dataset, const WriteHook& afterWrite) {
+  bool result = false;
+  if (dataset->state() != DatasetState::Browse) {
+    refusal("Impossível realizar exclusão: Base de Dados não acessível.\nFeche o programa e tente novamente",
+            "Falha na Exclusão de Registro (Procedure DM1.Del - " + dataset->name() + ")",
+            "Impossível realizar exclusão #13 Base de Dados não acessível.");
+  } else if (dataset->isEmpty()) {
+    refusal("Impossível excluir registro: Não há registros a excluir...",
+            "Falha na Exclusão de Registro, Nenhum registro a alterar (Procedure DM1.Del - " + dataset->name() + ")",
+            "Não há registros a excluir!");
+  } else {
+    auto answer = ui::prompt().ask(
+        "Confirmação",
+        "Tem Certeza que deseja Excluir?\n\nAtenção: \nA exclusão de um registro é definitiva, e não pode ser "
+        "revertida, para cancelar a exclusão clique em \"Não\"",
+        Buttons::YesNo, Answer::No, Icon::Question);
+    if (answer == Answer::Yes) {
+      result = writeChange(
+          dataset,
+          [dataset] {
+            dataset->remove();
+            dataset->applyUpdates();
+          },
+          afterWrite);
+      if (result) WriteLog("Exclusão de Registro (Procedure DM1.Del - " + dataset->name() + ")", true);
+    }
+  }
+  DefSenderDtsStateChange(dataset);
+  return result;
+}
+
+CloseAction TDM1::CanCloseFrm(Dataset* dataset) {
+  bool mayClose = false;
+  if (!IBConectado()) return CloseAction::Free;
+  if (!dataset->isEditing()) {
+    mayClose = true;
+  } else {
+    auto answer = ui::prompt().ask(
+        "Atenção", "Deseja Sair Sem Salvar?\n\nAtenção:\nAs informações que ainda não foram salvas serão perdidas...",
+        Buttons::YesNo, Answer::No, Icon::Question);
+    mayClose = answer == Answer::Yes && EditCancel(dataset);
+  }
+  if (!mayClose) return CloseAction::None;
+  CloseIBArray(last_);
+  DefSenderDtsStateChange(dataset);
+  return CloseAction::Free;
+}
+
+// ------------------------------------------------------- buttons and status
+
+void TDM1::HandleBtn(const ButtonFlags& f) {
+  if (!host_) return;
+  host_->setPaintingFrozen(true);
+  QObject* child = host_->activeChild();
+  const std::pair<Command, bool> childCommands[] = {
+      {Command::New, f.New},           {Command::Save, f.Save},         {Command::Alterar, f.Alterar},
+      {Command::Cancelar, f.Cancelar}, {Command::Del, f.Del},           {Command::Consulta, f.Consulta},
+      {Command::Gerar, f.Gerar},       {Command::Imprimir, f.Imprimir}, {Command::Limpar, f.Limpar},
+  };
+  for (auto [command, flag] : childCommands)
+    host_->setCommandVisible(command, flag && child && MethodExists(child, operationOf(command)));
+  host_->setCommandVisible(Command::Atualizar, f.Atualizar);
+  host_->setSeparatorVisible(f.Linha);
+  host_->setPaintingFrozen(false);
+}
+
+ButtonFlags TDM1::flagsFor(const Dataset& d) {
+  auto row = [](std::initializer_list<int> bits) {
+    auto b = bits.begin();
+    ButtonFlags f;
+    for (bool* flag : {&f.New, &f.Save, &f.Alterar, &f.Cancelar, &f.Del, &f.Consulta, &f.Gerar, &f.Imprimir,
+                       &f.Limpar, &f.Atualizar, &f.Linha})
+      *flag = *b++ != 0;
+    return f;
+  };
+  const bool rows = !d.isEmpty();
+  if (!d.isListing()) {
+    switch (d.state()) {
+      case DatasetState::Inactive: return {};
+      case DatasetState::Browse: return rows ? row({1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 1}) : row({1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1});
+      case DatasetState::Edit:
+      case DatasetState::Insert: return row({0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1});
+    }
+  }
+  switch (d.state()) {
+    case DatasetState::Inactive: return row({0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1});
+    case DatasetState::Browse: return rows ? row({1, 0, 1, 0, 1, 1, 1, 1, 1, 0, 1}) : row({0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1});
+    case DatasetState::Edit:
+    case DatasetState::Insert: break;
+  }
+  return row({0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1});
+}
+
+void TDM1::DefSenderDtsStateChange(Dataset* dataset) {
+  HandleBtn(flagsFor(*dataset));
+  if (!host_) return;
+  switch (dataset->state()) {
+    case DatasetState::Browse:
+      if (dataset->isEmpty())
+        host_->setStatusText(0, "Nenhum Registro");
+      else
+        host_->setStatusText(1, "Consultando Registros...");
+      break;
+    case DatasetState::Edit: host_->setStatusText(0, "Alterando Registro..."); break;
+    case DatasetState::Insert: host_->setStatusText(0, "Inserindo Registro..."); break;
+    case DatasetState::Inactive:
+      host_->setStatusText(0, "");
+      host_->setStatusText(1, "");
+      break;
+  }
+}
+
+// --------------------------------------------------------------- key preview
+
+void TDM1::AfterInsert(Dataset* dataset) {
+  if (dataset->columns().empty()) return;
+  const QString keyField = dataset->columns().front().name;
+  std::int64_t preview = 0;
+  try {
+    const QString generator = "G" + keyField;
+    if (transaction_ && plainIdentifier(generator))
+      preview = transaction_->scalar("SELECT GEN_ID(" + generator + ", 0) FROM RDB$DATABASE").toInt64() + 1;
+  } catch (const std::exception&) {
+    preview = 0;
+  }
+  dataset->setField(keyField, preview);
+  Dataset* master = dataset->master();
+  if (master && dataset->columns().size() > 1 && !master->columns().empty()) {
+    std::int64_t masterKey = 0;
+    try {
+      masterKey = master->field(master->columns().front().name).toInt64();
+    } catch (const db::DbError&) {
+    }
+    dataset->setField(dataset->columns()[1].name, masterKey);
+  }
+}
+
+// ------------------------------------------------------------------ datasets
+
+Dataset* TDM1::makeDataset(const QString& name, const QString& selectSql, const DatasetOptions& options) {
+  auto* d = new Dataset(name, selectSql, options, this);
+  d->setTransaction(transaction_.get());
+  if (options.previewKey && !options.listing) connect(d, &Dataset::afterInsert, this, [this, d] { AfterInsert(d); });
+  all_.push_back(d);
+  return d;
+}
+
+Dataset* TDM1::dataset(const QString& name) const {
+  for (Dataset* d : all_)
+    if (d->name().compare(name, Qt::CaseInsensitive) == 0) return d;
+  return nullptr;
+}
+
+}  // namespace vexo::data

@@ -1,0 +1,109 @@
+#pragma once
+// TDM1: the data module of a program. It holds the one database connection
+// and its one transaction, the shared datasets, the registry of open
+// datasets, and the record life cycle that the registration and listing
+// windows drive (append or save, edit or cancel, delete, the question before
+// closing, the key preview) with its boxes and audit-log lines.
+#include <QList>
+#include <QObject>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "shared/data/command_host.h"
+#include "shared/data/dataset.h"
+#include "shared/db/connection.h"
+#include "shared/db/transaction.h"
+
+namespace vexo::data {
+
+using DatasetList = QList<Dataset*>;
+
+// Work a window does with a change (null updates, counts): it runs after
+// the post, apply or delete and before the commit, in the same unit.
+using WriteHook = std::function<void(db::Transaction&)>;
+
+enum class CloseAction { Free, None };
+
+class TDM1 : public QObject {
+  Q_OBJECT
+ public:
+  enum class Build { Retaguarda, Ilha, Monitoria };
+  explicit TDM1(Build build, QObject* parent = nullptr);
+  ~TDM1() override;
+
+  Build build() const { return build_; }
+
+  // --- connection (IBDatabase1, IBTransaction1)
+  // Connects and starts the transaction; throws db::DbError on failure.
+  void connectDatabase(const db::ConnectionParams& params);
+  void disconnectDatabase();
+  bool connected() const { return database_.isOpen(); }
+  db::Attachment& IBDatabase1() { return database_; }
+  db::Transaction& IBTransaction1();
+
+  // True when the database is connected and answers.
+  bool IBConectado();
+  // False when any active dataset is in edit or insert.
+  bool CanCommit() const;
+
+  // --- registry of open datasets
+  void OpenIBArray(const DatasetList& datasets);
+  void CloseIBArray(const DatasetList& datasets);
+  void GetRecPosIBArray(const DatasetList& datasets);
+  void SetRecPosIBArray(const DatasetList& datasets);
+  const DatasetList& OpenedIBArray() const { return opened_; }
+  const DatasetList& LastIBArray() const { return last_; }
+
+  // --- record life cycle
+  bool NewSave(Dataset* dataset, const WriteHook& afterWrite = {});
+  bool EditCancel(Dataset* dataset);
+  bool Del(Dataset* dataset, const WriteHook& afterWrite = {});
+  CloseAction CanCloseFrm(Dataset* dataset);
+  // The main window's refresh: every registered dataset shows its stored row again.
+  void Atualizar();
+
+  // --- buttons and status
+  void setCommandHost(CommandHost* host) { host_ = host; }
+  CommandHost* commandHost() const { return host_; }
+  void HandleBtn(const ButtonFlags& flags);
+  void DefSenderDtsStateChange(Dataset* dataset);
+  static ButtonFlags flagsFor(const Dataset& dataset);
+
+  // --- key preview (after a row is appended)
+  void AfterInsert(Dataset* dataset);
+
+  // --- datasets of this build
+  // Creates a dataset on this module's transaction (the windows' own
+  // queries come from here too).
+  Dataset* makeDataset(const QString& name, const QString& selectSql, const DatasetOptions& options = {});
+  Dataset* dataset(const QString& name) const;
+  const std::vector<Dataset*>& datasets() const { return all_; }
+
+  int CurrentUserCode = 0;
+  int CurrentSectorCode = 0;
+
+ private:
+  void defineStationDatasets();
+  void endAndReopen(bool commit);
+  void commitByRule();
+  void rollbackByRule();
+  // Runs one write (post, apply or delete and the window's work) so that a
+  // failure leaves the database, the dataset and every other edit as before.
+  bool writeChange(Dataset* dataset, const std::function<void()>& change, const WriteHook& afterWrite);
+  void showError(const std::exception& error);
+  void closeAllDatasets();
+
+  Build build_;
+  db::Attachment database_;
+  std::unique_ptr<db::Transaction> transaction_;
+  DatasetList opened_;
+  DatasetList last_;
+  std::vector<std::int64_t> recPos_;
+  std::vector<Dataset*> all_;
+  CommandHost* host_ = nullptr;
+  bool writing_ = false;  // a life-cycle write is under way
+};
+
+}  // namespace vexo::data

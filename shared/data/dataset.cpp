@@ -1,0 +1,425 @@
+#include "shared/data/dataset.h"
+
+#include <ibase.h>
+
+#include <QRegularExpression>
+
+#include "shared/db/error.h"
+
+namespace vexo::data {
+namespace {
+
+using db::Value;
+
+// Identifiers in the statements we build come from the code (table names)
+// or from the server's metadata (column names); anything else is refused.
+const QString& checkedIdentifier(const QString& name) {
+  static const QRegularExpression plain("^[A-Za-z][A-Za-z0-9_$]{0,62}$");
+  if (!plain.match(name).hasMatch()) throw db::DbError("invalid identifier in dataset statement: " + name);
+  return name;
+}
+
+// A value in the form its column holds, so that comparing an edited value
+// with the stored one compares like with like.
+Value normalized(const Value& v, const db::Column& column) {
+  if (v.isNull()) return v;
+  switch (column.type) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+      if (column.scale == 0) return Value(v.toInt64());
+      return Value(v.toDecimal().rescaled(-column.scale));
+    case SQL_TEXT:
+    case SQL_VARYING: return Value(v.toString());
+    case SQL_BLOB: return column.subType == 1 ? Value(v.toString()) : Value(v.toBytes());
+    case SQL_TYPE_DATE: return Value(v.toDate());
+    case SQL_TYPE_TIME: return Value(v.toTime());
+    case SQL_TIMESTAMP: return Value(v.toDateTime());
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return Value(v.toDouble());
+    case SQL_BOOLEAN: return Value(v.toBool());
+    default: return v;
+  }
+}
+
+bool sameText(const Value& a, const Value& b, bool ignoreCase) {
+  return a.toString().compare(b.toString(), ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+}
+
+bool matches(const Value& stored, const Value& wanted, bool ignoreCase) {
+  if (stored.isNull() || wanted.isNull()) return stored.isNull() && wanted.isNull();
+  const auto& s = stored.storage();
+  if (std::holds_alternative<std::int64_t>(s) || std::holds_alternative<Decimal>(s)) {
+    try {
+      return stored.toDecimal() == wanted.toDecimal();
+    } catch (const db::DbError&) {
+      return false;  // a text that is not a number matches no number
+    }
+  }
+  if (std::holds_alternative<QString>(s)) return sameText(stored, wanted, ignoreCase);
+  return stored == wanted;
+}
+
+}  // namespace
+
+Dataset::Dataset(QString name, QString selectSql, DatasetOptions options, QObject* parent)
+    : QObject(parent), name_(std::move(name)), selectSql_(std::move(selectSql)), options_(std::move(options)) {
+  setObjectName(name_);
+}
+
+Dataset::~Dataset() = default;
+
+void Dataset::setSelectSql(const QString& sql) {
+  if (isActive()) close();
+  selectSql_ = sql;
+}
+
+void Dataset::setParam(const QString& name, const Value& value) { params_.set(name, value); }
+
+void Dataset::setMaster(Dataset* master, const QString& masterField, const QString& param) {
+  if (master_) disconnect(master_, nullptr, this, nullptr);
+  master_ = master;
+  masterField_ = masterField;
+  masterParam_ = param.isEmpty() ? masterField : param;
+  if (!master_) return;
+  auto follow = [this] {
+    if (isActive() && !isEditing()) {
+      followMaster();
+      refresh();
+    }
+  };
+  connect(master_, &Dataset::scrolled, this, follow);
+  connect(master_, &Dataset::rowsReset, this, follow);
+}
+
+void Dataset::followMaster() {
+  if (!master_) return;
+  Value key = master_->isActive() && (master_->rowCount() > 0 || master_->isEditing()) ? master_->field(masterField_) : Value();
+  params_.set(masterParam_, key);
+}
+
+void Dataset::requireTransaction() const {
+  if (!transaction_) throw db::DbError("dataset " + name_ + " has no transaction");
+}
+
+void Dataset::requireTable() const {
+  if (options_.table.isEmpty()) throw db::DbError("dataset " + name_ + " is read-only");
+}
+
+void Dataset::setState(DatasetState state) {
+  if (state_ == state) return;
+  state_ = state;
+  emit stateChanged();
+}
+
+void Dataset::open() {
+  if (isActive()) return;
+  requireTransaction();
+  followMaster();
+  db::Statement statement(*transaction_, selectSql_);
+  db::Params bound;
+  for (const QString& name : statement.parameterNames()) {
+    const Value* v = params_.find(name);
+    bound.set(name, v ? *v : Value());
+  }
+  std::vector<db::Row> fetched = statement.fetchAll(bound);
+  columns_ = statement.columns();
+  rows_.clear();
+  rows_.reserve(fetched.size());
+  for (const db::Row& row : fetched) rows_.push_back({row.values(), row.values(), nextId_++, false});
+  pending_.clear();
+  current_ = rows_.empty() ? -1 : 0;
+  setState(DatasetState::Browse);
+  emit rowsReset();
+  emit scrolled();
+}
+
+void Dataset::close() {
+  if (!isActive()) return;
+  rows_.clear();
+  pending_.clear();
+  buffer_ = {};
+  current_ = -1;
+  setState(DatasetState::Inactive);
+  emit rowsReset();
+}
+
+void Dataset::refresh() {
+  Value key = isActive() && !rows_.empty() ? keyValue() : Value();
+  close();
+  open();
+  if (!key.isNull()) locate(keyField(), key);
+}
+
+void Dataset::moveTo(int row) {
+  if (isEditing()) post();
+  if (rows_.empty()) return;
+  row = std::clamp(row, 0, rowCount() - 1);
+  if (row == current_) return;
+  current_ = row;
+  emit scrolled();
+}
+
+bool Dataset::locate(const QString& field, const Value& value, bool ignoreCase) {
+  int column = indexOf(field);
+  if (column < 0) return false;
+  for (int i = 0; i < rowCount(); ++i) {
+    if (matches(rows_[i].values[column], value, ignoreCase)) {
+      if (i != current_) {
+        current_ = i;
+        emit scrolled();
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+QStringList Dataset::fieldNames() const {
+  QStringList names;
+  for (const auto& c : columns_) names << c.name;
+  return names;
+}
+
+int Dataset::indexOf(const QString& field) const {
+  for (size_t i = 0; i < columns_.size(); ++i)
+    if (columns_[i].name.compare(field, Qt::CaseInsensitive) == 0) return int(i);
+  return -1;
+}
+
+QString Dataset::keyField() const {
+  if (!options_.keyField.isEmpty()) return options_.keyField;
+  return columns_.empty() ? QString() : columns_.front().name;
+}
+
+int Dataset::keyIndex() const { return indexOf(keyField()); }
+
+Value Dataset::field(const QString& field) const {
+  int column = indexOf(field);
+  if (column < 0) throw db::DbError("dataset " + name_ + " has no field " + field);
+  if (isEditing()) return buffer_.values[column];
+  return current_ >= 0 ? rows_[current_].values[column] : Value();
+}
+
+Value Dataset::fieldAt(int row, const QString& field) const {
+  int column = indexOf(field);
+  if (column < 0 || row < 0 || row >= rowCount()) return {};
+  if (isEditing() && row == current_) return buffer_.values[column];
+  return rows_[row].values[column];
+}
+
+void Dataset::setField(const QString& field, const Value& value) {
+  if (!isEditing()) throw db::DbError("dataset " + name_ + " is not being edited");
+  int column = indexOf(field);
+  if (column < 0) throw db::DbError("dataset " + name_ + " has no field " + field);
+  Value v = normalized(value, columns_[column]);
+  if (buffer_.values[column] == v) return;
+  buffer_.values[column] = v;
+  emit fieldChanged(columns_[column].name);
+  if (current_ >= 0) emit rowChanged(current_);
+}
+
+void Dataset::append() {
+  if (!isActive()) throw db::DbError("dataset " + name_ + " is closed");
+  if (isEditing()) post();
+  buffer_ = {std::vector<Value>(columns_.size()), std::vector<Value>(columns_.size()), nextId_++, true};
+  rows_.push_back(buffer_);
+  current_ = rowCount() - 1;
+  setState(DatasetState::Insert);
+  emit rowsReset();
+  emit scrolled();
+  emit afterInsert();
+}
+
+void Dataset::edit() {
+  if (state_ != DatasetState::Browse || rows_.empty()) return;
+  buffer_ = rows_[current_];
+  setState(DatasetState::Edit);
+}
+
+void Dataset::cancel() {
+  if (state_ == DatasetState::Insert) {
+    rows_.erase(rows_.begin() + current_);
+    current_ = rows_.empty() ? -1 : std::min(current_, rowCount() - 1);
+    buffer_ = {};
+    setState(DatasetState::Browse);
+    emit rowsReset();
+    emit scrolled();
+  } else if (state_ == DatasetState::Edit) {
+    buffer_ = {};
+    setState(DatasetState::Browse);
+    emit rowChanged(current_);
+  }
+}
+
+void Dataset::post() {
+  if (!isEditing()) return;
+  Record record = buffer_;
+  const bool inserting = state_ == DatasetState::Insert;
+  if (options_.cachedUpdates) {
+    queue(inserting ? PendingChange::Insert : PendingChange::Update, record);
+  } else {
+    requireTable();
+    PendingChange change{inserting ? PendingChange::Insert : PendingChange::Update, record};
+    write(change);  // throws: the edit stays as it was
+    record = change.record;
+  }
+  rows_[current_] = record;
+  buffer_ = {};
+  setState(DatasetState::Browse);
+  emit rowChanged(current_);
+  emit afterPost();
+}
+
+void Dataset::remove() {
+  if (state_ != DatasetState::Browse || rows_.empty()) return;
+  Record record = rows_[current_];
+  if (options_.cachedUpdates) {
+    queue(PendingChange::Delete, record);
+  } else {
+    requireTable();
+    writeDelete(record);
+  }
+  rows_.erase(rows_.begin() + current_);
+  current_ = rows_.empty() ? -1 : std::min(current_, rowCount() - 1);
+  emit rowsReset();
+  emit scrolled();
+}
+
+void Dataset::applyUpdates() {
+  if (pending_.empty()) return;
+  requireTable();
+  requireTransaction();
+  db::Savepoint savepoint(*transaction_);
+  std::vector<PendingChange> written = pending_;
+  for (auto& change : written) write(change);
+  savepoint.release();
+  // Rows now show what the server stored, new ones their keys.
+  for (const auto& change : written)
+    for (auto& row : rows_)
+      if (change.kind != PendingChange::Delete && row.id == change.record.id) row = change.record;
+  pending_.clear();
+  emit rowsReset();
+}
+
+// One pending change per row: a row inserted and then edited is still one
+// insert, and deleting a row never written forgets it.
+void Dataset::queue(PendingChange::Kind kind, const Record& record) {
+  auto same = std::find_if(pending_.begin(), pending_.end(),
+                           [&](const PendingChange& p) { return p.record.id == record.id; });
+  if (same == pending_.end()) {
+    pending_.push_back({kind, record});
+  } else if (kind == PendingChange::Delete && same->kind == PendingChange::Insert) {
+    pending_.erase(same);
+  } else {
+    if (kind == PendingChange::Delete) same->kind = kind;
+    same->record = record;
+  }
+}
+
+void Dataset::cancelUpdates() {
+  if (pending_.empty()) return;
+  if (isEditing()) cancel();
+  pending_.clear();
+  refresh();
+}
+
+Dataset::Snapshot Dataset::snapshot() const { return {state_, current_, rows_, pending_, buffer_}; }
+
+void Dataset::restore(const Snapshot& s) {
+  rows_ = s.rows;
+  pending_ = s.pending;
+  buffer_ = s.buffer;
+  current_ = s.current;
+  state_ = s.state;
+  emit rowsReset();
+  emit stateChanged();
+  emit scrolled();
+}
+
+std::vector<int> Dataset::writableColumns() const {
+  std::vector<int> out;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    const auto& c = columns_[i];
+    if (!c.field.isEmpty() && c.relation.compare(options_.table, Qt::CaseInsensitive) == 0) out.push_back(int(i));
+  }
+  return out;
+}
+
+void Dataset::write(PendingChange& change) {
+  requireTransaction();
+  db::Savepoint savepoint(*transaction_);
+  switch (change.kind) {
+    case PendingChange::Insert: writeInsert(change.record); break;
+    case PendingChange::Update: writeUpdate(change.record); break;
+    case PendingChange::Delete: writeDelete(change.record); break;
+  }
+  savepoint.release();
+}
+
+void Dataset::writeInsert(Record& record) {
+  const int key = keyIndex();
+  QStringList names, values;
+  db::Params params;
+  for (int i : writableColumns()) {
+    if (i == key || record.values[i].isNull()) continue;  // the server assigns the key
+    const QString& column = checkedIdentifier(columns_[i].field);
+    names << column;
+    values << ":" + column;
+    params.set(column, record.values[i]);
+  }
+  const QString table = checkedIdentifier(options_.table);
+  const QString keyColumn = checkedIdentifier(columns_[key].field);
+  QString sql = names.isEmpty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                : "INSERT INTO " + table + " (" + names.join(", ") + ") VALUES (" + values.join(", ") + ")";
+  db::Row returned = transaction_->executeReturning(sql + " RETURNING " + keyColumn, params);
+  reloadRow(record, returned[0]);
+}
+
+void Dataset::writeUpdate(Record& record) {
+  const int key = keyIndex();
+  QStringList assignments;
+  db::Params params;
+  for (int i : writableColumns()) {
+    if (record.values[i] == record.stored[i]) continue;
+    const QString& column = checkedIdentifier(columns_[i].field);
+    assignments << column + " = :" + column;
+    params.set(column, record.values[i]);
+  }
+  if (assignments.isEmpty()) return;  // nothing changed: nothing to write
+  params.set("OLD_KEY", record.stored[key]);
+  const QString sql = "UPDATE " + checkedIdentifier(options_.table) + " SET " + assignments.join(", ") +
+                      " WHERE " + checkedIdentifier(columns_[key].field) + " = :OLD_KEY";
+  transaction_->execute(sql, params);
+  reloadRow(record, record.values[key]);
+}
+
+void Dataset::writeDelete(const Record& record) {
+  const int key = keyIndex();
+  transaction_->execute("DELETE FROM " + checkedIdentifier(options_.table) + " WHERE " +
+                            checkedIdentifier(columns_[key].field) + " = :OLD_KEY",
+                        {{"OLD_KEY", record.stored[key]}});
+}
+
+// Reads the written row back, so the dataset shows what the server stored
+// (its key, trigger values, defaults).
+void Dataset::reloadRow(Record& record, const Value& key) {
+  const int keyColumn = keyIndex();
+  auto row = transaction_->selectOne("SELECT * FROM " + checkedIdentifier(options_.table) + " WHERE " +
+                                         checkedIdentifier(columns_[keyColumn].field) + " = :KEY",
+                                     {{"KEY", key}});
+  if (row) {
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      const auto& c = columns_[i];
+      if (c.relation.compare(options_.table, Qt::CaseInsensitive) == 0 && row->has(c.field))
+        record.values[i] = (*row)[c.field];
+    }
+  } else {
+    record.values[keyColumn] = key;
+  }
+  record.stored = record.values;
+  record.isNew = false;
+}
+
+}  // namespace vexo::data

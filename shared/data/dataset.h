@@ -1,0 +1,177 @@
+#pragma once
+// A dataset as the windows drive it: the rows of a select statement held in
+// memory, a current row, the states browse, edit and insert, fields by name,
+// and posting through insert, update and delete statements on its table.
+//
+// The statements that write are built from the table's columns as the select
+// returns them: an insert leaves the key out and returns the key the server
+// stored; an update writes only the columns the edit changed, so values that
+// other programs moved meanwhile (stock, tank volumes) are not written back.
+// With cached updates the posted rows wait in memory until applied.
+#include <QObject>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "shared/db/statement.h"
+#include "shared/db/transaction.h"
+#include "shared/db/value.h"
+
+namespace vexo::data {
+
+enum class DatasetState { Inactive, Browse, Edit, Insert };
+
+struct DatasetOptions {
+  QString table;           // where posts go; empty for a read-only query
+  QString keyField;        // the key column; empty: the first column
+  bool cachedUpdates = false;
+  bool previewKey = true;  // the key preview runs after a row is appended
+  bool listing = false;    // a listing query rather than a registration dataset
+};
+
+class Dataset : public QObject {
+  Q_OBJECT
+ public:
+  Dataset(QString name, QString selectSql, DatasetOptions options = {}, QObject* parent = nullptr);
+  ~Dataset() override;
+
+  const QString& name() const { return name_; }
+  const DatasetOptions& options() const { return options_; }
+  bool isListing() const { return options_.listing; }
+
+  // The transaction the dataset reads and writes in (the program's one).
+  void setTransaction(db::Transaction* transaction) { transaction_ = transaction; }
+  db::Transaction* transaction() const { return transaction_; }
+
+  const QString& selectSql() const { return selectSql_; }
+  void setSelectSql(const QString& sql);
+  void setParam(const QString& name, const db::Value& value);
+  const db::Params& params() const { return params_; }
+
+  // Makes this a detail of Master: the parameter named Param (default: the
+  // field's name) follows Master's current row, and a new row gets the
+  // master's key in its second field.
+  void setMaster(Dataset* master, const QString& masterField, const QString& param = {});
+  Dataset* master() const { return master_; }
+
+  // Open counter (the window registry's "Tag").
+  int tag = 0;
+
+  // --- life
+  void open();
+  void close();
+  bool isActive() const { return state_ != DatasetState::Inactive; }
+  // Reads the rows again and stays on the row with the same key when it is there.
+  void refresh();
+  DatasetState state() const { return state_; }
+  bool isEditing() const { return state_ == DatasetState::Edit || state_ == DatasetState::Insert; }
+
+  // --- rows
+  int rowCount() const { return int(rows_.size()); }
+  bool isEmpty() const { return rows_.empty(); }
+  int currentRow() const { return current_; }
+  void moveTo(int row);
+  void first() { moveTo(0); }
+  void last() { moveTo(rowCount() - 1); }
+  void next() { moveTo(current_ + 1); }
+  void prior() { moveTo(current_ - 1); }
+  // Moves to the first row whose field equals Value (numbers by value, texts
+  // exactly or ignoring case); false and no move when none does.
+  bool locate(const QString& field, const db::Value& value, bool ignoreCase = false);
+
+  // --- fields
+  const std::vector<db::Column>& columns() const { return columns_; }
+  QStringList fieldNames() const;
+  bool hasField(const QString& field) const { return indexOf(field) >= 0; }
+  int indexOf(const QString& field) const;
+  QString keyField() const;
+  // The current row's value (the edit buffer while editing); NULL when there is no row.
+  db::Value field(const QString& field) const;
+  db::Value fieldAt(int row, const QString& field) const;
+  db::Value keyValue() const { return field(keyField()); }
+  // Only while editing; throws db::DbError otherwise or for an unknown field.
+  void setField(const QString& field, const db::Value& value);
+
+  // --- editing
+  void append();
+  void edit();
+  // Takes the edit into the rows. Without cached updates the row is written
+  // at once; a failure leaves the database and the edit as they were.
+  void post();
+  void cancel();
+  // Deletes the current row (written at once without cached updates).
+  void remove();
+  bool hasPendingUpdates() const { return !pending_.empty(); }
+  // Writes the rows posted since the last apply; on failure nothing of them
+  // is written and they stay pending.
+  void applyUpdates();
+  // Forgets the pending rows and shows the stored values again.
+  void cancelUpdates();
+
+  // Everything a failed save must restore: rows, pending updates, state and
+  // the edit buffer.
+  struct Snapshot;
+  Snapshot snapshot() const;
+  void restore(const Snapshot& snapshot);
+
+ signals:
+  void stateChanged();
+  void scrolled();        // the current row changed (after scroll)
+  void rowsReset();       // opened, closed, refreshed
+  void rowChanged(int row);
+  void fieldChanged(const QString& field);
+  void afterInsert();     // a row was appended
+  void afterPost();
+
+ public:
+  struct Record {
+    std::vector<db::Value> values;
+    std::vector<db::Value> stored;  // as read or last written
+    int id = 0;                     // identifies the row while it moves or waits
+    bool isNew = false;             // appended, not yet written
+  };
+  struct PendingChange {
+    enum Kind { Insert, Update, Delete } kind;
+    Record record;
+  };
+  struct Snapshot {
+    DatasetState state;
+    int current;
+    std::vector<Record> rows;
+    std::vector<PendingChange> pending;
+    Record buffer;
+  };
+
+ private:
+  void setState(DatasetState state);
+  void followMaster();
+  void requireTransaction() const;
+  void requireTable() const;
+  void queue(PendingChange::Kind kind, const Record& record);
+  void write(PendingChange& change);
+  void writeInsert(Record& record);
+  void writeUpdate(Record& record);
+  void writeDelete(const Record& record);
+  void reloadRow(Record& record, const db::Value& key);
+  int keyIndex() const;
+  std::vector<int> writableColumns() const;
+
+  QString name_;
+  QString selectSql_;
+  DatasetOptions options_;
+  db::Transaction* transaction_ = nullptr;
+  db::Params params_;
+  Dataset* master_ = nullptr;
+  QString masterField_;
+  QString masterParam_;
+
+  DatasetState state_ = DatasetState::Inactive;
+  std::vector<db::Column> columns_;
+  std::vector<Record> rows_;
+  int current_ = -1;
+  Record buffer_;
+  std::vector<PendingChange> pending_;
+  int nextId_ = 1;
+};
+
+}  // namespace vexo::data

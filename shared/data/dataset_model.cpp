@@ -1,0 +1,68 @@
+#include "shared/data/dataset_model.h"
+
+#include "shared/text/format.h"
+
+namespace vexo::data {
+
+QString displayText(const db::Value& value, const QString& format) {
+  const auto& s = value.storage();
+  if (value.isNull()) return {};
+  if (std::holds_alternative<Decimal>(s)) {
+    const Decimal& d = std::get<Decimal>(s);
+    if (!format.isEmpty()) return text::formatNumber(d, format);
+    return text::formatNumber(d, d.scale() > 0 ? QString(",0.") + QString(d.scale(), '0') : QString(",0"));
+  }
+  if (std::holds_alternative<std::int64_t>(s))
+    return format.isEmpty() ? QString::number(std::get<std::int64_t>(s)) : text::formatNumber(std::get<std::int64_t>(s), format);
+  if (std::holds_alternative<QDate>(s)) return text::formatDate(std::get<QDate>(s), format.isEmpty() ? u"dd/mm/yyyy" : QStringView(format));
+  if (std::holds_alternative<QDateTime>(s))
+    return text::formatDateTime(std::get<QDateTime>(s), format.isEmpty() ? u"dd/mm/yyyy hh:nn:ss" : QStringView(format));
+  if (std::holds_alternative<QTime>(s)) return text::formatTime(std::get<QTime>(s));
+  return value.toString();
+}
+
+DatasetModel::DatasetModel(Dataset* dataset, QList<GridColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), dataset_(dataset), columns_(std::move(columns)) {
+  connect(dataset_, &Dataset::rowsReset, this, [this] {
+    beginResetModel();
+    endResetModel();
+  });
+  connect(dataset_, &Dataset::rowChanged, this,
+          [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
+}
+
+int DatasetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : dataset_->rowCount(); }
+int DatasetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
+
+QVariant DatasetModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const GridColumn& column = columns_.at(index.column());
+  db::Value value = dataset_->fieldAt(index.row(), column.field);
+  if (role == Qt::DisplayRole) return displayText(value, column.format);
+  if (role == Qt::TextAlignmentRole) {
+    const auto& s = value.storage();
+    bool number = std::holds_alternative<Decimal>(s) || std::holds_alternative<std::int64_t>(s);
+    return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+  }
+  return {};
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section >= columns_.size()) return {};
+  return columns_.at(section).title;
+}
+
+void DatasetModel::follow(QItemSelectionModel* selection) {
+  connect(selection, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+    if (current.isValid() && current.row() != dataset_->currentRow() && !dataset_->isEditing()) dataset_->moveTo(current.row());
+  });
+  auto show = [this, selection] {
+    int row = dataset_->currentRow();
+    if (row >= 0 && row < rowCount() && selection->currentIndex().row() != row)
+      selection->setCurrentIndex(index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  };
+  connect(dataset_, &Dataset::scrolled, selection, show);
+  connect(this, &QAbstractItemModel::modelReset, selection, show);
+}
+
+}  // namespace vexo::data

@@ -1,0 +1,42 @@
+#pragma once
+// A Qt table model over a dataset, for the windows' grids: the columns a
+// window lists with their titles and formats, read-only, following the
+// dataset's rows and its current row.
+#include <QAbstractTableModel>
+#include <QItemSelectionModel>
+#include <functional>
+
+#include "shared/data/dataset.h"
+
+namespace vexo::data {
+
+struct GridColumn {
+  QString field;
+  QString title;
+  QString format;  // a number or date pattern ("###,##0.00", "dd/mm/yyyy"); empty: the field's own form
+};
+
+// The text of a value as the grids show it (Brazilian separators).
+QString displayText(const db::Value& value, const QString& format = {});
+
+class DatasetModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  DatasetModel(Dataset* dataset, QList<GridColumn> columns, QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  Dataset* dataset() const { return dataset_; }
+  const QList<GridColumn>& gridColumns() const { return columns_; }
+  // Keeps a view's current row and the dataset's current row together.
+  void follow(QItemSelectionModel* selection);
+
+ private:
+  Dataset* dataset_;
+  QList<GridColumn> columns_;
+};
+
+}  // namespace vexo::data

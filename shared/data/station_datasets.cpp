@@ -1,0 +1,81 @@
+// The shared registration datasets of the back office's and the island's
+// data modules, with the statements and update modes the windows expect.
+#include "shared/data/data_module.h"
+
+namespace vexo::data {
+namespace {
+
+struct DatasetDefinition {
+  const char* name;
+  const char* select;
+  const char* table;
+  bool cached;
+  bool previewKey;
+};
+
+// The windows replace some statements (a detail's parameter, a filter); the
+// text here is what a dataset runs until they do.
+const DatasetDefinition kStationDatasets[] = {
+    {"DstBomba", "select * from BOMBA order by ID_BOMBA", "BOMBA", false, true},
+    {"DstBico", "select * from BICO where COD_BOMBA = :COD_BOMBA order by ID_BICO", "BICO", false, true},
+    {"DstFrentista", "select * from FRENTISTA", "FRENTISTA", false, true},
+    {"DstProduto", "select * from PRODUTOS where TIPO_PRODUTO = 0 order by NOME", "PRODUTOS", false, true},
+    {"DstProdCombustivel", "select * from PRODUTOS where TIPO_PRODUTO = 1 order by NOME", "PRODUTOS", false, true},
+    {"DstTanque", "select * from TANQUE", "TANQUE", false, true},
+    {"DstTribECF", "select * from TRIBECF", "TRIBECF", true, true},
+    {"DstSintegra_Info", "select * from SINTEGRA_INFO", "SINTEGRA_INFO", true, true},
+    {"DstSintegra_GNRE", "select * from SINTEGRA_GNRE", "SINTEGRA_GNRE", false, true},
+    {"DstSintegra_R60", "select * from SINTEGRA_R60 ORDER BY DATA_EMISSAO DESC, NRO_SERIE_EQP", "SINTEGRA_R60", true, true},
+    {"DstContato", "select * from CONTATO where CODCLI = :CODCLI order by CODCONT", "CONTATO", true, true},
+    {"DstCadastro", "select * from CADASTRO order by CODCLI", "CADASTRO", true, true},
+    {"DstSubGrupoP", "select * from SUBGRUPOP where CODGRUPOP = :CODGRUPOP ORDER BY NOME", "SUBGRUPOP", true, true},
+    {"DstCadastroFrm", "select * from CADASTROFRM where CODCLI = :CODCLI order by CODTIPOFRM", "CADASTROFRM", true, true},
+    {"DstGrupoP", "select * from GRUPOP ORDER BY NOME", "GRUPOP", true, true},
+    {"DstContatoFrm", "select * from CONTATOFRM where CODCONT = :CODCONT order by CODTIPOFRM", "CONTATOFRM", true, true},
+    {"DstClasse", "select * from CLASSE ORDER BY NOME", "CLASSE", true, true},
+    {"DstTipoFrm", "select * from TIPOFRM", "TIPOFRM", true, true},
+    {"DstInventario_Itens",
+     "select * from INVENTARIO_ITENS where COD_INVENTARIO = :COD_INVENTARIO order by COD_INVENTARIO_ITENS DESC",
+     "INVENTARIO_ITENS", false, true},
+    {"DstInventario", "select * from INVENTARIO", "INVENTARIO", false, true},
+    {"DstPedidos_Itens", "select * from PEDIDOS_ITENS where COD_PEDIDOS = :COD_PEDIDOS", "PEDIDOS_ITENS", false, true},
+    {"DstPedidos", "select * from PEDIDOS where (COD_PEDIDOS = 0) or (MODELO_NF <> '2D') order by COD_PEDIDOS",
+     "PEDIDOS", false, true},
+    {"Dst_NF_Entrada", "select * from NF_ENTRADA order by COD_NF_ENTRADA", "NF_ENTRADA", false, true},
+    {"Dst_NF_Entrada_Itens", "select * from NF_ENTRADA_ITENS where COD_NF_ENTRADA = :COD_NF_ENTRADA",
+     "NF_ENTRADA_ITENS", false, true},
+    {"Dst_NF_Entrada_NSerie", "select * from NF_ENTRADA_NSERIE where COD_NF_ENTRADA_ITENS = :COD_NF_ENTRADA_ITENS",
+     "NF_ENTRADA_NSERIE", false, false},
+    {"QryTipoFrm", "select * from TIPOFRM order by NOME", "TIPOFRM", true, true},
+};
+
+// The island declares only these.
+const char* const kIslandDatasets[] = {"DstTanque", "DstTribECF", "DstSintegra_R60", "DstSintegra_Info",
+                                       "DstSintegra_GNRE"};
+
+}  // namespace
+
+void TDM1::defineStationDatasets() {
+  for (const auto& d : kStationDatasets) {
+    if (build_ == Build::Ilha &&
+        std::none_of(std::begin(kIslandDatasets), std::end(kIslandDatasets),
+                     [&](const char* name) { return QString(name) == d.name; }))
+      continue;
+    DatasetOptions options;
+    options.table = d.table;
+    options.cachedUpdates = d.cached;
+    options.previewKey = build_ == Build::Ilha || d.previewKey;
+    Dataset* dataset = makeDataset(d.name, d.select, options);
+    // The contact channels are written as soon as they are posted (a save
+    // through the life cycle applies and commits them itself).
+    if (QString(d.name) == "DstCadastroFrm" || QString(d.name) == "DstContatoFrm") {
+      connect(dataset, &Dataset::afterPost, this, [this, dataset] {
+        if (writing_) return;
+        dataset->applyUpdates();
+        transaction_->commitRetaining();
+      });
+    }
+  }
+}
+
+}  // namespace vexo::data

@@ -1,0 +1,290 @@
+// The record life cycle against a real station database.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include "db/testing/fresh_database.h"
+#include "shared/data/data_module.h"
+#include "shared/db/error.h"
+#include "shared/log/audit_log.h"
+#include <QFileInfo>
+#include "shared/testing/recording_prompt.h"
+
+using namespace vexo;
+using namespace vexo::data;
+
+namespace {
+
+// The main window as the data module sees it: which buttons show, what the
+// status bar says, and a child window with the usual operations.
+class FakeHost : public CommandHost {
+ public:
+  QObject* child = nullptr;
+  std::map<Command, bool> visible;
+  bool separator = false;
+  QString status[3];
+  QObject* activeChild() const override { return child; }
+  void setCommandVisible(Command c, bool v) override { visible[c] = v; }
+  void setSeparatorVisible(bool v) override { separator = v; }
+  void setStatusText(int panel, const QString& text) override { status[panel] = text; }
+  void setPaintingFrozen(bool) override {}
+};
+
+class RegistrationChild : public QObject {
+  Q_OBJECT
+ public slots:
+  void New() {}
+  void Save() {}
+  void EditCancel() {}
+  void Del() {}
+};
+
+class DataModuleTest : public ::testing::Test {
+ protected:
+  vexo::testing::ScratchProgramDir dir;
+  vexo::testing::RecordingPrompt prompt;
+  db::testing::FreshDatabase database;
+  TDM1 dm{TDM1::Build::Retaguarda};
+  FakeHost host;
+
+  void SetUp() override {
+    setCurrentProgram(Program::Retaguarda);
+    dm.connectDatabase(database.embedded());
+    dm.setCommandHost(&host);
+  }
+
+  Dataset* pumps() { return dm.dataset("DstBomba"); }
+  static void fillFuel(Dataset* fuels, const QString& name, const QString& reference) {
+    fuels->setField("NOME", name);
+    fuels->setField("REFERENCIA", reference);
+    fuels->setField("TIPO_PRODUTO", 1);
+    fuels->setField("APR_UND", "LT");
+    fuels->setField("ENABLE_NUMSERIE", 0);
+    for (const char* amount : {"EST_ATUAL", "EST_MIN", "PRC_VENDA"}) fuels->setField(amount, Decimal(4990, 3));
+  }
+  Dataset* nozzles() { return dm.dataset("DstBico"); }
+
+  void addPump(int number) {
+    ASSERT_TRUE(dm.NewSave(pumps()));
+    pumps()->setField("ID_BOMBA", number);
+    ASSERT_TRUE(dm.NewSave(pumps())) << prompt.texts().join("|").toStdString();
+  }
+  QString log() const { return dir.read(QFileInfo(auditLogPath(Program::Retaguarda)).fileName()); }
+  db::Value stored(const QString& sql) {
+    auto other = db::Attachment::connect(database.embedded());
+    db::Transaction t(other);
+    return t.scalar(sql);
+  }
+};
+
+TEST_F(DataModuleTest, KeyPreviewThenTheStoredKey) {
+  dm.OpenIBArray({pumps()});
+  addPump(1);
+  addPump(2);
+  ASSERT_TRUE(dm.NewSave(pumps()));
+  EXPECT_EQ(pumps()->field("COD_BOMBA").toInt64(), 3) << "the generator's value + 1";
+  dm.EditCancel(pumps());
+
+  // A detail row shows its master's key in its second field.
+  nozzles()->setMaster(pumps(), "COD_BOMBA");
+  dm.OpenIBArray({pumps(), nozzles()});
+  pumps()->locate("ID_BOMBA", 2);
+  ASSERT_TRUE(dm.NewSave(nozzles()));
+  EXPECT_EQ(nozzles()->field("COD_BOMBA").toInt64(), pumps()->field("COD_BOMBA").toInt64());
+  EXPECT_GT(nozzles()->field("COD_BICO").toInt64(), 0);
+}
+
+TEST_F(DataModuleTest, TwoStationsInsertingAtOnceEachShowTheirOwnStoredKey) {
+  TDM1 other{TDM1::Build::Retaguarda};
+  other.connectDatabase(database.embedded());
+  Dataset* otherPumps = other.dataset("DstBomba");
+  dm.OpenIBArray({pumps()});
+  other.OpenIBArray({otherPumps});
+  ASSERT_TRUE(dm.NewSave(pumps()));
+  ASSERT_TRUE(other.NewSave(otherPumps));
+  EXPECT_EQ(pumps()->keyValue(), otherPumps->keyValue()) << "both previews show the same key";
+  pumps()->setField("ID_BOMBA", 1);
+  otherPumps->setField("ID_BOMBA", 2);
+  ASSERT_TRUE(other.NewSave(otherPumps));
+  ASSERT_TRUE(dm.NewSave(pumps()));
+  EXPECT_NE(pumps()->keyValue(), otherPumps->keyValue());
+  EXPECT_EQ(stored("select ID_BOMBA from BOMBA where COD_BOMBA = " + pumps()->keyValue().toString()).toInt(), 1);
+  EXPECT_EQ(stored("select ID_BOMBA from BOMBA where COD_BOMBA = " + otherPumps->keyValue().toString()).toInt(), 2);
+}
+
+TEST_F(DataModuleTest, SaveCommitsRetainingWhileAnotherDatasetIsEdited) {
+  Dataset* tanks = dm.dataset("DstTanque");
+  dm.OpenIBArray({pumps()});
+  addPump(1);
+  dm.OpenIBArray({tanks});
+  ASSERT_TRUE(dm.NewSave(tanks));  // another window begins a new tank
+  tanks->setField("ID_TANQUE", 7);
+
+  ASSERT_TRUE(dm.EditCancel(pumps()));
+  pumps()->setField("OBS", "revisada");
+  ASSERT_TRUE(dm.NewSave(pumps()));
+  EXPECT_EQ(tanks->state(), DatasetState::Insert) << "the other window keeps its edit";
+  EXPECT_EQ(tanks->field("ID_TANQUE").toInt(), 7);
+  EXPECT_EQ(stored("select OBS from BOMBA").toString(), "revisada") << "committed (retaining) for other programs";
+}
+
+TEST_F(DataModuleTest, FullCommitReopensEveryDatasetOnItsRowOrTheFirst) {
+  dm.OpenIBArray({pumps()});
+  for (int n : {1, 2, 3}) addPump(n);
+  Dataset* attendants = dm.dataset("DstFrentista");
+  dm.OpenIBArray({attendants});
+  for (const char* name : {"Ana", "Bruno"}) {
+    ASSERT_TRUE(dm.NewSave(attendants)) << prompt.texts().join("|").toStdString();
+    attendants->setField("NOME", name);
+    attendants->setField("ID_FRENTISTA", attendants->rowCount());
+    ASSERT_TRUE(dm.NewSave(attendants)) << prompt.texts().join("|").toStdString();
+  }
+  pumps()->locate("ID_BOMBA", 2);
+  attendants->locate("NOME", "Bruno");
+  std::int64_t brunoKey = attendants->keyValue().toInt64();
+  // Another program deletes the pump on show: after the next full commit the
+  // pump window falls back to its first row.
+  {
+    auto other = db::Attachment::connect(database.embedded());
+    db::Transaction t(other);
+    t.execute("delete from BOMBA where ID_BOMBA = 2");
+    t.commit();
+  }
+  ASSERT_TRUE(dm.EditCancel(attendants));
+  attendants->setField("OBS", "turno da noite");
+  ASSERT_TRUE(dm.NewSave(attendants));
+  EXPECT_EQ(attendants->keyValue().toInt64(), brunoKey);
+  EXPECT_EQ(pumps()->rowCount(), 2) << "reopened by the full commit";
+  EXPECT_EQ(pumps()->currentRow(), 0);
+  EXPECT_EQ(pumps()->tag, 1);
+  EXPECT_TRUE(log().contains("Att  :: Inserção de Registro (Procedure DM1.NewSave - DstFrentista)"));
+}
+
+TEST_F(DataModuleTest, AnUpdateWritesOnlyWhatTheEditChanged) {
+  Dataset* fuels = dm.dataset("DstProdCombustivel");
+  dm.OpenIBArray({fuels});
+  ASSERT_TRUE(dm.NewSave(fuels)) << prompt.texts().join("|").toStdString();
+  fillFuel(fuels, "GASOLINA COMUM", "1");
+  fuels->setField("EST_ATUAL", Decimal(5000000, 3));
+  ASSERT_TRUE(dm.NewSave(fuels)) << prompt.texts().join("|").toStdString();
+  // The monitor records a fueling meanwhile.
+  {
+    auto monitor = db::Attachment::connect(database.embedded());
+    db::Transaction t(monitor);
+    t.execute("update PRODUTOS set EST_ATUAL = EST_ATUAL - 40.125 where REFERENCIA = '1'");
+    t.commit();
+  }
+  ASSERT_TRUE(dm.EditCancel(fuels));
+  fuels->setField("NOME", "GASOLINA C");
+  ASSERT_TRUE(dm.NewSave(fuels)) << prompt.texts().join("|").toStdString();
+  EXPECT_EQ(stored("select EST_ATUAL from PRODUTOS where REFERENCIA = '1'").toDecimal(), Decimal(4959875, 3));
+  EXPECT_EQ(stored("select NOME from PRODUTOS where REFERENCIA = '1'").toString(), "GASOLINA C");
+}
+
+TEST_F(DataModuleTest, AFailedSaveChangesNothingAndKeepsTheInput) {
+  Dataset* fuels = dm.dataset("DstProdCombustivel");
+  Dataset* tanks = dm.dataset("DstTanque");
+  dm.OpenIBArray({fuels, tanks});
+  ASSERT_TRUE(dm.NewSave(tanks));
+  tanks->setField("ID_TANQUE", 3);
+  ASSERT_TRUE(dm.NewSave(fuels)) << prompt.texts().join("|").toStdString();
+  fuels->setField("NOME", "ETANOL");  // EST_ATUAL and PRC_VENDA are mandatory: the insert fails
+  int hookRuns = 0;
+  EXPECT_FALSE(dm.NewSave(fuels, [&](db::Transaction&) { ++hookRuns; }));
+  EXPECT_EQ(hookRuns, 0);
+  EXPECT_EQ(fuels->state(), DatasetState::Insert);
+  EXPECT_EQ(fuels->field("NOME").toString(), "ETANOL");
+  EXPECT_EQ(tanks->state(), DatasetState::Insert) << "another window's edit survives";
+  ASSERT_FALSE(prompt.boxes.empty());
+  EXPECT_EQ(prompt.boxes.back().title, "Atenção :: Erro");
+  EXPECT_EQ(stored("select count(*) from PRODUTOS where NOME = 'ETANOL'").toInt(), 0);
+
+  fillFuel(fuels, "ETANOL", "2");
+  EXPECT_TRUE(dm.NewSave(fuels, [&](db::Transaction& t) {
+    ++hookRuns;
+    t.execute("update TANQUE set OBS = 'x' where COD_TANQUE = -99");
+  })) << prompt.texts().join("|").toStdString();
+  EXPECT_EQ(hookRuns, 1);
+  EXPECT_EQ(stored("select count(*) from PRODUTOS where NOME = 'ETANOL'").toInt(), 1);
+}
+
+TEST_F(DataModuleTest, DeleteQuestionsAndRefusals) {
+  dm.OpenIBArray({pumps()});
+  EXPECT_FALSE(dm.Del(pumps()));
+  EXPECT_EQ(prompt.boxes.back().text, "Impossível excluir registro: Não há registros a excluir...");
+  EXPECT_TRUE(log().contains("Erro :: Falha na Exclusão de Registro, Nenhum registro a alterar (Procedure DM1.Del - DstBomba)\n"
+                             "                  - Msg  :: Não há registros a excluir!\n"));
+  addPump(1);
+  prompt.answers = {ui::Answer::No};
+  EXPECT_FALSE(dm.Del(pumps()));
+  EXPECT_EQ(stored("select count(*) from BOMBA").toInt(), 1);
+  prompt.answers = {ui::Answer::Yes};
+  EXPECT_TRUE(dm.Del(pumps()));
+  EXPECT_EQ(stored("select count(*) from BOMBA").toInt(), 0);
+  EXPECT_TRUE(log().contains(" - Exclusão de Registro (Procedure DM1.Del - DstBomba)\n"));
+}
+
+TEST_F(DataModuleTest, ClosingWithAnUnsavedEdit) {
+  dm.OpenIBArray({pumps()});
+  addPump(1);
+  ASSERT_TRUE(dm.EditCancel(pumps()));
+  prompt.answers = {ui::Answer::No};
+  EXPECT_EQ(dm.CanCloseFrm(pumps()), CloseAction::None);
+  EXPECT_EQ(pumps()->state(), DatasetState::Edit);
+  prompt.answers = {ui::Answer::Yes};
+  EXPECT_EQ(dm.CanCloseFrm(pumps()), CloseAction::Free);
+  EXPECT_FALSE(pumps()->isActive());
+}
+
+TEST_F(DataModuleTest, ADatasetSharedByTwoWindowsIsClosedByTheFirstToClose) {
+  Dataset* fuels = dm.dataset("DstProdCombustivel");
+  dm.OpenIBArray({pumps(), fuels});  // the first window
+  dm.OpenIBArray({fuels});           // the second: already open, not counted again
+  EXPECT_EQ(fuels->tag, 1);
+  dm.CloseIBArray({fuels});
+  EXPECT_FALSE(fuels->isActive());
+  EXPECT_EQ(dm.OpenedIBArray(), DatasetList{pumps()});
+}
+
+TEST_F(DataModuleTest, ButtonsAndStatusFollowTheDatasetState) {
+  RegistrationChild child;
+  host.child = &child;
+  dm.OpenIBArray({pumps()});
+  dm.DefSenderDtsStateChange(pumps());
+  EXPECT_EQ(host.status[0], "Nenhum Registro");
+  EXPECT_TRUE(host.visible[Command::New]);
+  EXPECT_FALSE(host.visible[Command::Del]);
+  EXPECT_FALSE(host.visible[Command::Gerar]) << "flag set only with rows, and the child has no Gerar";
+  addPump(1);
+  EXPECT_EQ(host.status[1], "Consultando Registros...");
+  EXPECT_TRUE(host.visible[Command::Del]);
+  EXPECT_FALSE(host.visible[Command::Imprimir]) << "the child does not publish Imprimir";
+  dm.EditCancel(pumps());
+  EXPECT_EQ(host.status[0], "Alterando Registro...");
+  EXPECT_TRUE(host.visible[Command::Save]);
+  EXPECT_TRUE(host.visible[Command::Cancelar]);
+  EXPECT_FALSE(host.visible[Command::New]);
+
+  host.child = nullptr;
+  dm.HandleBtn({.New = true, .Save = true, .Atualizar = true, .Linha = true});
+  EXPECT_FALSE(host.visible[Command::New]) << "no active child: only refresh and separator";
+  EXPECT_TRUE(host.visible[Command::Atualizar]);
+  EXPECT_TRUE(host.separator);
+}
+
+TEST(ButtonFlagsTable, RegistrationAndListingRows) {
+  auto bits = [](const ButtonFlags& f) {
+    std::string s;
+    for (bool b : {f.New, f.Save, f.Alterar, f.Cancelar, f.Del, f.Consulta, f.Gerar, f.Imprimir, f.Limpar, f.Atualizar, f.Linha})
+      s += b ? '1' : '0';
+    return s;
+  };
+  Dataset registration("R", "select 1 from RDB$DATABASE");
+  Dataset listing("L", "select 1 from RDB$DATABASE", {.listing = true});
+  EXPECT_EQ(bits(TDM1::flagsFor(registration)), "00000000000");
+  EXPECT_EQ(bits(TDM1::flagsFor(listing)), "00000010101");
+}
+
+}  // namespace
+
+#include "data_module_test.moc"

@@ -1,0 +1,70 @@
+#pragma once
+// Inside the data-access layer: the Firebird client library's interfaces and
+// the state behind the public handles. Not for use outside shared/db.
+#include <firebird/Interface.h>
+
+#include <memory>
+#include <vector>
+
+#include "shared/db/error.h"
+#include "shared/db/transaction.h"
+#include "shared/db/value.h"
+
+namespace vexo::db::detail {
+
+Firebird::IMaster* master();
+Firebird::IUtil* util();
+Firebird::IProvider* provider();
+
+DbError errorFrom(const Firebird::IStatus* status, const QString& context = {});
+
+// A status that throws DbError on any error reported into it.
+class Status final : public Firebird::BaseStatusWrapper<Status> {
+ public:
+  Status() : BaseStatusWrapper(master()->getStatus()) {}
+  ~Status() { status->dispose(); }
+  Status(const Status&) = delete;
+  Status& operator=(const Status&) = delete;
+
+  static void checkException(Status* s) {
+    if (s->dirty && (s->getState() & Firebird::IStatus::STATE_ERRORS)) {
+      DbError error = errorFrom(s);
+      s->clearException();
+      throw error;
+    }
+  }
+};
+
+// Releases a reference-counted interface when it goes.
+template <class T>
+struct Releaser {
+  void operator()(T* p) const {
+    if (p) p->release();
+  }
+};
+template <class T>
+using Ref = std::unique_ptr<T, Releaser<T>>;
+
+struct TransactionState;
+
+struct AttachmentState {
+  Firebird::IAttachment* handle = nullptr;
+  QString name;
+  std::vector<std::weak_ptr<TransactionState>> transactions;
+
+  ~AttachmentState();
+  void close() noexcept;
+  Firebird::IAttachment* open() const;  // throws when closed
+};
+
+struct TransactionState {
+  std::shared_ptr<AttachmentState> attachment;
+  TransactionOptions options;
+  Firebird::ITransaction* handle = nullptr;
+
+  ~TransactionState();
+  void end() noexcept;  // rolls back quietly when still active
+  Firebird::ITransaction* active() const;  // throws when not active
+};
+
+}  // namespace vexo::db::detail

@@ -1,0 +1,438 @@
+#include "shared/db/statement.h"
+
+#include <cstring>
+#include <set>
+
+#include "shared/db/detail/client.h"
+#include "shared/db/detail/overloaded.h"
+#include "shared/db/sql_parameters.h"
+
+namespace vexo::db {
+
+using namespace Firebird;
+using detail::Ref;
+using detail::Status;
+
+namespace {
+
+constexpr unsigned kCharsetOctets = 1;
+constexpr unsigned kCharsetUtf8 = 4;
+constexpr int kMaxVarcharBytes = 32765;
+
+unsigned baseType(IMessageMetadata* meta, unsigned i) {
+  Status status;
+  return meta->getType(&status, i) & ~1u;
+}
+
+std::shared_ptr<std::vector<Column>> describe(IMessageMetadata* meta) {
+  Status status;
+  auto columns = std::make_shared<std::vector<Column>>();
+  unsigned count = meta->getCount(&status);
+  for (unsigned i = 0; i < count; ++i) {
+    Column c;
+    c.name = QString::fromUtf8(meta->getAlias(&status, i));
+    c.field = QString::fromUtf8(meta->getField(&status, i));
+    c.relation = QString::fromUtf8(meta->getRelation(&status, i));
+    c.type = baseType(meta, i);
+    c.subType = meta->getSubType(&status, i);
+    c.scale = meta->getScale(&status, i);
+    c.length = meta->getLength(&status, i);
+    c.nullable = meta->isNullable(&status, i);
+    columns->push_back(std::move(c));
+  }
+  return columns;
+}
+
+// ---- blobs ---------------------------------------------------------------
+
+ISC_QUAD writeBlob(IAttachment* attachment, ITransaction* transaction, const QByteArray& data) {
+  Status status;
+  ISC_QUAD id{};
+  IBlob* blob = attachment->createBlob(&status, transaction, &id, 0, nullptr);
+  try {
+    for (qsizetype at = 0; at < data.size(); at += 32768) {
+      qsizetype n = std::min<qsizetype>(32768, data.size() - at);
+      blob->putSegment(&status, unsigned(n), data.constData() + at);
+    }
+    blob->close(&status);  // releases the blob
+  } catch (const DbError&) {
+    blob->release();
+    throw;
+  }
+  return id;
+}
+
+QByteArray readBlob(IAttachment* attachment, ITransaction* transaction, ISC_QUAD id) {
+  Status status;
+  IBlob* blob = attachment->openBlob(&status, transaction, &id, 0, nullptr);
+  QByteArray data;
+  try {
+    char chunk[32768];
+    for (;;) {
+      unsigned got = 0;
+      int result = blob->getSegment(&status, sizeof chunk, chunk, &got);
+      if (result != IStatus::RESULT_OK && result != IStatus::RESULT_SEGMENT) break;
+      data.append(chunk, got);
+    }
+    blob->close(&status);
+  } catch (const DbError&) {
+    blob->release();
+    throw;
+  }
+  return data;
+}
+
+// ---- values in messages ----------------------------------------------------
+
+template <class T>
+void put(unsigned char* at, T value) {
+  std::memcpy(at, &value, sizeof value);
+}
+
+template <class T>
+T get(const unsigned char* at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+ISC_TIME encodeTime(const QTime& t) {
+  return detail::util()->encodeTime(unsigned(t.hour()), unsigned(t.minute()), unsigned(t.second()),
+                                    unsigned(t.msec()) * 10);
+}
+
+ISC_DATE encodeDate(const QDate& d) {
+  return detail::util()->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
+}
+
+QTime decodeTime(ISC_TIME t) {
+  unsigned h, m, s, fractions;
+  detail::util()->decodeTime(t, &h, &m, &s, &fractions);
+  return QTime(int(h), int(m), int(s), int(fractions / 10));
+}
+
+QDate decodeDate(ISC_DATE d) {
+  unsigned y, m, day;
+  detail::util()->decodeDate(d, &y, &m, &day);
+  return QDate(int(y), int(m), int(day));
+}
+
+// How a bound value is sent: the message field is described after the value,
+// and the server converts it to the parameter's own type (rounding decimals to
+// the column's scale as SQL assignment does).
+struct Encoding {
+  unsigned type = 0;
+  int scale = 0;
+  unsigned length = 0;
+  unsigned charset = 0;
+  QByteArray bytes;  // text or binary content
+};
+
+Encoding encodingOf(const Value& value, unsigned targetType) {
+  Encoding e;
+  auto text = [&](const QByteArray& bytes, unsigned charset) {
+    e.bytes = bytes;
+    if (targetType == SQL_BLOB) {
+      e.type = SQL_BLOB;
+      e.length = sizeof(ISC_QUAD);
+      return;
+    }
+    if (bytes.size() > kMaxVarcharBytes) throw DbError(QStringLiteral("a text parameter is longer than 32765 bytes"));
+    e.type = SQL_VARYING;
+    e.charset = charset;
+    e.length = unsigned(std::max<qsizetype>(1, bytes.size()));
+  };
+  std::visit(detail::Overloaded{
+                 [&](std::monostate) {},
+                 [&](std::int64_t v) {
+                   if (targetType == SQL_BLOB) return text(QByteArray::number(qlonglong(v)), kCharsetUtf8);
+                   e.type = SQL_INT64, e.length = 8;
+                 },
+                 [&](const Decimal& v) {
+                   if (targetType == SQL_BLOB) return text(QByteArray::fromStdString(v.toString()), kCharsetUtf8);
+                   e.type = SQL_INT64, e.length = 8, e.scale = -v.scale();
+                 },
+                 [&](double) { e.type = SQL_DOUBLE, e.length = 8; },
+                 [&](bool) { e.type = SQL_BOOLEAN, e.length = 1; },
+                 [&](const QString& v) { text(v.toUtf8(), kCharsetUtf8); },
+                 [&](const QDate&) { e.type = SQL_TYPE_DATE, e.length = sizeof(ISC_DATE); },
+                 [&](const QTime&) { e.type = SQL_TYPE_TIME, e.length = sizeof(ISC_TIME); },
+                 [&](const QDateTime&) { e.type = SQL_TIMESTAMP, e.length = sizeof(ISC_TIMESTAMP); },
+                 [&](const QByteArray& v) { text(v, kCharsetOctets); },
+             },
+             value.storage());
+  return e;
+}
+
+void writeValue(unsigned char* at, const Value& value, const Encoding& e, IAttachment* attachment,
+                ITransaction* transaction) {
+  switch (e.type) {
+    case SQL_INT64: {
+      const auto& s = value.storage();
+      put<ISC_INT64>(at, std::holds_alternative<Decimal>(s) ? std::get<Decimal>(s).units() : std::get<std::int64_t>(s));
+      break;
+    }
+    case SQL_DOUBLE: put<double>(at, std::get<double>(value.storage())); break;
+    case SQL_BOOLEAN: put<FB_BOOLEAN>(at, std::get<bool>(value.storage()) ? FB_TRUE : FB_FALSE); break;
+    case SQL_VARYING:
+      put<ISC_USHORT>(at, ISC_USHORT(e.bytes.size()));
+      std::memcpy(at + 2, e.bytes.constData(), std::size_t(e.bytes.size()));
+      break;
+    case SQL_BLOB: put<ISC_QUAD>(at, writeBlob(attachment, transaction, e.bytes)); break;
+    case SQL_TYPE_DATE: put<ISC_DATE>(at, encodeDate(std::get<QDate>(value.storage()))); break;
+    case SQL_TYPE_TIME: put<ISC_TIME>(at, encodeTime(std::get<QTime>(value.storage()))); break;
+    case SQL_TIMESTAMP: {
+      QDateTime local = std::get<QDateTime>(value.storage()).toLocalTime();
+      put<ISC_TIMESTAMP>(at, ISC_TIMESTAMP{encodeDate(local.date()), encodeTime(local.time())});
+      break;
+    }
+  }
+}
+
+Value readValue(IMessageMetadata* meta, unsigned i, const unsigned char* buffer, IAttachment* attachment,
+                ITransaction* transaction) {
+  Status status;
+  if (get<ISC_SHORT>(buffer + meta->getNullOffset(&status, i)) != 0) return Value();
+  const unsigned char* at = buffer + meta->getOffset(&status, i);
+  const int scale = meta->getScale(&status, i);
+  const unsigned charset = meta->getCharSet(&status, i);
+  auto integer = [&](std::int64_t units) -> Value {
+    if (scale < 0) return Decimal(units, -scale);
+    return Value(units);
+  };
+  auto text = [&](const char* data, unsigned length) -> Value {
+    if (charset == kCharsetOctets) return QByteArray(data, int(length));
+    return QString::fromUtf8(data, int(length));
+  };
+  switch (baseType(meta, i)) {
+    case SQL_SHORT: return integer(get<ISC_SHORT>(at));
+    case SQL_LONG: return integer(get<ISC_LONG>(at));
+    case SQL_INT64: return integer(get<ISC_INT64>(at));
+    case SQL_FLOAT: return double(get<float>(at));
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return get<double>(at);
+    case SQL_BOOLEAN: return get<FB_BOOLEAN>(at) != FB_FALSE;
+    case SQL_VARYING: return text(reinterpret_cast<const char*>(at + 2), get<ISC_USHORT>(at));
+    case SQL_TEXT: {
+      // CHAR columns come padded with blanks to their full byte length.
+      unsigned length = meta->getLength(&status, i);
+      const char* data = reinterpret_cast<const char*>(at);
+      if (charset != kCharsetOctets)
+        while (length > 0 && data[length - 1] == ' ') --length;
+      return text(data, length);
+    }
+    case SQL_TYPE_DATE: return decodeDate(get<ISC_DATE>(at));
+    case SQL_TYPE_TIME: return decodeTime(get<ISC_TIME>(at));
+    case SQL_TIMESTAMP: {
+      auto ts = get<ISC_TIMESTAMP>(at);
+      return QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
+    }
+    case SQL_BLOB: {
+      QByteArray data = readBlob(attachment, transaction, get<ISC_QUAD>(at));
+      if (meta->getSubType(&status, i) == 1) return QString::fromUtf8(data);
+      return data;
+    }
+    case SQL_NULL: return Value();
+    default: throw DbError(QStringLiteral("a result column has a type this program cannot read"));
+  }
+}
+
+int readCount(const unsigned char* p) { return int(isc_portable_integer(p, 4)); }
+
+}  // namespace
+
+namespace detail {
+
+struct StatementState {
+  std::shared_ptr<TransactionState> transaction;
+  Ref<IStatement> handle;
+  Ref<IMessageMetadata> input;
+  Ref<IMessageMetadata> output;
+  unsigned type = 0;
+  QString sql;
+  std::vector<QString> positions;  // parameter name of each placeholder
+  std::vector<QString> names;      // each name once
+  std::shared_ptr<std::vector<Column>> columns;
+
+  struct Message {
+    Ref<IMessageMetadata> meta;
+    std::vector<unsigned char> buffer;
+  };
+
+  Message bind(const Params& params) const {
+    for (const auto& [name, value] : params.items())
+      if (std::find(names.begin(), names.end(), name.toUpper()) == names.end())
+        throw DbError(QStringLiteral("the statement has no parameter :%1").arg(name));
+    Status status;
+    Ref<IMetadataBuilder> builder(input->getBuilder(&status));
+    std::vector<const Value*> values;
+    std::vector<Encoding> encodings;
+    for (unsigned i = 0; i < positions.size(); ++i) {
+      const Value* value = params.find(positions[i]);
+      if (!value) throw DbError(QStringLiteral("the parameter :%1 has no value").arg(positions[i]));
+      Encoding e = encodingOf(*value, baseType(input.get(), i));
+      if (e.type != 0) {
+        builder->setType(&status, i, e.type);
+        builder->setSubType(&status, i, e.type == SQL_BLOB ? input->getSubType(&status, i) : 0);
+        builder->setLength(&status, i, e.length);
+        builder->setScale(&status, i, e.scale);
+        if (e.type == SQL_VARYING) builder->setCharSet(&status, i, e.charset);
+      }
+      values.push_back(value);
+      encodings.push_back(std::move(e));
+    }
+    Message message;
+    message.meta.reset(builder->getMetadata(&status));
+    message.buffer.assign(message.meta->getMessageLength(&status), 0);
+    IAttachment* attachment = transaction->attachment->open();
+    ITransaction* tra = transaction->active();
+    for (unsigned i = 0; i < positions.size(); ++i) {
+      unsigned char* base = message.buffer.data();
+      bool null = encodings[i].type == 0;
+      put<ISC_SHORT>(base + message.meta->getNullOffset(&status, i), null ? -1 : 0);
+      if (!null) writeValue(base + message.meta->getOffset(&status, i), *values[i], encodings[i], attachment, tra);
+    }
+    return message;
+  }
+
+  Row row(const unsigned char* buffer) const {
+    std::vector<Value> values;
+    IAttachment* attachment = transaction->attachment->open();
+    ITransaction* tra = transaction->active();
+    for (unsigned i = 0; i < columns->size(); ++i) values.push_back(readValue(output.get(), i, buffer, attachment, tra));
+    return Row(columns, std::move(values));
+  }
+
+  int affectedRows() const {
+    const unsigned char items[] = {isc_info_sql_records};
+    unsigned char info[64] = {};
+    Status status;
+    handle->getInfo(&status, sizeof items, items, sizeof info, info);
+    if (info[0] != isc_info_sql_records) return 0;
+    int total = 0;
+    for (const unsigned char* p = info + 3; *p != isc_info_end && p < info + sizeof info - 3;) {
+      unsigned char item = *p++;
+      int length = int(isc_portable_integer(p, 2));
+      p += 2;
+      if (item == isc_info_req_insert_count || item == isc_info_req_update_count || item == isc_info_req_delete_count)
+        total += readCount(p);
+      p += length;
+    }
+    return total;
+  }
+
+  bool isQuery() const { return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd; }
+};
+
+struct CursorState {
+  std::shared_ptr<StatementState> statement;
+  IResultSet* handle = nullptr;
+  std::vector<unsigned char> buffer;
+  Row row;
+
+  ~CursorState() { close(); }
+  void close() noexcept {
+    if (!handle) return;
+    Status status;
+    try {
+      handle->close(&status);  // releases the result set
+    } catch (const DbError&) {
+      handle->release();  // its transaction ended first
+    }
+    handle = nullptr;
+  }
+};
+
+}  // namespace detail
+
+Statement::Statement(const Transaction& transaction, const QString& sql)
+    : state_(std::make_shared<detail::StatementState>()) {
+  auto& s = *state_;
+  s.transaction = transaction.state();
+  s.sql = sql;
+  RewrittenSql rewritten = rewriteNamedParameters(sql);
+  s.positions = std::move(rewritten.positions);
+  for (const QString& name : s.positions)
+    if (std::find(s.names.begin(), s.names.end(), name) == s.names.end()) s.names.push_back(name);
+  QByteArray text = rewritten.sql.toUtf8();
+  Status status;
+  s.handle.reset(s.transaction->attachment->open()->prepare(&status, s.transaction->active(), unsigned(text.size()),
+                                                            text.constData(), 3,
+                                                            IStatement::PREPARE_PREFETCH_METADATA));
+  s.type = s.handle->getType(&status);
+  s.input.reset(s.handle->getInputMetadata(&status));
+  s.output.reset(s.handle->getOutputMetadata(&status));
+  s.columns = describe(s.output.get());
+}
+
+const std::vector<QString>& Statement::parameterNames() const { return state_->names; }
+const std::vector<Column>& Statement::columns() const { return *state_->columns; }
+const QString& Statement::sql() const { return state_->sql; }
+
+Cursor Statement::open(const Params& params) {
+  auto message = state_->bind(params);
+  auto cursor = std::make_shared<detail::CursorState>();
+  cursor->statement = state_;
+  Status status;
+  cursor->buffer.assign(state_->output->getMessageLength(&status), 0);
+  cursor->handle = state_->handle->openCursor(&status, state_->transaction->active(), message.meta.get(),
+                                              message.buffer.data(), state_->output.get(), 0);
+  return Cursor(std::move(cursor));
+}
+
+std::vector<Row> Statement::fetchAll(const Params& params) {
+  std::vector<Row> rows;
+  Cursor cursor = open(params);
+  while (cursor.next()) rows.push_back(cursor.row());
+  return rows;
+}
+
+int Statement::execute(const Params& params) {
+  if (state_->isQuery()) throw DbError(QStringLiteral("a query returns rows: open it as a cursor"));
+  auto message = state_->bind(params);
+  Status status;
+  std::vector<unsigned char> out;
+  IMessageMetadata* outMeta = nullptr;
+  if (!state_->columns->empty()) {
+    out.assign(state_->output->getMessageLength(&status), 0);
+    outMeta = state_->output.get();
+  }
+  state_->handle->execute(&status, state_->transaction->active(), message.meta.get(), message.buffer.data(), outMeta,
+                          out.empty() ? nullptr : out.data());
+  return state_->affectedRows();
+}
+
+Row Statement::executeReturning(const Params& params) {
+  if (state_->columns->empty()) throw DbError(QStringLiteral("the statement returns nothing"));
+  if (state_->isQuery()) {
+    Cursor cursor = open(params);
+    if (!cursor.next()) throw DbError(QStringLiteral("the query found no row"));
+    Row row = cursor.row();
+    cursor.close();
+    return row;
+  }
+  auto message = state_->bind(params);
+  Status status;
+  std::vector<unsigned char> out(state_->output->getMessageLength(&status), 0);
+  state_->handle->execute(&status, state_->transaction->active(), message.meta.get(), message.buffer.data(),
+                          state_->output.get(), out.data());
+  return state_->row(out.data());
+}
+
+bool Cursor::next() {
+  auto& c = *state_;
+  if (!c.handle) return false;
+  Status status;
+  if (c.handle->fetchNext(&status, c.buffer.data()) != IStatus::RESULT_OK) {
+    c.close();
+    return false;
+  }
+  c.row = c.statement->row(c.buffer.data());
+  return true;
+}
+
+const Row& Cursor::row() const { return state_->row; }
+void Cursor::close() { state_->close(); }
+const std::vector<Column>& Cursor::columns() const { return *state_->statement->columns; }
+
+}  // namespace vexo::db

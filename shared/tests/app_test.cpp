@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "shared/app/about_box.h"
+#include "shared/app/second_copy.h"
+#include "shared/app/splash.h"
+#include "shared/log/audit_log.h"
+#include "shared/testing/recording_prompt.h"
+
+using namespace vexo;
+using namespace vexo::app;
+
+namespace {
+
+class AppTest : public ::testing::Test {
+ protected:
+  vexo::testing::ScratchProgramDir dir;
+  vexo::testing::RecordingPrompt prompt;
+  vexo::testing::ManualClock clock{QDateTime(QDate(2026, 12, 16), QTime(10, 0, 0))};
+};
+
+TEST_F(AppTest, SecondCopyIsRefusedAndAsksTheFirstToComeForward) {
+  struct Case {
+    Program program;
+    QString box, erro, msg;
+  } cases[] = {
+      {Program::Retaguarda, "Quorvel Software\nO Aplicativo Vexo-Posto já está sendo executado.\nVerifique!",
+       "Erro :: Tentativa de Abertura de mais de uma Instância \"Vexo-Posto\".",
+       "Msg  :: O Aplicativo Vexo-Posto já está sendo executado."},
+      {Program::Ilha, "Quorvel Software\nO Aplicativo VexoPosto já está sendo executado.\nVerifique!",
+       "Erro :: Tentativa de Abertura de mais de uma Instância \"VexoPosto\".",
+       "Msg  :: O Aplicativo \"VexoPosto\" já está sendo executado."},
+  };
+  for (const auto& c : cases) {
+    setCurrentProgram(c.program);
+    prompt.boxes.clear();
+    QString testName = mutexName(c.program) + "-test-" + QString::number(QCoreApplication::applicationPid());
+    SingleInstance first(testName);
+    ASSERT_TRUE(claimSingleCopy(first, c.program));
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+
+    SingleInstance second(testName);
+    EXPECT_FALSE(claimSingleCopy(second, c.program));
+    EXPECT_TRUE(raised.wait(2000)) << "the running copy is asked to come forward";
+    ASSERT_EQ(prompt.boxes.size(), 1u);
+    EXPECT_EQ(prompt.boxes[0].title, "Atenção!");
+    EXPECT_EQ(prompt.boxes[0].text, c.box);
+    QString log = dir.read(QFileInfo(auditLogPath(c.program)).fileName());
+    EXPECT_TRUE(log.endsWith("16/12/2026 10:00:00 - " + c.erro + "\n                  - " + c.msg + "\n"))
+        << log.toStdString();
+  }
+  setCurrentProgram(Program::Retaguarda);
+}
+
+TEST_F(AppTest, LockIsReleasedWhenTheCopyEnds) {
+  QString testName = "release-test-" + QString::number(QCoreApplication::applicationPid());
+  { SingleInstance first(testName); ASSERT_TRUE(first.acquire()); }
+  SingleInstance next(testName);
+  EXPECT_TRUE(next.acquire());
+}
+
+TEST_F(AppTest, SplashOnlyHiddenByExactlyNs) {
+  EXPECT_FALSE(splashWanted({"Retaguarda", "ns"}));
+  EXPECT_TRUE(splashWanted({"Retaguarda", "NS"}));
+  EXPECT_TRUE(splashWanted({"Retaguarda"}));
+  TSplashFrm splash;
+  EXPECT_EQ(splash.size(), QSize(529, 321));
+  EXPECT_EQ(splash.text(), "Abrindo programa...");
+  for (auto [text, step] : {std::pair{"Carregando programa Frente de Loja...", 20}, {"Carregando Base de Dados...", 15},
+                            {"Testando Base de Dados...", 15}, {"Carregando Telas do Sistema...", 30},
+                            {"Finalizando...", 20}})
+    splash.step(text, step);
+  EXPECT_EQ(splash.progress(), 100);
+}
+
+TEST_F(AppTest, AboutBoxMailLinkAndEscape) {
+  EXPECT_EQ(TSobreFrm::mailtoAddress(),
+            "mailto:contato@quorvel.com.br?subject=E-mail%20VEXO-ADM&body=E-mail%20enviado%20a%20partir%20do%20VEXO-ADM%20v1.0");
+  auto* about = new TSobreFrm;
+  QPointer<TSobreFrm> alive(about);
+  about->show();
+  QTest::keyClick(about, Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(alive.isNull()) << "Esc closes and frees the about box";
+}
+
+}  // namespace

@@ -1,11 +1,14 @@
 #pragma once
-// The emulated printer's numbers: amounts, quantities and unit prices as
-// scaled integers with the printer's own fixed decimals, parsed from the
-// digit strings and decimal texts the printer libraries receive. (When the
-// station's exact decimal type arrives, these can become thin views of it.)
+// The emulated printer's numbers: amounts, quantities and unit prices kept
+// at the printer's own fixed decimals, as views of the station's exact
+// decimals. They are read from the digit strings and decimal texts the
+// printer libraries receive.
 #include <QString>
 #include <compare>
 #include <optional>
+
+#include "shared/text/decimal.h"
+#include "shared/text/format.h"
 
 namespace vexo::ecf {
 
@@ -19,46 +22,31 @@ struct Fixed {
 
   qint64 units = 0;
 
-  // A decimal text with a comma ("5,799", "1.234,56"), or digits whose last
-  // `impliedDecimals` are decimals ("0010000" with 4 is 1). Refuses signs,
-  // other characters, and decimals beyond the printer's that are not zero.
+  // A decimal text with a comma ("5,799", "1.234,56"), or plain digits whose
+  // last `impliedDecimals` are decimals ("0010000" with 4 is 1). Refuses
+  // negative values and decimals beyond the printer's that are not zero.
   static std::optional<Fixed> parse(const QString& text, int impliedDecimals) {
+    std::optional<Decimal> value;
     QString t = text.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    QString whole = t, fraction;
     if (t.contains(u',')) {
-      whole = t.section(u',', 0, 0).remove(u'.');
-      fraction = t.section(u',', 1);
-    } else {
-      if (impliedDecimals < 0 || impliedDecimals > 9) return std::nullopt;
-      whole = t.left(std::max<qsizetype>(0, t.size() - impliedDecimals));
-      fraction = t.right(std::min<qsizetype>(t.size(), impliedDecimals)).rightJustified(impliedDecimals, u'0');
+      value = text::parseNumber(t);
+    } else if (!t.isEmpty() && t.size() <= 17 && impliedDecimals >= 0 && impliedDecimals <= 9 &&
+               std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+      value = Decimal(t.toLongLong(), impliedDecimals);
     }
-    if ((whole.isEmpty() && fraction.isEmpty()) || !digitsOnly(whole) || !digitsOnly(fraction)) return std::nullopt;
-    if (fraction.size() > Decimals) {
-      if (fraction.mid(Decimals).count(u'0') != fraction.size() - Decimals) return std::nullopt;
-      fraction.truncate(Decimals);
+    if (!value || value->isNegative() || value->rounded(Decimals) != *value) return std::nullopt;
+    try {
+      return Fixed{value->rescaled(Decimals).units()};
+    } catch (const std::overflow_error&) {
+      return std::nullopt;
     }
-    QString all = whole + fraction.leftJustified(Decimals, u'0');
-    while (all.size() > 1 && all.startsWith(u'0')) all.remove(0, 1);
-    if (all.size() > 17) return std::nullopt;
-    return Fixed{all.toLongLong()};
   }
 
-  // "1.234,56": thousands separated, the printer's decimals after the comma.
-  QString text() const {
-    qint64 whole = (units < 0 ? -units : units) / kScale, fraction = (units < 0 ? -units : units) % kScale;
-    QString digits = QString::number(whole), grouped;
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-      if (i > 0 && (digits.size() - i) % 3 == 0) grouped += u'.';
-      grouped += digits.at(i);
-    }
-    QString out = (units < 0 ? "-" : "") + grouped;
-    if (Decimals > 0) out += u',' + QString::number(fraction).rightJustified(Decimals, u'0');
-    return out;
-  }
+  Decimal decimal() const { return Decimal(units, Decimals); }
+  // "1.234,56": thousands grouped, the printer's decimals after the comma.
+  QString text() const { return text::formatNumber(decimal(), pattern(true)); }
   // "1234,56": the plain form the SINTEGRA records take.
-  QString plainText() const { return text().remove(u'.'); }
+  QString plainText() const { return text::formatNumber(decimal(), pattern(false)); }
 
   Fixed operator+(Fixed o) const { return {units + o.units}; }
   Fixed operator-(Fixed o) const { return {units - o.units}; }
@@ -67,10 +55,8 @@ struct Fixed {
   auto operator<=>(const Fixed&) const = default;
 
  private:
-  static bool digitsOnly(const QString& s) {
-    for (QChar c : s)
-      if (c < u'0' || c > u'9') return false;
-    return true;
+  static QString pattern(bool grouped) {
+    return QString(grouped ? "#,##0" : "0") + (Decimals > 0 ? "." + QString(Decimals, u'0') : QString());
   }
 };
 
@@ -80,7 +66,7 @@ using UnitPrice = Fixed<3>;
 
 // quantity × unit price, cut (not rounded) to the cent, as the printer does.
 inline Money lineTotal(Quantity q, UnitPrice p) {
-  return Money{q.units * p.units / (Quantity::kScale * UnitPrice::kScale / Money::kScale)};
+  return Money{(q.decimal() * p.decimal()).rescaled(2, Rounding::TowardZero).units()};
 }
 
 }  // namespace vexo::ecf

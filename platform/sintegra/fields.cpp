@@ -1,6 +1,9 @@
 #include "platform/sintegra/fields.h"
 
 #include <QRegularExpression>
+#include <stdexcept>
+
+#include "shared/text/format.h"
 
 namespace vexo::sintegra {
 
@@ -52,26 +55,13 @@ QString digits(const QString& label, const QString& value, int width) {
 }
 
 std::optional<qint64> scaled(const QString& value, int decimals) {
-  QString t = value.trimmed();
-  bool negative = t.startsWith(u'-');
-  if (negative) t.remove(0, 1);
-  QString whole = t, fraction;
-  if (t.contains(u',')) {
-    whole = t.section(u',', 0, 0).remove(u'.');
-    fraction = t.section(u',', 1);
-  } else if (t.count(u'.') == 1) {
-    whole = t.section(u'.', 0, 0);
-    fraction = t.section(u'.', 1);
+  auto number = text::parseNumber(value);
+  if (!number) return std::nullopt;
+  try {
+    return number->rescaled(decimals, Rounding::HalfAwayFromZero).units();
+  } catch (const std::overflow_error&) {
+    return std::nullopt;
   }
-  if ((whole.isEmpty() && fraction.isEmpty()) || !allDigits(whole) || !allDigits(fraction)) return std::nullopt;
-  QString kept = fraction.left(decimals).leftJustified(decimals, u'0');
-  static const QRegularExpression leadingZeros("^0+");
-  QString mantissa = whole + kept;
-  mantissa.remove(leadingZeros);
-  if (mantissa.size() > 18) return std::nullopt;
-  qint64 result = mantissa.isEmpty() ? 0 : mantissa.toLongLong();
-  if (fraction.size() > decimals && fraction.at(decimals) >= u'5') ++result;
-  return negative ? -result : result;
 }
 
 QString amount(const QString& label, const QString& value, int width, int decimals) {
@@ -86,11 +76,10 @@ QString amount(const QString& label, const QString& value, int width, int decima
 
 std::optional<QDate> parseDate(const QString& value) {
   QString d = value.trimmed().section(u' ', 0, 0).section(u'T', 0, 0);
-  QDate parsed = QDate::fromString(d, "dd/MM/yyyy");
-  if (!parsed.isValid()) parsed = QDate::fromString(d, "d/M/yyyy");
-  if (!parsed.isValid()) parsed = QDate::fromString(d, Qt::ISODate);
-  if (!parsed.isValid()) return std::nullopt;
-  return parsed;
+  if (auto parsed = text::parseDate(d)) return parsed;
+  QDate iso = QDate::fromString(d, Qt::ISODate);
+  if (!iso.isValid()) return std::nullopt;
+  return iso;
 }
 
 QString date(const QString& label, const QString& value) {

@@ -23,10 +23,12 @@ QString alpha(const QString& value, int width);
 // N from a number text: punctuation (". - / ( )" and blanks) is dropped, the
 // rest must be digits that fit the width; empty gives zeros.
 QString digits(const QString& label, const QString& value, int width);
-// N from a decimal text ("1234,56", "1,5", "1.234,56"), rounded half away
-// from zero to the implied decimals; empty gives zeros; negative refused.
+// N from a decimal text in the Brazilian form ("1234,56", "1,5",
+// "1.234,56"), rounded half away from zero to the implied decimals; empty
+// gives zeros; negative refused.
 QString amount(const QString& label, const QString& value, int width, int decimals);
-// N8 AAAAMMDD from "dd/mm/yyyy" or "yyyy-mm-dd" (a time after either is ignored).
+// N8 AAAAMMDD from "dd/mm/yyyy" ("dd/mm/yy") or "yyyy-mm-dd"; a time after
+// either is ignored.
 QString date(const QString& label, const QString& value);
 // X2 state abbreviation: one of the 27 states or "EX".
 QString uf(const QString& label, const QString& value);

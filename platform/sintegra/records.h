@@ -8,9 +8,9 @@
 // Finaliza_SIntegra are counted for Registro90.
 //
 // Value forms accepted: dates "dd/mm/yyyy" (a time after them is ignored);
-// amounts "1234,56" (dots before the comma are thousands separators, a lone
-// dot is taken as the decimal point), rounded half away from zero to the
-// field's decimals; numbers and documents with or without punctuation.
+// amounts in the Brazilian form ("1234,56", "1.234,56", "12"), rounded half
+// away from zero to the field's decimals; numbers and documents with or
+// without punctuation.
 #include <QString>
 #include <QStringList>
 #include <vector>

@@ -112,6 +112,8 @@ TEST(SintegraRecords, RefusedValuesGiveTheErrorLine) {
       {"date", with([](auto& c) { c.data = "32/01/2024"; }), "-0050Campo Emissao: data inválida \"32/01/2024\""},
       {"negative", with([](auto& c) { c.valorTotal = "-1,00"; }), "-0050Campo Valor_Total: valor negativo \"-1,00\""},
       {"not a number", with([](auto& c) { c.baseIcms = "12a"; }), "-0050Campo Base ICMS: valor inválido \"12a\""},
+      {"a dot is no decimal point", with([](auto& c) { c.baseIcms = "1.5"; }),
+       "-0050Campo Base ICMS: valor inválido \"1.5\""},
       {"state", with([](auto& c) { c.uf = "XX"; }), "-0050Campo UF: UF inválida \"XX\""},
       {"situation", with([](auto& c) { c.situacao = "Z"; }), "-0050Campo Situação: código inválido \"Z\""},
       {"note number too long", with([](auto& c) { c.numero = "1234567"; }),
@@ -149,7 +151,7 @@ TEST(SintegraRecords, ModelsSixAndTwentyTwoKeepTheLastSixDigits) {
 TEST(SintegraRecords, AmountsRoundHalfAwayFromZero) {
   Registro50Campos c = note50();
   for (auto [text, expected] : {std::pair{"2,345", "0000000000235"}, {"2,344", "0000000000234"},
-                                {"1.234,5", "0000000123450"}, {"0.5", "0000000000050"}, {"", "0000000000000"}}) {
+                                {"1.234,5", "0000000123450"}, {"0,005", "0000000000001"}, {"", "0000000000000"}}) {
     c.valorTotal = text;
     EXPECT_EQ(build(c).mid(56, 13).toStdString(), expected) << text;
   }

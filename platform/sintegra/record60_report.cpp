@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "shared/text/format.h"
+
 namespace vexo::sintegra {
 namespace {
 
@@ -34,15 +36,13 @@ Report readReport(const QString& path, const QString& layout, const QString& cod
 
 QString dateField(const QString& line, int pos) {
   QDate d = QDate::fromString(line.mid(pos, 8), "yyyyMMdd");
-  return d.isValid() ? d.toString("dd/MM/yyyy") : line.mid(pos, 8);
+  return d.isValid() ? text::formatDate(d) : line.mid(pos, 8);
 }
 
 QString numberField(const QString& line, int pos, int width) { return QString::number(line.mid(pos, width).toLongLong()); }
 
 QString amountField(const QString& line, int pos, int width) {
-  QString digits = line.mid(pos, width);
-  qint64 cents = digits.toLongLong();
-  return QString::number(cents / 100) + "," + QString::number(cents % 100).rightJustified(2, u'0');
+  return text::formatNumber(Decimal(line.mid(pos, width).toLongLong(), 2), u"0.00");
 }
 
 }  // namespace

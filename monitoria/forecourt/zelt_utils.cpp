@@ -20,13 +20,26 @@ QString EstadoToStr(char state) {
 }
 
 QString FuncaoToStr(int code) {
+  // By code, 1 to 18.
   static const char* const names[] = {
-      "ZeltAutorizarBico",     "ZeltPresetDinheiro",        "ZeltPresetLitros",
-      "ZeltAbrirBomba",        "ZeltFecharBomba",           "ZeltLerRtm",
-      "ZeltLerPaginaTag",      "ZeltDescarregarDll",        "ZeltProgramarPreco",
-      "ZeltMapearProduto",     "ZeltLerEstado",             "ZeltDesautorizarBomba",
-      "ZeltContinuarAbastecimento", "ZeltAutorizarBomba",   "ZeltLerVenda",
-      "ZeltConfirmarLeituraVenda",  "ZeltSetarNivelDePreco", "ZeltLerTotais",
+      "ZeltAutorizarBico",
+      "ZeltPresetDinheiro",
+      "ZeltPresetLitros",
+      "ZeltAbrirBomba",
+      "ZeltFecharBomba",
+      "ZeltLerRtm",
+      "ZeltLerPaginaTag",
+      "ZeltDescarregarDll",
+      "ZeltProgramarPreco",
+      "ZeltMapearProduto",
+      "ZeltLerEstado",
+      "ZeltDesautorizarBomba",
+      "ZeltContinuarAbastecimento",
+      "ZeltAutorizarBomba",
+      "ZeltLerVenda",
+      "ZeltConfirmarLeituraVenda",
+      "ZeltSetarNivelDePreco",
+      "ZeltLerTotais",
   };
   if (code < kAutorizarBico || code > kLerTotais) return QStringLiteral("Função Desconhecida");
   return QString::fromLatin1(names[code - 1]);

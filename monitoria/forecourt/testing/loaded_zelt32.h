@@ -47,6 +47,8 @@ class LoadedZelt32 {
   ~LoadedZelt32() {
     api_.reset();
     ::dlclose(handle_);
+    for (const char* name : {"VEXO_WINDOWS_DIR", "VEXO_C_ROOT", "VEXO_ZELT_PORT", "VEXO_ZELT_REPLY_LIMIT_MS"})
+      ::unsetenv(name);
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }

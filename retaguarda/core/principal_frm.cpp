@@ -113,6 +113,7 @@ TPrincipalFrm::TPrincipalFrm(data::TDM1& dm, QWidget* parent) : QMainWindow(pare
 }
 
 TPrincipalFrm::~TPrincipalFrm() {
+  disconnect(mdi_, nullptr, this, nullptr);  // the children go after this object
   if (dm_.commandHost() == this) dm_.setCommandHost(nullptr);
 }
 
@@ -380,12 +381,15 @@ bool TPrincipalFrm::AddAChild(const QString& name, QWidget** window) {
     setPaintingFrozen(false);
     throw;
   }
+  const bool sized = child->testAttribute(Qt::WA_Resized);
+  const QSize wanted = child->size();
   QMdiSubWindow* sub = mdi_->addSubWindow(child);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   child->setAttribute(Qt::WA_DeleteOnClose);
   children_[name.toLower()] = sub;
   setPaintingFrozen(false);
   sub->show();
+  if (sized) sub->resize(wanted + (sub->size() - child->size()));  // the size the window asked for
   mdi_->setActiveSubWindow(sub);
   if (window) *window = child;
   return false;

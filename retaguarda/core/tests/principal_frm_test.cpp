@@ -16,6 +16,7 @@
 #include "retaguarda/core/calculator.h"
 #include "retaguarda/core/main_menu.h"
 #include "retaguarda/core/principal_frm.h"
+#include "shared/app/brand.h"
 #include "shared/search/consulta_geral.h"
 #include "shared/search/select_frm.h"
 #include "shared/testing/recording_prompt.h"
@@ -324,6 +325,7 @@ TEST_F(PrincipalFrmTest, Screenshot) {
     child->resize(480, 320);
     return child;
   });
+  QApplication::setWindowIcon(app::productIcon());  // as the start-up sets it
   TPrincipalFrm window(dm);
   dm.setCommandHost(&window);
   window.setEnabled(true);

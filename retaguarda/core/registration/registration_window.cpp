@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 #include "shared/app/focus_colour.h"
@@ -126,7 +127,8 @@ void RegistrationWindow::build() {
   layout->addWidget(group_);
   if (numbers_) fillNumbers();
 
-  resize(qMax(sizeHint().width(), 480), qMax(sizeHint().height(), 400));
+  const int gridWidth = 40 + 120 * int(description_.grid.size());
+  resize(std::max({sizeHint().width(), gridWidth, 480}), qMax(sizeHint().height(), 400));
   if (description_.fixedSize) setFixedSize(size());
 }
 
@@ -219,7 +221,7 @@ void RegistrationWindow::buildGrid() {
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->verticalHeader()->hide();
-  grid_->horizontalHeader()->setStretchLastSection(true);
+  grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   model_->follow(grid_->selectionModel());
   grid_->installEventFilter(this);
   connect(grid_, &QTableView::doubleClicked, this, [this] {

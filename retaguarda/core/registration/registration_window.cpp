@@ -15,6 +15,7 @@
 #include "shared/app/focus_colour.h"
 #include "shared/db/error.h"
 #include "shared/log/audit_log.h"
+#include "shared/search/consulta_geral.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::retaguarda {
@@ -666,6 +667,25 @@ bool RegistrationWindow::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------------- search
+
+SearchableRegistrationWindow::SearchableRegistrationWindow(ChildContext& context, Description description,
+                                                           SearchDescription search, QWidget* parent)
+    : RegistrationWindow(context, std::move(description), parent), search_(std::move(search)) {}
+
+void SearchableRegistrationWindow::Consulta() {
+  search::TConsultaGeralListFrm& window = context().ConsultaGeralListFrm();
+  try {
+    window.SetStrValues(mainDataset(), masterQuery(), search_.table, search_.joinTable, search_.fields,
+                        search_.captions, search_.hiddenColumns);
+  } catch (const std::exception& error) {
+    showError(error);
+    return;
+  }
+  window.setWindowTitle(search_.caption);
+  window.exec();
 }
 
 }  // namespace vexo::retaguarda

@@ -305,4 +305,32 @@ class RegistrationWindow : public QWidget {
   int commandDepth_ = 0;
 };
 
+// What LOCALIZAR searches (TConsultaGeralListFrm::SetStrValues): the table
+// (and the table of a join), its fields with their column captions, and the
+// first columns that stay hidden.
+struct SearchDescription {
+  QString caption = {};  // "Consulta de Classe Cadastral"
+  QString table = {};
+  QString joinTable = {};
+  QStringList fields = {};
+  QStringList captions = {};
+  QList<int> hiddenColumns = {};
+};
+
+// A registration window with the LOCALIZAR command: Consulta opens the
+// generic search on the window's table, modally; a picked row becomes the
+// main dataset's current row (in a join, the master list's too).
+class SearchableRegistrationWindow : public RegistrationWindow {
+  Q_OBJECT
+ public:
+  SearchableRegistrationWindow(ChildContext& context, Description description, SearchDescription search,
+                               QWidget* parent = nullptr);
+
+ public slots:
+  void Consulta();
+
+ private:
+  SearchDescription search_;
+};
+
 }  // namespace vexo::retaguarda

@@ -2,6 +2,7 @@
 // mandatory check with its marks, focus and log lines, the child question,
 // the keys and the focus colour, closing while editing.
 #include <QCheckBox>
+#include <QTimer>
 
 #include "retaguarda/core/registration/tanque_cad.h"
 #include "retaguarda/core/registration/tests/station_fixture.h"
@@ -156,6 +157,47 @@ TEST_F(PatternTest, ALaterCheckThatPassesRestoresEveryLabel) {
   EXPECT_FALSE(marked(window->label("NOME")));
 }
 
+// The question before deleting a row that others point to.
+struct QuestionCase {
+  const char* name;
+  const char* menuItem;
+  const char* question;
+};
+
+class ChildQuestionTest : public StationTest, public ::testing::WithParamInterface<QuestionCase> {};
+
+TEST_P(ChildQuestionTest, NamesTheRowsAndWhatBecomesOfThem) {
+  const qint64 pump = addPump(1);
+  const qint64 fuel = addProduct("GC", "GASOLINA COMUM", 1);
+  addNozzle(pump, 1, fuel, addTank(3, fuel, Decimal(1000, 0), Decimal(0, 0)));
+  exec("insert into FRENTISTA (ID_FRENTISTA, NOME) values (0, 'ANA')");
+  exec("update BOMBA set COD_FRENTISTA = (select COD_FRENTISTA from FRENTISTA)");
+  open(GetParam().menuItem);
+  prompt.answers = {ui::Answer::No};
+  click(Command::Del);
+  ASSERT_EQ(prompt.boxes.size(), 1u);
+  EXPECT_EQ(prompt.boxes[0].title, "Atenção");
+  EXPECT_EQ(prompt.boxes[0].icon, ui::Icon::Question);
+  EXPECT_EQ(prompt.boxes[0].text, GetParam().question);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ChildQuestionTest,
+    ::testing::Values(
+        QuestionCase{"Pump", "BombaMnu",
+                     "Há 1 Bico(s) relacionado(s) a Bomba Nº 1.\nTodos os Bicos relacionados serão excluídos...\n"
+                     "Tem certeza que deseja excluir?"},
+        QuestionCase{"Fuel", "CombustivelMnu",
+                     "Há 1 Bicos relacionado(s) ao Produto - GASOLINA COMUM\nTodos os Bicos relacionados serão "
+                     "excluídos...\n\nTem certeza que deseja excluir?"},
+        QuestionCase{"Tank", "TanqueMnu",
+                     "Há 1 Bico(s) relacionado(s) a este Tanque - 3\nTodos os Bicos relacionados serão "
+                     "excluídos...\nTem certeza que deseja excluir?"},
+        QuestionCase{"Attendant", "FrentistaMnu",
+                     "Há 1 Bomba(s) Relacionada(s) ao Frentista - ANA\nTodos os Lançamentos relacionados terão a "
+                     "relação perdida...\n\nTem certeza que deseja excluir?"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PatternTest, AnsweringNoToTheChildQuestionChangesNothingAndAsksNothingElse) {
   const qint64 pump = addPump(1);
   const qint64 fuel = addProduct("GC", "GASOLINA COMUM", 1);
@@ -165,10 +207,7 @@ TEST_F(PatternTest, AnsweringNoToTheChildQuestionChangesNothingAndAsksNothingEls
   prompt.answers = {ui::Answer::No};
   click(Command::Del);
   ASSERT_EQ(prompt.boxes.size(), 1u) << boxTexts().join("|");
-  EXPECT_EQ(prompt.boxes[0].title, "Atenção");
-  EXPECT_EQ(prompt.boxes[0].text,
-            "Há 2 Bico(s) relacionado(s) a Bomba Nº 1.\nTodos os Bicos relacionados serão excluídos...\n"
-            "Tem certeza que deseja excluir?");
+  EXPECT_TRUE(prompt.boxes[0].text.startsWith("Há 2 Bico(s)"));
   EXPECT_EQ(count("BOMBA"), 1);
   EXPECT_EQ(count("BICO"), 2);
 
@@ -253,4 +292,71 @@ TEST_F(PatternTest, TheMainWindowsRefreshLeavesTheControlsBrowsing) {
 }
 
 }  // namespace
+
+// Another registration on the pattern, as the later ones are written: the
+// customer classes, with LOCALIZAR and the helper published as Abilita.
+class TClasseCadFrm : public SearchableRegistrationWindow {
+  Q_OBJECT
+ public:
+  explicit TClasseCadFrm(ChildContext& context, QWidget* parent = nullptr)
+      : SearchableRegistrationWindow(context, description(), search(), parent) {}
+  Q_INVOKABLE void Abilita() { arrange(); }
+
+ private:
+  static Description description() {
+    return {.className = "TClasseCadFrm",
+            .caption = "Cadastro :: Classe Cadastral",
+            .dataset = "DstClasse",
+            .grid = {{"NOME", "Classe", ""}},
+            .fields = {{.column = "NOME", .caption = "Nome:", .mandatory = true, .maxLength = 30},
+                       {.column = "OBS", .caption = "Descrição:"}},
+            .log = MandatoryLog::Stamped,
+            .children = {{.table = "CADASTRO",
+                          .column = "CODCLASSE",
+                          .rowsText = " Cadastro(s) relacionado(s) a Classe - ",
+                          .nameColumn = "NOME",
+                          .consequence = "Todos os Cadastros relacionados terão a relação perdida...",
+                          .loseRelation = true}}};
+  }
+  static SearchDescription search() {
+    return {.caption = "Consulta de Classe Cadastral",
+            .table = "CLASSE",
+            .fields = {"CodClasse", "Nome", "OBS"},
+            .captions = {"CodClasse", "Classe_Cadastral", "Descritivo"},
+            .hiddenColumns = {0}};
+  }
+};
+
+namespace {
+
+TEST_F(PatternTest, ALaterRegistrationSearchesWithLocalizarAndTheForecourtOnesDoNot) {
+  exec("insert into CLASSE (NOME) values ('ATACADO')");
+  exec("insert into CLASSE (NOME) values ('VAREJO')");
+  open("BombaMnu");
+  EXPECT_FALSE(principal->commandVisible(Command::Consulta));
+
+  registerChildWindow("TClasseCadFrm", [](ChildContext& c) { return new TClasseCadFrm(c); });
+  QWidget* window = nullptr;
+  principal->AddAChild("TClasseCadFrm", &window);
+  auto* classes = qobject_cast<TClasseCadFrm*>(window);
+  ASSERT_TRUE(classes);
+  EXPECT_TRUE(principal->commandVisible(Command::Consulta));
+  QTimer::singleShot(0, [this] {
+    search->Edit1->setText("VAR");
+    search->BitBtn2Click();
+    search->DBGrid1DblClick();
+  });
+  click(Command::Consulta);
+  EXPECT_EQ(search->windowTitle(), "Consulta de Classe Cadastral");
+  EXPECT_EQ(classes->mainDataset()->field("NOME").toString(), "VAREJO") << boxTexts().join("|");
+
+  click(Command::New);
+  click(Command::Save);
+  EXPECT_TRUE(marked(classes->label("NOME")));
+  EXPECT_FALSE(log().contains("Msg  ::")) << "one stamped line only";
+}
+
+}  // namespace
 }  // namespace vexo::retaguarda::testing
+
+#include "pattern_test.moc"

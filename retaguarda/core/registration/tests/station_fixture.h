@@ -24,7 +24,7 @@
 namespace vexo::retaguarda::testing {
 
 class StationTest : public ::testing::Test {
- protected:
+ public:
   vexo::testing::ScratchProgramDir dir;
   vexo::testing::RecordingPrompt prompt;
   db::testing::FreshDatabase database;

@@ -293,50 +293,54 @@ void RegistrationWindow::fillNumbers() {
 
 // ---------------------------------------------------------------- accessors
 
-const Field* RegistrationWindow::fieldOf(const QString& column) const {
+RegistrationWindow::FieldControls* RegistrationWindow::controlsOf(const QString& column) const {
   auto it = controls_.find(column);
-  return it == controls_.end() ? nullptr : &it->second->field;
+  return it == controls_.end() ? nullptr : it->second.get();
+}
+
+const Field* RegistrationWindow::fieldOf(const QString& column) const {
+  auto* c = controlsOf(column);
+  return c ? &c->field : nullptr;
 }
 
 QLabel* RegistrationWindow::label(const QString& column) const {
-  auto it = controls_.find(column);
-  return it == controls_.end() ? nullptr : it->second->label;
+  auto* c = controlsOf(column);
+  return c ? c->label : nullptr;
 }
 
 QWidget* RegistrationWindow::control(const QString& column) const {
-  auto it = controls_.find(column);
-  return it == controls_.end() ? nullptr : it->second->control;
+  auto* c = controlsOf(column);
+  return c ? c->control : nullptr;
 }
 
 DecimalEdit* RegistrationWindow::decimalEntry(const QString& column) const {
-  auto it = controls_.find(column);
-  return it == controls_.end() ? nullptr : it->second->decimal;
+  auto* c = controlsOf(column);
+  return c ? c->decimal : nullptr;
 }
 
 QLineEdit* RegistrationWindow::textEntry(const QString& column) const {
-  auto it = controls_.find(column);
-  if (it == controls_.end()) return nullptr;
-  return it->second->text ? it->second->text : it->second->edit;
+  auto* c = controlsOf(column);
+  return !c ? nullptr : c->text ? c->text : c->edit;
 }
 
 QComboBox* RegistrationWindow::list(const QString& column) const {
-  auto it = controls_.find(column);
-  return it == controls_.end() ? nullptr : it->second->combo;
+  auto* c = controlsOf(column);
+  return c ? c->combo : nullptr;
 }
 
 QCheckBox* RegistrationWindow::checkBox(const QString& column) const {
-  auto it = controls_.find(column);
-  return it == controls_.end() ? nullptr : it->second->check;
+  auto* c = controlsOf(column);
+  return c ? c->check : nullptr;
 }
 
 QLineEdit* RegistrationWindow::view(const QString& column) const {
-  auto it = controls_.find(column);
-  return it == controls_.end() ? nullptr : it->second->view;
+  auto* c = controlsOf(column);
+  return c ? c->view : nullptr;
 }
 
 data::Dataset* RegistrationWindow::listQuery(const QString& column) const {
-  auto it = controls_.find(column);
-  return it == controls_.end() ? nullptr : it->second->list;
+  auto* c = controlsOf(column);
+  return c ? c->list : nullptr;
 }
 
 void RegistrationWindow::markMissing(const QString& column) const { ChildContext::CamposNaoPreenchidos(label(column)); }

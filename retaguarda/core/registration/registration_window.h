@@ -285,6 +285,7 @@ class RegistrationWindow : public QWidget {
   void showMasterRow();
   // Runs a command; a failure of the window's own work shows its box.
   void guarded(const std::function<void()>& command);
+  FieldControls* controlsOf(const QString& column) const;
   const Field* fieldOf(const QString& column) const;
 
   ChildContext& context_;

@@ -24,23 +24,33 @@ Description nozzles() {
           "left outer join PRODUTOS on (BICO.COD_PRODUTOS = PRODUTOS.COD_PRODUTOS) "
           "where COD_BOMBA= :COD_BOMBA order by ID_BICO",
       .grid = {{"NOME", "Produto", ""}, {"ID_BICO", "Nº do Bico", ""}},
-      .master = MasterSelector{
-          .caption = "Selecione a Bomba:",
-          .list = {"QryBomba", "select COD_BOMBA, ID_BOMBA from BOMBA Order by ID_BOMBA", "COD_BOMBA", "ID_BOMBA"},
-          .link = {"BombaMnu", "DstBomba"},
-          .noneText = "Não há Bombas cadastradas\nCadastre uma \"Bomba\" e só então tente cadastrar um \"Bico de "
-                      "Bomba\"\n\nPara Cadastrar uma Bomba, clique em:\nPrograma >Cadastro >Bomba"},
+      .master =
+          MasterSelector{
+              .caption = "Selecione a Bomba:",
+              .list = {"QryBomba", "select COD_BOMBA, ID_BOMBA from BOMBA Order by ID_BOMBA", "COD_BOMBA", "ID_BOMBA"},
+              .link = {"BombaMnu", "DstBomba"},
+              .noneText = "Não há Bombas cadastradas\nCadastre uma \"Bomba\" e só então tente cadastrar um \"Bico de "
+                          "Bomba\"\n\nPara Cadastrar uma Bomba, clique em:\nPrograma >Cadastro >Bomba"},
       .fields =
           {
-              {.kind = FieldKind::Lookup, .column = "COD_PRODUTOS", .caption = "Produto:", .mandatory = true,
-               .list = {"QryProdutos", kFuels + " Order By NOME", "COD_PRODUTOS", "NOME"}, .keys = Keys::First},
-              {.kind = FieldKind::Numbers, .column = "ID_BICO", .caption = "Nº do Bico:", .mandatory = true,
+              {.kind = FieldKind::Lookup,
+               .column = "COD_PRODUTOS",
+               .caption = "Produto:",
+               .mandatory = true,
+               .list = {"QryProdutos", kFuels + " Order By NOME", "COD_PRODUTOS", "NOME"},
+               .keys = Keys::First},
+              {.kind = FieldKind::Numbers,
+               .column = "ID_BICO",
+               .caption = "Nº do Bico:",
+               .mandatory = true,
                .numbers = {.highest = 4,
                            .noneLeft = "Não há mais Produtos cadastrados\nCadastre um \"Produto\" e só então tente "
                                        "cadastrar um \"Bico de Bomba\"\n\nPara Cadastrar um Produto, clique "
                                        "em:\nPrograma >Cadastro >Produto"},
                .keys = Keys::Move},
-              {.kind = FieldKind::Lookup, .column = "COD_TANQUE", .caption = "Nº do Tanque:",
+              {.kind = FieldKind::Lookup,
+               .column = "COD_TANQUE",
+               .caption = "Nº do Tanque:",
                .list = {"QryTanque",
                         "select TANQUE.COD_TANQUE, TANQUE.ID_TANQUE || ' - ' || coalesce(PRODUTOS.NOME, '') as TANQUE "
                         "from TANQUE left outer join PRODUTOS on (TANQUE.COD_PRODUTOS = PRODUTOS.COD_PRODUTOS) "

@@ -12,9 +12,14 @@ Description pumps() {
       .grid = {{"ID_BOMBA", "Bomba", ""}, {"QNT_BICO", "Nº de Bicos", ""}},
       .fields =
           {
-              {.kind = FieldKind::Numbers, .column = "ID_BOMBA", .caption = "Bomba:", .mandatory = true,
+              {.kind = FieldKind::Numbers,
+               .column = "ID_BOMBA",
+               .caption = "Bomba:",
+               .mandatory = true,
                .numbers = {.highest = 20}},
-              {.kind = FieldKind::Lookup, .column = "COD_FRENTISTA", .caption = "Frentista:",
+              {.kind = FieldKind::Lookup,
+               .column = "COD_FRENTISTA",
+               .caption = "Frentista:",
                .list = {"QryFrentista", "select COD_FRENTISTA, NOME from FRENTISTA", "COD_FRENTISTA", "NOME"}},
               {.kind = FieldKind::Display, .column = "QNT_BICO", .caption = "Nº de Bicos:"},
               {.kind = FieldKind::Check, .column = "AUTO_AUTORIZA", .caption = "Auto-Autorizar"},

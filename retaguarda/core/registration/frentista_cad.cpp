@@ -13,8 +13,13 @@ Description attendants() {
       .fields =
           {
               {.column = "NOME", .caption = "Nome:", .mandatory = true, .maxLength = 100},
-              {.kind = FieldKind::DecimalEntry, .column = "COMISSAO", .caption = "Comissão:", .format = ",0.00 %",
-               .decimals = 2, .minimum = Decimal(0, 0), .maximum = Decimal(100, 0)},
+              {.kind = FieldKind::DecimalEntry,
+               .column = "COMISSAO",
+               .caption = "Comissão:",
+               .format = ",0.00 %",
+               .decimals = 2,
+               .minimum = Decimal(0, 0),
+               .maximum = Decimal(100, 0)},
               {.column = "OBS", .caption = "Descrição:", .maxLength = 257},
           },
       .defaults = {{"ID_FRENTISTA", 0}},

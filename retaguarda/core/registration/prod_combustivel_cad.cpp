@@ -20,22 +20,42 @@ Description fuels() {
                {"PRC_VENDA", "Preço", "R$ ,0.000"}},
       .fields =
           {
-              {.kind = FieldKind::TextEntry, .column = "REFERENCIA", .caption = "Referência:", .mandatory = true,
-               .maxLength = 30, .keys = Keys::None},
+              {.kind = FieldKind::TextEntry,
+               .column = "REFERENCIA",
+               .caption = "Referência:",
+               .mandatory = true,
+               .maxLength = 30,
+               .keys = Keys::None},
               {.column = "NOME", .caption = "Produto:", .mandatory = true, .maxLength = 50, .keys = Keys::First},
               // The concentrator library tells fuels 1 to 64 apart only.
-              {.kind = FieldKind::Numbers, .column = "ID_PRODUTOS", .caption = "Nº do Produto:", .mandatory = true,
+              {.kind = FieldKind::Numbers,
+               .column = "ID_PRODUTOS",
+               .caption = "Nº do Produto:",
+               .mandatory = true,
                .numbers = {.highest = 64,
                            .noneLeft = "Não há mais Produtos cadastrados\nCadastre um \"Produto\" e só então tente "
                                        "cadastrar um \"Bico de Bomba\"\n\nPara Cadastrar um Produto, clique "
                                        "em:\nPrograma >Financeiro >Grupo Financeiro"},
                .keys = Keys::Move},
-              {.kind = FieldKind::DecimalEntry, .column = "PRC_VENDA", .caption = "Preço:", .mandatory = true,
-               .format = "R$ ,0.000", .decimals = 3, .keys = Keys::Move},
-              {.kind = FieldKind::DecimalEntry, .column = "EST_ATUAL", .caption = "Volume Atual:", .format = ",0.000",
-               .decimals = 3, .keys = Keys::Move},
-              {.kind = FieldKind::Choice, .column = "APR_UND", .caption = "Unidade:", .mandatory = true,
-               .choices = {"Lt", "m3"}, .keys = Keys::Move},
+              {.kind = FieldKind::DecimalEntry,
+               .column = "PRC_VENDA",
+               .caption = "Preço:",
+               .mandatory = true,
+               .format = "R$ ,0.000",
+               .decimals = 3,
+               .keys = Keys::Move},
+              {.kind = FieldKind::DecimalEntry,
+               .column = "EST_ATUAL",
+               .caption = "Volume Atual:",
+               .format = ",0.000",
+               .decimals = 3,
+               .keys = Keys::Move},
+              {.kind = FieldKind::Choice,
+               .column = "APR_UND",
+               .caption = "Unidade:",
+               .mandatory = true,
+               .choices = {"Lt", "m3"},
+               .keys = Keys::Move},
               {.column = "OBS", .caption = "Descrição:", .maxLength = 257, .keys = Keys::Last},
           },
       .mandatoryOrder = {"APR_UND", "ID_PRODUTOS", "PRC_VENDA", "NOME", "REFERENCIA"},
@@ -73,11 +93,11 @@ void TProdCombustivelCadFrm::beforeEditCancel() {
 bool TProdCombustivelCadFrm::checkAfterMandatory() {
   QLineEdit* entry = textEntry("REFERENCIA");
   const QString reference = entry->text();
-  const auto found = dm().IBTransaction1().selectOne(
-      "Select REFERENCIA, NOME from PRODUTOS Where REFERENCIA=:REF", {{"REF", reference}});
+  const auto found = dm().IBTransaction1().selectOne("Select REFERENCIA, NOME from PRODUTOS Where REFERENCIA=:REF",
+                                                     {{"REF", reference}});
   if (found && remembered_ != reference) {
-    ui::prompt().message(applicationTitle(Program::Retaguarda), "Referência já cadastrada!\nDigite uma outra diferente.",
-                         ui::Icon::None);
+    ui::prompt().message(applicationTitle(Program::Retaguarda),
+                         "Referência já cadastrada!\nDigite uma outra diferente.", ui::Icon::None);
     entry->setFocus();
     entry->selectAll();
     return false;
@@ -87,8 +107,6 @@ bool TProdCombustivelCadFrm::checkAfterMandatory() {
 }
 
 // The fuel's nozzles went with it.
-void TProdCombustivelCadFrm::deleteWork(db::Transaction& transaction, const db::Value&) {
-  recountNozzles(transaction);
-}
+void TProdCombustivelCadFrm::deleteWork(db::Transaction& transaction, const db::Value&) { recountNozzles(transaction); }
 
 }  // namespace vexo::retaguarda

@@ -53,7 +53,7 @@ struct RegistrationWindow::FieldControls {
   QLineEdit* view = nullptr;   // entries: the column's read-only view
   QStackedWidget* stack = nullptr;
   DecimalEdit* decimal = nullptr;
-  QLineEdit* text = nullptr;   // TextEntry
+  QLineEdit* text = nullptr;  // TextEntry
   QComboBox* combo = nullptr;
   QCheckBox* check = nullptr;
   data::Dataset* list = nullptr;
@@ -160,6 +160,7 @@ QWidget* RegistrationWindow::buildField(const Field& field, FieldControls& c) {
       break;
     case FieldKind::Display:
       c.edit = makeView();
+      c.edit->setEnabled(false);  // never typed into
       c.control = c.edit;
       break;
     case FieldKind::Check:
@@ -534,10 +535,10 @@ void RegistrationWindow::Del() {
     if (dataset_->state() == DatasetState::Browse && !dataset_->isEmpty()) {
       key = dataset_->keyValue();
       for (const ChildRows& rows : description_.children) {
-        const qint64 count = dm().IBTransaction1()
-                                 .scalar("select count(*) from " + rows.table + " where " + rows.column + " = :KEY",
-                                         {{"KEY", key}})
-                                 .toInt64();
+        const qint64 count =
+            dm().IBTransaction1()
+                .scalar("select count(*) from " + rows.table + " where " + rows.column + " = :KEY", {{"KEY", key}})
+                .toInt64();
         if (count == 0) continue;
         const QString name = data::displayText(dataset_->field(rows.nameColumn));
         if (ui::prompt().ask(rows.title, childQuestion(rows, count, name), ui::Buttons::YesNo, ui::Answer::Yes,

@@ -49,6 +49,23 @@
 // or after the mandatory one, values of its own, work in the same unit as
 // the change). Windows with a LOCALIZAR search derive from
 // SearchableRegistrationWindow and give a SearchDescription.
+//
+// The commands, step by step (hooks in brackets):
+//   New:        free numbers taken out; [canNew]; refused when the list must
+//               offer a number and is empty; TDM1::NewSave appends; the
+//               description's defaults, [setDefaults]; arrange.
+//   Save:       the controls' values into the row; the entries (only what the
+//               operator changed), onSave values, [writeOwnValues];
+//               [checkBeforeMandatory]; the mandatory check (box and log
+//               lines); [checkAfterMandatory]; TDM1::NewSave with
+//               [changeWork] in the save's unit; [afterSave]; arrange.
+//   EditCancel: [beforeEditCancel]; in browse the free numbers of the other
+//               rows taken out and [prepareEdit]; TDM1::EditCancel; arrange.
+//   Del:        each ChildRows counted and asked about ("No" ends it);
+//               TDM1::Del with the null updates and [deleteWork] in the
+//               deletion's unit; arrange.
+//   FormActivate: TDM1::OpenIBArray(windowDatasets()), the side buttons,
+//               arrange; a detail window without master rows says so and closes.
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -126,12 +143,12 @@ struct Field {
   QString caption = {};  // the label ("Nome:"); the check box's own text
   bool mandatory = false;
   QString format = {};  // how the column shows (views, the grid): ",0.000", "R$ ,0.000"
-  int decimals = 0; // DecimalEntry
+  int decimals = 0;     // DecimalEntry
   std::optional<Decimal> minimum = std::nullopt, maximum = std::nullopt;  // DecimalEntry
-  int maxLength = 0;    // Text, TextEntry
-  QStringList choices = {};  // Choice
-  FreeNumberList numbers = {};  // Numbers
-  ListQuery list = {};          // Lookup
+  int maxLength = 0;                                                      // Text, TextEntry
+  QStringList choices = {};                                               // Choice
+  FreeNumberList numbers = {};                                            // Numbers
+  ListQuery list = {};                                                    // Lookup
   Keys keys = Keys::Auto;
   Link link = {};  // Lookup: the label links to the list's registration
 };
@@ -142,7 +159,7 @@ struct Field {
 struct ChildRows {
   QString table = {};
   QString column = {};
-  QString rowsText = {};  // " Bico(s) relacionado(s) a Bomba Nº "
+  QString rowsText = {};     // " Bico(s) relacionado(s) a Bomba Nº "
   QString nameColumn = {};   // the column that names the row in the question
   QString afterName = {};    // "."
   QString consequence = {};  // "Todos os Bicos relacionados serão excluídos..."
@@ -172,10 +189,10 @@ struct Description {
   QString selectSql = {};  // replaces the dataset's statement when set
   QList<data::GridColumn> grid = {};
   std::optional<MasterSelector> master = std::nullopt;
-  QList<Field> fields = {};          // layout and tab order of the edit group
-  QStringList mandatoryOrder = {};   // columns in the check's order; default: the fields' order
+  QList<Field> fields = {};         // layout and tab order of the edit group
+  QStringList mandatoryOrder = {};  // columns in the check's order; default: the fields' order
   MandatoryLog log = MandatoryLog::Pair;
-  QString firstFocus = {};           // the column focused when editing; default: the first field
+  QString firstFocus = {};                             // the column focused when editing; default: the first field
   QList<std::pair<QString, db::Value>> defaults = {};  // written into a new row
   QList<std::pair<QString, db::Value>> onSave = {};    // written on every save
   QList<ChildRows> children = {};

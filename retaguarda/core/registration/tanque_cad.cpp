@@ -12,26 +12,41 @@ Description tanks() {
       .caption = "Cadastro de Tanques",
       .dataset = "DstTanque",
       // The key first: the life cycle knows a row by its first column.
-      .selectSql = "select TANQUE.COD_TANQUE, TANQUE.COD_PRODUTOS, TANQUE.DATAHORA, TANQUE.ENABLED, "
-                   "TANQUE.ID_TANQUE, TANQUE.LITROS, TANQUE.OBS, TANQUE.ULTATUAL, TANQUE.ULTATUALCODSETOR, "
-                   "TANQUE.ULTATUALCODSETORUSER, TANQUE.LITROS_ATUAL, PRODUTOS.NOME from TANQUE "
-                   "left outer join PRODUTOS on (TANQUE.COD_PRODUTOS = PRODUTOS.COD_PRODUTOS) "
-                   "order by TANQUE.ID_TANQUE",
+      .selectSql =
+          "select TANQUE.COD_TANQUE, TANQUE.COD_PRODUTOS, TANQUE.DATAHORA, TANQUE.ENABLED, "
+          "TANQUE.ID_TANQUE, TANQUE.LITROS, TANQUE.OBS, TANQUE.ULTATUAL, TANQUE.ULTATUALCODSETOR, "
+          "TANQUE.ULTATUALCODSETORUSER, TANQUE.LITROS_ATUAL, PRODUTOS.NOME from TANQUE "
+          "left outer join PRODUTOS on (TANQUE.COD_PRODUTOS = PRODUTOS.COD_PRODUTOS) "
+          "order by TANQUE.ID_TANQUE",
       .grid = {{"ID_TANQUE", "Nº do Tanque", ""},
                {"LITROS_ATUAL", "Volume Atual", ",0.000"},
                {"LITROS", "Capacidade", ",0.000"},
                {"NOME", "Produto", ""}},
       .fields =
           {
-              {.kind = FieldKind::Numbers, .column = "ID_TANQUE", .caption = "Nº Tanque:", .mandatory = true,
+              {.kind = FieldKind::Numbers,
+               .column = "ID_TANQUE",
+               .caption = "Nº Tanque:",
+               .mandatory = true,
                .numbers = {.highest = 20, .refill = false}},
-              {.kind = FieldKind::Lookup, .column = "COD_PRODUTOS", .caption = "Produto:", .mandatory = true,
-               .list = {"QryCombustivel", "select COD_PRODUTOS, NOME from PRODUTOS where TIPO_PRODUTO = 1 Order by NOME",
-                        "COD_PRODUTOS", "NOME"}},
-              {.kind = FieldKind::DecimalEntry, .column = "LITROS_ATUAL", .caption = "Volume Atual:",
-               .format = "R$ ,0.000", .decimals = 3},
-              {.kind = FieldKind::DecimalEntry, .column = "LITROS", .caption = "Capacidade:", .mandatory = true,
-               .format = "R$ ,0.000", .decimals = 3},
+              {.kind = FieldKind::Lookup,
+               .column = "COD_PRODUTOS",
+               .caption = "Produto:",
+               .mandatory = true,
+               .list = {"QryCombustivel",
+                        "select COD_PRODUTOS, NOME from PRODUTOS where TIPO_PRODUTO = 1 Order by NOME", "COD_PRODUTOS",
+                        "NOME"}},
+              {.kind = FieldKind::DecimalEntry,
+               .column = "LITROS_ATUAL",
+               .caption = "Volume Atual:",
+               .format = "R$ ,0.000",
+               .decimals = 3},
+              {.kind = FieldKind::DecimalEntry,
+               .column = "LITROS",
+               .caption = "Capacidade:",
+               .mandatory = true,
+               .format = "R$ ,0.000",
+               .decimals = 3},
               {.column = "OBS", .caption = "Descrição:", .maxLength = 257},
           },
       .mandatoryOrder = {"COD_PRODUTOS", "LITROS", "ID_TANQUE"},

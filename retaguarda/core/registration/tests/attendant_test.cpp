@@ -84,23 +84,24 @@ TEST_P(SameUnitTest, TheFollowUpWorkFailsWithItsChange) {
   EXPECT_EQ(nozzleCount(1), count("BICO"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, SameUnitTest,
-    ::testing::Values(SameUnitCase{"AttendantDeleted", "FrentistaMnu",
-                                   [](StationTest& t) {
-                                     t.prompt.answers = {ui::Answer::Yes, ui::Answer::Yes};
-                                     t.click(Command::Del);
-                                   },
-                                   "select count(*) from FRENTISTA", 1},
-                      SameUnitCase{"NozzleInserted", "BicoMnu",
-                                   [](StationTest& t) {
-                                     t.click(Command::New);
-                                     auto* window = t.principal->childWindow("BicoMnu");
-                                     StationTest::pick(qobject_cast<RegistrationWindow*>(window)->list("ID_BICO"), "1");
-                                     t.click(Command::Save);
-                                   },
-                                   "select count(*) from BICO", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, SameUnitTest,
+                         ::testing::Values(SameUnitCase{"AttendantDeleted", "FrentistaMnu",
+                                                        [](StationTest& t) {
+                                                          t.prompt.answers = {ui::Answer::Yes, ui::Answer::Yes};
+                                                          t.click(Command::Del);
+                                                        },
+                                                        "select count(*) from FRENTISTA", 1},
+                                           SameUnitCase{
+                                               "NozzleInserted", "BicoMnu",
+                                               [](StationTest& t) {
+                                                 t.click(Command::New);
+                                                 auto* window = t.principal->childWindow("BicoMnu");
+                                                 StationTest::pick(
+                                                     qobject_cast<RegistrationWindow*>(window)->list("ID_BICO"), "1");
+                                                 t.click(Command::Save);
+                                               },
+                                               "select count(*) from BICO", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vexo::retaguarda::testing

@@ -129,7 +129,8 @@ TEST_F(FuelWindowTest, APriceOf0IsRefusedAVolumeOf0Accepted) {
   EXPECT_EQ(stored("select EST_ATUAL from PRODUTOS where REFERENCIA = 'ET'").toDecimal(), Decimal(0, 0));
   EXPECT_EQ(stored("select PRC_VENDA from PRODUTOS where REFERENCIA = 'ET'").toDecimal(), Decimal(4599, 3));
   EXPECT_EQ(stored("select APR_UND || TIPO_PRODUTO || EST_MIN || ENABLE_NUMSERIE from PRODUTOS where "
-                   "REFERENCIA = 'ET'").toString(),
+                   "REFERENCIA = 'ET'")
+                .toString(),
             "Lt10.0000");
 }
 
@@ -173,7 +174,8 @@ TEST_P(MovedByTheMonitorTest, IsWrittenOnlyWhenTheOperatorChangedIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, MovedByTheMonitorTest,
-                         ::testing::Values(MovedCase{"FuelStock", "CombustivelMnu", "PRODUTOS", "EST_ATUAL", "PRC_VENDA"},
+                         ::testing::Values(MovedCase{"FuelStock", "CombustivelMnu", "PRODUTOS", "EST_ATUAL",
+                                                     "PRC_VENDA"},
                                            MovedCase{"TankVolume", "TanqueMnu", "TANQUE", "LITROS_ATUAL", "LITROS"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

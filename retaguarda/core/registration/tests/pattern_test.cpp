@@ -44,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FreeNumbersCase{"NewPump", 20, {1, 2, 4}, std::nullopt, QStringList{"3"} + range(5, 20)},
                       FreeNumbersCase{"EditedPump2", 20, {1, 4}, 2, QStringList{"2", "3"} + range(5, 20)},
                       FreeNumbersCase{"FullNozzleSet", 4, {1, 2, 3, 4}, std::nullopt, {}},
-                      FreeNumbersCase{"FuelAbove64KeepsItsNumber", 64, {1, 100}, 100,
-                                      range(2, 64) + QStringList{"100"}},
+                      FreeNumbersCase{
+                          "FuelAbove64KeepsItsNumber", 64, {1, 100}, 100, range(2, 64) + QStringList{"100"}},
                       FreeNumbersCase{"OwnNumberSharedByAnotherRow", 4, {2, 3}, 2, {"1", "2", "4"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -136,15 +136,13 @@ TEST_P(MandatoryTest, MarksTheMissingFieldsFocusesTheLastAndLogs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, MandatoryTest,
-    ::testing::Values(MandatoryCase{"Pump", "BombaMnu", {"ID_BOMBA"}, "ID_BOMBA", true},
-                      MandatoryCase{"Nozzle", "BicoMnu", {"ID_BICO"}, "ID_BICO", true},
-                      MandatoryCase{"Attendant", "FrentistaMnu", {"NOME"}, "NOME", true},
-                      MandatoryCase{"Fuel",
-                                    "CombustivelMnu",
-                                    {"ID_PRODUTOS", "PRC_VENDA", "NOME", "REFERENCIA"},
-                                    "REFERENCIA",
-                                    false},
-                      MandatoryCase{"Tank", "TanqueMnu", {"LITROS", "ID_TANQUE"}, "ID_TANQUE", true}),
+    ::testing::Values(
+        MandatoryCase{"Pump", "BombaMnu", {"ID_BOMBA"}, "ID_BOMBA", true},
+        MandatoryCase{"Nozzle", "BicoMnu", {"ID_BICO"}, "ID_BICO", true},
+        MandatoryCase{"Attendant", "FrentistaMnu", {"NOME"}, "NOME", true},
+        MandatoryCase{
+            "Fuel", "CombustivelMnu", {"ID_PRODUTOS", "PRC_VENDA", "NOME", "REFERENCIA"}, "REFERENCIA", false},
+        MandatoryCase{"Tank", "TanqueMnu", {"LITROS", "ID_TANQUE"}, "ID_TANQUE", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PatternTest, ALaterCheckThatPassesRestoresEveryLabel) {

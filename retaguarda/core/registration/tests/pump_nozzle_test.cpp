@@ -59,7 +59,8 @@ class NozzleWindowTest : public StationTest {
 
 TEST_F(NozzleWindowTest, AFifthNozzleIsRefusedForWantOfANumber) {
   const qint64 pump = addPump(1);
-  for (int n = 1; n <= 4; ++n) addNozzle(pump, n, addProduct("F" + QString::number(n), "FUEL " + QString::number(n), n));
+  for (int n = 1; n <= 4; ++n)
+    addNozzle(pump, n, addProduct("F" + QString::number(n), "FUEL " + QString::number(n), n));
   addProduct("F5", "FUEL 5", 5);
   auto* window = openNozzles(1);
   click(Command::New);
@@ -105,13 +106,13 @@ TEST_P(NozzleOfferTest, OffersTheFuelsFreeOnThePump) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pumps, NozzleOfferTest,
-                         ::testing::Values(OfferCase{"NewOnPump1", 1, false, {"ETANOL"}},
-                                           OfferCase{"NewOnPump2", 2, false, {"ETANOL", "GASOLINA COMUM"}},
-                                           OfferCase{"EditingGasolineOnPump1", 1, true, {"ETANOL", "GASOLINA COMUM"}},
-                                           OfferCase{"EditingDieselOnPump2", 2, true,
-                                                     {"DIESEL S10", "ETANOL", "GASOLINA COMUM"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Pumps, NozzleOfferTest,
+    ::testing::Values(OfferCase{"NewOnPump1", 1, false, {"ETANOL"}},
+                      OfferCase{"NewOnPump2", 2, false, {"ETANOL", "GASOLINA COMUM"}},
+                      OfferCase{"EditingGasolineOnPump1", 1, true, {"ETANOL", "GASOLINA COMUM"}},
+                      OfferCase{"EditingDieselOnPump2", 2, true, {"DIESEL S10", "ETANOL", "GASOLINA COMUM"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NozzleWindowTest, AnEditedNozzleKeepsAProductNoLongerOffered) {
   const qint64 pump = addPump(1);
@@ -184,8 +185,10 @@ TEST_F(NozzleWindowTest, ThePumpsNozzleCountFollowsEveryChange) {
        [&] {
          auto* fuels = open("CombustivelMnu");
          ASSERT_TRUE(fuels);
-         const QString left = stored("select P.REFERENCIA from BICO B join PRODUTOS P on P.COD_PRODUTOS = "
-                                     "B.COD_PRODUTOS").toString();
+         const QString left = stored(
+                                  "select P.REFERENCIA from BICO B join PRODUTOS P on P.COD_PRODUTOS = "
+                                  "B.COD_PRODUTOS")
+                                  .toString();
          ASSERT_TRUE(fuels->mainDataset()->locate("REFERENCIA", left));
          prompt.answers = {ui::Answer::Yes, ui::Answer::Yes};
          click(Command::Del);
@@ -197,7 +200,8 @@ TEST_F(NozzleWindowTest, ThePumpsNozzleCountFollowsEveryChange) {
     EXPECT_EQ(nozzleCount(1), step.pump1) << step.what << ": " << boxTexts().join("|").toStdString();
     EXPECT_EQ(nozzleCount(2), step.pump2) << step.what;
     EXPECT_EQ(stored("select count(*) from BOMBA where QNT_BICO <> (select count(*) from BICO where "
-                     "BICO.COD_BOMBA = BOMBA.COD_BOMBA)").toInt(),
+                     "BICO.COD_BOMBA = BOMBA.COD_BOMBA)")
+                  .toInt(),
               0)
         << step.what;
   }

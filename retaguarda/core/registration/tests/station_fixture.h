@@ -85,9 +85,10 @@ class StationTest : public ::testing::Test {
   }
   // A fuel (kind 1) or a shop product (kind 0).
   qint64 addProduct(const QString& reference, const QString& name, const db::Value& number, int kind = 1) {
-    exec("insert into PRODUTOS (REFERENCIA, NOME, ID_PRODUTOS, TIPO_PRODUTO, EST_ATUAL, PRC_VENDA, EST_MIN, "
-         "ENABLE_NUMSERIE, APR_UND) values (:R, :N, :I, :K, 1000, 5.99, 0, 0, 'Lt')",
-         {{"R", reference}, {"N", name}, {"I", number}, {"K", kind}});
+    exec(
+        "insert into PRODUTOS (REFERENCIA, NOME, ID_PRODUTOS, TIPO_PRODUTO, EST_ATUAL, PRC_VENDA, EST_MIN, "
+        "ENABLE_NUMSERIE, APR_UND) values (:R, :N, :I, :K, 1000, 5.99, 0, 0, 'Lt')",
+        {{"R", reference}, {"N", name}, {"I", number}, {"K", kind}});
     return stored("select COD_PRODUTOS from PRODUTOS where REFERENCIA = :R", {{"R", reference}}).toInt64();
   }
   // A nozzle written as the nozzle window writes it, counted on its pump.

@@ -48,13 +48,13 @@ TEST_P(TankCapacityTest, TheVolumeMayNotExceedTheCapacityInWholeLitres) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tanks, TankCapacityTest,
-    ::testing::Values(CapacityCase{"Full", "1000", "1000", true, Decimal(1000, 0), Decimal(1000, 0)},
-                      CapacityCase{"OneLitreOver", "1000", "1001", false, {}, {}},
-                      CapacityCase{"OverOnlyInTheDecimals", "1000.4", "1000.45", true, Decimal(10004, 1),
-                                   Decimal(100045, 2)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tanks, TankCapacityTest,
+                         ::testing::Values(CapacityCase{"Full", "1000", "1000", true, Decimal(1000, 0),
+                                                        Decimal(1000, 0)},
+                                           CapacityCase{"OneLitreOver", "1000", "1001", false, {}, {}},
+                                           CapacityCase{"OverOnlyInTheDecimals", "1000.4", "1000.45", true,
+                                                        Decimal(10004, 1), Decimal(100045, 2)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TankWindowTest, ANumberTakenWhileTheWindowIsOpenComesBackOnlyWhenItOpensAnew) {
   const qint64 gasoline = addProduct("GC", "GASOLINA COMUM", 1);

@@ -104,9 +104,11 @@ void FieldBinder::bind(QComboBox* box, const QString& field) {
     }
     box->setCurrentIndex(found);
   };
+  // A list that shows no entry (its value is not among the entries) leaves
+  // the field as it is: a data-aware list changes the field only by a pick.
   auto store = [this, box, field] {
     QVariant data = box->currentData();
-    dataset_->setField(field, data.isValid() ? db::Value(data.toString()) : db::Value());
+    if (data.isValid()) dataset_->setField(field, db::Value(data.toString()));
   };
   add(box, field, load, store);
   connect(box, &QComboBox::activated, this, [this, n = bindings_.size() - 1] { storeFrom(bindings_[n]); });

@@ -22,7 +22,8 @@ class FieldBinder : public QObject {
   void bind(QPlainTextEdit* edit, const QString& field);
   // Checked when the field equals Checked; writes Checked or Unchecked.
   void bind(QCheckBox* box, const QString& field, const db::Value& checked = 1, const db::Value& unchecked = 0);
-  // A list of choices whose item data holds the stored values.
+  // A list of choices whose item data holds the stored values; with no entry
+  // current the field is left as it is.
   void bind(QComboBox* box, const QString& field);
 
   // Shows the current row in every control.

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "db/testing/fresh_database.h"
+#include "shared/data/testing/data_module_fixture.h"
 #include "retaguarda/core/config_frm.h"
 #include "shared/config/secret.h"
 #include "shared/log/audit_log.h"
@@ -17,16 +17,10 @@ using ui::Answer;
 
 namespace {
 
-class ConfigFrmTest : public ::testing::Test {
+class ConfigFrmTest : public vexo::testing::DataModuleFixture {
  protected:
-  vexo::testing::ScratchProgramDir dir;
-  vexo::testing::RecordingPrompt prompt;
-  db::testing::FreshDatabase database;
-  data::TDM1 dm{data::TDM1::Build::Retaguarda};
-
   void SetUp() override {
-    setCurrentProgram(Program::Retaguarda);
-    dm.connectDatabase(database.embedded());
+    DataModuleFixture::SetUp();
     CreateIniFile(Program::Retaguarda);  // as the start-up leaves it
   }
   QString ini() const { return dir.read("VexoPostoConfig.ini"); }

@@ -12,7 +12,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "db/testing/fresh_database.h"
+#include "retaguarda/core/testing/back_office_fixture.h"
 #include "retaguarda/core/calculator.h"
 #include "retaguarda/core/main_menu.h"
 #include "retaguarda/core/principal_frm.h"
@@ -65,39 +65,16 @@ data::ButtonFlags allFlags() {
   return f;
 }
 
-class PrincipalFrmTest : public ::testing::Test {
+class PrincipalFrmTest : public vexo::retaguarda::testing::BackOfficeFixture {
  protected:
-  vexo::testing::ScratchProgramDir dir;
-  vexo::testing::RecordingPrompt prompt;
-  db::testing::FreshDatabase database;
-  data::TDM1 dm{data::TDM1::Build::Retaguarda};
-  std::unique_ptr<TPrincipalFrm> principal;
-  std::unique_ptr<search::TConsultaGeralListFrm> search;
-  std::unique_ptr<search::TSelectFrm> picker;
   int created = 0;
 
-  void SetUp() override {
-    setCurrentProgram(Program::Retaguarda);
-    clearChildCatalog();
+  void registerWindows() override {
     registerChildWindow("BombaMnu", [this](ChildContext&) {
       ++created;
       return new TestChild;
     });
     registerChildWindow("TContatoCadFrm", [](ChildContext&) { return new TestChild; });
-    dm.connectDatabase(database.embedded());
-    principal = std::make_unique<TPrincipalFrm>(dm);
-    dm.setCommandHost(principal.get());
-    search = std::make_unique<search::TConsultaGeralListFrm>(dm);
-    picker = std::make_unique<search::TSelectFrm>(dm);
-    principal->setSearchWindows(search.get(), picker.get());
-    principal->setEnabled(true);
-    principal->show();
-    QApplication::setActiveWindow(principal.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(principal.get()));
-  }
-  void TearDown() override {
-    principal.reset();
-    clearChildCatalog();
   }
   TestChild* openPump() {
     QWidget* window = nullptr;

@@ -3,7 +3,7 @@
 
 #include <QPushButton>
 
-#include "db/testing/fresh_database.h"
+#include "shared/data/testing/data_module_fixture.h"
 #include "shared/data/data_module.h"
 #include "shared/db/error.h"
 #include "shared/log/audit_log.h"
@@ -39,17 +39,12 @@ class RegistrationChild : public QObject {
   void Del() {}
 };
 
-class DataModuleTest : public ::testing::Test {
+class DataModuleTest : public vexo::testing::DataModuleFixture {
  protected:
-  vexo::testing::ScratchProgramDir dir;
-  vexo::testing::RecordingPrompt prompt;
-  db::testing::FreshDatabase database;
-  TDM1 dm{TDM1::Build::Retaguarda};
   FakeHost host;
 
   void SetUp() override {
-    setCurrentProgram(Program::Retaguarda);
-    dm.connectDatabase(database.embedded());
+    DataModuleFixture::SetUp();
     dm.setCommandHost(&host);
   }
 

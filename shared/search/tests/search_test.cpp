@@ -5,7 +5,7 @@
 #include <QHeaderView>
 #include <QTest>
 
-#include "db/testing/fresh_database.h"
+#include "shared/data/testing/data_module_fixture.h"
 #include "shared/log/audit_log.h"
 #include "shared/search/consulta_geral.h"
 #include "shared/search/select_frm.h"
@@ -60,16 +60,10 @@ TEST(SearchStatement, PatternsSortToggleAndStatusTexts) {
 
 // ------------------------------------------------------------- the windows
 
-class SearchWindowTest : public ::testing::Test {
+class SearchWindowTest : public vexo::testing::DataModuleFixture {
  protected:
-  vexo::testing::ScratchProgramDir dir;
-  vexo::testing::RecordingPrompt prompt;
-  db::testing::FreshDatabase database;
-  data::TDM1 dm{data::TDM1::Build::Retaguarda};
-
   void SetUp() override {
-    setCurrentProgram(Program::Retaguarda);
-    dm.connectDatabase(database.embedded());
+    DataModuleFixture::SetUp();
     auto& t = dm.IBTransaction1();
     for (const char* name : {"Frota", "Frotista", "Varejo", "Atacado", "O'Brien", "frete", "Fretado"})
       t.execute("insert into CLASSE (NOME, OBS) values (:N, 'x')", {{"N", name}});

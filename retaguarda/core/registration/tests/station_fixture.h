@@ -12,8 +12,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "db/testing/fresh_database.h"
-#include "retaguarda/core/principal_frm.h"
+#include "retaguarda/core/testing/back_office_fixture.h"
 #include "retaguarda/core/registration/registration_window.h"
 #include "retaguarda/core/registration/registration_windows.h"
 #include "shared/log/audit_log.h"
@@ -23,35 +22,9 @@
 
 namespace vexo::retaguarda::testing {
 
-class StationTest : public ::testing::Test {
+class StationTest : public BackOfficeFixture {
  public:
-  vexo::testing::ScratchProgramDir dir;
-  vexo::testing::RecordingPrompt prompt;
-  db::testing::FreshDatabase database;
-  data::TDM1 dm{data::TDM1::Build::Retaguarda};
-  std::unique_ptr<TPrincipalFrm> principal;
-  std::unique_ptr<search::TConsultaGeralListFrm> search;
-  std::unique_ptr<search::TSelectFrm> picker;
-
-  void SetUp() override {
-    setCurrentProgram(Program::Retaguarda);
-    clearChildCatalog();
-    registerRegistrationWindows();
-    dm.connectDatabase(database.embedded());
-    principal = std::make_unique<TPrincipalFrm>(dm);
-    dm.setCommandHost(principal.get());
-    search = std::make_unique<search::TConsultaGeralListFrm>(dm);
-    picker = std::make_unique<search::TSelectFrm>(dm);
-    principal->setSearchWindows(search.get(), picker.get());
-    principal->setEnabled(true);
-    principal->show();
-    QApplication::setActiveWindow(principal.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(principal.get()));
-  }
-  void TearDown() override {
-    principal.reset();
-    clearChildCatalog();
-  }
+  void registerWindows() override { registerRegistrationWindows(); }
 
   // Opens (or brings forward) the window of a menu item.
   template <typename Window = RegistrationWindow>

@@ -1,0 +1,47 @@
+#include "mirante/datamodule_unit.h"
+
+#include "mirante/user_session.h"
+
+namespace vexo::mirante {
+
+TDataModule1::~TDataModule1() { disconnect(); }
+
+db::TransactionOptions TDataModule1::transactionOptions() {
+  db::TransactionOptions options = db::TransactionOptions::readCommitted();
+  options.readOnly = true;
+  return options;
+}
+
+void TDataModule1::connect(const db::ConnectionParams& params) {
+  disconnect();
+  db::Attachment attachment = db::Attachment::connect(params);
+  IBTransaction1_.emplace(attachment, transactionOptions());
+  IBDatabase1_ = std::move(attachment);
+}
+
+void TDataModule1::disconnect() noexcept {
+  prepared_.clear();
+  try {
+    if (IBTransaction1_) IBTransaction1_->rollback();
+  } catch (const std::exception&) {
+    // A lost connection takes its transaction with it.
+  }
+  IBTransaction1_.reset();
+  try {
+    IBDatabase1_.close();
+  } catch (const std::exception&) {
+  }
+  IBDatabase1_ = db::Attachment();
+}
+
+std::vector<db::Row> TDataModule1::open(const QString& sql, const db::Params& params) {
+  if (!connected() || !IBTransaction1_) throw NoConnection();
+  if (!IBTransaction1_->isActive()) IBTransaction1_->start();
+  auto found = prepared_.find(sql);
+  if (found == prepared_.end()) found = prepared_.emplace(sql, db::Statement(*IBTransaction1_, sql)).first;
+  return found->second.fetchAll(params);
+}
+
+TDataModule1& DataModule1() { return TUserSession::current().dataModule(); }
+
+}  // namespace vexo::mirante

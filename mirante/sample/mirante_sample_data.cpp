@@ -5,6 +5,8 @@
 //
 // The database and its login are those of the configuration file beside
 // the program ([IBDB], as the web monitor reads it).
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <iostream>
 
@@ -50,11 +52,12 @@ int main(int argc, char** argv) {
         db::Attachment::connect(mirante::sessionDatabase(readConnectionSettings(config, Program::Mirante)));
     db::Transaction transaction(database);
     mirante::sample::registerStation(transaction);
-    const auto made = mirante::sample::addMovement(transaction, spec, [](int done, int total) {
-      std::cerr << "\rsample movement: " << done << "/" << total << std::flush;
+    const bool terminal = ::isatty(STDERR_FILENO);
+    const auto made = mirante::sample::addMovement(transaction, spec, [terminal](int done, int total) {
+      if (terminal) std::cerr << "\rsample movement: " << done << "/" << total << std::flush;
     });
     transaction.commit();
-    std::cerr << "\n" << made.fuelings << " fuelings and " << made.saleItems << " sale items from "
+    std::cerr << (terminal ? "\n" : "") << made.fuelings << " fuelings and " << made.saleItems << " sale items from "
               << spec.firstDay.toString(u"dd/MM/yyyy").toStdString() << " to today\n";
     database.close();
   } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "shared/db/error.h"
+#include "shared/db/sql_parameters.h"
 #include "shared/db/transaction.h"
 
 namespace vexo::db {
@@ -28,37 +29,10 @@ bool changesSchema(const QString& statement) {
   return ddl.match(statement).hasMatch();
 }
 
-// Skips a literal or comment starting at i; returns i when none starts there.
-qsizetype skipQuoted(const QString& s, qsizetype i) {
-  if (s[i] == u'\'' || s[i] == u'"') {
-    qsizetype j = i + 1;
-    while (j < s.size()) {
-      if (s[j] == s[i]) {
-        if (j + 1 < s.size() && s[j + 1] == s[i]) {
-          j += 2;
-          continue;
-        }
-        return j + 1;
-      }
-      ++j;
-    }
-    return s.size();
-  }
-  if (s.mid(i, 2) == u"/*") {
-    qsizetype end = s.indexOf(u"*/", i + 2);
-    return end < 0 ? s.size() : end + 2;
-  }
-  if (s.mid(i, 2) == u"--") {
-    qsizetype end = s.indexOf(u'\n', i);
-    return end < 0 ? s.size() : end + 1;
-  }
-  return i;
-}
-
 QString withoutLeadingComments(QString statement) {
   for (;;) {
     statement = statement.trimmed();
-    qsizetype skipped = statement.isEmpty() ? 0 : skipQuoted(statement, 0);
+    qsizetype skipped = statement.isEmpty() ? 0 : skipSqlQuoted(statement, 0);
     if (skipped == 0 || !(statement.startsWith(u"/*") || statement.startsWith(u"--"))) return statement;
     statement = statement.mid(skipped);
   }
@@ -80,7 +54,7 @@ std::vector<QString> splitScript(const QString& script) {
   QString terminator = QStringLiteral(";");
   qsizetype start = 0, i = 0;
   while (i < script.size()) {
-    qsizetype skipped = skipQuoted(script, i);
+    qsizetype skipped = skipSqlQuoted(script, i);
     if (skipped != i) {
       i = skipped;
       continue;

@@ -10,7 +10,8 @@
 //       also sets the station up on this machine's server: the database user
 //       NAME gets a new generated password and owns the database, and the
 //       programs' configuration FILE gets the database path and that login
-//       ([IBDB] IbDBPath, ConexaoRemota, UserName, Password). The server's
+//       ([IBDB] IbDBPath, ConexaoRemota, UserName, and Password in its
+//       protected form). The server's
 //       SYSDBA login is ISC_USER/ISC_PASSWORD, or read from the package's
 //       SYSDBA.password file (--sysdba-file, default /etc/firebird/3.0/SYSDBA.password).
 #include <pwd.h>
@@ -27,6 +28,7 @@
 
 #include "db/station_database.h"
 #include "platform/os/ini_profile.h"
+#include "shared/config/secret.h"
 #include "shared/db/error.h"
 #include "shared/db/transaction.h"
 
@@ -114,12 +116,6 @@ QString generatePassword() {
   return password;
 }
 
-// The protected form of the password for the configuration file.
-// TODO(config): return vexo::config::protectSecret(plain) once shared/config
-// is on main; until then the programs read the plain value, which they must
-// accept anyway.
-QString protectedPassword(const QString& plain) { return plain; }
-
 // The local server runs as the user "firebird"; when we run as root the new
 // file is handed to it, as the programs reach the file through the server.
 void handToServer(const fs::path& file) {
@@ -154,7 +150,7 @@ void writeConfiguration(const Options& o, const QString& password) {
   ini.writeString("IBDB", "IbDBPath", o.path.toStdString());
   ini.writeBool("IBDB", "ConexaoRemota", false);
   ini.writeString("IBDB", "UserName", o.stationUser.toStdString());
-  ini.writeString("IBDB", "Password", protectedPassword(password).toStdString());
+  ini.writeString("IBDB", "Password", vexo::config::protectSecret(password).toStdString());
 }
 
 void progress(int done, int total) {

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <mutex>
 
 #include "db/station_database.h"
 
@@ -42,26 +41,26 @@ ConnectionParams embeddedParams(const fs::path& file) {
   p.databasePath = QString::fromStdString(file.string());
   p.user = QStringLiteral("SYSDBA");
   p.embedded = true;
+  p.cacheBuffers = 256;  // small test databases: a small cache starts faster
   return p;
 }
 
-// One template per test program, removed when the program ends.
-struct Template {
-  fs::path folder, file;
-  Template() : folder(newFolder("vexo-db-template")), file(folder / "template.fdb") {
-    CreateOptions options;
-    options.forcedWrites = false;  // scratch data: no need to wait for the disk
-    createStationDatabase(embeddedParams(file), options);
-  }
-  ~Template() {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-};
-
-const fs::path& templateFile() {
-  static Template t;
-  return t.file;
+// The template: built once from the creation script and kept beside the test
+// programs, named after the script, so every test process (CTest runs each
+// test in a process of its own) copies it instead of building its own.
+fs::path buildTemplate() {
+  // Bump the tag when the way the template is made changes.
+  std::size_t version = std::hash<std::string>{}("utf8-unicode-16k:" + stationScript().toStdString());
+  fs::path dir = fs::read_symlink("/proc/self/exe").parent_path();
+  fs::path file = dir / (".station-template-" + std::to_string(version) + ".fdb");
+  if (fs::exists(file)) return file;
+  fs::path building = dir / (".station-template-" + std::to_string(::getpid()) + ".building");
+  fs::remove(building);
+  CreateOptions options;
+  options.forcedWrites = false;  // scratch data: no need to wait for the disk
+  createStationDatabase(embeddedParams(building), options);
+  fs::rename(building, file);  // atomic: a process that built it too just replaces it
+  return file;
 }
 
 }  // namespace
@@ -79,15 +78,10 @@ bool serverRequired() {
 }
 
 FreshDatabase::FreshDatabase() {
-  static std::mutex building;
-  const fs::path* source;
-  {
-    std::lock_guard lock(building);
-    source = &templateFile();
-  }
+  static const fs::path source = buildTemplate();
   folder_ = newFolder("vexo-db");
   file_ = folder_ / "VexoPosto.IB";
-  fs::copy_file(*source, file_);
+  fs::copy_file(source, file_);
   shareWithServer(folder_);
   shareWithServer(file_);
 }

@@ -6,10 +6,10 @@
 //   ...
 //   if (auto server = fresh.server()) { ... }        // the same file through the local server
 //
-// The first FreshDatabase of a test program builds a template database from
-// the creation script (a second or so); every FreshDatabase after it is a
-// copy of that file. The folder goes when the FreshDatabase goes; close the
-// attachments first.
+// The first FreshDatabase ever made from the current creation script builds
+// a template database (a second or so) beside the test programs; every
+// FreshDatabase is a copy of that file in a temporary folder of its own,
+// which goes when the FreshDatabase goes (close its attachments first).
 //
 // Tests that need the server (two programs at once, TCP) call
 // VEXO_REQUIRE_SERVER(): scripts/test starts the server and exports its

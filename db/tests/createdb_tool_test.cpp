@@ -8,6 +8,7 @@
 
 #include "db/testing/fresh_database.h"
 #include "platform/os/ini_profile.h"
+#include "shared/config/secret.h"
 #include "shared/db/db.h"
 
 using namespace vexo::db;
@@ -81,13 +82,15 @@ TEST(CreateDbTool, SetsUpTheStationUserAndItsLogin) {
   EXPECT_EQ(ini.readString("IBDB", "UserName", ""), "VEXOTEST");
   EXPECT_EQ(ini.readString("IBDB", "IbDBPath", ""), path.toStdString());
   EXPECT_FALSE(ini.readBool("IBDB", "ConexaoRemota", true));
-  std::string password = ini.readString("IBDB", "Password", "");
-  EXPECT_GE(password.size(), 16u);
-  EXPECT_FALSE(output.contains(QString::fromStdString(password))) << "no password is printed";
+  QString stored = QString::fromStdString(ini.readString("IBDB", "Password", ""));
+  EXPECT_TRUE(vexo::config::isProtected(stored)) << "the file never holds the password in the clear";
+  QString password = vexo::config::revealSecret(stored).value_or("");
+  EXPECT_GE(password.size(), 16);
+  EXPECT_FALSE(output.contains(password)) << "no password is printed";
 
   // The programs' local connection: through the server, with that login,
   // owning every table.
-  ConnectionParams station = login(path, "VEXOTEST", QString::fromStdString(password));
+  ConnectionParams station = login(path, "VEXOTEST", password);
   {
     Attachment db = Attachment::connect(station);
     Transaction tr(db);

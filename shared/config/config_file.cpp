@@ -6,6 +6,7 @@
 #include "shared/config/maker.h"
 #include "shared/config/secret.h"
 #include "shared/log/audit_log.h"
+#include "shared/text/format.h"
 #include "shared/ui/prompt.h"
 #include "shared/util/clock.h"
 
@@ -20,7 +21,7 @@ using P = Program;
 constexpr P R = P::Retaguarda, I = P::Ilha, M = P::Monitoria, W = P::Mirante;
 
 std::string utf8(const QString& s) { return s.toStdString(); }
-QString text(const std::string& s) { return QString::fromStdString(s); }
+QString qtext(const std::string& s) { return QString::fromStdString(s); }
 
 // Builds one program's list of keys. Sections and keys are added in the one
 // order that every build shares; each key says which builds write it.
@@ -64,14 +65,12 @@ void footerKeys(Defaults& d, std::initializer_list<P> writers) {
 }  // namespace
 
 QString programDirectoryText() {
-  QString dir = text(os::programDirectory().string());
+  QString dir = qtext(os::programDirectory().string());
   while (dir.size() > 1 && dir.endsWith('/')) dir.chop(1);
   return dir;
 }
 
-QString formatDate(const QDate& date) { return date.toString("dd/MM/yyyy"); }
-QString formatDateTime(const QDateTime& moment) { return moment.toString("dd/MM/yyyy hh:mm:ss"); }
-QString monthTag(const QDate& date) { return formatDate(date).mid(2).remove('/'); }
+QString monthTag(const QDate& date) { return text::formatDate(date).mid(2).remove('/'); }
 
 QString defaultDatabasePassword() { return QStringLiteral(VEXO_DEFAULT_DB_PASSWORD); }
 
@@ -123,8 +122,8 @@ std::vector<os::IniEntry> defaultEntries(Program program) {
       .key("MsgP", promo, {R, I, M})
       .key("DefTNome", "T01", {R, I, M})
       .key("DefTVal", "1700", {R, I, M})
-      .key("UltimaZ", formatDateTime(now), {R, I, M})
-      .key("UltimaX", formatDateTime(now), {R, I, M})
+      .key("UltimaZ", text::formatDateTime(now, u"dd/mm/yyyy hh:nn:ss"), {R, I, M})
+      .key("UltimaX", text::formatDateTime(now, u"dd/mm/yyyy hh:nn:ss"), {R, I, M})
       .key("GavetaInterv", kFalse, {R, I})
       .key("GavetaVenda", kFalse, {R, I})
       .key("CodPDV", "0", {R, I});
@@ -144,7 +143,7 @@ std::vector<os::IniEntry> defaultEntries(Program program) {
   d.section("COTACAO")
       .key("ValorCotacao", "1", {R})
       .key("EnableCotacao", kTrue, {R})
-      .key("DataCotacao", formatDate(now.date()), {R})
+      .key("DataCotacao", text::formatDate(now.date()), {R})
       .key("Moeda", "R$", {R});
   d.section("MULTILOJA")
       .key("EnableMultiLoja", kFalse, {R, I})
@@ -193,7 +192,7 @@ QString CreateIniFile(Program program) {
 Config::Config(const QString& path) : ini_(utf8(path)) {}
 
 QString Config::readString(const QString& section, const QString& key, const QString& fallback) const {
-  return text(ini_.readString(utf8(section), utf8(key), utf8(fallback)));
+  return qtext(ini_.readString(utf8(section), utf8(key), utf8(fallback)));
 }
 long long Config::readInteger(const QString& section, const QString& key, long long fallback) const {
   return ini_.readInteger(utf8(section), utf8(key), fallback);
@@ -225,7 +224,7 @@ ConnectionSettings readConnectionSettings(const Config& config, Program program)
   if (program == M) pathDefault = exe + "/BancoIB/VexoPosto.IB";
   if (program == W) {
     serverDefault = "";
-    pathDefault = text(os::fromWindowsPath("C:\\VexoPosto\\Banco\\VexoPosto.IB").string());
+    pathDefault = qtext(os::fromWindowsPath("C:\\VexoPosto\\Banco\\VexoPosto.IB").string());
   }
   ConnectionSettings s;
   s.serverName = config.readString("IBDB", "IbServerName", serverDefault).trimmed();

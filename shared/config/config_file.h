@@ -15,10 +15,7 @@ namespace vexo {
 QString programDirectoryText();
 
 // Dates in the file follow the Brazilian short date whatever the machine's
-// locale: "dd/mm/yyyy", and "dd/mm/yyyy hh:mm:ss" for a moment.
-QString formatDate(const QDate& date);
-QString formatDateTime(const QDateTime& moment);
-// The month part of log names: the short date from its third character on
+// locale (shared/text/format.h). The month part of log names: the short date from its third character on
 // without "/", i.e. MMYYYY.
 QString monthTag(const QDate& date);
 

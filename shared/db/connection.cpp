@@ -77,9 +77,9 @@ std::vector<unsigned char> connectionBlock(const ConnectionParams& params, const
   if (!params.password.isEmpty())
     dpb->insertString(&status, isc_dpb_password, params.password.toUtf8().constData());
   if (!params.role.isEmpty()) dpb->insertString(&status, isc_dpb_sql_role_name, params.role.toUtf8().constData());
-  QString charset = params.charset.isEmpty() ? QStringLiteral("UTF8") : params.charset;
-  dpb->insertString(&status, isc_dpb_lc_ctype, charset.toUtf8().constData());
+  dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
   dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
+  if (params.cacheBuffers > 0) dpb->insertInt(&status, isc_dpb_num_buffers, params.cacheBuffers);
   if (params.embedded)
     dpb->insertString(&status, isc_dpb_config, "Providers=Engine12");
   else if (params.connectTimeoutSeconds > 0)
@@ -111,7 +111,14 @@ QString databaseName(const ConnectionParams& params) {
   return QStringLiteral("127.0.0.1:") + params.databasePath;
 }
 
+// Texts cross the layer as UTF-8, so the connection must speak it.
+static void checkCharset(const ConnectionParams& params) {
+  if (!params.charset.isEmpty() && params.charset.compare(u"UTF8", Qt::CaseInsensitive) != 0)
+    throw DbError(QStringLiteral("connection character set %1 is not supported; use UTF8").arg(params.charset));
+}
+
 Attachment Attachment::connect(const ConnectionParams& params) {
+  checkCharset(params);
   auto state = std::make_shared<detail::AttachmentState>();
   state->name = db::databaseName(params);
   std::vector<unsigned char> dpb = connectionBlock(params, nullptr);
@@ -127,6 +134,7 @@ Attachment Attachment::connect(const ConnectionParams& params) {
 }
 
 Attachment Attachment::create(const ConnectionParams& params, const CreateOptions& options) {
+  checkCharset(params);
   for (const QString& name : {options.defaultCharset, options.defaultCollation})
     if (!name.isEmpty() && !isIdentifier(name)) throw DbError(QStringLiteral("invalid character set or collation name"));
   auto state = std::make_shared<detail::AttachmentState>();

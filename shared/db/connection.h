@@ -23,10 +23,11 @@ struct ConnectionParams {
   bool remote = false;   // [IBDB] ConexaoRemota
   QString user;          // [IBDB] UserName
   QString password;      // [IBDB] Password, in plain form
-  QString charset = QStringLiteral("UTF8");  // connection character set; empty means UTF8
+  QString charset = QStringLiteral("UTF8");  // the only one: texts cross the layer as UTF-8 (empty means UTF8)
   bool embedded = false;  // open the file in this process (creation tool, tests)
   QString role;
   int connectTimeoutSeconds = 15;
+  int cacheBuffers = 0;  // pages this connection's engine caches; 0: the database's own setting
 };
 
 // The name handed to the client library:

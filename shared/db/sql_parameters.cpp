@@ -16,9 +16,9 @@ QChar closingOf(QChar open) {
   }
 }
 
-// Index just past the literal, identifier or comment that starts at i, or i
-// when none starts there.
-qsizetype skipQuoted(const QString& s, qsizetype i) {
+}  // namespace
+
+qsizetype skipSqlQuoted(const QString& s, qsizetype i) {
   const qsizetype n = s.size();
   QChar c = s[i];
   if (c == u'\'' || c == u'"') {
@@ -49,15 +49,13 @@ qsizetype skipQuoted(const QString& s, qsizetype i) {
   return i;
 }
 
-}  // namespace
-
 RewrittenSql rewriteNamedParameters(const QString& sql) {
   RewrittenSql out;
   out.sql.reserve(sql.size());
   const qsizetype n = sql.size();
   qsizetype i = 0;
   while (i < n) {
-    qsizetype skipped = skipQuoted(sql, i);
+    qsizetype skipped = skipSqlQuoted(sql, i);
     if (skipped != i) {
       out.sql += QStringView(sql).mid(i, skipped - i);
       i = skipped;

@@ -14,4 +14,8 @@ struct RewrittenSql {
 
 RewrittenSql rewriteNamedParameters(const QString& sql);
 
+// The index just past the string literal, quoted identifier or comment that
+// starts at `at` in the SQL text, or `at` when none starts there.
+qsizetype skipSqlQuoted(const QString& sql, qsizetype at);
+
 }  // namespace vexo::db

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "shared/db/detail/client.h"
+#include "shared/db/detail/overloaded.h"
 #include "shared/db/sql_parameters.h"
 
 namespace vexo::db {
@@ -17,13 +18,6 @@ namespace {
 constexpr unsigned kCharsetOctets = 1;
 constexpr unsigned kCharsetUtf8 = 4;
 constexpr int kMaxVarcharBytes = 32765;
-
-template <class... F>
-struct Visitor : F... {
-  using F::operator()...;
-};
-template <class... F>
-Visitor(F...) -> Visitor<F...>;
 
 unsigned baseType(IMessageMetadata* meta, unsigned i) {
   Status status;
@@ -148,7 +142,7 @@ Encoding encodingOf(const Value& value, unsigned targetType) {
     e.charset = charset;
     e.length = unsigned(std::max<qsizetype>(1, bytes.size()));
   };
-  std::visit(Visitor{
+  std::visit(detail::Overloaded{
                  [&](std::monostate) {},
                  [&](std::int64_t v) {
                    if (targetType == SQL_BLOB) return text(QByteArray::number(qlonglong(v)), kCharsetUtf8);

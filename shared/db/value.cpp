@@ -1,17 +1,11 @@
 #include "shared/db/value.h"
 
+#include "shared/db/detail/overloaded.h"
 #include "shared/db/error.h"
 
 namespace vexo::db {
 
 namespace {
-
-template <class... F>
-struct Visitor : F... {
-  using F::operator()...;
-};
-template <class... F>
-Visitor(F...) -> Visitor<F...>;
 
 [[noreturn]] void cannotConvert(const Value& v, const char* to) {
   throw DbError(QStringLiteral("cannot read the value \"%1\" as %2").arg(v.toString(), QString::fromLatin1(to)));
@@ -20,7 +14,7 @@ Visitor(F...) -> Visitor<F...>;
 }  // namespace
 
 Decimal Value::toDecimal() const {
-  return std::visit(Visitor{
+  return std::visit(detail::Overloaded{
                         [](std::monostate) { return Decimal(); },
                         [](std::int64_t v) { return Decimal::fromInt(v); },
                         [](const Decimal& v) { return v; },
@@ -65,7 +59,7 @@ bool Value::toBool() const {
 }
 
 QString Value::toString() const {
-  return std::visit(Visitor{
+  return std::visit(detail::Overloaded{
                         [](std::monostate) { return QString(); },
                         [](std::int64_t v) { return QString::number(v); },
                         [](const Decimal& v) { return QString::fromStdString(v.toString()); },

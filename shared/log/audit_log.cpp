@@ -5,6 +5,7 @@
 
 #include "shared/config/config_file.h"
 #include "shared/config/maker.h"
+#include "shared/text/format.h"
 #include "shared/ui/prompt.h"
 #include "shared/util/clock.h"
 
@@ -59,7 +60,7 @@ void WriteLog(const QString& msg, bool stamped) {
     if (isNew)
       for (const QString& line : header()) out << line << '\n';
     if (stamped)
-      out << formatDateTime(clock().now()) << " - " << msg << '\n';
+      out << text::formatDateTime(clock().now(), u"dd/mm/yyyy hh:nn:ss") << " - " << msg << '\n';
     else
       out << QString(style.indent, u' ') << "- " << msg << '\n';
     out.flush();

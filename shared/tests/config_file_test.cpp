@@ -136,7 +136,8 @@ TEST_F(ConfigFileTest, PasswordIsStoredProtectedAndReadInEveryForm) {
   EXPECT_EQ(readConnectionSettings(config, Program::Mirante).password, "çãé senha");
 
   QString damaged = config::protectSecret("secret");
-  damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';
+  const int inside = 12;  // a character of the nonce, never a padding bit
+  damaged[inside] = damaged[inside] == 'A' ? 'B' : 'A';
   config.writeString("IBDB", "Password", damaged);
   auto settings = readConnectionSettings(config, Program::Mirante);
   EXPECT_TRUE(settings.passwordUnreadable);
@@ -162,7 +163,6 @@ TEST_F(ConfigFileTest, ConnectionSettingsAndReadDefaults) {
 TEST(MonthTag, IsMonthAndYearOfTheShortDate) {
   EXPECT_EQ(monthTag(QDate(2026, 12, 31)), "122026");
   EXPECT_EQ(monthTag(QDate(2027, 1, 1)), "012027");
-  EXPECT_EQ(formatDate(QDate(2026, 1, 2)), "02/01/2026");
 }
 
 }  // namespace

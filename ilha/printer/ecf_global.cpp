@@ -1,0 +1,48 @@
+#include "ilha/printer/ecf_global.h"
+
+#include "shared/ui/prompt.h"
+
+namespace vexo::ilha {
+
+PrinterDispatcher::PrinterDispatcher(PrinterSettings settings, BematechFi2Library& fi2)
+    : settings_(std::move(settings)), fi2_(std::make_shared<BematechFi2Driver>(fi2)) {
+  setDriver({kBematechFi2}, fi2_);
+}
+
+void PrinterDispatcher::setDriver(std::vector<int> models, std::shared_ptr<PrinterDriver> driver) {
+  for (int model : models) {
+    std::erase_if(drivers_, [&](const auto& entry) { return entry.first == model; });
+    drivers_.emplace_back(model, driver);
+  }
+}
+
+PrinterDriver* PrinterDispatcher::driver() const {
+  for (const auto& [model, d] : drivers_)
+    if (model == settings_.model) return d.get();
+  return nullptr;
+}
+
+bool PrinterDispatcher::ECF_Inicializa() { return driver() && driver()->initialize(); }
+bool PrinterDispatcher::ECF_Abre_Porta() { return driver() && driver()->openPort(); }
+void PrinterDispatcher::ECF_Leitura_X() {
+  if (driver()) driver()->readingX();
+}
+void PrinterDispatcher::ECF_Reducao_Z() {
+  if (driver()) driver()->reductionZ();
+}
+bool PrinterDispatcher::ECF_Cancela_Cupom() { return driver() && driver()->cancelLastCoupon(); }
+bool PrinterDispatcher::ECF_Status() { return driver() && driver()->status(); }
+bool PrinterDispatcher::ECF_Status_Transacao() { return driver() && driver()->transactionStatus(); }
+bool PrinterDispatcher::ECF_Horario_Verao() { return driver() && driver()->daylightSaving(); }
+
+void PrinterDispatcher::ECF_Abre_Gaveta() {
+  if (!settings_.drawerInstalled) {
+    ui::prompt().message("Atenção",
+                         "Gaveta não Instalada\nPara configurar a gaveta clique em:\nPrograma> Sistema > Configurações",
+                         ui::Icon::Information);
+    return;
+  }
+  if (driver()) driver()->openDrawer(settings_.waitForDrawerClosed);
+}
+
+}  // namespace vexo::ilha

@@ -1,0 +1,29 @@
+#pragma once
+// The fiscal printer settings of section [ECF], read once when the island's
+// main window is created; a change takes effect at the next start.
+#include <QString>
+
+#include "shared/config/config_file.h"
+
+namespace vexo::ilha {
+
+// Printer models of [ECF] TipoECF, as the settings window lists them.
+inline constexpr int kBematechFi1 = 0;    // "Bematech MP20Fi1"
+inline constexpr int kBematechFi2 = 1;    // "Bematech MP20Fi2"
+inline constexpr int kZanthusQz1000 = 2;  // "Zanthus QZ-1000"
+inline constexpr int kSwedaIfs7000 = 3;   // "Sweda IFS7000i"
+inline constexpr int kGeneralGp2000 = 4;  // the list's empty fifth entry
+
+struct PrinterSettings {
+  int model = kBematechFi2;         // TipoECF
+  int serialPort = 1;               // COM: port n of "COMn"
+  QString promotionalMessage;       // MsgP, empty while EnableMsgP is off
+  bool drawerInstalled = false;     // GavetaInstalada
+  bool waitForDrawerClosed = false; // EnableGavetaTest
+  bool drawerForEverySale = false;  // GavetaVenda
+  bool drawerOnRequest = false;     // GavetaInterv (Home on the sale screen)
+};
+
+PrinterSettings readPrinterSettings(const Config& config);
+
+}  // namespace vexo::ilha

@@ -1,0 +1,116 @@
+#include "monitoria/forecourt/bomba.h"
+
+#include <vector>
+
+#include "monitoria/forecourt/fueling.h"
+#include "monitoria/forecourt/zelt_api.h"
+#include "monitoria/forecourt/zelt_utils.h"
+#include "shared/util/clock.h"
+
+namespace vexo::monitoria {
+
+TBomba::TBomba(ZeltApi& zelt, FuelingRecorder& recorder, PumpSetup setup, QObject* parent)
+    : QObject(parent),
+      zelt_(zelt),
+      recorder_(recorder),
+      setup_(std::move(setup)),
+      state_(kStateBeforeFirstReading),
+      stateText_(EstadoToStr(kStateBeforeFirstReading)) {}
+
+TBomba::~TBomba() = default;
+
+TBico* TBomba::nozzle(int number) const {
+  auto it = nozzles_.find(number);
+  return it == nozzles_.end() ? nullptr : it->second.get();
+}
+
+TBico* TBomba::addNozzle(const NozzleSetup& setup) {
+  auto& slot = nozzles_[setup.nozzle];
+  slot = std::make_unique<TBico>(zelt_, setup);
+  return slot.get();
+}
+
+void TBomba::SetEstado(char state) {
+  state_ = state;
+  stateText_ = EstadoToStr(state);
+  emit OnStatus(this, state_, stateText_);
+}
+
+bool TBomba::LerVenda() {
+  int product = 0, level = 0, millilitres = 0, cents = 0, price = 0;
+  TraceCall("TBomba.LerVenda", "ZeltLerVenda");
+  if (!TestNoError(kLerVenda, zelt_.lerVenda(number(), &product, &level, &millilitres, &cents, &price)))
+    return false;
+  saleTime_ = clock().now();
+  priceLevel_ = level;
+  salePrice_ = price;
+  saleVolume_ = millilitres;
+  saleAmount_ = cents;
+
+  // Every nozzle that sold the product has its totals read before anything
+  // is recorded: one failed reading leaves the whole sale for the next pass.
+  std::vector<Fueling> fuelings;
+  for (const auto& [number, bico] : nozzles_) {
+    if (bico->product() != product) continue;
+    currentNozzle_ = number;
+    saleProductName_ = bico->productName();
+    bico->setSale(millilitres, cents, saleTime_);
+    if (!bico->LerTotais()) return false;
+    fuelings.push_back(bico->fueling(attendantCode()));
+  }
+  if (!fuelings.empty()) recorder_.record(fuelings);
+  emit OnLerVenda(this, product, level, millilitres, cents, price, saleProductName_);
+  return ConfirmarLeituraVenda();
+}
+
+bool TBomba::LerRTM() {
+  int cents = 0;
+  TraceCall("TBomba.LerRTM", "ZeltLerRTM");
+  if (!TestNoError(kLerRtm, zelt_.lerRTM(number(), &cents))) return false;
+  runningAmount_ = cents;
+  emit OnLerRTM(this, runningAmount_);
+  return true;
+}
+
+bool TBomba::ConfirmarLeituraVenda() {
+  TraceCall("TBomba.ConfirmarLeituraVenda", "ZeltConfirmarLeituraVenda");
+  return TestNoError(kConfirmarLeituraVenda, zelt_.confirmarLeituraVenda(number()));
+}
+
+bool TBomba::ContinuarAbastecimento() {
+  TraceCall("TBomba.ContinuarAbastecimento", "ZeltContinuarAbastecimento");
+  return TestNoError(kContinuarAbastecimento, zelt_.continuarAbastecimento(number()));
+}
+
+bool TBomba::AbrirBomba() {
+  TraceCall("TBomba.AbrirBomba", "ZeltAbrirBomba");
+  return TestNoError(kAbrirBomba, zelt_.abrirBomba(number()));
+}
+
+bool TBomba::FecharBomba() {
+  TraceCall("TBomba.FecharBomba", "ZeltFecharBomba");
+  return TestNoError(kFecharBomba, zelt_.fecharBomba(number()));
+}
+
+bool TBomba::AutorizarBomba() {
+  TraceCall("TBomba.AutorizarBomba", "ZeltAutorizarBomba");
+  return TestNoError(kAutorizarBomba, zelt_.autorizarBomba(number()));
+}
+
+bool TBomba::DesautorizarBomba() {
+  setAutoAuthorise(false);
+  TraceCall("TBomba.DesautorizarBomba", "ZeltDesautorizarBomba");
+  return TestNoError(kDesautorizarBomba, zelt_.desautorizarBomba(number()));
+}
+
+bool TBomba::PresetDinheiro(int cents) {
+  TraceCall("TBomba.PresetDinheiro", "ZeltPresetDinheiro");
+  return TestNoError(kPresetDinheiro, zelt_.presetDinheiro(number(), presetLevel(), cents));
+}
+
+bool TBomba::PresetLitros(int hundredthsOfLitre) {
+  TraceCall("TBomba.PresetLitros", "ZeltPresetLitros");
+  return TestNoError(kPresetLitros, zelt_.presetLitros(number(), presetLevel(), 1, hundredthsOfLitre));
+}
+
+}  // namespace vexo::monitoria

@@ -1,0 +1,351 @@
+// The poll on a scripted concentrator: the order of a pass, the 3-second
+// rule on a manual clock, the end of a sale and what each failure leaves
+// for the next pass, numbering gaps, the commands and the timer.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+
+#include "db/testing/gtest_qt.h"
+#include "monitoria/forecourt/tests/event_wait.h"
+#include "monitoria/forecourt/tests/scripted_zelt.h"
+#include "monitoria/forecourt/zelt.h"
+#include "shared/program.h"
+#include "shared/testing/recording_prompt.h"
+
+namespace vexo::monitoria {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::RecordedSales;
+using testing::ScriptedZelt;
+using testing::waitFor;
+using Strings = std::vector<std::string>;
+
+const QDateTime kMorning(QDate(2024, 5, 10), QTime(8, 0, 0));
+
+class Poll : public ::testing::Test {
+ protected:
+  Poll() { setCurrentProgram(Program::Monitoria); }
+
+  // A pump whose nozzles 1, 2, ... sell the given fuels; its events join
+  // the concentrator's list of calls, so one list shows the whole order.
+  TBomba* addPump(int number, bool autoAuthorise, std::vector<int> products = {}) {
+    TBomba* pump = monitor.AddBomba({number, int(products.size()), 7, "Zé", autoAuthorise});
+    for (std::size_t i = 0; i < products.size(); ++i) {
+      int nozzle = int(i) + 1;
+      TBico* bico = monitor.AddBico({number, nozzle, products[i], 100 + products[i], 40 + nozzle,
+                                     "Fuel " + QString::number(products[i]), "LT"});
+      QObject::connect(bico, &TBico::OnLerTotais, [this](TBico* b, qint64 volume, qint64 money, int price) {
+        note("totals " + std::to_string(b->number()) + " " + std::to_string(volume) + " " + std::to_string(money) +
+             " " + std::to_string(price));
+      });
+    }
+    QObject::connect(pump, &TBomba::OnStatus, [this](TBomba* p, char state, const QString& text) {
+      note("status " + std::to_string(p->number()) + " " + state + " " + text.toStdString());
+    });
+    QObject::connect(pump, &TBomba::OnLerVenda,
+                     [this](TBomba* p, int product, int level, int ml, int cents, int price, const QString& name) {
+                       note("sale " + std::to_string(p->number()) + " " + std::to_string(product) + " " +
+                            std::to_string(level) + " " + std::to_string(ml) + " " + std::to_string(cents) + " " +
+                            std::to_string(price) + " " + name.toStdString());
+                     });
+    QObject::connect(pump, &TBomba::OnLerRTM, [this](TBomba* p, int cents) {
+      note("rtm " + std::to_string(p->number()) + " " + std::to_string(cents));
+    });
+    return pump;
+  }
+  void note(const std::string& event) { zelt.calls.push_back(event); }
+  Strings pass() {
+    monitor.TimerTick();
+    return zelt.takeCalls();
+  }
+  void later(int ms) { clock.moment = clock.moment.addMSecs(ms); }
+
+  ScriptedZelt zelt;
+  RecordedSales recorder;
+  vexo::testing::RecordingPrompt prompt;
+  vexo::testing::ManualClock clock{kMorning};
+  TZelt monitor{zelt, recorder};
+};
+
+TEST_F(Poll, PassOrderAndAuthorisationAtMostEveryThreeSeconds) {
+  addPump(1, true);
+  addPump(2, true);
+  ASSERT_TRUE(monitor.selectPump(2));
+  zelt.states = "12";
+  zelt.runningAmount = 1234;
+
+  EXPECT_THAT(pass(), ElementsAre("LerEstado 0", "AutorizarBomba 1", "status 1 1 Não Autorizada", "LerRTM 2",
+                                  "rtm 2 1234", "status 2 2 Abastecendo"));
+  EXPECT_EQ(monitor.pump(1)->lastAuthorisation(), kMorning);
+
+  later(2000);
+  EXPECT_THAT(pass(), ElementsAre("LerEstado 0", "LerRTM 2", "rtm 2 1234")) << "the running amount on every pass";
+  later(1000);
+  EXPECT_THAT(pass(), ElementsAre("LerEstado 0", "LerRTM 2", "rtm 2 1234")) << "3 s exactly is not later than 3 s";
+  later(1);
+  zelt.results["AutorizarBomba"] = {2};
+  EXPECT_THAT(pass(), ElementsAre("LerEstado 0", "AutorizarBomba 1", "LerRTM 2", "rtm 2 1234"));
+  ASSERT_EQ(prompt.boxes.size(), 1u);
+  EXPECT_EQ(monitor.pump(1)->lastAuthorisation(), clock.moment) << "a failed authorisation counts as one";
+
+  later(-60 * 60 * 1000);  // the clock set back an hour
+  EXPECT_THAT(pass(), ElementsAre("LerEstado 0", "AutorizarBomba 1", "LerRTM 2", "rtm 2 1234"));
+
+  // The watch follows the selection; pump 2 is no longer read.
+  ASSERT_TRUE(monitor.selectPump(1));
+  EXPECT_FALSE(monitor.selectPump(9));
+  EXPECT_EQ(monitor.selectedPump(), 1);
+  EXPECT_THAT(pass(), ElementsAre("LerEstado 0"));
+  // Bico Fora is authorised too; a pump without automatic authorisation never.
+  monitor.pump(1)->setAutoAuthorise(false);
+  monitor.pump(2)->setAutoAuthorise(true);
+  zelt.states = "55";
+  later(10000);
+  EXPECT_THAT(pass(), ElementsAre("LerEstado 0", "status 1 5 Bico Fora", "AutorizarBomba 2", "status 2 5 Bico Fora"));
+}
+
+TEST_F(Poll, SaleIsRecordedForEveryNozzleOfItsProductThenConfirmed) {
+  addPump(1, false, {3, 5, 3});
+  zelt.states = "3";
+  zelt.sales[1] = {3, 2, 20500, 5041, 2459};
+  zelt.totals[{1, 3}] = {"3000000123", "2500000000", 2459};  // beyond 32 bits
+
+  EXPECT_THAT(pass(), ElementsAre("LerEstado 0", "LerVenda 1", "LerTotais 1 3 1", "totals 1 3000000123 2500000000 2459",
+                                  "LerTotais 1 3 1", "totals 3 3000000123 2500000000 2459",
+                                  "sale 1 3 2 20500 5041 2459 Fuel 3", "ConfirmarLeituraVenda 1",
+                                  "status 1 3 Fim de Venda"));
+  ASSERT_EQ(recorder.sales.size(), 1u);
+  const auto& sale = recorder.sales[0];
+  ASSERT_EQ(sale.size(), 2u);
+  EXPECT_EQ(sale[0].nozzle, 1);
+  EXPECT_EQ(sale[1].nozzle, 3);
+  const Fueling& f = sale[1];
+  EXPECT_EQ(f.pump, 1);
+  EXPECT_EQ(f.attendant, 7);
+  EXPECT_EQ(f.product, 3);
+  EXPECT_EQ(f.productCode, 103);
+  EXPECT_EQ(f.tank, 43);
+  EXPECT_EQ(f.priceLevel, 1) << "totals are read at level 1";
+  EXPECT_EQ(f.volumeTotal, 3000000123LL);
+  EXPECT_EQ(f.moneyTotal, 2500000000LL);
+  EXPECT_EQ(f.millilitres, 20500);
+  EXPECT_EQ(f.cents, 5041);
+  EXPECT_EQ(f.price, 2459);
+  TBomba* pump = monitor.pump(1);
+  EXPECT_EQ(pump->currentNozzle(), 3);
+  EXPECT_EQ(pump->priceLevel(), 2);
+  EXPECT_EQ(pump->saleTime(), kMorning);
+  EXPECT_EQ(pump->nozzle(3)->saleVolume(), 20500);
+  EXPECT_EQ(pump->nozzle(2)->saleVolume(), 0) << "the other fuel's nozzle keeps its values";
+
+  EXPECT_THAT(pass(), ElementsAre("LerEstado 0")) << "a sale is read once";
+  EXPECT_THAT(prompt.boxes, IsEmpty());
+}
+
+TEST_F(Poll, SaleOfAFuelNoNozzleSellsIsConfirmedUnrecorded) {
+  addPump(1, false, {1});
+  zelt.states = "3";
+  zelt.sales[1] = {4, 1, 1000, 579, 5790};
+  EXPECT_THAT(pass(), ElementsAre("LerEstado 0", "LerVenda 1", "sale 1 4 1 1000 579 5790 ", "ConfirmarLeituraVenda 1",
+                                  "status 1 3 Fim de Venda"));
+  EXPECT_THAT(recorder.sales, IsEmpty());
+}
+
+// Every failure in the end of a sale leaves the sale and the pump's state
+// for the next pass, which reads the sale again; a failure that throws also
+// ends the pass before the pumps after it.
+TEST_F(Poll, FailedEndOfSaleIsReadAgainOnTheNextPass) {
+  struct Case {
+    const char* name;
+    std::function<void(ScriptedZelt&, RecordedSales&)> fail;
+    QString box;
+    bool recorded;           // the first pass recorded the sale
+    bool laterPumpsPolled;   // the first pass went on to pump 2
+  } cases[] = {
+      {"sale read", [](ScriptedZelt& z, RecordedSales&) { z.results["LerVenda"] = {2}; },
+       "Erro de comunicação entre a dll e o servidor.", false, true},
+      {"second nozzle's totals", [](ScriptedZelt& z, RecordedSales&) { z.results["LerTotais"] = {0, 1}; },
+       "ZeltLerTotais - Erro nos parâmetros ou o comando não pode ser executado no estado atual da bomba", false, true},
+      {"totals text", [](ScriptedZelt& z, RecordedSales&) { z.totals[{1, 3}].volume = "12345X7890"; },
+       "'12345X7890' is not a valid integer value", false, false},
+      {"recording", [](ScriptedZelt&, RecordedSales& r) { r.failures = 1; }, "lock conflict on no wait transaction",
+       false, false},
+      {"confirmation", [](ScriptedZelt& z, RecordedSales&) { z.results["ConfirmarLeituraVenda"] = {10035}; },
+       "Erro de comunicação ver winsock2.h ou winerror.h: Código de erro retornado pelo Windows: 10035", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedZelt z;
+    RecordedSales r;
+    vexo::testing::RecordingPrompt boxes;
+    TZelt m(z, r);
+    m.AddBomba({1, 2, 7, "Zé", false});
+    m.AddBico({1, 1, 3, 103, 1, "Gasolina", "LT"});
+    m.AddBico({1, 2, 3, 103, 2, "Gasolina", "LT"});
+    m.AddBomba({2, 1, 7, "Zé", true});
+    z.states = "31";
+    z.sales[1] = {3, 1, 20500, 5041, 2459};
+    z.totals[{1, 3}] = {"0123456789", "0025000000", 2459};
+    c.fail(z, r);
+
+    m.TimerTick();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, c.box);
+    EXPECT_EQ(boxes.boxes[0].icon, ui::Icon::Error);
+    EXPECT_EQ(r.sales.size(), c.recorded ? 1u : 0u);
+    EXPECT_EQ(m.pump(1)->state(), '7') << "the state is not stored";
+    EXPECT_EQ(m.pump(2)->state(), c.laterPumpsPolled ? '1' : '7');
+    auto calls = z.takeCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ConfirmarLeituraVenda 1"), c.recorded ? 1 : 0);
+
+    z.totals[{1, 3}].volume = "0123456789";
+    m.TimerTick();
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(r.sales.size(), c.recorded ? 2u : 1u) << "told again; the recorder knows a recorded sale";
+    calls = z.takeCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "LerVenda 1"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ConfirmarLeituraVenda 1"), 1);
+    EXPECT_EQ(m.pump(1)->state(), '3');
+    EXPECT_EQ(m.pump(2)->state(), '1');
+  }
+}
+
+TEST_F(Poll, GapsInTheNumberingAndShortStateTexts) {
+  TBomba* one = addPump(1, false, {1});
+  TBomba* three = addPump(3, false, {});
+  monitor.AddBico({3, 4, 2, 102, std::nullopt, "Etanol", "LT"});  // nozzle 4 only
+  addPump(5, false);
+  EXPECT_EQ(monitor.AddBico({4, 1, 1, 101, 1, "x", "LT"}), nullptr) << "no pump 4";
+  zelt.states = "16";
+  EXPECT_THAT(pass(), ElementsAre("LerEstado 0", "status 1 1 Não Autorizada")) << "pumps 3 and 5 lie beyond the text";
+  EXPECT_EQ(three->state(), '7');
+  EXPECT_EQ(three->stateText(), "Desconhecido");
+
+  zelt.states = "1x9+4";
+  zelt.sales[3] = {2, 1, 5000, 1995, 3990};
+  zelt.totals[{3, 2}] = {"0000005000", "0000001995", 3990};
+  EXPECT_THAT(pass(), ElementsAre("LerEstado 0", "status 3 9 Autorizada", "status 5 4 Desconhecido"));
+  zelt.states = "163";
+  pass();
+  ASSERT_EQ(recorder.sales.size(), 1u) << "the sale of nozzle 4 of pump 3";
+  EXPECT_EQ(recorder.sales[0][0].nozzle, 4);
+  EXPECT_EQ(recorder.sales[0][0].tank, std::nullopt);
+  EXPECT_EQ(one->state(), '1');
+
+  TZelt empty(zelt, recorder);
+  zelt.takeCalls();
+  empty.TimerTick();
+  EXPECT_THAT(zelt.takeCalls(), ElementsAre("LerEstado 0")) << "a station without pumps polls harmlessly";
+  EXPECT_FALSE(empty.selectPump(1));
+}
+
+TEST_F(Poll, StateReadFailureShowsItsBoxOnEveryPassAndTouchesNoPump) {
+  addPump(1, true);
+  zelt.results["LerEstado"] = {2, 2};
+  EXPECT_THAT(pass(), ElementsAre("LerEstado 0"));
+  EXPECT_THAT(pass(), ElementsAre("LerEstado 0"));
+  EXPECT_EQ(prompt.texts(), QStringList({"Erro de comunicação entre a dll e o servidor.",
+                                         "Erro de comunicação entre a dll e o servidor."}));
+  EXPECT_EQ(prompt.boxes[0].title, "Atenção :: Erro");
+  EXPECT_EQ(monitor.pump(1)->state(), '7');
+}
+
+TEST_F(Poll, CommandsOfPumpsAndOfTheWholeForecourt) {
+  TBomba* one = addPump(1, true, {1});
+  addPump(2, true);
+  EXPECT_EQ(one->priceLevel(), -1);
+  EXPECT_TRUE(one->PresetDinheiro(2550));
+  EXPECT_TRUE(one->PresetLitros(1000));
+  EXPECT_THAT(zelt.takeCalls(), ElementsAre("PresetDinheiro 1 1 2550", "PresetLitros 1 1 1 1000"))
+      << "before the first sale of the run, price level 1";
+  zelt.states = "3";
+  zelt.sales[1] = {9, 2, 100, 58, 5790};
+  pass();
+
+  EXPECT_TRUE(one->PresetDinheiro(2550));
+  EXPECT_TRUE(monitor.ProgramarPreco(1, 1, 2459));
+  EXPECT_TRUE(one->nozzle(1)->MapearProduto());
+  monitor.AutorizarTodasBombas();
+  monitor.FecharTodasBombas();
+  monitor.AbrirTodasBombas();
+  EXPECT_TRUE(one->ContinuarAbastecimento());
+  EXPECT_TRUE(one->DesautorizarBomba());
+  EXPECT_FALSE(one->autoAuthorise()) << "deauthorising switches automatic authorisation off";
+  EXPECT_TRUE(monitor.DesautorizarTodasBombas());
+  EXPECT_THAT(zelt.takeCalls(),
+              ElementsAre("PresetDinheiro 1 2 2550", "ProgramarPreco 1 1 2459", "MapearProduto 1 1 1",
+                          "AutorizarBomba 1", "AutorizarBomba 2", "FecharBomba 1", "FecharBomba 2", "AbrirBomba 1",
+                          "AbrirBomba 2", "ContinuarAbastecimento 1", "DesautorizarBomba 1", "DesautorizarBomba 0"));
+  EXPECT_FALSE(monitor.pump(2)->autoAuthorise());
+  zelt.states = "11";
+  later(10000);
+  EXPECT_THAT(pass(), ElementsAre("LerEstado 0", "status 1 1 Não Autorizada", "status 2 1 Não Autorizada"))
+      << "after E00 no pump is authorised by itself";
+
+  zelt.results["PresetLitros"] = {1};
+  EXPECT_FALSE(one->PresetLitros(100000));
+  EXPECT_EQ(prompt.texts().last(),
+            "ZeltPresetLitros - Erro nos parâmetros ou a bomba não está em estado DESAUTORAZADA OU BICOFORA.");
+}
+
+// A box shown by a pass runs an event loop of its own, as a modal box does,
+// and notes whether a pass began while it was open.
+class ModalPrompt final : public ui::Prompt {
+ public:
+  ModalPrompt() { ui::setPrompt(this); }
+  ~ModalPrompt() override { ui::setPrompt(nullptr); }
+
+  std::function<std::size_t()> passesSoFar;
+  int boxes = 0;
+  int overlaps = 0;
+
+  void message(const QString&, const QString&, ui::Icon) override {
+    ++boxes;
+    std::size_t before = passesSoFar();
+    QEventLoop loop;
+    QTimer::singleShot(250, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (passesSoFar() != before) ++overlaps;
+  }
+  ui::Answer ask(const QString&, const QString&, ui::Buttons, ui::Answer answer, ui::Icon) override { return answer; }
+  std::optional<QString> openFile(const QString&, const QString&, const QString&) override { return {}; }
+  void setBusy(bool) override {}
+};
+
+TEST(PollTimer, PassesNeverOverlapAndGoOnAfterFailures) {
+  setCurrentProgram(Program::Monitoria);
+  ScriptedZelt zelt;
+  RecordedSales recorder;
+  ModalPrompt prompt;
+  prompt.passesSoFar = [&] { return std::size_t(std::count(zelt.calls.begin(), zelt.calls.end(), "LerEstado 0")); };
+  TZelt monitor(zelt, recorder);
+  monitor.AddBomba({1, 1, 0, "", false});
+  monitor.AddBico({1, 1, 3, 103, 1, "Gasolina", "LT"});
+  zelt.states = "3";
+  zelt.sales[1] = {3, 1, 1000, 246, 2459};
+  zelt.totals[{1, 3}] = {"0000001000", "0000000246", 2459};
+  recorder.failures = 3;  // the first three passes end in an error box
+  int activations = 0;
+  QObject::connect(&monitor, &TZelt::OnActive, [&](TZelt*) { ++activations; });
+
+  monitor.Start();
+  EXPECT_TRUE(monitor.Active());
+  EXPECT_EQ(activations, 1);
+  ASSERT_TRUE(waitFor([&] { return monitor.pump(1)->state() == '3'; }));
+  EXPECT_EQ(prompt.boxes, 3);
+  EXPECT_EQ(prompt.overlaps, 0) << "no pass ran while a box was open";
+  EXPECT_EQ(recorder.sales.size(), 1u);
+  monitor.SetActive(false);
+  std::size_t calls = zelt.calls.size();
+  QTest::qWait(300);
+  EXPECT_EQ(zelt.calls.size(), calls) << "a stopped poll stays stopped";
+}
+
+}  // namespace
+}  // namespace vexo::monitoria

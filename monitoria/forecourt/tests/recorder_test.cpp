@@ -1,0 +1,216 @@
+// Recording finished fuelings in a real station database: both rows with
+// exact decimals, the stock and every tank of the fuel, nothing left by a
+// failure, a retry that records once, and other programs changing the fuel
+// meanwhile.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "db/testing/fresh_database.h"
+#include "monitoria/forecourt/bicoenc_recorder.h"
+#include "monitoria/forecourt/station.h"
+#include "monitoria/forecourt/tests/station_rows.h"
+#include "shared/data/data_module.h"
+#include "shared/db/db.h"
+#include "shared/program.h"
+#include "shared/testing/recording_prompt.h"
+
+namespace vexo::monitoria {
+namespace {
+
+using db::Attachment;
+using db::Transaction;
+using testing::dec;
+
+const QDateTime kNoon(QDate(2024, 5, 10), QTime(12, 30, 15, 250));
+
+class Recording : public ::testing::Test {
+ protected:
+  Recording() {
+    Transaction tr(db);
+    testing::StationRows rows(tr);
+    gasolina = rows.product(1, "Gasolina Comum", "5.790", "1000");
+    etanol = rows.product(2, "Etanol", "3.990", "800");
+    tank1 = rows.tank(1, gasolina, "10000");
+    tank2 = rows.tank(2, gasolina, "5000");
+    tank3 = rows.tank(3, etanol, "8000");
+    tr.commit();
+  }
+  ~Recording() override { db.close(); }
+
+  // The Part-sized example: 20.5 L at 2.459 for 50.41 on nozzle 2 of pump 1.
+  Fueling fueling(int nozzle = 2) const {
+    Fueling f;
+    f.pump = 1;
+    f.nozzle = nozzle;
+    f.attendant = 7;
+    f.product = 1;
+    f.productCode = gasolina;
+    f.productName = "Gasolina Comum";
+    f.unit = "LT";
+    f.tank = 2;
+    f.volumeTotal = 123456789;
+    f.moneyTotal = 25000000;
+    f.millilitres = 20500;
+    f.cents = 5041;
+    f.price = 2459;
+    return f;
+  }
+  Decimal scalar(const QString& sql, const db::Params& params = {}) {
+    Transaction tr(db);
+    Decimal v = tr.scalar(sql, params).toDecimal();
+    tr.commit();
+    return v;
+  }
+  int count(const char* table) { return int(scalar(QString("select count(*) from ") + table).units()); }
+  Decimal stock(int product) {
+    return scalar("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = :p", {{"p", product}});
+  }
+  Decimal tank(int code) { return scalar("select LITROS_ATUAL from TANQUE where COD_TANQUE = :t", {{"t", code}}); }
+  void ddl(const QString& sql) {
+    Transaction tr(db);
+    tr.executeDdl(sql);
+    tr.commit();
+  }
+
+  db::testing::FreshDatabase fresh;
+  Attachment db = Attachment::connect(fresh.embedded());
+  vexo::testing::ManualClock clock{kNoon};
+  int gasolina = 0, etanol = 0, tank1 = 0, tank2 = 0, tank3 = 0;
+};
+
+TEST_F(Recording, BothRowsHoldTheSaleExactlyAndStockAndEveryTankOfTheFuelGoDown) {
+  Fueling big = fueling(3);
+  big.volumeTotal = 3000000123LL;  // 3,000,000.123 litres: beyond 32 bits
+  big.moneyTotal = 2500000000LL;   // 25,000,000.00
+  big.tank.reset();
+  big.attendant = 0;
+  big.productName = QString::fromUtf8("Gasolina Aditivada Premium Pódio Extra");  // 38 characters
+  big.unit = "LITROSX";
+  struct Case {
+    Fueling fueling;
+    const char *encLitros, *encDinheiro, *desc, *unit;
+    std::optional<int> tank;
+  } cases[] = {
+      {fueling(), "123456.789", "250000.00", "Gasolina Comum", "LT", 2},
+      {big, "3000000.123", "25000000.00", "Gasolina Aditivada Premium Pód", "LITROS", std::nullopt},
+  };
+  BicoencRecorder recorder(db);
+  for (const Case& c : cases) recorder.record({c.fueling});
+
+  for (const char* table : {"BICOENC", "BICOENC_TEMP"}) {
+    Transaction tr(db);
+    auto rows = tr.select(QString("select * from ") + table + " order by ID_BICO");
+    tr.commit();
+    ASSERT_EQ(rows.size(), 2u) << table;
+    for (std::size_t i = 0; i < 2; ++i) {
+      SCOPED_TRACE(std::string(table) + " row " + std::to_string(i));
+      const db::Row& r = rows[i];
+      const Case& c = cases[i];
+      EXPECT_EQ(r["ID_BICO"].toInt(), c.fueling.nozzle);
+      EXPECT_EQ(r["ID_BOMBA"].toInt(), 1);
+      EXPECT_EQ(r["COD_FRENTISTA"].toInt(), c.fueling.attendant);
+      EXPECT_EQ(r["ID_PRODUTOS"].toInt(), 1);
+      EXPECT_EQ(r["ENC_LITROS"].toDecimal(), dec(c.encLitros));
+      EXPECT_EQ(r["ENC_DINHEIRO"].toDecimal(), dec(c.encDinheiro));
+      EXPECT_EQ(r["PRODUTOS_DESC"].toString(), QString::fromUtf8(c.desc));
+      EXPECT_EQ(r["NIVEL_PRECO"].toInt(), 1);
+      EXPECT_EQ(r["LITROS"].toDecimal(), dec("20.500"));
+      EXPECT_EQ(r["DINHEIRO"].toDecimal(), dec("50.41"));
+      EXPECT_EQ(r["PRECO"].toDecimal(), dec("2.459"));
+      EXPECT_EQ(r["DATAHORA"].toDateTime(), kNoon);
+      EXPECT_EQ(r["ID_TANQUE"].isNull(), !c.tank);
+      if (c.tank) {
+        EXPECT_EQ(r["ID_TANQUE"].toInt(), *c.tank);
+      }
+      EXPECT_EQ(r["UNIDADE"].toString(), c.unit);
+    }
+  }
+  EXPECT_EQ(stock(gasolina), dec("959")) << "each recording lowers the stock by its litres";
+  EXPECT_EQ(tank(tank1), dec("9959")) << "every tank of the fuel, not only the nozzle's";
+  EXPECT_EQ(tank(tank2), dec("4959"));
+  EXPECT_EQ(tank(tank3), dec("8000"));
+  EXPECT_EQ(stock(etanol), dec("800"));
+}
+
+TEST_F(Recording, AFailureLeavesNothingAndTheSaleIsRecordedOnceHoweverOftenItComes) {
+  // The second nozzle's BICOENC_TEMP row fails, after the first nozzle is
+  // written in full.
+  ddl("alter table BICOENC_TEMP add constraint CK_TEST_NOZZLE check (ID_BICO <> 4)");
+  std::vector<Fueling> sale{fueling(1), fueling(4)};
+  BicoencRecorder recorder(db);
+  EXPECT_THROW(recorder.record(sale), db::DbError);
+  EXPECT_EQ(count("BICOENC"), 0);
+  EXPECT_EQ(count("BICOENC_TEMP"), 0);
+  EXPECT_EQ(stock(gasolina), dec("1000"));
+  EXPECT_EQ(tank(tank1), dec("10000"));
+
+  ddl("alter table BICOENC_TEMP drop constraint CK_TEST_NOZZLE");
+  recorder.record(sale);
+  EXPECT_EQ(count("BICOENC"), 2);
+  EXPECT_EQ(count("BICOENC_TEMP"), 2);
+  EXPECT_EQ(stock(gasolina), dec("959")) << "one lowering per matching nozzle";
+
+  recorder.record(sale);  // read again: its confirmation had failed
+  BicoencRecorder afterRestart(db);
+  afterRestart.record(sale);
+  EXPECT_EQ(count("BICOENC"), 2);
+  EXPECT_EQ(count("BICOENC_TEMP"), 2);
+  EXPECT_EQ(stock(gasolina), dec("959"));
+
+  Fueling next = fueling(1);
+  next.volumeTotal += 20500;
+  next.moneyTotal += 5041;
+  afterRestart.record({next});
+  EXPECT_EQ(count("BICOENC"), 3) << "the nozzle's next sale";
+  EXPECT_EQ(stock(gasolina), dec("938.5"));
+}
+
+TEST_F(Recording, SucceedsAfterAnotherProgramChangedTheFuelAndReadsWhatIsCommitted) {
+  setCurrentProgram(Program::Monitoria);
+  data::TDM1 dm(data::TDM1::Build::Monitoria);
+  dm.connectDatabase(fresh.embedded());  // the monitor's snapshot begins
+  EXPECT_EQ(dm.IBTransaction1().scalar("select PRC_VENDA from PRODUTOS where COD_PRODUTOS = :p", {{"p", gasolina}})
+                .toDecimal(),
+            dec("5.79"));
+
+  // The back office changes the fuel's price and stock and a tank, and commits.
+  Attachment backOffice = Attachment::connect(fresh.embedded());
+  Transaction office(backOffice);
+  office.execute("update PRODUTOS set PRC_VENDA = 6.19, EST_ATUAL = EST_ATUAL + 5000 where COD_PRODUTOS = :p",
+                 {{"p", gasolina}});
+  office.execute("update TANQUE set LITROS_ATUAL = LITROS_ATUAL + 5000 where COD_TANQUE = :t", {{"t", tank1}});
+  office.commitRetaining();
+
+  BicoencRecorder recorder(dm.IBDatabase1());
+  recorder.record({fueling()});
+  EXPECT_EQ(stock(gasolina), dec("5979.5")) << "the other program's change is kept";
+  EXPECT_EQ(tank(tank1), dec("14979.5"));
+
+  // A change still under way is waited for, then built on.
+  office.execute("update PRODUTOS set EST_ATUAL = EST_ATUAL + 100 where COD_PRODUTOS = :p", {{"p", gasolina}});
+  std::thread committer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    office.commitRetaining();
+  });
+  Fueling next = fueling();
+  next.volumeTotal += 20500;
+  EXPECT_NO_THROW(recorder.record({next}));
+  committer.join();
+  EXPECT_EQ(stock(gasolina), dec("6059"));
+
+  // What the monitor reads later is the committed state, not its snapshot's.
+  auto fuels = readFuels(dm.IBDatabase1());
+  ASSERT_EQ(fuels.size(), 2u);
+  EXPECT_EQ(fuels[0].price, dec("6.19"));
+  EXPECT_EQ(dm.IBTransaction1().scalar("select PRC_VENDA from PRODUTOS where COD_PRODUTOS = :p", {{"p", gasolina}})
+                .toDecimal(),
+            dec("5.79"))
+      << "the data module's snapshot is never read for prices";
+  office.commit();
+  backOffice.close();
+  dm.disconnectDatabase();
+}
+
+}  // namespace
+}  // namespace vexo::monitoria

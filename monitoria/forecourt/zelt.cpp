@@ -1,0 +1,136 @@
+#include "monitoria/forecourt/zelt.h"
+
+#include <exception>
+
+#include "monitoria/forecourt/zelt_api.h"
+#include "monitoria/forecourt/zelt_utils.h"
+#include "shared/program.h"
+#include "shared/ui/prompt.h"
+#include "shared/util/clock.h"
+
+namespace vexo::monitoria {
+
+TZelt::TZelt(ZeltApi& zelt, FuelingRecorder& recorder, QObject* parent)
+    : QObject(parent), zelt_(zelt), recorder_(recorder) {
+  // Single shot, started again when a pass ends, so passes never overlap.
+  timer_.setSingleShot(true);
+  timer_.setInterval(kPollInterval);
+  connect(&timer_, &QTimer::timeout, this, &TZelt::TimerTick);
+}
+
+TZelt::~TZelt() { timer_.stop(); }
+
+TBomba* TZelt::AddBomba(const PumpSetup& setup) {
+  auto& slot = pumps_[setup.pump];
+  slot = std::make_unique<TBomba>(zelt_, recorder_, setup);
+  if (selected_ == setup.pump) slot->setWatchRunningAmount(true);
+  return slot.get();
+}
+
+TBico* TZelt::AddBico(const NozzleSetup& setup) {
+  TBomba* owner = pump(setup.pump);
+  return owner ? owner->addNozzle(setup) : nullptr;
+}
+
+TBomba* TZelt::pump(int number) const {
+  auto it = pumps_.find(number);
+  return it == pumps_.end() ? nullptr : it->second.get();
+}
+
+bool TZelt::selectPump(int number) {
+  TBomba* next = pump(number);
+  if (!next) return false;
+  if (TBomba* previous = pump(selected_)) previous->setWatchRunningAmount(false);
+  selected_ = number;
+  next->setWatchRunningAmount(true);
+  return true;
+}
+
+void TZelt::SetActive(bool active) {
+  active_ = active;
+  if (active_ && !inPass_)
+    timer_.start();
+  else
+    timer_.stop();
+  emit OnActive(this);
+}
+
+void TZelt::Start() { SetActive(true); }
+
+bool TZelt::ProgramarPreco(int product, int priceLevel, int price) {
+  TraceCall("TZelt.ProgramarPreco", "ZeltProgramarPreco");
+  return TestNoError(kProgramarPreco, zelt_.programarPreco(product, priceLevel, price));
+}
+
+bool TZelt::DesautorizarTodasBombas() {
+  for (auto& [number, pump] : pumps_) pump->setAutoAuthorise(false);
+  TraceCall("TZelt.DesautorizarTodasBombas", "ZeltDesautorizarBomba");
+  return TestNoError(kDesautorizarBomba, zelt_.desautorizarBomba(0));
+}
+
+void TZelt::AutorizarTodasBombas() {
+  for (auto& [number, pump] : pumps_) pump->AutorizarBomba();
+}
+
+void TZelt::FecharTodasBombas() {
+  for (auto& [number, pump] : pumps_) pump->FecharBomba();
+}
+
+void TZelt::AbrirTodasBombas() {
+  for (auto& [number, pump] : pumps_) pump->AbrirBomba();
+}
+
+bool TZelt::LerEstadoTodasBomba(std::string& states) {
+  char buffer[100] = {};
+  TraceCall("TZelt.LerEstadoTodasBomba", "ZeltLerEstado");
+  if (!TestNoError(kLerEstado, zelt_.lerEstado(0, buffer))) return false;
+  buffer[sizeof buffer - 1] = '\0';
+  states = buffer;
+  return true;
+}
+
+void TZelt::TimerHandler() {
+  std::string states;
+  if (!LerEstadoTodasBomba(states)) return;
+  for (auto& [number, pump] : pumps_) {
+    // Pump n has place n-1; a pump beyond the end of the text keeps its state.
+    if (number < 1 || std::size_t(number) > states.size()) continue;
+    pollPump(*pump, states[std::size_t(number) - 1]);
+  }
+}
+
+void TZelt::pollPump(TBomba& pump, char state) {
+  if (state == '2' && pump.watchRunningAmount()) pump.LerRTM();
+  if (pump.autoAuthorise() && (state == '5' || state == '1') && authorisationDue(pump)) {
+    pump.AutorizarBomba();
+    pump.setLastAuthorisation(clock().now());  // whether it succeeded or not
+  }
+  if (state == pump.state()) return;
+  // A sale not done with (read, recorded, confirmed) keeps the old state, so
+  // the next pass sees the change again and reads the sale again.
+  if (state == '3' && !pump.LerVenda()) return;
+  pump.SetEstado(state);
+}
+
+bool TZelt::authorisationDue(const TBomba& pump) const {
+  const QDateTime& last = pump.lastAuthorisation();
+  if (last.isNull()) return true;
+  QDateTime now = clock().now();
+  // A clock set back must not hold the pump until it catches up again.
+  return now < last || now > last.addSecs(kAuthorisationInterval.count());
+}
+
+void TZelt::TimerTick() {
+  if (inPass_) return;
+  timer_.stop();
+  inPass_ = true;
+  try {
+    TimerHandler();
+  } catch (const std::exception& error) {
+    ui::prompt().message(applicationTitle(Program::Monitoria), QString::fromUtf8(error.what()), ui::Icon::Error);
+  }
+  inPass_ = false;
+  if (active_) timer_.start();
+}
+
+}  // namespace vexo::monitoria

@@ -1,0 +1,33 @@
+#include "monitoria/forecourt/zelt32_library.h"
+
+#include <dlfcn.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace vexo::monitoria {
+
+Zelt32Imports Zelt32Imports::bind(void* libraryHandle) {
+  Zelt32Imports z;
+  auto find = [&](auto& function, const char* name) {
+    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(libraryHandle, name));
+    if (!function) throw std::runtime_error(std::string("Zelt32 has no export ") + name);
+  };
+  find(z.autorizarBomba, "ZeltAutorizarBomba");
+  find(z.desautorizarBomba, "ZeltDesautorizarBomba");
+  find(z.continuarAbastecimento, "ZeltContinuarAbastecimento");
+  find(z.abrirBomba, "ZeltAbrirBomba");
+  find(z.fecharBomba, "ZeltFecharBomba");
+  find(z.confirmarLeituraVenda, "ZeltConfirmarLeituraVenda");
+  find(z.presetDinheiro, "ZeltPresetDinheiro");
+  find(z.presetLitros, "ZeltPresetLitros");
+  find(z.mapearProduto, "ZeltMapearProduto");
+  find(z.programarPreco, "ZeltProgramarPreco");
+  find(z.lerEstado, "ZeltLerEstado");
+  find(z.lerVenda, "ZeltLerVenda");
+  find(z.lerRTM, "ZeltLerRTM");
+  find(z.lerTotais, "ZeltLerTotais");
+  return z;
+}
+
+}  // namespace vexo::monitoria

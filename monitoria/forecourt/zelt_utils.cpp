@@ -1,0 +1,93 @@
+#include "monitoria/forecourt/zelt_utils.h"
+
+#include "shared/log/audit_log.h"
+#include "shared/ui/prompt.h"
+
+namespace vexo::monitoria {
+
+QString EstadoToStr(char state) {
+  switch (state) {
+    case '0': return QStringLiteral("Fora do Ar");
+    case '1': return QStringLiteral("Não Autorizada");
+    case '2': return QStringLiteral("Abastecendo");
+    case '3': return QStringLiteral("Fim de Venda");
+    case '5': return QStringLiteral("Bico Fora");
+    case '6': return QStringLiteral("Fechada");
+    case '8': return QStringLiteral("Pausa");
+    case '9': return QStringLiteral("Autorizada");
+  }
+  return QStringLiteral("Desconhecido");
+}
+
+QString FuncaoToStr(int code) {
+  // By code, 1 to 18.
+  static const char* const names[] = {
+      "ZeltAutorizarBico",
+      "ZeltPresetDinheiro",
+      "ZeltPresetLitros",
+      "ZeltAbrirBomba",
+      "ZeltFecharBomba",
+      "ZeltLerRtm",
+      "ZeltLerPaginaTag",
+      "ZeltDescarregarDll",
+      "ZeltProgramarPreco",
+      "ZeltMapearProduto",
+      "ZeltLerEstado",
+      "ZeltDesautorizarBomba",
+      "ZeltContinuarAbastecimento",
+      "ZeltAutorizarBomba",
+      "ZeltLerVenda",
+      "ZeltConfirmarLeituraVenda",
+      "ZeltSetarNivelDePreco",
+      "ZeltLerTotais",
+  };
+  if (code < kAutorizarBico || code > kLerTotais) return QStringLiteral("Função Desconhecida");
+  return QString::fromLatin1(names[code - 1]);
+}
+
+QString ErroParametroToStr(int code) {
+  if (code == kDescarregarDll) return QStringLiteral(" ");
+  const QString name = FuncaoToStr(code);
+  switch (code) {
+    case 1: case 2: case 3:
+      return name + " - Erro nos parâmetros ou a bomba não está em estado DESAUTORAZADA OU BICOFORA.";
+    case 4: case 5: case 6: case 7:
+      return name + " - Erro nos parâmetros. Número de bomba errado ou bomba não configurada";
+    case 9: case 10:
+      return name + " - Erro nos parâmetros. Algum parâmetro está fora de limite ou bomba não está configurada "
+                    "no arquivo Zelt.ini.";
+    case 11: case 12: case 13:
+      return name + " - Erro nos parâmetros. O número de bomba é incorreto.";
+    case 14:
+      return name + " - Erro nos parâmetros. O número de bomba é incorreto ou a bomba está em estado diferente "
+                    "de DESAUTORIZADA, BICOFORA ou PAUSA";
+    case 15: case 16:
+      return name + " - Erro nos parâmetros. O número de bomba é incorreto ou a bomba está em estado FIMDEVENDA.";
+    case 17:
+      return name + " - Erro nos parâmetros.";
+    case 18:
+      return name + " - Erro nos parâmetros ou o comando não pode ser executado no estado atual da bomba";
+  }
+  return name + " - Erro Desconhecido";
+}
+
+bool TestNoError(int code, int result) {
+  if (result == 0) return true;
+  QString text;
+  if (result == 1)
+    text = ErroParametroToStr(code);
+  else if (result == 2)
+    text = QStringLiteral("Erro de comunicação entre a dll e o servidor.");
+  else
+    text = "Erro de comunicação ver winsock2.h ou winerror.h: Código de erro retornado pelo Windows: " +
+           QString::number(result);
+  WriteLog("TestNoError - " + text, true);
+  ui::prompt().message(QStringLiteral("Atenção :: Erro"), text, ui::Icon::Error);
+  return false;
+}
+
+void TraceCall(const char* operation, const char* exportName) {
+  WriteLog(QString::fromLatin1(operation) + " - " + QString::fromLatin1(exportName), true);
+}
+
+}  // namespace vexo::monitoria

@@ -1,0 +1,48 @@
+#pragma once
+// Texts of the pump states and of the library's results, and the check that
+// turns a failed concentrator call into the monitor's error box.
+#include <QString>
+
+namespace vexo::monitoria {
+
+// Names the library operation whose result is checked.
+enum FunctionCode : int {
+  kAutorizarBico = 1,
+  kPresetDinheiro = 2,
+  kPresetLitros = 3,
+  kAbrirBomba = 4,
+  kFecharBomba = 5,
+  kLerRtm = 6,
+  kLerPaginaTag = 7,
+  kDescarregarDll = 8,
+  kProgramarPreco = 9,
+  kMapearProduto = 10,
+  kLerEstado = 11,
+  kDesautorizarBomba = 12,
+  kContinuarAbastecimento = 13,
+  kAutorizarBomba = 14,
+  kLerVenda = 15,
+  kConfirmarLeituraVenda = 16,
+  kSetarNivelDePreco = 17,
+  kLerTotais = 18,
+};
+
+// The state a pump shows before its first reading ("Desconhecido").
+inline constexpr char kStateBeforeFirstReading = '7';
+
+// "Fora do Ar", "Não Autorizada", ...; "Desconhecido" for any other character.
+QString EstadoToStr(char state);
+// "ZeltAutorizarBico" ... "ZeltLerTotais"; "Função Desconhecida" otherwise.
+QString FuncaoToStr(int code);
+// The message of a refusal (result 1) of the operation.
+QString ErroParametroToStr(int code);
+
+// True when the result is 0. Any other result is logged and shown in the box
+// "Atenção :: Erro", which holds the caller until it is closed.
+bool TestNoError(int code, int result);
+
+// The trace line of an operation for the audit log ("TBomba.LerVenda -
+// ZeltLerVenda"), which this program keeps switched off.
+void TraceCall(const char* operation, const char* exportName);
+
+}  // namespace vexo::monitoria

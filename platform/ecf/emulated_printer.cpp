@@ -1,0 +1,305 @@
+#include "platform/ecf/emulated_printer.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QRegularExpression>
+
+#include "platform/ecf/printout.h"
+#include "platform/os/ini_profile.h"
+#include "platform/os/paths.h"
+#include "platform/sintegra/record60_report.h"
+#include "shared/util/clock.h"
+
+namespace vexo::ecf {
+namespace {
+
+constexpr int kMaxItems = 999;
+constexpr int kMaxMessage = 8 * printout::kColumns;
+const QString kDefaultSerial = QStringLiteral("EMU00000000000000001");
+
+QDateTime now() { return vexo::clock().now(); }
+QDate today() { return now().date(); }
+
+// The totalizer an item's tax code names: "F"/"FF", "I"/"II", "N"/"NN", a
+// programmed rate by index ("T01", "01") or by value ("1700").
+std::optional<QString> totalizerFor(const FiscalMemory& m, const QString& taxCode) {
+  QString c = taxCode.trimmed().toUpper();
+  if (c == "F" || c == "FF") return kSubstitution;
+  if (c == "I" || c == "II") return kExempt;
+  if (c == "N" || c == "NN") return kNotLevied;
+  static const QRegularExpression index(R"(^T?(\d\d)$)"), rate(R"(^\d{4}$)");
+  if (auto match = index.match(c); match.hasMatch()) {
+    int n = match.captured(1).toInt();
+    if (n >= 1 && n <= int(m.rates.size())) return QString::number(m.rates[n - 1]).rightJustified(4, u'0');
+  } else if (rate.match(c).hasMatch() && std::find(m.rates.begin(), m.rates.end(), c.toInt()) != m.rates.end()) {
+    return c;
+  }
+  return std::nullopt;
+}
+
+// A percentage (two decimals) of an amount, cut to the cent.
+Money percentOf(Money amount, Money percent) { return Money{amount.units * percent.units / 10000}; }
+
+// The coupon's value per totalizer, with a discount (negative) or surcharge
+// shared out in proportion; the largest totalizer takes the odd cents.
+Totalizers shareOut(const OpenCoupon& coupon, qint64 adjustment) {
+  Totalizers net;
+  for (const auto& i : coupon.items) net[i.totalizer] += i.total;
+  qint64 subtotal = coupon.subtotal().units, given = 0;
+  auto largest = std::max_element(net.begin(), net.end(), [](auto& a, auto& b) { return a.second < b.second; });
+  for (auto& [key, value] : net) {
+    if (key == largest->first) continue;
+    qint64 share = adjustment * value.units / subtotal;
+    value.units += share;
+    given += share;
+  }
+  largest->second.units += adjustment - given;
+  return net;
+}
+
+// Whether today may take documents, opening the day when none is open.
+Refusal ensureDayOpen(FiscalMemory& m, QStringList& printed) {
+  if (m.movementDay.isValid() && m.movementDay < today()) return Refusal::ReductionPending;
+  if (!m.movementDay.isValid()) {
+    if (m.closedDay == today()) return Refusal::DayClosed;
+    m.movementDay = today();
+    m.dayFirstCoo = m.coo + 1;
+    printed << printout::note("ABERTURA DO DIA " + today().toString("dd/MM/yyyy"));
+  }
+  return Refusal::None;
+}
+
+// A new document: the next COO, and the last coupon can no longer be cancelled.
+void issueDocument(FiscalMemory& m) {
+  ++m.coo;
+  if (m.lastCoupon) m.lastCoupon->cancellable = false;
+}
+
+}  // namespace
+
+QString printerDirectory(const QString& librarySettingsFile) {
+  QString fromEnvironment = qEnvironmentVariable("VEXO_ECF_DIR");
+  if (!fromEnvironment.isEmpty()) return fromEnvironment;
+  if (!librarySettingsFile.isEmpty() && QFile::exists(librarySettingsFile)) {
+    os::IniProfile settings(librarySettingsFile.toStdString());
+    QString configured = QString::fromStdString(settings.readString("Emulador", "Pasta", "")).trimmed();
+    if (!configured.isEmpty()) return configured;
+  }
+  return QString::fromStdString((os::programDirectory() / "ECF").string());
+}
+
+EmulatedPrinter::EmulatedPrinter(QString directory, QString model)
+    : directory_(std::move(directory)), model_(std::move(model)), faults_(directory_ + "/falhas.ini") {
+  QDir().mkpath(directory_);
+}
+
+QString EmulatedPrinter::memoryPath() const { return directory_ + "/memoria-fiscal.json"; }
+QString EmulatedPrinter::printoutPath() const { return directory_ + "/bobina.txt"; }
+
+std::optional<FiscalMemory> EmulatedPrinter::memory() const {
+  QString serial = faults_.serialNumber();
+  return loadFiscalMemory(memoryPath(), serial.isEmpty() ? kDefaultSerial : serial, nullptr);
+}
+
+bool EmulatedPrinter::couponOpen() const {
+  auto m = memory();
+  return m && m->openCoupon.has_value();
+}
+
+QStringList EmulatedPrinter::heading(const FiscalMemory& m, const QString& title) const {
+  return printout::heading(model_, m, now(), title);
+}
+
+Refusal EmulatedPrinter::run(const Command& command, bool prints) {
+  QLockFile lock(directory_ + "/.memoria.lock");
+  if (!lock.lock()) return Refusal::MemoryFailure;
+  auto m = memory();
+  if (!m) return Refusal::MemoryFailure;
+  if (prints && faults_.paper() == Paper::Out) return Refusal::PaperOut;
+  FiscalMemory changed = *m;
+  QStringList printed;
+  Refusal r = command(changed, printed);
+  if (r != Refusal::None) return r;
+  if (!saveFiscalMemory(memoryPath(), changed, nullptr)) return Refusal::MemoryFailure;
+  if (!printed.isEmpty()) printout::append(printoutPath(), printed);
+  return Refusal::None;
+}
+
+Refusal EmulatedPrinter::openCoupon(const QString& customerId) {
+  return run([&](FiscalMemory& m, QStringList& printed) {
+    if (m.openCoupon) return Refusal::CouponOpen;
+    if (Refusal r = ensureDayOpen(m, printed); r != Refusal::None) return r;
+    issueDocument(m);
+    m.openCoupon = OpenCoupon{m.coo, customerId.trimmed(), {}};
+    printed << heading(m, "CUPOM FISCAL") << printout::couponOpening(customerId);
+    return Refusal::None;
+  });
+}
+
+Refusal EmulatedPrinter::sellItem(const SaleItem& item) {
+  return run([&](FiscalMemory& m, QStringList& printed) {
+    if (!m.openCoupon) return Refusal::NoCouponOpen;
+    auto totalizer = totalizerFor(m, item.taxCode);
+    if (!totalizer) return Refusal::TaxNotProgrammed;
+    Money gross = lineTotal(item.quantity, item.unitPrice);
+    Money discount = item.percentDiscount ? percentOf(gross, item.discount) : item.discount;
+    bool valid = item.quantity.units > 0 && gross.units > 0 && discount < gross && !item.code.trimmed().isEmpty() &&
+                 int(m.openCoupon->items.size()) < kMaxItems;
+    if (!valid) return Refusal::InvalidValue;
+    CouponItem sold{item.code.trimmed(), item.description.trimmed(), *totalizer, item.quantity, item.unitPrice,
+                    discount, gross - discount};
+    m.openCoupon->items.push_back(sold);
+    printed << printout::item(int(m.openCoupon->items.size()), sold);
+    return Refusal::None;
+  });
+}
+
+Refusal EmulatedPrinter::closeCoupon(const CouponClosing& c) {
+  return run([&](FiscalMemory& m, QStringList& printed) {
+    if (!m.openCoupon) return Refusal::NoCouponOpen;
+    if (m.openCoupon->items.empty()) return Refusal::NotExecuted;
+    if (c.message.size() > kMaxMessage) return Refusal::InvalidValue;
+    Money subtotal = m.openCoupon->subtotal();
+    Money adjustment = c.percent ? percentOf(subtotal, c.adjustment) : c.adjustment;
+    if (!c.surcharge && adjustment >= subtotal) return Refusal::InvalidValue;
+    Money total = c.surcharge ? subtotal + adjustment : subtotal - adjustment;
+    if (c.paid < total) return Refusal::NotExecuted;
+
+    Totalizers net = shareOut(*m.openCoupon, c.surcharge ? adjustment.units : -adjustment.units);
+    for (const auto& [key, value] : net) m.dayTotals[key] += value;
+    if (!c.surcharge && adjustment.units > 0) m.dayTotals[kDiscounts] += adjustment;
+    Money registered = c.surcharge ? total : subtotal;
+    m.dayGross += registered;
+    m.grandTotal += registered;
+    m.lastCoupon = LastCoupon{m.openCoupon->coo, net, total, true};
+    m.openCoupon.reset();
+    printed << printout::couponClosing(subtotal, adjustment, c.surcharge, total, c.payment, c.paid, c.message);
+    return Refusal::None;
+  });
+}
+
+Refusal EmulatedPrinter::cancelCoupon() {
+  return run([&](FiscalMemory& m, QStringList& printed) {
+    if (m.openCoupon) {
+      if (m.openCoupon->items.empty()) return Refusal::CancelNotAllowed;
+      Money subtotal = m.openCoupon->subtotal();
+      m.dayTotals[kCancellations] += subtotal;
+      m.dayGross += subtotal;
+      m.grandTotal += subtotal;
+      m.openCoupon.reset();
+      m.lastCoupon.reset();
+      printed << printout::couponCancelled(subtotal);
+      return Refusal::None;
+    }
+    if (!m.lastCoupon || !m.lastCoupon->cancellable) return Refusal::CancelNotAllowed;
+    LastCoupon cancelled = *m.lastCoupon;
+    for (const auto& [key, value] : cancelled.net) m.dayTotals[key] -= value;
+    m.dayTotals[kCancellations] += cancelled.total;
+    issueDocument(m);
+    m.lastCoupon.reset();
+    printed << heading(m, "CANCELAMENTO DE CUPOM FISCAL") << printout::cancellationReceipt(cancelled.coo, cancelled.total);
+    return Refusal::None;
+  });
+}
+
+Refusal EmulatedPrinter::readingX() {
+  return run([&](FiscalMemory& m, QStringList& printed) {
+    if (m.openCoupon) return Refusal::CouponOpen;
+    issueDocument(m);
+    printed << heading(m, "LEITURA X") << printout::totals(m);
+    return Refusal::None;
+  });
+}
+
+Refusal EmulatedPrinter::reductionZ() {
+  return run([&](FiscalMemory& m, QStringList& printed) {
+    if (m.openCoupon) return Refusal::CouponOpen;
+    if (!m.movementDay.isValid() && m.closedDay == today()) return Refusal::DayClosed;
+    issueDocument(m);
+    ++m.crz;
+    bool moved = m.movementDay.isValid();
+    Reduction z{moved ? m.movementDay : today(), moved ? m.dayFirstCoo : m.coo, m.coo, m.crz, m.cro,
+                m.dayGross, m.grandTotal, {}};
+    for (const auto& [key, value] : m.dayTotals)
+      if (value.units > 0) z.totalizers[key] = value;
+    m.lastReduction = z;
+    m.closedDay = z.day;
+    m.lastReductionAt = now();
+    m.movementDay = QDate();
+    m.dayGross = Money{};
+    m.dayTotals.clear();
+    printed << heading(m, "REDUÇÃO Z") << printout::reduction(z);
+    return Refusal::None;
+  });
+}
+
+Refusal EmulatedPrinter::openDay(Money supply) {
+  return run([&](FiscalMemory& m, QStringList& printed) {
+    if (m.openCoupon) return Refusal::CouponOpen;
+    if (Refusal r = ensureDayOpen(m, printed); r != Refusal::None) return r;
+    issueDocument(m);
+    printed << heading(m, "LEITURA X - ABERTURA DO DIA") << printout::totals(m);
+    if (supply.units > 0) printed << printout::spread("SUPRIMENTO R$", supply.text());
+    return Refusal::None;
+  });
+}
+
+Refusal EmulatedPrinter::toggleDaylightSaving() {
+  return run([&](FiscalMemory& m, QStringList& printed) {
+    if (m.openCoupon) return Refusal::CouponOpen;
+    // Only right after a reduction Z, with no movement since; switching it
+    // off waits one hour after that reduction.
+    bool reducedToday = m.closedDay == today() && !m.movementDay.isValid();
+    if (!reducedToday || (m.daylightSaving && m.lastReductionAt.secsTo(now()) < 3600)) return Refusal::NotExecuted;
+    m.daylightSaving = !m.daylightSaving;
+    printed << printout::note(m.daylightSaving ? "HORÁRIO DE VERÃO PROGRAMADO" : "HORÁRIO DE VERÃO DESPROGRAMADO");
+    return Refusal::None;
+  });
+}
+
+Refusal EmulatedPrinter::pulseDrawer() {
+  int reads = faults_.drawerOpenReads();
+  return run(
+      [&](FiscalMemory& m, QStringList&) {
+        m.drawerOpenReads = reads;
+        return Refusal::None;
+      },
+      false);
+}
+
+std::optional<Drawer> EmulatedPrinter::readDrawer() {
+  bool open = false;
+  Refusal r = run(
+      [&](FiscalMemory& m, QStringList&) {
+        open = m.drawerOpenReads > 0;
+        if (open) --m.drawerOpenReads;
+        return Refusal::None;
+      },
+      false);
+  if (r != Refusal::None) return std::nullopt;
+  return open || faults_.drawerStuck() ? Drawer::Open : Drawer::Closed;
+}
+
+Refusal EmulatedPrinter::writeRecord60Report(const QString& path, bool analytic) {
+  auto m = memory();
+  if (!m) return Refusal::MemoryFailure;
+  Reduction z = m->lastReduction.value_or(Reduction{today(), m->coo, m->coo, m->crz, m->cro, {}, m->grandTotal, {}});
+  QString day = z.day.toString("dd/MM/yyyy");
+  sintegra::Registro60MCampos master{day,
+                                     m->serialNumber,
+                                     QString::number(m->orderNumber),
+                                     "2D",
+                                     QString::number(z.firstCoo),
+                                     QString::number(z.lastCoo),
+                                     QString::number(z.crz),
+                                     QString::number(z.cro),
+                                     z.gross.plainText(),
+                                     z.grandTotal.plainText(),
+                                     {}};
+  std::vector<sintegra::Registro60ACampos> entries;
+  if (analytic)
+    for (const auto& [key, value] : z.totalizers) entries.push_back({day, m->serialNumber, key, value.plainText(), {}});
+  return sintegra::writeRecord60Report(path, master, entries, nullptr) ? Refusal::None : Refusal::MemoryFailure;
+}
+
+}  // namespace vexo::ecf

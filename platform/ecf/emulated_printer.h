@@ -1,0 +1,109 @@
+#pragma once
+// The emulated fiscal printer that stands in for the makers' printers. Each
+// maker's library (FI II here; FI and Sweda later) turns its calls into these
+// commands and the outcomes into its own result codes and status bytes.
+//
+// The printer lives in a directory: its fiscal memory ("memoria-fiscal.json",
+// replaced atomically after every command), its printout ("bobina.txt") and
+// its control file of faults ("falhas.ini", see faults.h). Where that
+// directory is comes from printerDirectory() below.
+//
+// Fiscal rules kept: one coupon open at a time; a day opens with its first
+// document and closes with a reduction Z, after which it sells nothing more;
+// a day left open past midnight must be reduced first; the last coupon can be
+// cancelled only while no other document followed it; an open coupon needs
+// an item before it can be cancelled; the payment must cover the total.
+// Whether the printer is on, and the refusals injected for one library
+// function, are for each library to answer (faults()): the core only keeps
+// paper and drawer faults.
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "platform/ecf/faults.h"
+#include "platform/ecf/fiscal_memory.h"
+
+namespace vexo::ecf {
+
+// The printer's directory: the environment variable VEXO_ECF_DIR, else the
+// key [Emulador] Pasta of the library's settings file (such as Bemafi32.ini),
+// else the folder "ECF" in the program directory.
+QString printerDirectory(const QString& librarySettingsFile);
+
+enum class Refusal {
+  None,
+  PaperOut,          // nothing can be printed
+  CouponOpen,        // the command needs no coupon open
+  NoCouponOpen,      // the command needs an open coupon
+  DayClosed,         // today was already reduced
+  ReductionPending,  // an earlier day is still open
+  TaxNotProgrammed,
+  InvalidValue,
+  CancelNotAllowed,
+  NotExecuted,       // not possible now (payment short, empty coupon, ...)
+  MemoryFailure,     // the fiscal memory cannot be read or written
+};
+
+struct SaleItem {
+  QString code, description, taxCode;
+  Quantity quantity;
+  UnitPrice unitPrice;
+  bool percentDiscount = false;
+  Money discount;  // an amount, or a percentage with two decimals
+};
+
+struct CouponClosing {
+  bool surcharge = false;  // else a discount
+  bool percent = false;
+  Money adjustment;  // an amount, or a percentage with two decimals
+  QString payment;
+  Money paid;
+  QString message;
+};
+
+enum class Drawer { Closed, Open };
+
+class EmulatedPrinter {
+ public:
+  EmulatedPrinter(QString directory, QString model);
+
+  QString memoryPath() const;
+  QString printoutPath() const;
+  FaultControl& faults() { return faults_; }
+
+  // The memory as it stands (nothing when unreadable).
+  std::optional<FiscalMemory> memory() const;
+  bool couponOpen() const;
+
+  Refusal openCoupon(const QString& customerId);
+  Refusal sellItem(const SaleItem& item);
+  Refusal closeCoupon(const CouponClosing& closing);
+  // Cancels the open coupon, or else the last coupon.
+  Refusal cancelCoupon();
+  Refusal readingX();
+  Refusal reductionZ();
+  Refusal openDay(Money supply);
+  Refusal toggleDaylightSaving();
+
+  Refusal pulseDrawer();
+  // Each read is one look at the drawer (an opened drawer is shut after
+  // the reads the control file allows, unless it is stuck).
+  std::optional<Drawer> readDrawer();
+
+  // The record-60 report of the last reduction Z into `path` (master only,
+  // or master and analytic records).
+  Refusal writeRecord60Report(const QString& path, bool analytic);
+
+ private:
+  using Command = std::function<Refusal(FiscalMemory&, QStringList& printed)>;
+  // Runs one command on the memory under the printer's lock; the memory is
+  // saved and the printed lines appended only when it was accepted.
+  Refusal run(const Command& command, bool prints = true);
+  QStringList heading(const FiscalMemory& m, const QString& title) const;
+
+  QString directory_, model_;
+  FaultControl faults_;
+};
+
+}  // namespace vexo::ecf

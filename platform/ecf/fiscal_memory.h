@@ -1,0 +1,89 @@
+#pragma once
+// The emulated printer's fiscal memory: counters, grand total, the day's
+// totalizers, the open coupon and what the last coupon and reduction left.
+// It lives in one file, read before and replaced after every command, so a
+// restarted program (or a second process) finds the printer as it was.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "platform/ecf/fixed_point.h"
+
+namespace vexo::ecf {
+
+// Totalizer keys besides the tax rates ("1700" is 17 %): the SINTEGRA codes.
+inline const QString kSubstitution = QStringLiteral("F");
+inline const QString kExempt = QStringLiteral("I");
+inline const QString kNotLevied = QStringLiteral("N");
+inline const QString kCancellations = QStringLiteral("CANC");
+inline const QString kDiscounts = QStringLiteral("DESC");
+
+using Totalizers = std::map<QString, Money>;
+
+struct CouponItem {
+  QString code, description;
+  QString totalizer;  // where the item's value goes
+  Quantity quantity;
+  UnitPrice unitPrice;
+  Money discount;
+  Money total;  // after the item's discount
+};
+
+struct OpenCoupon {
+  int coo = 0;
+  QString customerId;
+  std::vector<CouponItem> items;
+  Money subtotal() const;
+};
+
+// A closed coupon, while it may still be cancelled.
+struct LastCoupon {
+  int coo = 0;
+  Totalizers net;  // what each totalizer received
+  Money total;
+  bool cancellable = true;
+};
+
+// What a reduction Z recorded: the day's master and analytic data.
+struct Reduction {
+  QDate day;
+  int firstCoo = 0, lastCoo = 0, crz = 0, cro = 0;
+  Money gross, grandTotal;
+  Totalizers totalizers;
+};
+
+struct FiscalMemory {
+  QString serialNumber;
+  int orderNumber = 1;
+  int coo = 0;  // documents issued
+  int crz = 0;  // reductions Z
+  int cro = 1;  // restarts of operation
+  Money grandTotal;
+  std::vector<int> rates{1700, 1200, 700, 2500, 1800};  // programmed: T01 to T05
+
+  QDate movementDay;  // the day open for sales, null while none is
+  QDate closedDay;    // the day the last reduction closed
+  QDateTime lastReductionAt;
+  int dayFirstCoo = 0;
+  Money dayGross;
+  Totalizers dayTotals;
+  bool daylightSaving = false;
+
+  std::optional<OpenCoupon> openCoupon;
+  std::optional<LastCoupon> lastCoupon;
+  std::optional<Reduction> lastReduction;
+
+  int drawerOpenReads = 0;  // state reads left before an opened drawer shows closed
+};
+
+// Reads the memory file; a missing file is a new printer with the given
+// serial number. Nothing (and the reason) when the file cannot be read: the
+// printer then refuses work rather than forget its fiscal data.
+std::optional<FiscalMemory> loadFiscalMemory(const QString& path, const QString& newSerial, QString* error);
+// Replaces the file atomically (written aside, flushed, renamed).
+bool saveFiscalMemory(const QString& path, const FiscalMemory& memory, QString* error);
+
+}  // namespace vexo::ecf

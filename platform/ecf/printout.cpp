@@ -1,0 +1,97 @@
+#include "platform/ecf/printout.h"
+
+#include <QFile>
+
+namespace vexo::ecf::printout {
+namespace {
+
+QString rule() { return QString(kColumns, u'-'); }
+QString centred(const QString& s) { return QString((kColumns - std::min<int>(kColumns, s.size())) / 2, u' ') + s; }
+
+QString totalizerName(const QString& key) {
+  if (key == kSubstitution) return "Substituição tributária (F)";
+  if (key == kExempt) return "Isento (I)";
+  if (key == kNotLevied) return "Não incidência (N)";
+  if (key == kCancellations) return "Cancelamentos";
+  if (key == kDiscounts) return "Descontos";
+  return "Alíquota " + Money{key.toLongLong()}.text() + "%";
+}
+
+QStringList totalizerLines(const Totalizers& t) {
+  QStringList out;
+  for (const auto& [key, value] : t) out << spread(totalizerName(key), value.text());
+  return out;
+}
+
+}  // namespace
+
+QString spread(const QString& left, const QString& right) {
+  int room = kColumns - int(right.size()) - 1;
+  return left.left(room).leftJustified(room, u' ') + " " + right;
+}
+
+QStringList heading(const QString& model, const FiscalMemory& m, const QDateTime& at, const QString& title) {
+  return {rule(), centred(model), centred("FAB: " + m.serialNumber),
+          spread(at.toString("dd/MM/yyyy hh:mm:ss"), "COO:" + QString::number(m.coo).rightJustified(6, u'0')),
+          centred(title), rule()};
+}
+
+QStringList couponOpening(const QString& customerId) {
+  QStringList out;
+  if (!customerId.trimmed().isEmpty()) out << "CNPJ/CPF consumidor: " + customerId.trimmed();
+  out << "ITEM CÓDIGO DESCRIÇÃO" << spread("QTD x UNITÁRIO  ST", "VALOR(R$)");
+  return out;
+}
+
+QStringList item(int number, const CouponItem& i) {
+  QStringList out{QString::number(number).rightJustified(3, u'0') + " " + i.code + " " + i.description};
+  out << spread("    " + i.quantity.text() + " x " + i.unitPrice.text() + "  " + i.totalizer,
+                (i.total + i.discount).text());
+  if (i.discount.units > 0) out << spread("    desconto item", "-" + i.discount.text());
+  return out;
+}
+
+QStringList couponClosing(Money subtotal, Money adjustment, bool surcharge, Money total, const QString& payment,
+                          Money paid, const QString& message) {
+  QStringList out{spread("SUBTOTAL R$", subtotal.text())};
+  if (adjustment.units > 0)
+    out << spread(surcharge ? "ACRÉSCIMO R$" : "DESCONTO R$", (surcharge ? "" : "-") + adjustment.text());
+  out << spread("TOTAL R$", total.text()) << spread(payment.trimmed().isEmpty() ? "Dinheiro" : payment.trimmed(), paid.text())
+      << spread("TROCO R$", (paid - total).text()) << rule();
+  for (int at = 0; at < message.size(); at += kColumns) out << message.mid(at, kColumns).trimmed();
+  return out;
+}
+
+QStringList couponCancelled(Money total) { return {rule(), centred("CUPOM FISCAL CANCELADO"), spread("TOTAL R$", total.text())}; }
+
+QStringList cancellationReceipt(int cancelledCoo, Money total) {
+  return {spread("COO do cupom cancelado:", QString::number(cancelledCoo).rightJustified(6, u'0')),
+          spread("Valor cancelado R$", total.text())};
+}
+
+QStringList totals(const FiscalMemory& m) {
+  QStringList out{spread("Movimento do dia:", m.movementDay.isValid() ? m.movementDay.toString("dd/MM/yyyy") : "-"),
+                  spread("Venda bruta R$", m.dayGross.text()), spread("Totalizador geral R$", m.grandTotal.text()),
+                  spread("CRZ / CRO", QString::number(m.crz) + " / " + QString::number(m.cro))};
+  return out + totalizerLines(m.dayTotals);
+}
+
+QStringList reduction(const Reduction& r) {
+  QStringList out{spread("Movimento do dia:", r.day.toString("dd/MM/yyyy")),
+                  spread("COO inicial / final", QString::number(r.firstCoo) + " / " + QString::number(r.lastCoo)),
+                  spread("Venda bruta R$", r.gross.text()), spread("Totalizador geral R$", r.grandTotal.text()),
+                  spread("CRZ / CRO", QString::number(r.crz) + " / " + QString::number(r.cro))};
+  return out + totalizerLines(r.totalizers);
+}
+
+QStringList note(const QString& text) { return {centred(text)}; }
+
+bool append(const QString& path, const QStringList& lines) {
+  QFile file(path);
+  if (!file.open(QIODevice::Append)) return false;
+  QByteArray text;
+  for (const QString& line : lines) text += line.toUtf8() + '\n';
+  return file.write(text) == text.size();
+}
+
+}  // namespace vexo::ecf::printout

@@ -1,0 +1,31 @@
+#pragma once
+// What the emulated printer prints, as 48-column text appended to its
+// printout file ("bobina.txt"): coupons line by line as they are sent,
+// cancellations, readings X, reductions Z and day openings.
+#include <QDateTime>
+#include <QStringList>
+
+#include "platform/ecf/fiscal_memory.h"
+
+namespace vexo::ecf::printout {
+
+constexpr int kColumns = 48;
+
+// A document's heading: rule, printer, serial, moment and COO.
+QStringList heading(const QString& model, const FiscalMemory& m, const QDateTime& at, const QString& title);
+QStringList couponOpening(const QString& customerId);
+QStringList item(int number, const CouponItem& item);
+QStringList couponClosing(Money subtotal, Money adjustment, bool surcharge, Money total, const QString& payment,
+                          Money paid, const QString& message);
+QStringList couponCancelled(Money total);
+QStringList cancellationReceipt(int cancelledCoo, Money total);
+QStringList totals(const FiscalMemory& m);
+QStringList reduction(const Reduction& r);
+QStringList note(const QString& text);
+
+// A label on the left and a value on the right of one line.
+QString spread(const QString& left, const QString& right);
+
+bool append(const QString& path, const QStringList& lines);
+
+}  // namespace vexo::ecf::printout

@@ -1,0 +1,242 @@
+#include "platform/ecf/emulated_printer.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "shared/testing/recording_prompt.h"
+
+using namespace vexo::ecf;
+using vexo::testing::ManualClock;
+using vexo::testing::ScratchProgramDir;
+
+namespace {
+
+Money reais(qint64 cents) { return Money{cents}; }
+Quantity units(qint64 n) { return Quantity{n * Quantity::kScale}; }
+UnitPrice price(qint64 thousandths) { return UnitPrice{thousandths}; }
+SaleItem item(QString code, QString description, QString tax, Quantity q, UnitPrice p) {
+  return {code, description, tax, q, p, false, Money{}};
+}
+
+class EmulatedPrinterTest : public ::testing::Test {
+ protected:
+  ScratchProgramDir dir;
+  ManualClock clock{QDateTime(QDate(2024, 3, 15), QTime(9, 0))};
+  QString where = dir.text() + "/ECF";
+  EmulatedPrinter printer{where, "Emulada"};
+
+  FiscalMemory memory() { return printer.memory().value(); }
+  // One closed coupon: 2 × 5,000 at T01 and 1 × 3,000 exempt, with a discount.
+  void sellCoupon(Money discount = {}) {
+    ASSERT_EQ(printer.openCoupon(""), Refusal::None);
+    ASSERT_EQ(printer.sellItem(item("1", "Gasolina", "T01", units(2), price(5000))), Refusal::None);
+    ASSERT_EQ(printer.sellItem(item("2", "Agua", "II", units(1), price(3000))), Refusal::None);
+    ASSERT_EQ(printer.closeCoupon({false, false, discount, "Dinheiro", reais(2000), ""}), Refusal::None);
+  }
+  static Money sum(const Totalizers& t) {
+    Money s;
+    for (const auto& [key, value] : t) s += value;
+    return s;
+  }
+};
+
+TEST_F(EmulatedPrinterTest, KeepsItsFiscalMemoryAcrossARestart) {
+  sellCoupon(reais(130));
+  ASSERT_EQ(printer.openCoupon("123.456.789-09"), Refusal::None);
+  ASSERT_EQ(printer.sellItem(item("3", "Oleo", "1700", units(1), price(25000))), Refusal::None);
+
+  EmulatedPrinter restarted(where, "Emulada");
+  FiscalMemory m = restarted.memory().value();
+  EXPECT_EQ(m.serialNumber, "EMU00000000000000001");
+  EXPECT_EQ(m.coo, 2);
+  EXPECT_EQ(m.grandTotal, reais(1300));
+  EXPECT_EQ(m.dayTotals.at("1700"), reais(1000 - 100));  // the discount shared 10:3
+  EXPECT_EQ(m.dayTotals.at(kExempt), reais(300 - 30));
+  EXPECT_EQ(m.dayTotals.at(kDiscounts), reais(130));
+  ASSERT_TRUE(m.openCoupon);
+  EXPECT_EQ(m.openCoupon->customerId, "123.456.789-09");
+  EXPECT_EQ(m.openCoupon->subtotal(), reais(2500));
+  EXPECT_TRUE(restarted.couponOpen());
+  EXPECT_EQ(restarted.closeCoupon({false, false, {}, "Cheque", reais(2500), ""}), Refusal::None);
+  EXPECT_EQ(restarted.memory()->grandTotal, reais(3800));
+
+  QFile roll(printer.printoutPath());
+  ASSERT_TRUE(roll.open(QIODevice::ReadOnly));
+  QString text = QString::fromUtf8(roll.readAll());
+  EXPECT_TRUE(text.contains("ABERTURA DO DIA 15/03/2024"));
+  EXPECT_TRUE(text.contains("CNPJ/CPF consumidor: 123.456.789-09"));
+  EXPECT_EQ(text.count("CUPOM FISCAL\n"), 2);
+  EXPECT_TRUE(text.contains(QRegularExpression("\nTROCO R\\$ +8,30\n")));
+}
+
+TEST_F(EmulatedPrinterTest, CancelsTheOpenCouponOrElseTheLastOne) {
+  // An open coupon: its items go to the cancellations.
+  ASSERT_EQ(printer.openCoupon(""), Refusal::None);
+  EXPECT_EQ(printer.cancelCoupon(), Refusal::CancelNotAllowed);  // nothing sold yet
+  ASSERT_EQ(printer.sellItem(item("1", "Gasolina", "T01", units(2), price(5000))), Refusal::None);
+  EXPECT_EQ(printer.cancelCoupon(), Refusal::None);
+  EXPECT_FALSE(printer.couponOpen());
+  EXPECT_EQ(memory().dayTotals.at(kCancellations), reais(1000));
+  EXPECT_EQ(printer.cancelCoupon(), Refusal::CancelNotAllowed);  // the cancelled one is not "last"
+
+  // The last coupon: its net value moves from its totalizers to the cancellations.
+  sellCoupon(reais(130));
+  int cooBefore = memory().coo;
+  EXPECT_EQ(printer.cancelCoupon(), Refusal::None);
+  FiscalMemory m = memory();
+  EXPECT_EQ(m.coo, cooBefore + 1);  // the cancellation receipt
+  EXPECT_EQ(m.dayTotals.at("1700"), reais(0));
+  EXPECT_EQ(m.dayTotals.at(kCancellations), reais(1000 + 1170));
+  EXPECT_EQ(m.dayGross, sum(m.dayTotals));
+  EXPECT_EQ(printer.cancelCoupon(), Refusal::CancelNotAllowed);
+
+  // Once another document followed it, the last coupon stays.
+  sellCoupon();
+  ASSERT_EQ(printer.readingX(), Refusal::None);
+  EXPECT_EQ(printer.cancelCoupon(), Refusal::CancelNotAllowed);
+}
+
+TEST_F(EmulatedPrinterTest, AReductionZClosesTheDay) {
+  sellCoupon(reais(1));
+  sellCoupon();
+  EXPECT_EQ(printer.openCoupon(""), Refusal::None);
+  EXPECT_EQ(printer.reductionZ(), Refusal::CouponOpen);
+  ASSERT_EQ(printer.sellItem(item("1", "X", "F", units(1), price(1000))), Refusal::None);
+  ASSERT_EQ(printer.cancelCoupon(), Refusal::None);
+
+  ASSERT_EQ(printer.reductionZ(), Refusal::None);
+  FiscalMemory m = memory();
+  ASSERT_TRUE(m.lastReduction);
+  const Reduction& z = *m.lastReduction;
+  EXPECT_EQ(z.day, QDate(2024, 3, 15));
+  EXPECT_EQ(z.firstCoo, 1);
+  EXPECT_EQ(z.lastCoo, 4);
+  EXPECT_EQ(z.crz, 1);
+  EXPECT_EQ(z.gross, reais(1300 + 1300 + 100));
+  EXPECT_EQ(z.gross, sum(z.totalizers));
+  EXPECT_EQ(z.grandTotal, m.grandTotal);
+  EXPECT_TRUE(m.dayTotals.empty());
+
+  EXPECT_EQ(printer.openCoupon(""), Refusal::DayClosed);
+  EXPECT_EQ(printer.openDay({}), Refusal::DayClosed);
+  EXPECT_EQ(printer.reductionZ(), Refusal::DayClosed);
+  EXPECT_EQ(printer.readingX(), Refusal::None);  // readings still print
+
+  clock.moment = clock.moment.addDays(1);
+  EXPECT_EQ(printer.openDay({}), Refusal::None);
+  EXPECT_EQ(memory().movementDay, QDate(2024, 3, 16));
+  EXPECT_EQ(printer.openCoupon(""), Refusal::None);
+}
+
+TEST_F(EmulatedPrinterTest, ADayLeftOpenMustBeReducedBeforeTheNextSells) {
+  sellCoupon();
+  clock.moment = clock.moment.addDays(1);
+  EXPECT_EQ(printer.openCoupon(""), Refusal::ReductionPending);
+  ASSERT_EQ(printer.reductionZ(), Refusal::None);
+  EXPECT_EQ(memory().lastReduction->day, QDate(2024, 3, 15));
+  EXPECT_EQ(printer.openCoupon(""), Refusal::None);
+}
+
+TEST_F(EmulatedPrinterTest, RefusesWhatTheFiscalRulesForbid) {
+  EXPECT_EQ(printer.sellItem(item("1", "X", "T01", units(1), price(1000))), Refusal::NoCouponOpen);
+  EXPECT_EQ(printer.closeCoupon({}), Refusal::NoCouponOpen);
+  ASSERT_EQ(printer.openCoupon(""), Refusal::None);
+  EXPECT_EQ(printer.openCoupon(""), Refusal::CouponOpen);
+  EXPECT_EQ(printer.readingX(), Refusal::CouponOpen);
+  EXPECT_EQ(printer.closeCoupon({false, false, {}, "", reais(100), ""}), Refusal::NotExecuted);  // empty
+  EXPECT_EQ(printer.sellItem(item("1", "X", "T09", units(1), price(1000))), Refusal::TaxNotProgrammed);
+  EXPECT_EQ(printer.sellItem(item("1", "X", "1300", units(1), price(1000))), Refusal::TaxNotProgrammed);
+  EXPECT_EQ(printer.sellItem(item("1", "X", "T01", units(0), price(1000))), Refusal::InvalidValue);
+  EXPECT_EQ(printer.sellItem(item("1", "X", "T01", units(1), price(0))), Refusal::InvalidValue);
+  ASSERT_EQ(printer.sellItem(item("1", "X", "T01", units(1), price(10000))), Refusal::None);
+  EXPECT_EQ(printer.closeCoupon({false, false, {}, "", reais(999), ""}), Refusal::NotExecuted);  // paid short
+  EXPECT_EQ(printer.closeCoupon({false, false, reais(1000), "", reais(1000), ""}), Refusal::InvalidValue);
+  EXPECT_EQ(printer.closeCoupon({false, true, Money{1000}, "", reais(900), ""}), Refusal::None);  // 10 %
+
+  printer.faults().set("Papel", "fim");
+  EXPECT_EQ(printer.openCoupon(""), Refusal::PaperOut);
+  EXPECT_EQ(printer.readingX(), Refusal::PaperOut);
+  EXPECT_EQ(printer.pulseDrawer(), Refusal::None);  // the drawer needs no paper
+}
+
+TEST_F(EmulatedPrinterTest, AnUnreadableMemoryIsRefusedNotReplaced) {
+  sellCoupon();
+  QFile file(printer.memoryPath());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write("{ half a file");
+  file.close();
+  EXPECT_EQ(printer.openCoupon(""), Refusal::MemoryFailure);
+  EXPECT_FALSE(printer.memory());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "{ half a file");
+}
+
+TEST_F(EmulatedPrinterTest, DrawerAndDaylightSaving) {
+  printer.faults().set("LeiturasGavetaAberta", "2");
+  EXPECT_EQ(printer.readDrawer(), Drawer::Closed);
+  ASSERT_EQ(printer.pulseDrawer(), Refusal::None);
+  EXPECT_EQ(printer.readDrawer(), Drawer::Open);
+  EXPECT_EQ(printer.readDrawer(), Drawer::Open);
+  EXPECT_EQ(printer.readDrawer(), Drawer::Closed);
+  printer.faults().set("Gaveta", "presa");
+  EXPECT_EQ(printer.readDrawer(), Drawer::Open);
+
+  EXPECT_EQ(printer.toggleDaylightSaving(), Refusal::NotExecuted);  // no reduction today
+  ASSERT_EQ(printer.reductionZ(), Refusal::None);
+  EXPECT_EQ(printer.toggleDaylightSaving(), Refusal::None);
+  EXPECT_TRUE(memory().daylightSaving);
+  EXPECT_EQ(printer.toggleDaylightSaving(), Refusal::NotExecuted);  // switching off waits an hour
+  clock.moment = clock.moment.addSecs(3600);
+  EXPECT_EQ(printer.toggleDaylightSaving(), Refusal::None);
+  EXPECT_FALSE(memory().daylightSaving);
+}
+
+TEST(FaultControlTest, ARefusalIsTakenOnceAndOthersStay) {
+  ScratchProgramDir dir;
+  FaultControl faults(dir.text() + "/falhas.ini");
+  faults.set("Recusar", "VendeItem, FechaCupom:nak,RetornoImpressora:0,VendeItem:-2");
+  auto first = faults.takeRefusal("vendeitem");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->kind, InjectedRefusal::Kind::NotExecuted);
+  auto second = faults.takeRefusal("VendeItem");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->kind, InjectedRefusal::Kind::ResultCode);
+  EXPECT_EQ(second->resultCode, -2);
+  EXPECT_FALSE(faults.takeRefusal("VendeItem"));
+  EXPECT_EQ(faults.takeRefusal("FechaCupom")->kind, InjectedRefusal::Kind::Nak);
+  EXPECT_EQ(faults.takeRefusal("RetornoImpressora")->resultCode, 0);
+  EXPECT_FALSE(faults.takeRefusal("RetornoImpressora"));
+}
+
+TEST(PrinterDirectoryTest, EnvironmentThenLibrarySettingThenProgramDirectory) {
+  ScratchProgramDir dir;
+  QString ini = dir.text() + "/Bemafi32.ini";
+  EXPECT_EQ(printerDirectory(ini), dir.text() + "/ECF");
+  QFile file(ini);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[Sistema]\nPorta=COM1\n[Emulador]\nPasta=/tmp/ecf-setting\n");
+  file.close();
+  EXPECT_EQ(printerDirectory(ini), "/tmp/ecf-setting");
+  qputenv("VEXO_ECF_DIR", "/tmp/ecf-env");
+  EXPECT_EQ(printerDirectory(ini), "/tmp/ecf-env");
+  qunsetenv("VEXO_ECF_DIR");
+}
+
+TEST(FixedPointTest, PrinterDigitStringsAndDecimalTexts) {
+  EXPECT_EQ(Quantity::parse("0010000", 4)->units, 10000);
+  EXPECT_EQ(Quantity::parse("1,5", 4)->units, 15000);
+  EXPECT_EQ(UnitPrice::parse("100", 2)->units, 1000);  // 1,00
+  EXPECT_EQ(UnitPrice::parse("5,799", 3)->units, 5799);
+  EXPECT_EQ(Money::parse("0150", 2)->units, 150);
+  EXPECT_EQ(Money::parse("1.234,50", 2)->units, 123450);
+  EXPECT_FALSE(Money::parse("1,505", 2));  // a cent the printer cannot keep
+  EXPECT_FALSE(Money::parse("-1", 2));
+  EXPECT_FALSE(Money::parse("", 2));
+  EXPECT_EQ(Money{123456789}.text(), "1.234.567,89");
+  EXPECT_EQ(Money{-5}.text(), "-0,05");
+  EXPECT_EQ(lineTotal(Quantity{3330}, UnitPrice{1000}), Money{33});  // 0,333 × 1,000 = 0,33
+  EXPECT_EQ(lineTotal(Quantity{100000}, UnitPrice{5799}), Money{5799});
+}
+
+}  // namespace

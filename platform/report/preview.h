@@ -1,0 +1,28 @@
+#pragma once
+// The report preview window: the pages as they will print, with zoom, page
+// set-up and a print button. Both ways of opening it keep the program's event
+// loop running, so the timers of the program (the forecourt poll) go on while
+// it is open.
+#include "platform/report/report.h"
+
+class QPrintPreviewDialog;
+class QWidget;
+
+namespace vexo::report {
+
+// Opens the preview and returns at once; the window frees itself when closed.
+// The report's callbacks run whenever the preview repaints or prints, so the
+// rows they read must live as long as the window (capture them by value or
+// by shared pointer).
+QPrintPreviewDialog* openPreview(const Report& report, QWidget* parent = nullptr);
+
+// Shows the preview as a modal window and returns when it closes. The modal
+// window runs its own event loop: timers, sockets and other windows' updates
+// are served meanwhile.
+void execPreview(const Report& report, QWidget* parent = nullptr);
+
+// Asks for a printer with the print dialog and prints; false when cancelled
+// or the printer failed.
+bool printWithDialog(const Report& report, QWidget* parent = nullptr);
+
+}  // namespace vexo::report

@@ -1,0 +1,50 @@
+#pragma once
+// The field forms of the SINTEGRA file (126-character fixed-width records):
+// X fields are left-aligned and blank-filled, N fields right-aligned and
+// zero-filled with implied decimals. Values arrive as the display texts the
+// callers hold ("1234,56", "31/01/2024", "12.345.678/0001-95"); a value that
+// cannot be written raises FieldError, which the builders turn into the
+// library's error line.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace vexo::sintegra {
+
+struct FieldError {
+  QString message;
+};
+
+namespace field {
+
+// X: folded to plain ASCII (accents dropped), cut or blank-filled to width.
+QString alpha(const QString& value, int width);
+// N from a number text: punctuation (". - / ( )" and blanks) is dropped, the
+// rest must be digits that fit the width; empty gives zeros.
+QString digits(const QString& label, const QString& value, int width);
+// N from a decimal text in the Brazilian form ("1234,56", "1,5",
+// "1.234,56"), rounded half away from zero to the implied decimals; empty
+// gives zeros; negative refused.
+QString amount(const QString& label, const QString& value, int width, int decimals);
+// N8 AAAAMMDD from "dd/mm/yyyy" ("dd/mm/yy") or "yyyy-mm-dd"; a time after
+// either is ignored.
+QString date(const QString& label, const QString& value);
+// X2 state abbreviation: one of the 27 states or "EX".
+QString uf(const QString& label, const QString& value);
+// X of a state registration: punctuation dropped, "ISENTO" kept.
+QString stateRegistration(const QString& value, int width);
+// X1 from a closed list of codes ("N", "S", ...); empty only when allowed.
+QString choice(const QString& label, const QString& value, const QStringList& allowed);
+
+// The decimal text as an integer scaled by 10^decimals, rounded half away
+// from zero; nothing when the text is not a decimal number.
+std::optional<qint64> scaled(const QString& value, int decimals);
+std::optional<QDate> parseDate(const QString& value);
+
+}  // namespace field
+
+// The 27 states' abbreviations.
+const QStringList& stateAbbreviations();
+
+}  // namespace vexo::sintegra

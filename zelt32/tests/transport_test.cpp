@@ -1,0 +1,186 @@
+// The connection: the first attempt, reconnection, time limits, replies in
+// pieces, the end of the connection and its log lines.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "sim/concentrator/concentrator_sim.h"
+#include "zelt32/client.h"
+#include "zelt32/tests/support.h"
+
+namespace vexo::zelt {
+namespace {
+
+using namespace testing;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using vexo::sim::Fault;
+
+class TransportTest : public ::testing::Test {
+ protected:
+  std::filesystem::path logFile() const { return dir_.path() / "zelt32dll.txt"; }
+  std::vector<std::string> log() const { return logMessages(logFile()); }
+  Settings settings(std::uint16_t port) const { return quickSettings(port, logFile()); }
+  int statesOf(Client& client, std::string* text = nullptr) {
+    char states[100] = "";
+    int result = client.lerEstado(0, states);
+    if (text) *text = states;
+    return result;
+  }
+
+  ScratchDir dir_;
+  vexo::sim::ConcentratorSim sim_;
+};
+
+TEST_F(TransportTest, FirstCommandWaitsForTheFirstAttempt) {
+  auto port = sim_.start();
+  for (int round = 0; round < 10; ++round) {
+    Client client(settings(port));
+    EXPECT_EQ(statesOf(client), 0) << "round " << round;
+  }
+  EXPECT_EQ(countOf(log(), "KeepSocketAlive - Connection successful"), 10);
+}
+
+TEST_F(TransportTest, NoServerGivesTwoAndOneLogLinePerSeries) {
+  Client client(settings(unusedPort()));
+  EXPECT_EQ(statesOf(client), 2) << "once the first attempt failed";
+  std::this_thread::sleep_for(300ms);  // several more attempts
+  EXPECT_EQ(statesOf(client), 2);
+  auto lines = log();
+  EXPECT_EQ(countOf(lines, "ResolveHostName - Orvan address is [127.0.0.1]"), 1);
+  EXPECT_EQ(countOf(lines, "KeepSocketAlive - Error [10061] connecting to socket server."), 1);
+}
+
+TEST_F(TransportTest, ServerClosingIsSeenAndTheConnectionMadeAgain) {
+  auto port = sim_.start();
+  Client client(settings(port));
+  ASSERT_EQ(statesOf(client), 0);
+  sim_.refuseConnections(true);
+  sim_.dropConnection();
+  ASSERT_TRUE(waitUntil([&] { return !client.connected(); }));
+  std::this_thread::sleep_for(200ms);  // failed attempts meanwhile
+  EXPECT_EQ(statesOf(client), 2) << "no connection";
+  sim_.refuseConnections(false);
+  ASSERT_TRUE(waitUntil([&] { return client.connected(); }));
+  std::string states;
+  EXPECT_EQ(statesOf(client, &states), 0);
+  EXPECT_EQ(states, "1111");
+  auto lines = log();
+  EXPECT_EQ(countOf(lines, "KeepSocketAlive - Connection lost."), 1);
+  EXPECT_EQ(countOf(lines, "KeepSocketAlive - Error [10061] connecting to socket server."), 1)
+      << "one line for the series of refusals after the loss";
+  EXPECT_EQ(countOf(lines, "KeepSocketAlive - Connection successful"), 2);
+}
+
+TEST_F(TransportTest, SilentServerTimesOutAndItsLateReplyIsNeverTaken) {
+  auto port = sim_.start();
+  Client client(settings(port));
+  customerFuels(sim_.forecourt(), 1, 1, 1000);
+  int cents = 0;
+  sim_.inject(Fault::delay(600).on('A'));  // later than the 300 ms limit
+  EXPECT_EQ(client.lerRTM(1, &cents), 10035);
+  ASSERT_TRUE(waitUntil([&] { return client.connected(); }));
+  std::string states;
+  EXPECT_EQ(statesOf(client, &states), 0);
+  EXPECT_EQ(states, "2111") << "the reply to this command, not the late sale";
+  std::this_thread::sleep_for(400ms);  // the late reply is due now
+  EXPECT_EQ(statesOf(client, &states), 0);
+  EXPECT_EQ(states, "2111");
+  sim_.inject(Fault::silence());
+  EXPECT_EQ(client.autorizarBomba(2), 10035);
+  auto lines = log();
+  EXPECT_EQ(countOf(lines, "SendSocketMessage - Error [10035] receiving data."), 2);
+  EXPECT_GE(countOf(lines, "KeepSocketAlive - Connection lost"), 1) << "the thread drops what the command marked";
+  EXPECT_THAT(lines, Not(Contains(HasSubstr("stale"))));
+}
+
+TEST_F(TransportTest, RepliesInPiecesAreJoined) {
+  auto port = sim_.start();
+  Client client(settings(port));
+  customerFuels(sim_.forecourt(), 1, 2, 1500);
+  std::string states;
+  int product = 0, level = 0, ml = 0, cents = 0, price = 0;
+  // Gaps longer than the quiet gap: the framing or the length tells the end.
+  sim_.inject(Fault::split(150).on('B'));
+  EXPECT_EQ(statesOf(client, &states), 0);
+  EXPECT_EQ(states, "2111");
+  sim_.inject(Fault::split(150).on('A'));
+  EXPECT_EQ(client.lerVenda(1, &product, &level, &ml, &cents, &price), 0);
+  EXPECT_EQ(product, 2);
+  EXPECT_EQ(ml, 1500);
+  EXPECT_EQ(cents, 599);
+}
+
+TEST_F(TransportTest, ShutdownEndsTheConnectionForGood) {
+  auto port = sim_.start();
+  std::pair<const char*, int (Client::*)()> shutdowns[] = {{"ZeltShutdownDll", &Client::shutdownDll},
+                                                           {"ZeltDescarregarDll", &Client::descarregarDll}};
+  for (auto [name, shutdown] : shutdowns) {
+    Client client(settings(port));
+    ASSERT_EQ(statesOf(client), 0);
+    sim_.clearCommands();
+    EXPECT_EQ((client.*shutdown)(), 0);
+    EXPECT_EQ(statesOf(client), 2);
+    EXPECT_EQ(client.autorizarBomba(1), 2);
+    EXPECT_TRUE(sim_.commands().empty()) << name;
+    EXPECT_THAT(log(), Contains(std::string(name) + " - Fechamento de conexões solicitado."));
+  }
+}
+
+TEST_F(TransportTest, UnloadWhileConnected) {
+  auto port = sim_.start();
+  {
+    Client client(settings(port));
+    ASSERT_EQ(statesOf(client), 0);
+    client.unload();
+  }
+  auto lines = log();
+  auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+  ASSERT_THAT(lines, Contains("Dll Detach message received."));
+  EXPECT_LT(at("Dll Detach message received."), at("KeepSocketAlive - Event detected due to Dll Exit"));
+  EXPECT_LT(at("KeepSocketAlive - Event detected due to Dll Exit"), at("KeepSocketAlive - Exit requested."));
+  EXPECT_EQ(lines.back(), "KeepSocketAlive - Exit requested.");
+}
+
+TEST_F(TransportTest, HostNames) {
+  auto port = sim_.start();
+  struct Case {
+    std::string host;
+    int result;
+    const char* addressLine;  // null: no address is logged
+  } cases[] = {
+      {".", 0, "ResolveHostName - Orvan address is [127.0.0.1]"},
+      {".whatever", 0, "ResolveHostName - Orvan address is [127.0.0.1]"},
+      {"localhost", 0, "ResolveHostName - Orvan address is [127.0.0.1]"},
+      {"no-such-host.invalid", 2, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(logFile());
+    auto s = settings(port);
+    s.host = c.host;
+    Client client(s);
+    std::string states;
+    EXPECT_EQ(statesOf(client, &states), c.result) << c.host;
+    auto lines = log();
+    if (c.addressLine) {
+      EXPECT_THAT(lines, Contains(c.addressLine)) << c.host;
+    } else {
+      EXPECT_THAT(lines, Not(Contains(HasSubstr("Orvan address")))) << c.host;
+      EXPECT_THAT(lines, Contains("KeepSocketAlive - Error [10049] connecting to socket server.")) << c.host;
+    }
+  }
+}
+
+TEST_F(TransportTest, LogFileLines) {
+  auto port = sim_.start();
+  {
+    Client client(settings(port));
+    ASSERT_EQ(statesOf(client), 0);
+  }
+  auto lines = rawLogLines(logFile());
+  ASSERT_FALSE(lines.empty());
+  for (const auto& line : lines)
+    EXPECT_THAT(line, ::testing::MatchesRegex("[0-1][0-9]/[0-3][0-9]/[0-9][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9] - .*\r"));
+}
+
+}  // namespace
+}  // namespace vexo::zelt

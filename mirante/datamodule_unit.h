@@ -34,7 +34,8 @@ class TDataModule1 {
   bool connected() const { return IBDatabase1_.isOpen(); }
 
   // Runs one of the pages' fixed statements with its parameters. Each text
-  // is prepared once per connection. Throws NoConnection or db::DbError.
+  // is prepared once per connection. Throws NoConnection (also when the
+  // connection was lost: it is dropped then) or db::DbError.
   std::vector<db::Row> open(const QString& sql, const db::Params& params);
 
   // read_committed, rec_version, nowait. The web monitor writes nothing, so

@@ -332,6 +332,49 @@ TEST_F(MiranteHttp, AFailedConnectionAlertsWithoutShowingTheLogin) {
   }
 }
 
+TEST_F(MiranteHttp, AFailedQueryAlertsAndKeepsThePage) {
+  addStationMovement();
+  startServer();
+  Browser b = onPage("IWLink1");
+  b.search("abastecimentos", "10/03/2024", "11/03/2024");
+  {
+    db::Transaction t(station);  // the server ends the web monitor's connection
+    t.execute("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and MON$SYSTEM_FLAG = 0");
+    t.commit();
+  }
+  const QString page = b.search("abastecimentos", "01/03/2024", "31/03/2024", TAbastecimentosListFrm::PorBomba);
+  EXPECT_EQ(alertsOf(page), QStringList{kNoConnection});
+  EXPECT_EQ(textOf(page, "OPERACOES"), "5");
+  EXPECT_EQ(textOf(page, "rotuloGrade"), "por Produto:");
+  EXPECT_FALSE(page.contains(login.databasePath));
+}
+
+TEST_F(MiranteHttp, ASessionWhoseConnectionTheServerDroppedStillEnds) {
+  startServer();
+  Browser b = onPage("IWLink1");
+  {
+    db::Transaction t(station);  // e.g. the database server restarted during the night
+    t.execute("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and MON$SYSTEM_FLAG = 0");
+    t.commit();
+  }
+  steady.advance(10min);
+  EXPECT_EQ(server->sessions().reapExpired(), 1);
+  Browser next = onPage("IWLink1");
+  EXPECT_EQ(textOf(next.search("abastecimentos", "10/03/2024", "11/03/2024"), "OPERACOES"), std::nullopt);
+  EXPECT_TRUE(alertsOf(next.lastBody()).isEmpty());
+  EXPECT_EQ(serverConnections(), 1);
+}
+
+TEST_F(MiranteHttp, AConfigurationFileThatCannotBeWrittenAlerts) {
+  std::filesystem::remove(programDir->path() / "VexoPostoConfig.ini");
+  std::filesystem::create_directory(programDir->path() / "VexoPostoConfig.ini");
+  startServer();
+  Browser b = browser();
+  b.open();
+  EXPECT_EQ(alertsOf(b.lastBody()),
+            (QStringList{"Erro no processo de criação de arquivo INI de Configurações Default.", kConnectionFailed}));
+}
+
 TEST_F(MiranteHttp, EachNewSessionCompletesTheConfigurationFile) {
   startServer();
   Browser a = browser();

@@ -88,6 +88,11 @@ std::string document(const PageFrame& frame, const QString& body) {
   return page.toStdString();
 }
 
+QString banner(const QString& heading, const QString& after) {
+  return QStringLiteral("<header><img src=\"/recursos/mirante.svg\" alt=\"\"><h1>%1</h1>%2</header>\n")
+      .arg(escape(heading), after);
+}
+
 QString link(const QString& id, const QString& href, const QString& text) {
   return QStringLiteral("<a id=\"%1\" href=\"%2\">%3</a>").arg(escape(id), escape(href), escape(text));
 }

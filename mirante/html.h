@@ -27,6 +27,9 @@ struct PageFrame {
 // then the body.
 std::string document(const PageFrame& frame, const QString& body);
 
+// The page's top bar: the picture, the heading and what follows it (markup).
+QString banner(const QString& heading, const QString& after = {});
+
 // <a id="..." href="...">text</a>
 QString link(const QString& id, const QString& href, const QString& text);
 

@@ -48,8 +48,8 @@ void TformMain::IWAppFormCreate(TUserSession& session) {
 
 QString TformMain::render(const TUserSession& session) const {
   using html::escape;
-  return QStringLiteral(
-             "<header><img src=\"/recursos/mirante.svg\" alt=\"\"><h1>%1</h1></header>\n<main>\n"
+  return html::banner(kSystemName) + QStringLiteral(
+             "<main>\n"
              "<p id=\"IWLabel5\" class=\"posto\">%2</p>\n"
              "<div class=\"opcao\">%3<p>Listagem de abastecimentos totais, por produto, por frentista e por "
              "tanque.</p></div>\n"

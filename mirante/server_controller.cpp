@@ -35,9 +35,9 @@ void redirect(httplib::Response& res, const QString& to) {
 void plainPage(httplib::Response& res, int status, const QString& text) {
   res.status = status;
   res.set_content(html::document({kMainTitle, {}},
-                                 QStringLiteral("<header><h1>%1</h1></header>\n<main><p id=\"mensagem\">%2</p>"
-                                                "<p><a href=\"/\">Mirante</a></p></main>\n")
-                                     .arg(html::escape(kSystemName), html::escape(text))),
+                                 html::banner(kSystemName) +
+                                     QStringLiteral("<main><p id=\"mensagem\">%1</p><p><a href=\"/\">Mirante</a></p></main>\n")
+                                         .arg(html::escape(text))),
                   kHtml);
 }
 

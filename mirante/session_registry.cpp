@@ -31,13 +31,6 @@ std::string newSessionId() {
   return id;
 }
 
-bool isSessionId(std::string_view text) {
-  if (text.size() != 64) return false;
-  for (char c : text)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
-}
-
 SessionHold::SessionHold(SessionRegistry& registry, std::shared_ptr<TUserSession> session)
     : session_(std::move(session)), release_{registry, session_->id()}, serving_(*session_) {}
 

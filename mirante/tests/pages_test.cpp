@@ -3,7 +3,9 @@
 // time-out.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <atomic>
+#include <set>
 #include <thread>
 
 #include "mirante/html.h"
@@ -55,15 +57,14 @@ TEST(Html, EscapesEveryMarkupCharacter) {
 }
 
 TEST(SessionIds, AreLongRandomHexadecimal) {
+  static const QRegularExpression form(QStringLiteral("^[0-9a-f]{64}$"));
   std::set<std::string> seen;
   for (int i = 0; i < 100; ++i) {
     const std::string id = newSessionId();
-    EXPECT_TRUE(isSessionId(id)) << id;
+    EXPECT_TRUE(form.match(QString::fromStdString(id)).hasMatch()) << id;
     seen.insert(id);
   }
   EXPECT_EQ(seen.size(), 100u);
-  EXPECT_FALSE(isSessionId(std::string(63, 'a')));
-  EXPECT_FALSE(isSessionId(std::string(64, 'A')));
 }
 
 TEST(SessionLock, OneSessionServesOneRequestAtATime) {

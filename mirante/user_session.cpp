@@ -21,12 +21,6 @@ QString TUserSession::url(QStringView path) const {
   return QStringLiteral("/s/") + QString::fromStdString(id_) + u'/' + path.toString();
 }
 
-QString WebForm::address(const TUserSession& session, QStringView control) const {
-  QString path = QString::fromLatin1(name());
-  if (!control.isEmpty()) path += u'/' + control.toString();
-  return session.url(path);
-}
-
 void TUserSession::start() {
   formMain_ = std::make_unique<TformMain>();
   formMain_->IWAppFormCreate(*this);

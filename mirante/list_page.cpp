@@ -44,7 +44,6 @@ void TListPage::IWButton2Click() {
   IWEdit1 = IWEdit2 = todayText();
   resultVisible = noticeVisible = false;
   hintVisible = true;
-  clear();
 }
 
 QString TListPage::dateField(const char* id, const QString& label, const QString& value) const {

@@ -42,7 +42,6 @@ class TListPage : public WebForm {
   // Runs the page's queries for the period and shows their result. Throws
   // (db::DbError, NoConnection) before changing anything.
   virtual void search(const Period& period) = 0;
-  virtual void clear() {}
   // The longest text a date field takes; 0 for no limit.
   virtual int dateLength() const { return 0; }
 

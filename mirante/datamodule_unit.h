@@ -1,0 +1,57 @@
+#pragma once
+// TDataModule1: the data module of one browser session. It holds the
+// session's own database connection (IBDatabase1) and its transaction
+// (IBTransaction1), and runs the pages' fixed statements on them.
+//
+// One data module serves one request at a time (its session's lock), so
+// the connection is never used by two threads at once.
+#include <QString>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "shared/db/db.h"
+
+namespace vexo::mirante {
+
+// A page queried while its session has no database connection.
+struct NoConnection : std::runtime_error {
+  NoConnection() : std::runtime_error("the session has no database connection") {}
+};
+
+class TDataModule1 {
+ public:
+  TDataModule1() = default;
+  ~TDataModule1();
+  TDataModule1(const TDataModule1&) = delete;
+  TDataModule1& operator=(const TDataModule1&) = delete;
+
+  // Connects (dropping any earlier connection) and starts IBTransaction1.
+  // Throws db::DbError.
+  void connect(const db::ConnectionParams& params);
+  // Ends the transaction (its default action: rollback) and detaches.
+  void disconnect() noexcept;
+  bool connected() const { return IBDatabase1_.isOpen(); }
+
+  // Runs one of the pages' fixed statements with its parameters. Each text
+  // is prepared once per connection. Throws NoConnection (also when the
+  // connection was lost: it is dropped then) or db::DbError.
+  std::vector<db::Row> open(const QString& sql, const db::Params& params);
+
+  // read_committed, rec_version, nowait. The web monitor writes nothing, so
+  // the transaction is read-only too: a read-only read-committed
+  // transaction may stay open for the whole session without holding back
+  // the server's garbage collection while the forecourt records fuelings.
+  static db::TransactionOptions transactionOptions();
+
+ private:
+  db::Attachment IBDatabase1_;
+  std::optional<db::Transaction> IBTransaction1_;
+  std::map<QString, db::Statement> prepared_;
+};
+
+// The data module of the session being served on the calling thread.
+// Throws std::logic_error outside a session's request.
+TDataModule1& DataModule1();
+
+}  // namespace vexo::mirante

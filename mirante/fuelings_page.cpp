@@ -1,0 +1,122 @@
+#include "mirante/fuelings_page.h"
+
+#include "mirante/datamodule_unit.h"
+
+namespace vexo::mirante {
+namespace {
+
+using html::Align;
+using html::WebColumn;
+
+const QString kDecimal = QStringLiteral("###,###,##0.000");
+
+struct GroupingView {
+  QString choice;  // the radio item
+  QString label;   // above the grid
+  QString gridId;
+  const QString* sql;
+  std::vector<WebColumn> columns;
+};
+
+const std::vector<GroupingView>& groupings() {
+  static const std::vector<GroupingView> all = {
+      {QStringLiteral("por Produto"), QStringLiteral("por Produto:"), QStringLiteral("GradePorProduto"),
+       &TAbastecimentosListFrm::QryPorProduto,
+       {{{"CODIGO", "Código", {}}, 10, Align::Center},
+        {{"OPERACOES", "Operações", {}}, 15, Align::Center},
+        {{"PRODUTO", "Produto", {}}, 0, Align::Left},
+        {{"PRECO", "Preço", kDecimal}, 15, Align::Right},
+        {{"VOLUME", "Volume", kDecimal}, 15, Align::Right},
+        {{"VALOR", "Valor", kDecimal}, 15, Align::Right}}},
+      {QStringLiteral("por Frentista"), QStringLiteral("por Frentista:"), QStringLiteral("GradePorFrentista"),
+       &TAbastecimentosListFrm::QryPorFrentista,
+       {{{"NOME", "Nome", {}}, 0, Align::Left},
+        {{"OPERACOES", "Operações", {}}, 15, Align::Center},
+        {{"VOLUME", "Volume", kDecimal}, 15, Align::Right},
+        {{"VALOR", "Valor", kDecimal}, 15, Align::Right}}},
+      {QStringLiteral("por Bomba"), QStringLiteral("por Bomba:"), QStringLiteral("GradePorBomba"),
+       &TAbastecimentosListFrm::QryPorBomba,
+       {{{"ID_BOMBA", "Bomba", {}}, 10, Align::Center},
+        {{"OPERACOES", "Operações", {}}, 10, Align::Center},
+        {{"PRODUTO", "Produto", {}}, 0, Align::Left},
+        {{"PRECO", "Preço", kDecimal}, 15, Align::Right},
+        {{"VOLUME", "Volume", kDecimal}, 15, Align::Right},
+        {{"VALOR", "Valor", kDecimal}, 15, Align::Right}}},
+  };
+  return all;
+}
+
+}  // namespace
+
+const QString TAbastecimentosListFrm::QryTotais = QStringLiteral(
+    "select count(COD_BICOENC) OPERACOES, sum(DINHEIRO) DINHEIRO, sum(LITROS) LITROS from BICOENC where DATAHORA "
+    "between :DATA_INI and :DATA_FIM");
+const QString TAbastecimentosListFrm::QryPorProduto = QStringLiteral(
+    "select ID_PRODUTOS CODIGO, PRODUTOS_DESC PRODUTO,  count(ID_PRODUTOS) OPERACOES, PRECO, sum(LITROS) VOLUME, "
+    "sum(DINHEIRO) VALOR from BICOENC \n"
+    "where DATAHORA between :DATA_INI and :DATA_FIM \n"
+    "group by ID_PRODUTOS, PRODUTOS_DESC, PRECO");
+// FRENTISTA has a DATAHORA of its own: the period's column is BICOENC's.
+const QString TAbastecimentosListFrm::QryPorFrentista = QStringLiteral(
+    "select FRENTISTA.NOME NOME, count(ID_PRODUTOS) OPERACOES, sum(LITROS) VOLUME, sum(DINHEIRO) VALOR from BICOENC \n"
+    "left outer join FRENTISTA on (FRENTISTA.COD_FRENTISTA=BICOENC.COD_FRENTISTA)\n"
+    "where BICOENC.DATAHORA between :DATA_INI and :DATA_FIM \n"
+    "group by FRENTISTA.NOME");
+const QString TAbastecimentosListFrm::QryPorBomba = QStringLiteral(
+    "select ID_BOMBA, count(*) OPERACOES, PRECO, PRODUTOS_DESC PRODUTO, sum(LITROS) VOLUME, sum(DINHEIRO) VALOR from "
+    "BICOENC \n"
+    "where DATAHORA between :DATA_INI and :DATA_FIM \n"
+    "group by ID_BOMBA, PRECO, PRODUTOS_DESC");
+
+void TAbastecimentosListFrm::readFields(const FormFields& fields) {
+  auto found = fields.find("IWRadioGroup1");
+  if (found == fields.end()) return;
+  bool ok = false;
+  const int index = found->second.toInt(&ok);
+  if (ok && index >= PorProduto && index <= PorBomba) IWRadioGroup1 = index;
+}
+
+void TAbastecimentosListFrm::search(const Period& period) {
+  TDataModule1& dm = DataModule1();
+  const auto chosen = Grouping(IWRadioGroup1);
+  const db::Params params = period.params();
+  std::vector<db::Row> found = dm.open(*groupings()[chosen].sql, params);
+  std::vector<db::Row> sums = dm.open(QryTotais, params);
+  // Nothing above changed the page: a failing query leaves it as it was.
+  shown = chosen;
+  rows = std::move(found);
+  totals = sums.empty() ? db::Row() : sums.front();
+  const bool any = totals.size() > 0 && totals["OPERACOES"].toInt64() > 0;
+  resultVisible = any;
+  noticeVisible = !any;
+  hintVisible = !any;
+}
+
+QString TAbastecimentosListFrm::render(const TUserSession& session) const {
+  using html::escape;
+  QString choices = QStringLiteral("<fieldset id=\"IWRadioGroup1\">");
+  for (int i = 0; i < int(groupings().size()); ++i)
+    choices += QStringLiteral("<label><input type=\"radio\" name=\"IWRadioGroup1\" value=\"%1\"%2>%3</label>")
+                   .arg(QString::number(i), i == IWRadioGroup1 ? QStringLiteral(" checked") : QString(),
+                        escape(groupings()[i].choice));
+  choices += u"</fieldset>\n";
+  QString out = renderTop(session, QStringLiteral("Controle de Abastecimentos"), choices);
+  if (resultVisible) {
+    const GroupingView& view = groupings()[shown];
+    out += QStringLiteral(
+               "<section id=\"resultado\"><h2>%1</h2>\n<dl>"
+               "<dt>em Operações:</dt><dd id=\"OPERACOES\">%2</dd>"
+               "<dt>em R$:</dt><dd id=\"DINHEIRO\">%3</dd>"
+               "<dt>em Volume:</dt><dd id=\"LITROS\">%4</dd></dl>\n"
+               "<h3 id=\"rotuloGrade\">%5</h3>\n")
+               .arg(escape(kResultHeading), escape(html::cell(totals["OPERACOES"], {})),
+                    escape(html::cell(totals["DINHEIRO"], kDecimal)), escape(html::cell(totals["LITROS"], kDecimal)),
+                    escape(view.label));
+    out += html::grid(view.gridId, view.columns, rows);
+    out += u"</section>\n";
+  }
+  out += u"</main>\n";
+  return out;
+}
+
+}  // namespace vexo::mirante

@@ -1,0 +1,70 @@
+#include "mirante/main_page.h"
+
+#include "mirante/fuelings_page.h"
+#include "mirante/html.h"
+#include "mirante/sales_page.h"
+#include "mirante/settings.h"
+#include "mirante/user_session.h"
+#include "shared/config/maker.h"
+#include "shared/db/error.h"
+
+namespace vexo::mirante {
+
+db::ConnectionParams sessionDatabase(const ConnectionSettings& s) {
+  if (s.remote && s.serverName.isEmpty())
+    throw db::DbError(QStringLiteral("the remote database name has no server: \"%1\"").arg(s.databaseName()));
+  if (s.passwordUnreadable) throw db::DbError(QStringLiteral("the stored database password cannot be read"));
+  db::ConnectionParams p;
+  p.serverName = s.serverName;
+  p.databasePath = s.databasePath;
+  p.remote = s.remote;
+  p.user = s.user;
+  p.password = s.password;
+  return p;
+}
+
+void TformMain::IWAppFormCreate(TUserSession& session) {
+  TDataModule1& dm = session.dataModule();
+  dm.disconnect();
+  try {
+    const Config ini(CreateIniFile(Program::Mirante));
+    const MiranteSettings deployment = readMiranteSettings(ini);
+    IWLabel5 = deployment.stationName;
+    webAddress = deployment.webAddress;
+    const ConnectionSettings settings = readConnectionSettings(ini, Program::Mirante);
+    // A web server has nobody to ask: the stored login is used.
+    if (settings.loginPrompt) consoleLog(QStringLiteral("LoginPrompt ligado em [IBDB]: usando o login gravado"));
+    try {
+      dm.connect(sessionDatabase(settings));
+    } catch (const db::DbError& e) {
+      consoleLog(QStringLiteral("sessão sem conexão: ") + e.message());
+      session.alert(kConnectionFailed);
+    }
+  } catch (const std::exception& e) {
+    consoleLog(QStringLiteral("sessão sem conexão: ") + QString::fromUtf8(e.what()));
+    session.alert(kStartFailed);
+  }
+}
+
+QString TformMain::render(const TUserSession& session) const {
+  using html::escape;
+  return html::banner(kSystemName) + QStringLiteral(
+             "<main>\n"
+             "<p id=\"IWLabel5\" class=\"posto\">%2</p>\n"
+             "<div class=\"opcao\">%3<p>Listagem de abastecimentos totais, por produto, por frentista e por "
+             "tanque.</p></div>\n"
+             "<div class=\"opcao\">%4<p>Listagem de vendas por produto.</p></div>\n"
+             "<p class=\"dica\">Selecione a opção desejada...</p>\n</main>\n"
+             "<footer><div>%1</div><div id=\"rodape\">%5</div></footer>\n")
+      .arg(escape(kSystemName), escape(IWLabel5),
+           html::link("IWLink1", address(session, u"IWLink1"), QStringLiteral("Controle de Abastecimentos")),
+           html::link("IWLink2", address(session, u"IWLink2"), QStringLiteral("Controle de Vendas")),
+           escape(maker::kName + QStringLiteral(" :: ") + webAddress));
+}
+
+void TformMain::click(std::string_view control, const FormFields&, TUserSession& session) {
+  if (control == "IWLink1") session.show(std::make_unique<TAbastecimentosListFrm>(IWLabel5));
+  if (control == "IWLink2") session.show(std::make_unique<TVendasListFrm>(IWLabel5));
+}
+
+}  // namespace vexo::mirante

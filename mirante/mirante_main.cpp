@@ -1,0 +1,91 @@
+// Mirante_A: the station's web monitor. Serves the fuelings and sales of a
+// period to browsers on port 1300.
+//
+//   Mirante_A [--bind ADDRESS] [--port PORT]
+//
+// ADDRESS defaults to every interface (0.0.0.0); PORT 0 takes any free
+// port. The session ceiling is [MIRANTE] MaxSessoes of the configuration
+// file beside the program. Ends on SIGINT or SIGTERM.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "mirante/server_controller.h"
+#include "mirante/settings.h"
+#include "shared/program.h"
+
+namespace {
+
+[[noreturn]] void usage(const char* problem) {
+  if (problem) std::cerr << "Mirante_A: " << problem << "\n";
+  std::cerr << "usage: Mirante_A [--bind ADDRESS] [--port PORT]\n";
+  std::exit(2);
+}
+
+vexo::mirante::ServerOptions parse(int argc, char** argv) {
+  vexo::mirante::ServerOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) usage((a + " needs a value").c_str());
+      return argv[++i];
+    };
+    if (a == "--bind") {
+      options.bindAddress = value();
+    } else if (a == "--port") {
+      const std::string text = value();
+      char* end = nullptr;
+      const long port = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end || port < 0 || port > 65535) usage("the port is a number from 0 to 65535");
+      options.port = int(port);
+    } else if (a == "--help" || a == "-h") {
+      usage(nullptr);
+    } else {
+      usage(("unknown argument " + a).c_str());
+    }
+  }
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace vexo;
+  setCurrentProgram(Program::Mirante);
+  mirante::ServerOptions options = parse(argc, argv);
+  options.maxSessions = mirante::readMiranteSettings(Config(mirante::configurationPath())).maxSessions;
+
+  // The signals are taken by one waiting thread, which stops the server.
+  sigset_t stopping;
+  sigemptyset(&stopping);
+  sigaddset(&stopping, SIGINT);
+  sigaddset(&stopping, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
+
+  try {
+    mirante::TIWServerController server(options);
+    const int port = server.bind();
+    std::thread waiter([&] {
+      int received = 0;
+      sigwait(&stopping, &received);
+      mirante::consoleLog(QStringLiteral("encerrando"));
+      server.stop();
+    });
+    mirante::consoleLog(QStringLiteral("Mirante_A atendendo em http://%1:%2/ (até %3 sessões)")
+                            .arg(QString::fromStdString(options.bindAddress), QString::number(port),
+                                 QString::number(options.maxSessions)));
+    server.run();
+    kill(getpid(), SIGTERM);  // wakes the waiter when the server ended by itself
+    waiter.join();
+  } catch (const std::exception& e) {
+    std::cerr << "Mirante_A: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

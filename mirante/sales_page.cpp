@@ -1,0 +1,66 @@
+#include "mirante/sales_page.h"
+
+#include "mirante/datamodule_unit.h"
+
+namespace vexo::mirante {
+namespace {
+
+using html::Align;
+
+const QString kMoney = QStringLiteral("#,###,##0.00");
+const QString kQuantity = QStringLiteral("#,###,##0.000");
+
+const std::vector<html::WebColumn>& columns() {
+  static const std::vector<html::WebColumn> all = {
+      {{"COD_PRODUTOS", "Código", {}}, 10, Align::Center},
+      {{"OPERACOES", "Operações", {}}, 15, Align::Center},
+      {{"PRODUTO", "Produto", {}}, 0, Align::Left},
+      {{"PRC_VENDA", "Preço", kQuantity}, 15, Align::Right},
+      {{"QUANTIDADE", "Quantidade", kQuantity}, 15, Align::Right},
+      {{"VALOR", "Valor", kMoney}, 15, Align::Right},
+  };
+  return all;
+}
+
+}  // namespace
+
+const QString TVendasListFrm::QryTotais = QStringLiteral(
+    "select  sum(SUBTOTAL) Valor\n"
+    "from PEDIDOS_ITENS \n"
+    "where DATAHORA between :DATA_INI and :DATA_FIM");
+const QString TVendasListFrm::QryPorProduto = QStringLiteral(
+    "select COD_PRODUTOS, PRODUTO,   PRC_VENDA, count (COD_PRODUTOS) OPERACOES, sum(QUANTIDADE) QUANTIDADE, "
+    "sum(SUBTOTAL) VALOR from PEDIDOS_ITENS \n"
+    "where DATAHORA between :DATA_INI and :DATA_FIM \n"
+    "group by COD_PRODUTOS, PRODUTO, PRC_VENDA");
+
+void TVendasListFrm::search(const Period& period) {
+  TDataModule1& dm = DataModule1();
+  const db::Params params = period.params();
+  std::vector<db::Row> found = dm.open(QryPorProduto, params);
+  std::vector<db::Row> sums = dm.open(QryTotais, params);
+  // Nothing above changed the page: a failing query leaves it as it was.
+  rows = std::move(found);
+  total = sums.empty() ? db::Value() : sums.front()["VALOR"];
+  // The region shows even for a period without sales: an empty grid and an
+  // empty total.
+  resultVisible = true;
+  hintVisible = noticeVisible = false;
+}
+
+QString TVendasListFrm::render(const TUserSession& session) const {
+  using html::escape;
+  QString out = renderTop(session, QStringLiteral("Controle de Vendas"), {});
+  if (resultVisible) {
+    out += QStringLiteral(
+               "<section id=\"resultado\"><h2>%1</h2>\n<dl><dt>em R$:</dt><dd id=\"VALOR\">%2</dd></dl>\n"
+               "<h3 id=\"rotuloGrade\">por Produto:</h3>\n")
+               .arg(escape(kResultHeading), escape(html::cell(total, kMoney)));
+    out += html::grid(QStringLiteral("GradePorProduto"), columns(), rows);
+    out += u"</section>\n";
+  }
+  out += u"</main>\n";
+  return out;
+}
+
+}  // namespace vexo::mirante

@@ -1,0 +1,70 @@
+// mirante-sample-data: fills a new station database with sample
+// registrations and the movement of the last days, for the demo.
+//
+//   mirante-sample-data [--days N] [--fuelings-per-day N] [--sale-items-per-day N]
+//
+// The database and its login are those of the configuration file beside
+// the program ([IBDB], as the web monitor reads it).
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <iostream>
+
+#include "mirante/main_page.h"
+#include "mirante/sample/sample_station.h"
+#include "mirante/settings.h"
+#include "shared/util/clock.h"
+
+namespace {
+
+[[noreturn]] void usage(const char* problem) {
+  if (problem) std::cerr << "mirante-sample-data: " << problem << "\n";
+  std::cerr << "usage: mirante-sample-data [--days N] [--fuelings-per-day N] [--sale-items-per-day N]\n";
+  std::exit(2);
+}
+
+vexo::mirante::sample::MovementSpec parse(const QStringList& args) {
+  vexo::mirante::sample::MovementSpec spec;
+  for (int i = 1; i < args.size(); ++i) {
+    if (i + 1 >= args.size()) usage("every option needs a value");
+    bool ok = false;
+    const int value = args[i + 1].toInt(&ok);
+    if (!ok || value < 0 || value > 100000) usage("values are numbers from 0 to 100000");
+    if (args[i] == u"--days") spec.days = value;
+    else if (args[i] == u"--fuelings-per-day") spec.fuelingsPerDay = value;
+    else if (args[i] == u"--sale-items-per-day") spec.saleItemsPerDay = value;
+    else usage(qPrintable(QStringLiteral("unknown option ") + args[i]));
+    ++i;
+  }
+  return spec;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace vexo;
+  QCoreApplication app(argc, argv);
+  mirante::sample::MovementSpec spec = parse(app.arguments());
+  spec.firstDay = vexo::clock().now().date().addDays(1 - spec.days);
+  try {
+    const Config config(mirante::configurationPath());
+    db::Attachment database =
+        db::Attachment::connect(mirante::sessionDatabase(readConnectionSettings(config, Program::Mirante)));
+    db::Transaction transaction(database);
+    mirante::sample::registerStation(transaction);
+    const bool terminal = ::isatty(STDERR_FILENO);
+    const auto made = mirante::sample::addMovement(transaction, spec, [terminal](int done, int total) {
+      if (terminal) std::cerr << "\rsample movement: " << done << "/" << total << std::flush;
+    });
+    transaction.commit();
+    std::cerr << (terminal ? "\n" : "") << made.fuelings << " fuelings and " << made.saleItems << " sale items from "
+              << spec.firstDay.toString(u"dd/MM/yyyy").toStdString() << " to today\n";
+    database.close();
+  } catch (const std::exception& e) {
+    std::cerr << "\nmirante-sample-data: " << e.what() << "\n";
+    db::shutdownClient();
+    return 1;
+  }
+  db::shutdownClient();
+  return 0;
+}

@@ -1,0 +1,141 @@
+#include "mirante/session_registry.h"
+
+#include <sys/random.h>
+
+#include <array>
+#include <stdexcept>
+#include <vector>
+
+#include "mirante/settings.h"
+
+namespace vexo::mirante {
+
+std::string newSessionId() {
+  std::array<unsigned char, 32> bytes;
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("no random bytes for a session id");
+    }
+    filled += std::size_t(got);
+  }
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string id;
+  id.reserve(bytes.size() * 2);
+  for (unsigned char b : bytes) {
+    id += digits[b >> 4];
+    id += digits[b & 15];
+  }
+  return id;
+}
+
+SessionHold::SessionHold(SessionRegistry& registry, std::shared_ptr<TUserSession> session)
+    : session_(std::move(session)), release_{registry, session_->id()}, serving_(*session_) {}
+
+SessionHold::Release::~Release() { registry.release(id); }
+
+SessionRegistry::SessionRegistry(int maxSessions, std::chrono::milliseconds timeout, Clock clock)
+    : maxSessions_(maxSessions),
+      timeout_(timeout),
+      clock_(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })) {}
+
+SessionRegistry::~SessionRegistry() {
+  stopReaper();
+  std::unordered_map<std::string, Entry> ending;
+  {
+    std::lock_guard lock(mutex_);
+    ending.swap(sessions_);
+  }
+}
+
+std::unique_ptr<SessionHold> SessionRegistry::create() {
+  std::shared_ptr<TUserSession> session;
+  int open = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (int(sessions_.size()) >= maxSessions_) return nullptr;
+    std::string id;
+    do id = newSessionId();
+    while (sessions_.count(id));
+    session = std::make_shared<TUserSession>(id);
+    sessions_.emplace(id, Entry{session, clock_(), 1});
+    open = int(sessions_.size());
+  }
+  consoleLog(QStringLiteral("sessão iniciada (%1 aberta(s))").arg(open));
+  return std::make_unique<SessionHold>(*this, std::move(session));
+}
+
+std::unique_ptr<SessionHold> SessionRegistry::hold(std::string_view id) {
+  std::shared_ptr<TUserSession> session;
+  {
+    std::lock_guard lock(mutex_);
+    auto found = sessions_.find(std::string(id));
+    if (found == sessions_.end()) return nullptr;
+    ++found->second.holds;
+    session = found->second.session;
+  }
+  return std::make_unique<SessionHold>(*this, std::move(session));
+}
+
+void SessionRegistry::release(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  auto found = sessions_.find(id);
+  if (found == sessions_.end()) return;
+  --found->second.holds;
+  found->second.lastUse = clock_();
+}
+
+int SessionRegistry::reapExpired() {
+  std::vector<std::shared_ptr<TUserSession>> ending;
+  int open = 0;
+  {
+    std::lock_guard lock(mutex_);
+    const auto now = clock_();
+    for (auto it = sessions_.begin(); it != sessions_.end();) {
+      if (it->second.holds == 0 && now - it->second.lastUse >= timeout_) {
+        ending.push_back(std::move(it->second.session));
+        it = sessions_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    open = int(sessions_.size());
+  }
+  if (!ending.empty())
+    consoleLog(QStringLiteral("%1 sessão(ões) encerrada(s) por inatividade (%2 aberta(s))").arg(ending.size()).arg(open));
+  return int(ending.size());  // their connections close as `ending` goes
+}
+
+void SessionRegistry::startReaper(std::chrono::milliseconds interval) {
+  stopReaper();
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = false;
+  }
+  reaper_ = std::thread([this, interval] {
+    std::unique_lock lock(mutex_);
+    while (!wake_.wait_for(lock, interval, [this] { return stopping_; })) {
+      lock.unlock();
+      reapExpired();
+      lock.lock();
+    }
+  });
+}
+
+void SessionRegistry::stopReaper() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (reaper_.joinable()) reaper_.join();
+}
+
+int SessionRegistry::count() const {
+  std::lock_guard lock(mutex_);
+  return int(sessions_.size());
+}
+
+}  // namespace vexo::mirante

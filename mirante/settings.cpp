@@ -1,0 +1,31 @@
+#include "mirante/settings.h"
+
+#include <QDateTime>
+#include <cstdio>
+#include <mutex>
+
+#include "shared/config/maker.h"
+
+namespace vexo::mirante {
+
+MiranteSettings readMiranteSettings(const Config& config) {
+  MiranteSettings s;
+  s.stationName = config.readString("MIRANTE", "NomePosto", QStringLiteral("Vexo-Posto"));
+  s.webAddress = config.readString("MIRANTE", "EnderecoWeb", maker::kSite);
+  const long long max = config.readInteger("MIRANTE", "MaxSessoes", kDefaultMaxSessions);
+  s.maxSessions = max >= 1 && max <= 10000 ? int(max) : kDefaultMaxSessions;
+  return s;
+}
+
+QString configurationPath() { return programDirectoryText() + QStringLiteral("/VexoPostoConfig.ini"); }
+
+void consoleLog(const QString& line) {
+  static std::mutex writing;
+  const QByteArray text =
+      (QDateTime::currentDateTime().toString(u"dd/MM/yyyy hh:mm:ss") + QStringLiteral(" - ") + line + u'\n').toUtf8();
+  std::lock_guard lock(writing);
+  std::fwrite(text.constData(), 1, std::size_t(text.size()), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace vexo::mirante

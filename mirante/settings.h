@@ -1,0 +1,32 @@
+#pragma once
+// The web monitor's own deployment values, read from the section [MIRANTE]
+// of the configuration file, which no CreateIniFile writes (each reader
+// passes its default):
+//   NomePosto    the station's name on every page
+//   EnderecoWeb  the web address in the main page's footer
+//   MaxSessoes   how many browser sessions (database connections) at once
+#include <QString>
+
+#include "shared/config/config_file.h"
+
+namespace vexo::mirante {
+
+struct MiranteSettings {
+  QString stationName;
+  QString webAddress;
+  int maxSessions = 0;
+};
+
+inline constexpr int kDefaultMaxSessions = 50;
+
+MiranteSettings readMiranteSettings(const Config& config);
+
+// The configuration file beside the program.
+QString configurationPath();
+
+// A stamped line on the server's console (standard error), for the
+// operator: session starts and ends, failures with their detail. Never
+// given a password.
+void consoleLog(const QString& line);
+
+}  // namespace vexo::mirante

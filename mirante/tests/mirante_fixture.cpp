@@ -1,0 +1,172 @@
+#include "mirante/tests/mirante_fixture.h"
+
+#include <QRegularExpression>
+
+#include "platform/os/ini_profile.h"
+#include "shared/program.h"
+
+namespace vexo::mirante::testing {
+
+void MiranteTest::SetUp() {
+  VEXO_REQUIRE_SERVER();
+  setCurrentProgram(Program::Mirante);
+  programDir.emplace();
+  database.emplace();
+  login = *database->server();
+  station = db::Attachment::connect(login);
+  wallClock.emplace(QDateTime(kToday, QTime(10, 0)));
+  writeConfig({});
+}
+
+void MiranteTest::TearDown() {
+  server.reset();
+  station.close();
+  wallClock.reset();
+  database.reset();
+  programDir.reset();
+}
+
+void MiranteTest::writeConfig(const QMap<QString, QString>& ibdb, const QMap<QString, QString>& mirante) {
+  const std::filesystem::path file = programDir->path() / "VexoPostoConfig.ini";
+  std::filesystem::remove(file);
+  os::IniProfile ini(file);
+  QMap<QString, QString> values{{"IbDBPath", login.databasePath},
+                                {"ConexaoRemota", "0"},
+                                {"UserName", login.user},
+                                {"Password", login.password}};
+  for (auto it = ibdb.begin(); it != ibdb.end(); ++it) values[it.key()] = it.value();
+  for (auto it = values.begin(); it != values.end(); ++it)
+    ini.writeString("IBDB", it.key().toStdString(), it.value().toStdString());
+  for (auto it = mirante.begin(); it != mirante.end(); ++it)
+    ini.writeString("MIRANTE", it.key().toStdString(), it.value().toStdString());
+}
+
+void MiranteTest::startServer(int maxSessions) {
+  ServerOptions options;
+  options.bindAddress = "127.0.0.1";
+  options.port = 0;
+  options.maxSessions = maxSessions;
+  options.threads = 8;
+  options.clock = [this] { return steady.now(); };
+  server = std::make_unique<TIWServerController>(options);
+  server->start();
+}
+
+void MiranteTest::addFuelings(const std::vector<sample::Fueling>& fuelings) {
+  db::Transaction t(station);
+  sample::Writer writer(t);
+  for (const auto& f : fuelings) writer.fueling(f);
+  t.commit();
+}
+
+void MiranteTest::addSale(const QDateTime& at, const std::vector<sample::SaleItem>& items) {
+  db::Transaction t(station);
+  sample::Writer(t).sale(at, items);
+  t.commit();
+}
+
+void MiranteTest::addAttendant(int code, const QString& name) {
+  db::Transaction t(station);
+  sample::Writer(t).attendant(code, name);
+  t.commit();
+}
+
+int MiranteTest::serverConnections() {
+  db::Transaction t(station);
+  return t
+      .scalar("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and "
+              "MON$SYSTEM_FLAG = 0")
+      .toInt();
+}
+
+QString MiranteTest::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(server->port()); }
+
+std::unique_ptr<httplib::Client> MiranteTest::client() const {
+  auto c = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+  c->set_read_timeout(30, 0);
+  return c;
+}
+
+Browser::Browser(std::unique_ptr<httplib::Client> client) : client_(std::move(client)) {}
+
+QString Browser::follow(const httplib::Result& result) {
+  if (!result) {
+    lastStatus_ = -1;
+    lastBody_.clear();
+    return {};
+  }
+  lastStatus_ = result->status;
+  if (result->status == 303) {
+    const std::string to = result->get_header_value("Location");
+    return follow(client_->Get(to.c_str()));
+  }
+  lastBody_ = QString::fromStdString(result->body);
+  return lastBody_;
+}
+
+int Browser::open() {
+  auto result = client_->Get("/");
+  if (result && result->status == 303) sessionUrl_ = QString::fromStdString(result->get_header_value("Location"));
+  follow(result);
+  return result ? result->status : -1;
+}
+
+QString Browser::page() { return follow(client_->Get(sessionUrl_.toStdString().c_str())); }
+
+QString Browser::click(const QString& page, const QString& control) {
+  return follow(client_->Get((sessionUrl_ + page + u'/' + control).toStdString().c_str()));
+}
+
+QString Browser::submit(const QString& page, const QString& button, const QMap<QString, QString>& fields) {
+  httplib::Params params{{"evento", button.toStdString()}};
+  for (auto it = fields.begin(); it != fields.end(); ++it) params.emplace(it.key().toStdString(), it.value().toStdString());
+  return follow(client_->Post((sessionUrl_ + page).toStdString().c_str(), params));
+}
+
+QString Browser::search(const QString& page, const QString& initial, const QString& final, int grouping) {
+  QMap<QString, QString> fields{{"IWEdit1", initial}, {"IWEdit2", final}};
+  if (grouping >= 0) fields["IWRadioGroup1"] = QString::number(grouping);
+  return submit(page, "IWButton1", fields);
+}
+
+QString unescape(QString text) {
+  text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&#39;", "'");
+  return text.replace("&amp;", "&");
+}
+
+QStringList alertsOf(const QString& page) {
+  static const QRegularExpression alert(QStringLiteral("class=\"alerta\" hidden data-msg=\"([^\"]*)\""));
+  QStringList found;
+  for (const auto& m : alert.globalMatch(page)) found << unescape(m.captured(1));
+  return found;
+}
+
+std::optional<QString> textOf(const QString& page, const QString& id) {
+  const QRegularExpression element(QStringLiteral("<(\\w+)[^>]*\\bid=\"%1\"[^>]*>(.*?)</\\1>")
+                                       .arg(QRegularExpression::escape(id)),
+                                   QRegularExpression::DotMatchesEverythingOption);
+  auto m = element.match(page);
+  if (!m.hasMatch()) return std::nullopt;
+  static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+  return unescape(m.captured(2).remove(tags));
+}
+
+std::vector<QStringList> tableRows(const QString& page, const QString& id) {
+  std::vector<QStringList> rows;
+  const QRegularExpression table(QStringLiteral("<table id=\"%1\">.*?<tbody>(.*?)</tbody>").arg(id),
+                                 QRegularExpression::DotMatchesEverythingOption);
+  auto m = table.match(page);
+  if (!m.hasMatch()) return rows;
+  static const QRegularExpression row(QStringLiteral("<tr>(.*?)</tr>"), QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression cell(QStringLiteral("<td[^>]*>(.*?)</td>"), QRegularExpression::DotMatchesEverythingOption);
+  const QString body = m.captured(1);
+  for (const auto& r : row.globalMatch(body)) {
+    QStringList cells;
+    const QString inner = r.captured(1);
+    for (const auto& c : cell.globalMatch(inner)) cells << unescape(c.captured(1));
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+}  // namespace vexo::mirante::testing

@@ -1,0 +1,75 @@
+#pragma once
+// TUserSession: one browser session. It owns the session's data module
+// (and with it the database connection), its main page and the list page
+// the user opened, and the alerts waiting for the next page.
+//
+// The session's lock serialises its requests: while a request holds it, the
+// session is the calling thread's current session (DataModule1()).
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "mirante/datamodule_unit.h"
+#include "mirante/web_form.h"
+
+namespace vexo::mirante {
+
+class TformMain;
+
+class TUserSession {
+ public:
+  explicit TUserSession(std::string id);
+  ~TUserSession();
+  TUserSession(const TUserSession&) = delete;
+  TUserSession& operator=(const TUserSession&) = delete;
+
+  const std::string& id() const { return id_; }
+  // The address of a path inside the session: "/s/<id>/<path>".
+  QString url(QStringView path = {}) const;
+
+  TDataModule1& dataModule() { return dataModule_; }
+
+  // Creates the main page, which connects the session (once per session).
+  void start();
+  TformMain& formMain() { return *formMain_; }
+  // The page the session shows: the list page opened last, else the main page.
+  WebForm& activeForm();
+  // A list page opened from the main page (a new one on every click).
+  void show(std::unique_ptr<WebForm> page);
+  // Frees the list page; the main page shows again.
+  void closePage();
+
+  // Alerts for the next page shown (errors, refused input).
+  void alert(const QString& text) { alerts_ << text; }
+  QStringList takeAlerts();
+
+  // The session whose request runs on this thread; std::logic_error when none.
+  static TUserSession& current();
+  static TUserSession* currentOrNull();
+
+  // Holds the session for one request: waits for the session's earlier
+  // requests and makes it the thread's current session.
+  class Serving {
+   public:
+    explicit Serving(TUserSession& session);
+    ~Serving();
+    Serving(const Serving&) = delete;
+    Serving& operator=(const Serving&) = delete;
+
+   private:
+    std::lock_guard<std::mutex> lock_;
+    TUserSession* previous_;
+  };
+
+ private:
+  std::string id_;
+  std::mutex mutex_;
+  TDataModule1 dataModule_;
+  std::unique_ptr<TformMain> formMain_;
+  std::unique_ptr<WebForm> page_;
+  QStringList alerts_;
+};
+
+}  // namespace vexo::mirante

@@ -63,6 +63,9 @@ class TDM1 : public QObject {
   CloseAction CanCloseFrm(Dataset* dataset);
   // The main window's refresh: every registered dataset shows its stored row again.
   void Atualizar();
+  // After a window's own write: a full commit with the registered datasets
+  // reopened on their rows when nothing is being edited, else commit retaining.
+  void commitByRule();
 
   // --- buttons and status
   void setCommandHost(CommandHost* host) { host_ = host; }
@@ -87,7 +90,6 @@ class TDM1 : public QObject {
  private:
   void defineStationDatasets();
   void endAndReopen(bool commit);
-  void commitByRule();
   void rollbackByRule();
   // Runs one write (post, apply or delete and the window's work) so that a
   // failure leaves the database, the dataset and every other edit as before.

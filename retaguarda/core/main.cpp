@@ -1,0 +1,56 @@
+// Retaguarda, the station's back office.
+#include <QApplication>
+#include <memory>
+
+#include "retaguarda/core/config_frm.h"
+#include "retaguarda/core/principal_frm.h"
+#include "shared/app/startup.h"
+#include "shared/search/consulta_geral.h"
+#include "shared/search/select_frm.h"
+#include "shared/ui/qt_prompt.h"
+#ifdef VEXO_WITH_REGISTRATION
+#include "retaguarda/core/registration/registration_windows.h"
+#endif
+
+using namespace vexo;
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  ui::QtPrompt prompt;
+  ui::setPrompt(&prompt);
+#ifdef VEXO_WITH_REGISTRATION
+  retaguarda::registerRegistrationWindows();
+#endif
+
+  std::unique_ptr<data::TDM1> dm;
+  std::unique_ptr<retaguarda::TPrincipalFrm> principal;
+  app::StartupSteps steps;
+  steps.createDataModule = [&] { dm = std::make_unique<data::TDM1>(data::TDM1::Build::Retaguarda); };
+  steps.connect = [&](const db::ConnectionParams& params) { dm->connectDatabase(params); };
+  steps.answers = [&] { return dm->connected() && dm->IBDatabase1().ping(); };
+  steps.showSettings = [&] {
+    retaguarda::TConfigFrm settings(*dm);
+    settings.exec();
+  };
+  steps.createMainWindow = [&] {
+    principal = std::make_unique<retaguarda::TPrincipalFrm>(*dm);
+    dm->setCommandHost(principal.get());
+    return principal.get();
+  };
+
+  app::Startup startup(Program::Retaguarda, application.arguments(), steps);
+  switch (startup.run()) {
+    case app::Startup::Outcome::SecondCopy: return 0;
+    case app::Startup::Outcome::ConnectionFailed: return 1;
+    case app::Startup::Outcome::Started: break;
+  }
+
+  search::TConsultaGeralListFrm search(*dm);
+  search::TSelectFrm picker(*dm);
+  principal->setSearchWindows(&search, &picker);
+  principal->setEnabled(true);
+  principal->showMaximized();
+  int result = application.exec();
+  principal.reset();
+  return result;
+}

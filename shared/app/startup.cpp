@@ -1,0 +1,142 @@
+#include "shared/app/startup.h"
+
+#include <QApplication>
+#include <QTcpSocket>
+#include <stdexcept>
+
+#include "shared/app/second_copy.h"
+#include "shared/log/audit_log.h"
+#include "shared/ui/prompt.h"
+
+namespace vexo::app {
+
+bool probeLocalServer(int port, int timeoutMs) {
+  QTcpSocket socket;
+  socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+  bool listening = socket.waitForConnected(timeoutMs);
+  socket.abort();
+  return listening;
+}
+
+db::ConnectionParams connectionParams(const ConnectionSettings& settings) {
+  db::ConnectionParams params;
+  params.serverName = settings.serverName;
+  params.databasePath = settings.databasePath;
+  params.remote = settings.remote;
+  params.user = settings.user;
+  params.password = settings.password;
+  return params;
+}
+
+QString Startup::firstStepText(Program program) {
+  return program == Program::Ilha ? QStringLiteral("Carregando Aplicativo...")
+                                  : QStringLiteral("Carregando programa Frente de Loja...");
+}
+
+Startup::Startup(Program program, QStringList arguments, StartupSteps steps, QString instanceName)
+    : program_(program),
+      arguments_(std::move(arguments)),
+      steps_(std::move(steps)),
+      instance_(instanceName.isEmpty() ? mutexName(program) : instanceName) {
+  if (!steps_.localServerRunning) steps_.localServerRunning = [] { return probeLocalServer(); };
+}
+
+Startup::~Startup() = default;
+
+void Startup::step(const QString& text, int increment) {
+  history_ << text;
+  progress_ += increment;
+  if (splash_) splash_->step(text, increment);
+}
+
+Startup::Outcome Startup::run() {
+  setCurrentProgram(program_);
+  if (!claimSingleCopy(instance_, program_)) return Outcome::SecondCopy;
+
+  splash_ = std::make_unique<TSplashFrm>();
+  splashShown_ = splashWanted(arguments_);
+  if (splashShown_) {
+    splash_->show();
+    splash_->repaint();
+    QApplication::processEvents();
+  }
+  QApplication::setApplicationName(mutexName(program_));
+  QApplication::setApplicationDisplayName(applicationTitle(program_));
+
+  step(firstStepText(program_), 20);
+  step("Carregando Base de Dados...", 15);
+  if (steps_.createDataModule) steps_.createDataModule();
+
+  Failure failure = connectDatabase();
+  if (failure != Failure::None) {
+    connectionFailed(failure);
+    splash_.reset();
+    return Outcome::ConnectionFailed;
+  }
+
+  step("Carregando Telas do Sistema...", 30);
+  if (steps_.createMainWindow) mainWindow_ = steps_.createMainWindow();
+  step("Finalizando...", 20);
+  splash_.reset();
+  QObject::connect(&instance_, &SingleInstance::raiseRequested, &instance_, [this] { bringForward(); });
+  return Outcome::Started;
+}
+
+Startup::Failure Startup::connectDatabase() {
+  try {
+    Config config(CreateIniFile(program_));
+    ConnectionSettings settings = readConnectionSettings(config, program_);
+    step("Testando Base de Dados...", 15);
+    step("Base de Dados OK :: Conectando...");
+    // A protected password that cannot be opened is a failed step; the
+    // value itself never reaches a box or the log.
+    if (settings.passwordUnreadable) throw std::runtime_error("stored password unreadable");
+    if (!settings.remote) warnWithoutLocalServer();
+    if (!(steps_.answers && steps_.answers())) {
+      if (steps_.connect) steps_.connect(connectionParams(settings));
+    }
+    if (!(steps_.answers && steps_.answers())) return Failure::NoAnswer;
+  } catch (const std::exception&) {
+    return Failure::StepFailed;
+  }
+  return Failure::None;
+}
+
+void Startup::warnWithoutLocalServer() {
+  if (steps_.localServerRunning()) return;
+  WriteLog("Erro :: Servidor de banco de dados local indisponível", true);
+  ui::prompt().message("Atenção",
+                       "Servidor de banco de dados local indisponível\n"
+                       "Verifique o IBGuard ou IBServer e tente novamente...",
+                       ui::Icon::Information);
+}
+
+void Startup::connectionFailed(Failure failure) {
+  const bool noAnswer = failure == Failure::NoAnswer;
+  if (noAnswer) {
+    step("<< Erro :: Conexão com Base de Dados >>");
+    WriteErrorLog("Problemas ao tentar acessar a Base de Dados do Interbase",
+                  "Erro ao tentar acessar a Base de Dados, este aplicativo não funcionará corretamente.");
+  } else {
+    WriteErrorLog("Problemas ao tentar acessar Base de Dados do Interbase",
+                  "Erro ao tentar acessar Base de Dados. Verifique sua configuração.");
+  }
+  const QString question = QString(noAnswer ? "Erro ao tentar acessar a Base de Dados."
+                                            : "Erro ao tentar acessar Base de Dados.") +
+                           "\nEste programa não funcionará corretamente e por isso será fechado."
+                           "\n\nDeseja Verificar as Configurações?";
+  auto answer = ui::prompt().ask("Atenção", question, ui::Buttons::YesNo, ui::Answer::No, ui::Icon::Question);
+  if (answer == ui::Answer::Yes && steps_.showSettings) {
+    splash_.reset();  // the settings window must not sit under the splash
+    steps_.showSettings();
+  }
+}
+
+void Startup::bringForward() {
+  if (!mainWindow_) return;
+  mainWindow_->setWindowState(mainWindow_->windowState() & ~Qt::WindowMinimized);
+  mainWindow_->raise();
+  mainWindow_->activateWindow();
+}
+
+}  // namespace vexo::app

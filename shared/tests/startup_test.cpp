@@ -1,0 +1,202 @@
+// The desktop programs' start-up, with the connection and the server probe
+// injected: second copy, splash, local-server warning and both failure paths.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTcpServer>
+
+#include "shared/app/startup.h"
+#include "shared/config/secret.h"
+#include "shared/log/audit_log.h"
+#include "shared/testing/recording_prompt.h"
+
+using namespace vexo;
+using namespace vexo::app;
+
+namespace {
+
+// A program's start-up with a database that connects (or not) as told.
+struct FakeProgram {
+  bool connects = true;      // connect succeeds
+  bool answersAfter = true;  // and the database then answers
+  bool serverRunning = true;
+  int connectCalls = 0, settingsShown = 0, dataModules = 0;
+  db::ConnectionParams params;
+  QWidget* window = nullptr;
+
+  StartupSteps steps(bool withSettings = true) {
+    StartupSteps s;
+    s.createDataModule = [this] { ++dataModules; };
+    s.connect = [this](const db::ConnectionParams& p) {
+      ++connectCalls;
+      params = p;
+      if (!connects) throw std::runtime_error("connection refused");
+    };
+    s.answers = [this] { return connectCalls > 0 && connects && answersAfter; };
+    s.localServerRunning = [this] { return serverRunning; };
+    if (withSettings) s.showSettings = [this] { ++settingsShown; };
+    s.createMainWindow = [this] { return window = new QWidget; };
+    return s;
+  }
+  ~FakeProgram() { delete window; }
+};
+
+class StartupTest : public ::testing::Test {
+ protected:
+  vexo::testing::ScratchProgramDir dir;
+  vexo::testing::RecordingPrompt prompt;
+  vexo::testing::ManualClock clock{QDateTime(QDate(2026, 12, 16), QTime(10, 0, 0))};
+  QString instance = "startup-test-" + QString::number(QCoreApplication::applicationPid());
+
+  QString log(Program program = Program::Retaguarda) const {
+    return dir.read(QFileInfo(auditLogPath(program)).fileName());
+  }
+  void writeIni(const QString& text) {
+    QFile f(dir.text() + "/VexoPostoConfig.ini");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+  }
+};
+
+TEST_F(StartupTest, ConnectsAndRunsTheStepsInOrder) {
+  for (auto [arguments, shown] : {std::pair{QStringList{"Retaguarda"}, true}, {QStringList{"Retaguarda", "NS"}, true},
+                                  {QStringList{"Retaguarda", "ns"}, false}}) {
+    FakeProgram program;
+    Startup startup(Program::Retaguarda, arguments, program.steps(), instance);
+    ASSERT_EQ(startup.run(), Startup::Outcome::Started);
+    EXPECT_EQ(startup.splashShown(), shown) << arguments.join(' ').toStdString();
+    EXPECT_EQ(startup.splashHistory(),
+              QStringList({"Carregando programa Frente de Loja...", "Carregando Base de Dados...",
+                           "Testando Base de Dados...", "Base de Dados OK :: Conectando...",
+                           "Carregando Telas do Sistema...", "Finalizando..."}));
+    EXPECT_EQ(startup.progress(), 100);
+    EXPECT_EQ(program.dataModules, 1);
+    EXPECT_EQ(startup.mainWindow(), program.window);
+    EXPECT_EQ(QApplication::applicationDisplayName(), "Vexo-Posto :: Retaguarda");
+    EXPECT_TRUE(prompt.boxes.empty());
+    // Only the back office's keys were written: a local database beside the program.
+    EXPECT_FALSE(program.params.remote);
+    EXPECT_EQ(program.params.databasePath, dir.text() + "/Banco/VexoPosto.IB");
+    EXPECT_EQ(program.params.user, "SYSDBA");
+    EXPECT_EQ(program.params.password, "bluefinch");
+  }
+  EXPECT_EQ(Startup::firstStepText(Program::Ilha), "Carregando Aplicativo...");
+}
+
+TEST_F(StartupTest, SecondCopyIsRefusedBeforeAnyWindow) {
+  FakeProgram first, second;
+  Startup running(Program::Retaguarda, {"Retaguarda", "ns"}, first.steps(), instance);
+  ASSERT_EQ(running.run(), Startup::Outcome::Started);
+
+  Startup again(Program::Retaguarda, {"Retaguarda"}, second.steps(), instance);
+  EXPECT_EQ(again.run(), Startup::Outcome::SecondCopy);
+  EXPECT_EQ(second.dataModules, 0);
+  EXPECT_EQ(second.window, nullptr);
+  ASSERT_EQ(prompt.boxes.size(), 1u);
+  EXPECT_EQ(prompt.boxes[0].title, "Atenção!");
+  EXPECT_EQ(prompt.boxes[0].text, "Quorvel Software\nO Aplicativo Vexo-Posto já está sendo executado.\nVerifique!");
+  EXPECT_TRUE(log().endsWith("16/12/2026 10:00:00 - Erro :: Tentativa de Abertura de mais de uma Instância "
+                             "\"Vexo-Posto\".\n                  - Msg  :: O Aplicativo Vexo-Posto já está sendo "
+                             "executado.\n"))
+      << log().toStdString();
+}
+
+TEST_F(StartupTest, RemoteDatabaseAndMissingLocalServer) {
+  writeIni("[IBDB]\nConexaoRemota=1\nIbServerName=servidor\nIbDBPath=/dados/posto.ib\n");
+  FakeProgram remote;
+  remote.serverRunning = false;
+  Startup first(Program::Retaguarda, {"Retaguarda", "ns"}, remote.steps(), instance);
+  ASSERT_EQ(first.run(), Startup::Outcome::Started);
+  EXPECT_TRUE(prompt.boxes.empty()) << "a remote database needs no local server";
+  EXPECT_EQ(db::databaseName(remote.params), "servidor:/dados/posto.ib");
+}
+
+TEST_F(StartupTest, LocalServerMissingWarnsAndStillConnects) {
+  FakeProgram program;
+  program.serverRunning = false;
+  Startup startup(Program::Retaguarda, {"Retaguarda", "ns"}, program.steps(), instance);
+  EXPECT_EQ(startup.run(), Startup::Outcome::Started);
+  EXPECT_EQ(program.connectCalls, 1);
+  ASSERT_EQ(prompt.boxes.size(), 1u);
+  EXPECT_EQ(prompt.boxes[0].title, "Atenção");
+  EXPECT_EQ(prompt.boxes[0].text,
+            "Servidor de banco de dados local indisponível\nVerifique o IBGuard ou IBServer e tente novamente...");
+  EXPECT_TRUE(log().contains(" - Erro :: Servidor de banco de dados local indisponível\n"));
+}
+
+TEST_F(StartupTest, ConnectionFailurePathsLogAskAndOfferTheSettings) {
+  struct Case {
+    const char* name;
+    bool connects, answers;
+    ui::Answer answer;
+    bool withSettings;
+    QString erro, msg, question;
+    bool splashError;
+    int settings;
+  };
+  const QString tail = "\nEste programa não funcionará corretamente e por isso será fechado.\n\nDeseja Verificar as Configurações?";
+  const Case cases[] = {
+      {"no answer, No", true, false, ui::Answer::No, true,
+       "Erro :: Problemas ao tentar acessar a Base de Dados do Interbase",
+       "Msg  :: Erro ao tentar acessar a Base de Dados, este aplicativo não funcionará corretamente.",
+       "Erro ao tentar acessar a Base de Dados." + tail, true, 0},
+      {"no answer, Yes", true, false, ui::Answer::Yes, true,
+       "Erro :: Problemas ao tentar acessar a Base de Dados do Interbase",
+       "Msg  :: Erro ao tentar acessar a Base de Dados, este aplicativo não funcionará corretamente.",
+       "Erro ao tentar acessar a Base de Dados." + tail, true, 1},
+      {"step failed, Yes", false, false, ui::Answer::Yes, true,
+       "Erro :: Problemas ao tentar acessar Base de Dados do Interbase",
+       "Msg  :: Erro ao tentar acessar Base de Dados. Verifique sua configuração.",
+       "Erro ao tentar acessar Base de Dados." + tail, false, 1},
+      {"no settings window (the monitor)", false, false, ui::Answer::Yes, false,
+       "Erro :: Problemas ao tentar acessar Base de Dados do Interbase",
+       "Msg  :: Erro ao tentar acessar Base de Dados. Verifique sua configuração.",
+       "Erro ao tentar acessar Base de Dados." + tail, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompt.boxes.clear();
+    prompt.answers = {c.answer};
+    FakeProgram program;
+    program.connects = c.connects;
+    program.answersAfter = c.answers;
+    Startup startup(Program::Retaguarda, {"Retaguarda", "ns"}, program.steps(c.withSettings), instance);
+    EXPECT_EQ(startup.run(), Startup::Outcome::ConnectionFailed);
+    EXPECT_EQ(program.window, nullptr) << "no main window";
+    EXPECT_EQ(program.settingsShown, c.settings);
+    EXPECT_EQ(startup.splashHistory().contains("<< Erro :: Conexão com Base de Dados >>"), c.splashError);
+    ASSERT_EQ(prompt.boxes.size(), 1u);
+    EXPECT_TRUE(prompt.boxes[0].question);
+    EXPECT_EQ(prompt.boxes[0].title, "Atenção");
+    EXPECT_EQ(prompt.boxes[0].text, c.question);
+    EXPECT_TRUE(log().endsWith(c.erro + "\n                  - " + c.msg + "\n")) << log().toStdString();
+  }
+  // The question's default is No: an unanswered box ends without the settings.
+  FakeProgram unanswered;
+  unanswered.connects = false;
+  Startup startup(Program::Retaguarda, {"Retaguarda", "ns"}, unanswered.steps(), instance);
+  EXPECT_EQ(startup.run(), Startup::Outcome::ConnectionFailed);
+  EXPECT_EQ(unanswered.settingsShown, 0);
+}
+
+TEST_F(StartupTest, UnreadablePasswordIsAFailedStepAndNeverLogged) {
+  writeIni("[IBDB]\nPassword=enc1:bm90LWEtc2VhbGVkLXZhbHVl\n");
+  FakeProgram program;
+  Startup startup(Program::Retaguarda, {"Retaguarda", "ns"}, program.steps(), instance);
+  EXPECT_EQ(startup.run(), Startup::Outcome::ConnectionFailed);
+  EXPECT_EQ(program.connectCalls, 0);
+  EXPECT_TRUE(log().contains("Erro :: Problemas ao tentar acessar Base de Dados do Interbase"));
+  EXPECT_FALSE(log().contains("enc1:")) << "the stored password stays out of the log";
+}
+
+TEST_F(StartupTest, ProbeSeesAListeningPort) {
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+  EXPECT_TRUE(probeLocalServer(server.serverPort()));
+  const quint16 port = server.serverPort();
+  server.close();
+  EXPECT_FALSE(probeLocalServer(port));
+}
+
+}  // namespace

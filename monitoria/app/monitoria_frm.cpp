@@ -132,9 +132,12 @@ QWidget* TMonitoriaFrm::buildPanel() {
   GBoxBombaXX = new QGroupBox(panel);
   GBoxBombaXX->setObjectName("GBoxBombaXX");
   GBoxBombaXX->setStyleSheet(
-      "QGroupBox { background: #fbfcfd; border: 1px solid #b8c2cc; border-radius: 8px; margin-top: 16px; }"
-      "QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; font-size: 17px;"
-      " font-weight: bold; color: #0b5ed7; }");
+      "QGroupBox { background: #fbfcfd; border: 1px solid #b8c2cc; border-radius: 8px; margin-top: 22px; }"
+      "QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; color: #0b5ed7; }");
+  QFont title = GBoxBombaXX->font();
+  title.setPointSize(15);
+  title.setBold(true);
+  GBoxBombaXX->setFont(title);
   auto* selected = new QGridLayout(GBoxBombaXX);
   selected->setContentsMargins(12, 20, 12, 12);
   StatusImageXX = new QLabel(GBoxBombaXX);

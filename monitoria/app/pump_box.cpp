@@ -37,6 +37,7 @@ PumpBox::PumpBox(int pump, QWidget* parent) : QGroupBox(captionFor(pump), parent
   QFont big = font();
   big.setPointSize(13);
   big.setBold(true);
+  setFont(big);  // the caption's
   Status->setFont(big);
   TotalPagar->setFont(big);
   QFont litres = big;
@@ -73,9 +74,8 @@ void PumpBox::setSelected(bool selected) {
 void PumpBox::restyle() {
   const QColor state = picture_ ? pictureColour(*picture_) : QColor(0x6c, 0x75, 0x7d);
   const QString frame = selected_ ? "#0b5ed7" : "#b8c2cc";
-  setStyleSheet(QString("QGroupBox { background: %1; border: %2px solid %3; border-radius: 8px; margin-top: 14px; }"
-                        "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; color: %4;"
-                        " font-size: 15px; font-weight: bold; }")
+  setStyleSheet(QString("QGroupBox { background: %1; border: %2px solid %3; border-radius: 8px; margin-top: 20px; }"
+                        "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; color: %4; }")
                     .arg(selected_ ? "#eef4ff" : "#fbfcfd")
                     .arg(selected_ ? 3 : 1)
                     .arg(frame)

@@ -108,9 +108,13 @@ TComandosPistaMFrm::TComandosPistaMFrm(TMonitoriaFrm& main, QWidget* parent)
     notice("Comando de DESAUTORIZAÇÃO de todas as bombas enviado com sucesso");
   });
   connect(BitBtn08, &QPushButton::clicked, this, &TComandosPistaMFrm::BitBtn08Click);
-  connect(BitBtn09, &QPushButton::clicked, this, [this] { TLegendaEstadoListMFrm::open(main_.logoPath(), this); });
+  connect(BitBtn09, &QPushButton::clicked, this, [this] {
+    TLegendaEstadoListMFrm::open(main_.logoPath(), this);
+    FormActivate();
+  });
   connect(BitBtn1, &QPushButton::clicked, this, [this] {
     if (main_.monitor()) showReport(allPumpsReport(*main_.monitor()), this);
+    FormActivate();
   });
   connect(BitBtnEsc, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -142,9 +146,12 @@ void TComandosPistaMFrm::showHelp(QPushButton* button) {
   Memo1->setPlainText(button->property("hint").toString());
 }
 
-void TComandosPistaMFrm::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
-  QDialog::changeEvent(event);
+// The window is activated when it comes up and when the user comes back to
+// it from the legend or the report preview; its own boxes do not take the
+// user away from it.
+void TComandosPistaMFrm::showEvent(QShowEvent* event) {
+  FormActivate();
+  QDialog::showEvent(event);
 }
 
 void TComandosPistaMFrm::FormActivate() { toggle_ = false; }

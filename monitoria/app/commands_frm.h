@@ -21,7 +21,8 @@ class TComandosPistaMFrm : public QDialog {
   explicit TComandosPistaMFrm(TMonitoriaFrm& main, QWidget* parent = nullptr);
 
   // The automatic-authorisation toggle: false again whenever the window is
-  // activated, so its first use after that always switches it on.
+  // activated (it comes up, or the user comes back from the legend or the
+  // report), so its first use after that always switches it on.
   bool autoAuthoriseToggle() const { return toggle_; }
 
   QGroupBox* GroupBox1;
@@ -38,7 +39,7 @@ class TComandosPistaMFrm : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:

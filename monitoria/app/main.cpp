@@ -2,6 +2,7 @@
 // concentrator reports it, commands the pumps and records every finished
 // fueling.
 #include <QApplication>
+#include <QScreen>
 #include <exception>
 #include <memory>
 
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
   // so the snapshot is let go rather than kept for the whole run.
   dm->IBTransaction1().commit();
 
+  // The whole screen also where no window manager maximises windows (a
+  // virtual display).
+  if (QScreen* screen = QGuiApplication::primaryScreen()) monitor->setGeometry(screen->availableGeometry());
   monitor->showMaximized();
   const int result = application.exec();
   monitor.reset();

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "monitoria/app/commands_frm.h"
@@ -200,6 +201,8 @@ void TMonitoriaFrm::FormCreate(const StationSetup& station) {
   const int rows = (k + PumpBox::kPerRow - 1) / PumpBox::kPerRow;
   area->setMinimumSize(std::min(k, PumpBox::kPerRow) * PumpBox::kColumnStep + 12, rows * PumpBox::kRowStep + 8);
   ScrollBox1->setWidget(area);
+  // Four boxes a row always fit side by side.
+  ScrollBox1->setMinimumWidth(area->minimumWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
   monitor_->Start();
   if (!boxes_.empty()) GBoxBomba1Click(boxes_.begin()->first);
 }

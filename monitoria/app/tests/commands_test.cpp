@@ -1,6 +1,7 @@
 // The forecourt commands window over the simulator: the track map, the
 // prices, the commands for all pumps, the automatic authorisation switch,
 // its keys and the report of all pumps.
+#include <QEnterEvent>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -137,7 +138,6 @@ TEST_F(Commands, TheAutomaticAuthorisationSwitchActsOnEveryPumpAndStartsOverOnAc
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_TRUE(legend);
     EXPECT_TRUE(w.isVisible());  // Esc opened the legend instead of closing
-    w.FormActivate();
     prompt.answer({Answer::No});
     QTest::keyClick(&w, Qt::Key_F8);
     EXPECT_EQ(prompt.texts().last(),
@@ -148,7 +148,8 @@ TEST_F(Commands, TheAutomaticAuthorisationSwitchActsOnEveryPumpAndStartsOverOnAc
 TEST_F(Commands, ShowTheHelpOfTheButtonUnderTheMouse) {
   inWindow([&](TComandosPistaMFrm& w) {
     EXPECT_EQ(w.GroupBox1->title(), " Mapear Produto: ");
-    QTest::mouseMove(w.BitBtn02);
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+    QCoreApplication::sendEvent(w.BitBtn02, &enter);
     EXPECT_EQ(w.GroupBox1->title(), " F2 - &Programar Preços: ");
     EXPECT_FALSE(w.Memo1->toPlainText().isEmpty());
     EXPECT_FALSE(w.BitBtn05->isEnabled());

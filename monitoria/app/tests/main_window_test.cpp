@@ -70,6 +70,12 @@ TEST_F(SevenPumps, TheBoxesFollowTheForecourtAndTheSelectedPumpShowsItsRunningAm
   EXPECT_EQ(window->LabelLitros->text(), "0,000");
   EXPECT_EQ(window->StatusLabelXX->text(), "Abastecendo");
   EXPECT_FALSE(window->BitBtn3->isEnabled());
+  // Back on the fueling pump, the display keeps what it showed until the
+  // next running amount arrives.
+  window->GBoxBomba1Click(2);
+  window->GBoxBomba1Click(1);
+  EXPECT_EQ(window->LabelTotalPagar->text(), "0,00");
+  ASSERT_TRUE(waitFor([&] { return window->LabelTotalPagar->text() == "57,90"; }));
 
   ASSERT_TRUE(sim.forecourt().hangUp(1));
   ASSERT_TRUE(waitFor([&] { return sales.sales.size() == 1 && (pump(1).state() == '1' || pump(1).state() == '9'); }));

@@ -356,6 +356,8 @@ void TConfigFrm::setFieldValues(const ConfigValues& v) {
   for (QWidget* w : std::initializer_list<QWidget*>{EnableGavetaTest, GavetaSanRe, GavetaInterv,
                                                     GavetaDinheiro->parentWidget()})
     w->setEnabled(v.gavetaInstalada);
+  // 48 characters for what is typed; a longer stored text stays whole.
+  MsgP->setMaxLength(std::max(48, int(v.msgP.size())));
   MsgP->setText(v.msgP);
   DefTNome->setText(v.defTNome);
   DefTVal->setText(v.defTVal);

@@ -152,7 +152,6 @@ void TPrincipalFrm::buildMenus() {
     QAction* action = menu->addAction(item.caption);
     action->setObjectName(item.name);
     action->setShortcut(item.key);
-    action->setShortcutContext(Qt::ApplicationShortcut);
     connect(action, &QAction::triggered, this, [this, name = item.name] { openItem(name); });
     items_[item.name.toLower()] = action;
   }

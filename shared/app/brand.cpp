@@ -32,6 +32,15 @@ void PumpEmblem::paintEvent(QPaintEvent*) {
   p.drawEllipse(QRectF(20, 44, 16, 16));                // a drop
 }
 
+QIcon productIcon() {
+  PumpEmblem emblem;
+  emblem.setAttribute(Qt::WA_TranslucentBackground);
+  QPixmap picture(emblem.size());
+  picture.fill(Qt::transparent);
+  emblem.render(&picture, {}, {}, QWidget::DrawChildren);
+  return QIcon(picture);
+}
+
 QWidget* makeBrandPanel(QWidget* parent) {
   auto* panel = new QWidget(parent);
   auto* row = new QHBoxLayout(panel);

@@ -1,5 +1,6 @@
 #pragma once
 // The product's picture and name block, shared by the splash and the about box.
+#include <QIcon>
 #include <QWidget>
 
 namespace vexo::app {
@@ -13,6 +14,9 @@ class PumpEmblem : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override;
 };
+
+// The emblem as the programs' window icon.
+QIcon productIcon();
 
 // Emblem, "Vexo-Posto" in large bold type and the two lines under it.
 QWidget* makeBrandPanel(QWidget* parent);

@@ -4,6 +4,7 @@
 #include <QTcpSocket>
 #include <stdexcept>
 
+#include "shared/app/brand.h"
 #include "shared/app/second_copy.h"
 #include "shared/log/audit_log.h"
 #include "shared/ui/prompt.h"
@@ -61,6 +62,7 @@ Startup::Outcome Startup::run() {
     QApplication::processEvents();
   }
   QApplication::setApplicationName(mutexName(program_));
+  QApplication::setWindowIcon(productIcon());
   QApplication::setApplicationDisplayName(applicationTitle(program_));
 
   step(firstStepText(program_), 20);

@@ -1,1 +1,243 @@
+// The settings window offscreen, over a scratch configuration file and a
+// fresh station database.
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "db/testing/fresh_database.h"
+#include "retaguarda/core/config_frm.h"
+#include "shared/config/secret.h"
+#include "shared/log/audit_log.h"
+#include "shared/testing/recording_prompt.h"
+
+using namespace vexo;
+using namespace vexo::retaguarda;
+using ui::Answer;
+
+namespace {
+
+class ConfigFrmTest : public ::testing::Test {
+ protected:
+  vexo::testing::ScratchProgramDir dir;
+  vexo::testing::RecordingPrompt prompt;
+  db::testing::FreshDatabase database;
+  data::TDM1 dm{data::TDM1::Build::Retaguarda};
+
+  void SetUp() override {
+    setCurrentProgram(Program::Retaguarda);
+    dm.connectDatabase(database.embedded());
+    CreateIniFile(Program::Retaguarda);  // as the start-up leaves it
+  }
+  QString ini() const { return dir.read("VexoPostoConfig.ini"); }
+  QString bemafi() const { return dir.read("Bemafi32.ini"); }
+  Config config() const { return Config(dir.text() + "/VexoPostoConfig.ini"); }
+  QString log() const { return dir.read(QFileInfo(auditLogPath(Program::Retaguarda)).fileName()); }
+  // Saves through "Salvar" with the answer given.
+  void save(TConfigFrm& window, Answer answer) {
+    prompt.answers.push_back(answer);
+    window.SalvarBtn->click();
+  }
+  db::Value stored(const QString& sql) { return dm.IBTransaction1().scalar(sql); }
+};
+
+TEST_F(ConfigFrmTest, SavingUnchangedWritesOnlyThePrinterLibrarysPort) {
+  const QString before = ini();
+  TConfigFrm window(dm);
+  window.show();
+  EXPECT_EQ(window.ComboBox1->currentText(), "Bematech MP20Fi2") << "the file's defaults show";
+  EXPECT_EQ(window.Password->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(window.Password->text(), "bluefinch");
+  save(window, Answer::Yes);
+  EXPECT_EQ(prompt.boxes.back().text, "Deseja Salvar as Configurações?");
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(ini(), before);
+  EXPECT_EQ(bemafi(), "[Sistema]\nPorta=COM1\n");
+
+  // No closes without writing; Cancel keeps the window open.
+  TConfigFrm other(dm);
+  other.show();
+  other.ComboBox2->setCurrentIndex(4);
+  save(other, Answer::Cancel);
+  EXPECT_TRUE(other.isVisible());
+  save(other, Answer::No);
+  EXPECT_FALSE(other.isVisible());
+  EXPECT_EQ(ini(), before);
+}
+
+TEST_F(ConfigFrmTest, WritesOnlyTheChangedKeysInTheirOwnForms) {
+  struct Case {
+    const char* name;
+    std::function<void(TConfigFrm&)> change;
+    QString section, key, value;
+    QString bemafiPort;  // empty: the file is not written
+  } cases[] = {  // each change stays for the cases after it
+      {"port of the FI II", [](TConfigFrm& w) { w.ComboBox2->setCurrentIndex(2); }, "ECF", "COM", "3", "COM3"},
+      {"a check box", [](TConfigFrm& w) { w.UsaECF->setChecked(true); }, "ECF", "UsaECF", "1", "COM3"},
+      {"a text", [](TConfigFrm& w) { w.MsgP->setText("Volte sempre"); }, "ECF", "MsgP", "Volte sempre", "COM3"},
+      {"the drawer choice", [](TConfigFrm& w) { w.GavetaTodas->setChecked(true); }, "ECF", "GavetaVenda", "1", "COM3"},
+      {"the user", [](TConfigFrm& w) { w.UserName->setText("POSTO"); }, "IBDB", "UserName", "POSTO", "COM3"},
+      {"the monitor's log", [](TConfigFrm& w) { w.EnableLogFile->setChecked(true); }, "MONITORIA", "EnableLogFile", "1", "COM3"},
+      {"another model", [](TConfigFrm& w) { w.ComboBox1->setCurrentIndex(3); }, "ECF", "TipoECF", "3", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(dir.text() + "/Bemafi32.ini");
+    const auto before = config();
+    QStringList keysBefore;
+    for (const auto& section : before.profile().sections())
+      for (const auto& key : before.profile().keys(section))
+        keysBefore << QString::fromStdString(section + "/" + key + "=" + before.profile().readString(section, key, ""));
+    TConfigFrm window(dm);
+    window.show();
+    c.change(window);
+    save(window, Answer::Yes);
+    auto after = config();
+    EXPECT_EQ(after.readString(c.section, c.key, "?"), c.value);
+    int differences = 0;
+    for (const auto& section : after.profile().sections())
+      for (const auto& key : after.profile().keys(section))
+        differences += !keysBefore.contains(
+            QString::fromStdString(section + "/" + key + "=" + after.profile().readString(section, key, "")));
+    EXPECT_EQ(differences, 1) << "only the changed key is written";
+    EXPECT_EQ(bemafi(), c.bemafiPort.isEmpty() ? QString() : "[Sistema]\nPorta=" + c.bemafiPort + "\n");
+  }
+}
+
+TEST_F(ConfigFrmTest, DatabaseTabRules) {
+  {
+    TConfigFrm window(dm);
+    window.show();
+    EXPECT_TRUE(window.Local->isChecked()) << "the file says local";
+    EXPECT_FALSE(window.ServerName->isEnabled());
+    window.Remoto->setChecked(true);
+    EXPECT_TRUE(window.ServerName->isEnabled());
+    window.Local->setChecked(true);
+    EXPECT_FALSE(window.ServerName->isEnabled());
+    window.Remoto->setChecked(true);
+    EXPECT_TRUE(window.ServerName->isEnabled());
+    window.ServerName->setText("servidor");
+    window.DatabasePath->setText("/dados/posto/VexoPosto.IB");
+    window.Password->setText("nova senha");
+    save(window, Answer::Yes);
+  }
+  Config c = config();
+  EXPECT_EQ(c.readString("IBDB", "IbServerName", "?"), "servidor");
+  EXPECT_EQ(c.readString("IBDB", "IbDBDir", "?"), "/dados/posto");
+  EXPECT_EQ(c.readString("IBDB", "IbDBPath", "?"), "/dados/posto/VexoPosto.IB");
+  const QString text = ini();
+  EXPECT_LT(text.indexOf("\nIbDBDir="), text.indexOf("\nIbDBPath=")) << "the folder is written first";
+  const QString password = c.readString("IBDB", "Password", "");
+  EXPECT_TRUE(config::isProtected(password));
+  EXPECT_EQ(config::revealSecret(password), "nova senha");
+  EXPECT_FALSE(text.contains("nova senha"));
+
+  {
+    TConfigFrm window(dm);
+    window.show();
+    EXPECT_EQ(window.ServerName->text(), "servidor");
+    window.Local->setChecked(true);
+    save(window, Answer::Yes);
+  }
+  EXPECT_TRUE(ini().contains("\nIbServerName= \n")) << "one blank";
+  EXPECT_EQ(config().readString("IBDB", "IbDBDir", "?"), "/dados/posto") << "the path did not change";
+}
+
+TEST_F(ConfigFrmTest, CancelReloadsTheFields) {
+  TConfigFrm window(dm);
+  window.show();
+  window.MsgP->setText("rascunho");
+  prompt.answers = {Answer::No};
+  window.CancelarBtn->click();
+  EXPECT_EQ(window.MsgP->text(), "rascunho");
+  prompt.answers = {Answer::Yes};
+  window.CancelarBtn->click();
+  EXPECT_EQ(prompt.boxes.back().text, "Deseja Cancelar as Configurações?");
+  EXPECT_NE(window.MsgP->text(), "rascunho");
+}
+
+TEST_F(ConfigFrmTest, TaxGridUnlocksOnlyOnYesAndIsStoredWithTheSave) {
+  TConfigFrm window(dm);
+  window.show();
+  data::Dataset* tax = window.DstTribECF();
+  EXPECT_TRUE(tax->isActive()) << "opened when the window shows";
+  EXPECT_FALSE(window.taxGridUnlocked());
+  prompt.answers = {Answer::No};
+  window.AlteraIncluirTributos1Click();
+  EXPECT_EQ(prompt.boxes.back().icon, ui::Icon::Warning);
+  EXPECT_TRUE(prompt.boxes.back().text.startsWith("Atenção!\nOs tributos fiscais"));
+  EXPECT_FALSE(window.taxGridUnlocked());
+  prompt.answers = {Answer::Yes};
+  window.AlteraIncluirTributos1Click();
+  EXPECT_TRUE(window.taxGridUnlocked());
+
+  tax->append();
+  window.TribNome->setText("T17");
+  window.TribValor->setText("17,00");
+  save(window, Answer::Yes);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(tax->hasPendingUpdates());
+  EXPECT_TRUE(tax->isActive()) << "stays open after the window";
+  EXPECT_EQ(stored("select count(*) from TRIBECF where NOME = 'T17' and VALORTRIB = 17").toInt(), 1);
+}
+
+TEST_F(ConfigFrmTest, ClosingWithoutSavingDropsTheTaxEdits) {
+  auto* tax = dm.dataset("DstTribECF");
+  for (Answer leave : {Answer::No, Answer::Cancel}) {
+    TConfigFrm window(dm);
+    window.show();
+    tax->append();
+    tax->setField("NOME", "T99");
+    if (leave == Answer::No) {
+      save(window, Answer::No);
+    } else {
+      window.close();  // the title bar's close
+    }
+    EXPECT_FALSE(tax->isEditing());
+    EXPECT_FALSE(tax->hasPendingUpdates());
+    EXPECT_TRUE(dm.CanCommit()) << "nothing left holding off full commits";
+  }
+  // A later save applies nothing of it.
+  TConfigFrm window(dm);
+  window.show();
+  save(window, Answer::Yes);
+  EXPECT_EQ(stored("select count(*) from TRIBECF where NOME = 'T99'").toInt(), 0);
+}
+
+TEST_F(ConfigFrmTest, FailedSaveSaysSoAndStaysOpen) {
+  TConfigFrm window(dm);
+  window.show();
+  auto* tax = window.DstTribECF();
+  tax->append();
+  tax->setField("NOME", "NOME LONGO DEMAIS");  // the column holds 10 characters
+  tax->post();
+  save(window, Answer::Yes);
+  EXPECT_TRUE(window.isVisible());
+  ASSERT_GE(prompt.boxes.size(), 2u);
+  EXPECT_EQ(prompt.boxes.back().title, "Atenção :: Erro");
+  EXPECT_TRUE(prompt.boxes.back().text.startsWith("Não foi possível salvar as Configurações.\n"));
+  EXPECT_TRUE(log().contains("Erro :: Falha ao Salvar as Configurações (Procedure ConfigFrm.Save)\n"
+                             "                  - Msg  :: "));
+  EXPECT_TRUE(tax->hasPendingUpdates()) << "kept for a correction";
+  EXPECT_EQ(stored("select count(*) from TRIBECF where CODECF > 4").toInt(), 0);
+
+  tax->edit();
+  tax->setField("NOME", "T12");
+  tax->post();
+  save(window, Answer::Yes);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(stored("select count(*) from TRIBECF where NOME = 'T12'").toInt(), 1);
+}
+
+TEST_F(ConfigFrmTest, AChangedValueOfAMissingKeyIsWritten) {
+  // The back office alone never writes IbDBPath: a path typed in the window must still stick.
+  ASSERT_FALSE(config().keyExists("IBDB", "IbDBPath"));
+  TConfigFrm window(dm);
+  window.show();
+  window.DatabasePath->setText(dir.text() + "/Outro/Posto.IB");
+  save(window, Answer::Yes);
+  EXPECT_EQ(config().readString("IBDB", "IbDBPath", "?"), dir.text() + "/Outro/Posto.IB");
+  EXPECT_EQ(config().readString("IBDB", "IbDBDir", "?"), dir.text() + "/Outro");
+}
+
+}  // namespace

@@ -13,8 +13,10 @@
 #include <QVBoxLayout>
 
 #include "db/testing/fresh_database.h"
+#include "retaguarda/core/calculator.h"
 #include "retaguarda/core/main_menu.h"
 #include "retaguarda/core/principal_frm.h"
+#include "shared/app/brand.h"
 #include "shared/search/consulta_geral.h"
 #include "shared/search/select_frm.h"
 #include "shared/testing/recording_prompt.h"
@@ -323,6 +325,7 @@ TEST_F(PrincipalFrmTest, Screenshot) {
     child->resize(480, 320);
     return child;
   });
+  QApplication::setWindowIcon(app::productIcon());  // as the start-up sets it
   TPrincipalFrm window(dm);
   dm.setCommandHost(&window);
   window.setEnabled(true);
@@ -340,6 +343,20 @@ TEST_F(PrincipalFrmTest, Screenshot) {
     EXPECT_TRUE(shot.save(out + "/principal.png"));
   }
   dm.setCommandHost(principal.get());
+}
+
+TEST(Calculator, ExactDecimalsWithTheComma) {
+  struct Case {
+    QString keys, display;
+  } cases[] = {
+      {"0,1+0,2=", "0,3"}, {"10/4=", "2,5"}, {"7-9=", "-2"}, {"2*3+4=", "10"},
+      {"1/3=", "0,33333333"}, {"1/0=", "Erro"}, {"1/0=C5", "5"}, {"12<3=", "13"},
+  };
+  for (const Case& c : cases) {
+    Calculator calculator;
+    for (QChar key : c.keys) calculator.press(key);
+    EXPECT_EQ(calculator.display(), c.display) << c.keys.toStdString();
+  }
 }
 
 }  // namespace

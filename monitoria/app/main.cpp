@@ -1,0 +1,77 @@
+// Monitoria, the forecourt monitor: shows every pump of the station as the
+// concentrator reports it, commands the pumps and records every finished
+// fueling.
+#include <QApplication>
+#include <QScreen>
+#include <exception>
+#include <memory>
+
+#include "monitoria/app/monitoria_frm.h"
+#include "monitoria/forecourt/bicoenc_recorder.h"
+#include "monitoria/forecourt/station.h"
+#include "monitoria/forecourt/zelt32_library.h"
+#include "shared/app/startup.h"
+#include "shared/config/config_file.h"
+#include "shared/data/data_module.h"
+#include "shared/ui/qt_prompt.h"
+
+using namespace vexo;
+
+namespace {
+
+// [IMAGEM] LogoPath, the logo of the legend and pump reports.
+QString logoPath() {
+  Config config(CreateIniFile(Program::Monitoria));
+  return config.readString("IMAGEM", "LogoPath", programDirectoryText() + "/Logo.JPG");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  ui::QtPrompt prompt;
+  ui::setPrompt(&prompt);
+
+  std::unique_ptr<data::TDM1> dm;
+  monitoria::Zelt32Library zelt(monitoria::Zelt32Imports::linked());
+  std::unique_ptr<monitoria::BicoencRecorder> recorder;
+  std::unique_ptr<monitoria::TMonitoriaFrm> monitor;
+
+  app::StartupSteps steps;
+  steps.createDataModule = [&] { dm = std::make_unique<data::TDM1>(data::TDM1::Build::Monitoria); };
+  steps.connect = [&](const db::ConnectionParams& params) { dm->connectDatabase(params); };
+  steps.answers = [&] { return dm->connected() && dm->IBDatabase1().ping(); };
+  steps.createMainWindow = [&] {
+    db::Attachment database = dm->IBDatabase1();
+    recorder = std::make_unique<monitoria::BicoencRecorder>(database);
+    monitoria::MonitorOptions options{logoPath(), [database] { return monitoria::readFuels(database); }};
+    monitor = std::make_unique<monitoria::TMonitoriaFrm>(zelt, *recorder, monitoria::loadStation(database),
+                                                          std::move(options));
+    return monitor.get();
+  };
+
+  app::Startup startup(Program::Monitoria, application.arguments(), steps);
+  try {
+    switch (startup.run()) {
+      case app::Startup::Outcome::SecondCopy: return 0;
+      case app::Startup::Outcome::ConnectionFailed: return 1;
+      case app::Startup::Outcome::Started: break;
+    }
+  } catch (const std::exception& error) {  // the registrations could not be read
+    ui::prompt().message(applicationTitle(Program::Monitoria), QString::fromUtf8(error.what()), ui::Icon::Error);
+    return 1;
+  }
+  // Nothing reads through the data module's own snapshot: the registrations
+  // were read in a transaction of their own and each recording has its own,
+  // so the snapshot is let go rather than kept for the whole run.
+  dm->IBTransaction1().commit();
+
+  // The whole screen also where no window manager maximises windows (a
+  // virtual display).
+  if (QScreen* screen = QGuiApplication::primaryScreen()) monitor->setGeometry(screen->availableGeometry());
+  monitor->showMaximized();
+  const int result = application.exec();
+  monitor.reset();
+  recorder.reset();
+  return result;
+}

@@ -1,33 +1,10 @@
 #include "mirante/datamodule_unit.h"
 
-#include <mutex>
 
 #include "mirante/settings.h"
 #include "mirante/user_session.h"
 
 namespace vexo::mirante {
-namespace {
-
-// What is left of a connection the server dropped (restarted, or ended it).
-struct Remains {
-  std::map<QString, db::Statement> prepared;
-  std::optional<db::Transaction> transaction;
-  db::Attachment attachment;
-};
-
-// Once a query has met a dropped connection, ending its transaction
-// crashes inside the data-access layer (it releases a handle the client
-// library has already freed). So the remains of a dead connection are set
-// aside and never touched again: a few bytes for each connection lost while
-// the program runs, and a web monitor that survives a database restart.
-void setAside(Remains remains) {
-  static std::mutex guard;
-  static auto* kept = new std::vector<Remains>;  // never destroyed, not even at exit
-  std::lock_guard lock(guard);
-  kept->push_back(std::move(remains));
-}
-
-}  // namespace
 
 TDataModule1::~TDataModule1() { disconnect(); }
 
@@ -45,14 +22,6 @@ void TDataModule1::connect(const db::ConnectionParams& params) {
 }
 
 void TDataModule1::disconnect() noexcept {
-  if (IBDatabase1_.isOpen() && !IBDatabase1_.ping()) {
-    consoleLog(QStringLiteral("conexão perdida posta de lado"));
-    setAside({std::move(prepared_), std::move(IBTransaction1_), std::move(IBDatabase1_)});
-    prepared_.clear();
-    IBTransaction1_.reset();
-    IBDatabase1_ = db::Attachment();
-    return;
-  }
   prepared_.clear();
   try {
     if (IBTransaction1_) IBTransaction1_->rollback();

@@ -50,11 +50,11 @@ void AttachmentState::close() noexcept {
   if (!handle) return;
   Status status;
   try {
-    handle->detach(&status);
+    handle->detach(&status);  // frees the interface when it succeeds
   } catch (const DbError&) {
     // The connection is gone already; nothing is left to free on the server.
+    handle->release();
   }
-  handle->release();
   handle = nullptr;
 }
 
@@ -180,8 +180,7 @@ void Attachment::dropDatabase() {
   for (auto& weak : state_->transactions)
     if (auto t = weak.lock()) t->end();
   Status status;
-  handle->dropDatabase(&status);
-  handle->release();
+  handle->dropDatabase(&status);  // frees the interface when it succeeds
   state_->handle = nullptr;
 }
 

@@ -18,11 +18,11 @@ void TransactionState::end() noexcept {
   if (!handle) return;
   Status status;
   try {
-    handle->rollback(&status);
+    handle->rollback(&status);  // frees the interface when it succeeds
   } catch (const DbError&) {
     // Lost with its connection; the server rolls it back itself.
+    handle->release();
   }
-  if (handle) handle->release();
   handle = nullptr;
 }
 
@@ -59,14 +59,14 @@ std::vector<unsigned char> transactionBlock(const TransactionOptions& o) {
   return block;
 }
 
-// Ends the transaction through `finish` (commit or rollback); the handle is
-// gone afterwards, whatever the outcome.
+// Ends the transaction through `finish` (commit or rollback). A successful
+// commit or rollback frees the interface itself; a failed one throws and
+// leaves the transaction as it was, so it can still be rolled back.
 template <class Finish>
 void finishTransaction(detail::TransactionState& state, Finish finish) {
   ITransaction* handle = state.active();
   Status status;
   finish(handle, status);
-  handle->release();
   state.handle = nullptr;
 }
 

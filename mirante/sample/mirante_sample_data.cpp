@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
   using namespace vexo;
   QCoreApplication app(argc, argv);
   mirante::sample::MovementSpec spec = parse(app.arguments());
-  spec.firstDay = vexo::clock().now().date().addDays(1 - spec.days);
+  // The days before today: today's movement comes from the pumps themselves.
+  spec.firstDay = vexo::clock().now().date().addDays(-spec.days);
   try {
     const Config config(mirante::configurationPath());
     db::Attachment database =
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     });
     transaction.commit();
     std::cerr << (terminal ? "\n" : "") << made.fuelings << " fuelings and " << made.saleItems << " sale items from "
-              << spec.firstDay.toString(u"dd/MM/yyyy").toStdString() << " to today\n";
+              << spec.firstDay.toString(u"dd/MM/yyyy").toStdString() << " to yesterday\n";
     database.close();
   } catch (const std::exception& e) {
     std::cerr << "\nmirante-sample-data: " << e.what() << "\n";

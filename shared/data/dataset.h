@@ -22,8 +22,8 @@ namespace vexo::data {
 enum class DatasetState { Inactive, Browse, Edit, Insert };
 
 struct DatasetOptions {
-  QString table;           // where posts go; empty for a read-only query
-  QString keyField;        // the key column; empty: the first column
+  QString table{};         // where posts go; empty for a read-only query
+  QString keyField{};      // the key column; empty: the first column
   bool cachedUpdates = false;
   bool previewKey = true;  // the key preview runs after a row is appended
   bool listing = false;    // a listing query rather than a registration dataset

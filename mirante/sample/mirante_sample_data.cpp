@@ -24,19 +24,19 @@ namespace {
 }
 
 vexo::mirante::sample::MovementSpec parse(const QStringList& args) {
-  vexo::mirante::sample::MovementSpec spec;
+  vexo::mirante::sample::MovementSpec plan;
   for (int i = 1; i < args.size(); ++i) {
     if (i + 1 >= args.size()) usage("every option needs a value");
     bool ok = false;
     const int value = args[i + 1].toInt(&ok);
     if (!ok || value < 0 || value > 100000) usage("values are numbers from 0 to 100000");
-    if (args[i] == u"--days") spec.days = value;
-    else if (args[i] == u"--fuelings-per-day") spec.fuelingsPerDay = value;
-    else if (args[i] == u"--sale-items-per-day") spec.saleItemsPerDay = value;
+    if (args[i] == u"--days") plan.days = value;
+    else if (args[i] == u"--fuelings-per-day") plan.fuelingsPerDay = value;
+    else if (args[i] == u"--sale-items-per-day") plan.saleItemsPerDay = value;
     else usage(qPrintable(QStringLiteral("unknown option ") + args[i]));
     ++i;
   }
-  return spec;
+  return plan;
 }
 
 }  // namespace
@@ -44,9 +44,9 @@ vexo::mirante::sample::MovementSpec parse(const QStringList& args) {
 int main(int argc, char** argv) {
   using namespace vexo;
   QCoreApplication app(argc, argv);
-  mirante::sample::MovementSpec spec = parse(app.arguments());
+  mirante::sample::MovementSpec plan = parse(app.arguments());
   // The days before today: today's movement comes from the pumps themselves.
-  spec.firstDay = vexo::clock().now().date().addDays(-spec.days);
+  plan.firstDay = vexo::clock().now().date().addDays(-plan.days);
   try {
     const Config config(mirante::configurationPath());
     db::Attachment database =
@@ -54,12 +54,12 @@ int main(int argc, char** argv) {
     db::Transaction transaction(database);
     mirante::sample::registerStation(transaction);
     const bool terminal = ::isatty(STDERR_FILENO);
-    const auto made = mirante::sample::addMovement(transaction, spec, [terminal](int done, int total) {
+    const auto made = mirante::sample::addMovement(transaction, plan, [terminal](int done, int total) {
       if (terminal) std::cerr << "\rsample movement: " << done << "/" << total << std::flush;
     });
     transaction.commit();
     std::cerr << (terminal ? "\n" : "") << made.fuelings << " fuelings and " << made.saleItems << " sale items from "
-              << spec.firstDay.toString(u"dd/MM/yyyy").toStdString() << " to yesterday\n";
+              << plan.firstDay.toString(u"dd/MM/yyyy").toStdString() << " to yesterday\n";
     database.close();
   } catch (const std::exception& e) {
     std::cerr << "\nmirante-sample-data: " << e.what() << "\n";

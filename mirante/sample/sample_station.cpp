@@ -133,20 +133,20 @@ void registerStation(db::Transaction& t) {
   }
 }
 
-Movement addMovement(db::Transaction& t, const MovementSpec& spec, const Progress& progress) {
+Movement addMovement(db::Transaction& t, const MovementSpec& plan, const Progress& progress) {
   Writer writer(t);
-  std::mt19937 random(spec.seed);
+  std::mt19937 random(plan.seed);
   auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
   // A moment of the day between 06:00 and 22:00, to the millisecond.
   auto momentOf = [&](const QDate& day) {
     return QDateTime(day, QTime(6, 0)).addMSecs(std::int64_t(between(0, 16 * 3600 * 1000 - 1)));
   };
-  const int total = spec.days * (spec.fuelingsPerDay + spec.saleItemsPerDay);
+  const int total = plan.days * (plan.fuelingsPerDay + plan.saleItemsPerDay);
   int done = 0;
   Movement made;
-  for (int d = 0; d < spec.days; ++d) {
-    const QDate day = spec.firstDay.addDays(d);
-    for (int i = 0; i < spec.fuelingsPerDay; ++i) {
+  for (int d = 0; d < plan.days; ++d) {
+    const QDate day = plan.firstDay.addDays(d);
+    for (int i = 0; i < plan.fuelingsPerDay; ++i) {
       Fueling f;
       f.pump = between(1, 4);
       f.nozzle = between(1, 2);
@@ -162,9 +162,9 @@ Movement addMovement(db::Transaction& t, const MovementSpec& spec, const Progres
       ++made.fuelings;
       if (progress && ++done % 1000 == 0) progress(done, total);
     }
-    for (int items = 0; items < spec.saleItemsPerDay;) {
+    for (int items = 0; items < plan.saleItemsPerDay;) {
       std::vector<SaleItem> coupon;
-      const int lines = std::min(between(1, 3), spec.saleItemsPerDay - items);
+      const int lines = std::min(between(1, 3), plan.saleItemsPerDay - items);
       for (int l = 0; l < lines; ++l) {
         SaleItem item;
         if (between(1, 3) == 1) {

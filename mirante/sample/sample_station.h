@@ -70,6 +70,6 @@ struct Movement {
   int saleItems = 0;
 };
 using Progress = std::function<void(int done, int total)>;
-Movement addMovement(db::Transaction& transaction, const MovementSpec& spec, const Progress& progress = {});
+Movement addMovement(db::Transaction& transaction, const MovementSpec& plan, const Progress& progress = {});
 
 }  // namespace vexo::mirante::sample

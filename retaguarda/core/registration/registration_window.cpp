@@ -185,9 +185,9 @@ QWidget* RegistrationWindow::buildField(const Field& field, FieldControls& c) {
       binder_->bind(c.combo, field.column);
       QComboBox* box = c.combo;
       data::Dataset* list = c.list;
-      const ListQuery spec = field.list;
-      connect(list, &data::Dataset::rowsReset, this, [this, box, list, spec] { fillList(box, list, spec); });
-      fillList(box, list, spec);
+      const ListQuery query = field.list;
+      connect(list, &data::Dataset::rowsReset, this, [this, box, list, query] { fillList(box, list, query); });
+      fillList(box, list, query);
       break;
     }
     case FieldKind::TextEntry:

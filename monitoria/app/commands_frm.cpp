@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "monitoria/app/amounts.h"
+#include "monitoria/app/keyed_buttons.h"
 #include "monitoria/app/legend_frm.h"
 #include "monitoria/app/monitor_reports.h"
 #include "monitoria/app/monitoria_frm.h"
@@ -157,20 +158,12 @@ void TComandosPistaMFrm::showEvent(QShowEvent* event) {
 void TComandosPistaMFrm::FormActivate() { toggle_ = false; }
 
 void TComandosPistaMFrm::keyPressEvent(QKeyEvent* event) {
-  QPushButton* target = nullptr;
-  switch (event->key()) {
-    case Qt::Key_F1: target = BitBtn01; break;
-    case Qt::Key_F2: target = BitBtn02; break;
-    case Qt::Key_F3: target = BitBtn03; break;
-    case Qt::Key_F4: target = BitBtn04; break;
-    case Qt::Key_F5: target = BitBtn05; break;
-    case Qt::Key_F6: target = BitBtn06; break;
-    case Qt::Key_F7: target = BitBtn07; break;
-    case Qt::Key_F8: target = BitBtn08; break;
-    case Qt::Key_Escape: target = BitBtn09; break;  // the legend, not closing
-    default: return QDialog::keyPressEvent(event);
-  }
-  if (target->isEnabled()) target->click();
+  // Esc opens the legend rather than closing the window.
+  if (!clickKeyedButton(event, {{Qt::Key_F1, BitBtn01}, {Qt::Key_F2, BitBtn02}, {Qt::Key_F3, BitBtn03},
+                                 {Qt::Key_F4, BitBtn04}, {Qt::Key_F5, BitBtn05}, {Qt::Key_F6, BitBtn06},
+                                 {Qt::Key_F7, BitBtn07}, {Qt::Key_F8, BitBtn08},
+                                 {Qt::Key_Escape, BitBtn09}}))
+    QDialog::keyPressEvent(event);
 }
 
 void TComandosPistaMFrm::BitBtn01Click() {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "monitoria/app/keyed_buttons.h"
 #include "monitoria/app/legend_frm.h"
 #include "monitoria/app/monitor_reports.h"
 #include "monitoria/app/monitoria_frm.h"
@@ -200,17 +201,9 @@ void TEncerrantesListMFrm::totalsRead(const TBico&) {
 }
 
 void TEncerrantesListMFrm::keyPressEvent(QKeyEvent* event) {
-  QPushButton* target = nullptr;
-  switch (event->key()) {
-    case Qt::Key_F1: target = BitBtn01; break;
-    case Qt::Key_F2: target = BitBtn02; break;
-    case Qt::Key_F3: target = BitBtn03; break;
-    case Qt::Key_F4: target = BitBtn04; break;
-    case Qt::Key_F5: target = BitBtn05; break;
-    case Qt::Key_Escape: target = BitBtn06; break;
-    default: return QDialog::keyPressEvent(event);
-  }
-  if (target->isEnabled()) target->click();
+  if (!clickKeyedButton(event, {{Qt::Key_F1, BitBtn01}, {Qt::Key_F2, BitBtn02}, {Qt::Key_F3, BitBtn03},
+                                 {Qt::Key_F4, BitBtn04}, {Qt::Key_F5, BitBtn05}, {Qt::Key_Escape, BitBtn06}}))
+    QDialog::keyPressEvent(event);
 }
 
 }  // namespace vexo::monitoria

@@ -5,6 +5,7 @@
 #include "mirante/sales_page.h"
 #include "mirante/settings.h"
 #include "mirante/user_session.h"
+#include "shared/config/connection_params.h"
 #include "shared/config/maker.h"
 #include "shared/db/error.h"
 
@@ -14,13 +15,7 @@ db::ConnectionParams sessionDatabase(const ConnectionSettings& s) {
   if (s.remote && s.serverName.isEmpty())
     throw db::DbError(QStringLiteral("the remote database name has no server: \"%1\"").arg(s.databaseName()));
   if (s.passwordUnreadable) throw db::DbError(QStringLiteral("the stored database password cannot be read"));
-  db::ConnectionParams p;
-  p.serverName = s.serverName;
-  p.databasePath = s.databasePath;
-  p.remote = s.remote;
-  p.user = s.user;
-  p.password = s.password;
-  return p;
+  return connectionParams(s);
 }
 
 void TformMain::IWAppFormCreate(TUserSession& session) {

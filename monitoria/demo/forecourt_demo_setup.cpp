@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
 
     ConnectionSettings settings = readConnectionSettings(config, Program::Monitoria);
     if (settings.passwordUnreadable) throw std::runtime_error("the configuration's password cannot be read");
-    db::Attachment station = db::Attachment::connect(app::connectionParams(settings));
+    db::Attachment station = db::Attachment::connect(connectionParams(settings));
     if (registration && monitoria::demo::registerDemoForecourt(station))
       std::printf("forecourt-demo-setup: the database had no pumps; four were registered\n");
     const std::string text = monitoria::demo::simulatorConfig(

@@ -19,16 +19,6 @@ bool probeLocalServer(int port, int timeoutMs) {
   return listening;
 }
 
-db::ConnectionParams connectionParams(const ConnectionSettings& settings) {
-  db::ConnectionParams params;
-  params.serverName = settings.serverName;
-  params.databasePath = settings.databasePath;
-  params.remote = settings.remote;
-  params.user = settings.user;
-  params.password = settings.password;
-  return params;
-}
-
 QString Startup::firstStepText(Program program) {
   return program == Program::Ilha ? QStringLiteral("Carregando Aplicativo...")
                                   : QStringLiteral("Carregando programa Frente de Loja...");

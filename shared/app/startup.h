@@ -13,6 +13,7 @@
 #include "shared/app/single_instance.h"
 #include "shared/app/splash.h"
 #include "shared/config/config_file.h"
+#include "shared/config/connection_params.h"
 #include "shared/db/connection.h"
 #include "shared/program.h"
 
@@ -37,8 +38,6 @@ struct StartupSteps {
 // Whether the database server listens on 127.0.0.1 (port 3050).
 bool probeLocalServer(int port = 3050, int timeoutMs = 500);
 
-// The connection parameters that [IBDB] gives.
-db::ConnectionParams connectionParams(const ConnectionSettings& settings);
 
 class Startup {
  public:

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "shared/testing/modal_watch.h"
+
 #include <memory>
 
 namespace vexo::report {
@@ -37,19 +39,19 @@ QStringList pdfPages(const QString& path) {
 }
 
 // Whether the texts appear in the given order.
-testing::AssertionResult inOrder(const QString& text, const QStringList& wanted) {
+::testing::AssertionResult inOrder(const QString& text, const QStringList& wanted) {
   qsizetype at = 0;
   for (const QString& w : wanted) {
     qsizetype found = text.indexOf(w, at);
-    if (found < 0) return testing::AssertionFailure() << "\"" << w.toStdString() << "\" missing or out of order";
+    if (found < 0) return ::testing::AssertionFailure() << "\"" << w.toStdString() << "\" missing or out of order";
     at = found + w.size();
   }
-  return testing::AssertionSuccess();
+  return ::testing::AssertionSuccess();
 }
 
 using namespace sample;
 
-class Render : public testing::Test {
+class Render : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
@@ -133,21 +135,13 @@ TEST_F(Render, PreviewKeepsTheProgramsTimersRunning) {
   // such ticks, or after 20 s when timers were held up.
   int ticksWhileOpen = 0;
   int shownPages = -1;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+  vexo::testing::ModalWatch poll([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QPrintPreviewDialog*>(modal);
     if (!dialog || ++ticksWhileOpen < 10) return;
     EXPECT_EQ(dialog->windowTitle(), "Relatório :: Vendas");
     shownPages = dialog->findChild<QPrintPreviewWidget*>()->pageCount();
     dialog->close();
   });
-  poll.start(10);
-  QTimer deadline;  // ends with the test, unlike a single-shot call
-  deadline.setSingleShot(true);
-  QObject::connect(&deadline, &QTimer::timeout, [] {
-    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-  });
-  deadline.start(20000);
   execPreview(report);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_GE(ticksWhileOpen, 10) << "the poll went on while the modal preview was open";

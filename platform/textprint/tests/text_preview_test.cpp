@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "shared/testing/modal_watch.h"
+
 namespace vexo::textprint {
 namespace {
 
@@ -84,18 +86,9 @@ TEST(TextPreview, NavigatesPrintsAndLeavesTimersRunning) {
   // The poll ticks while the modal preview is open; it is closed after 10
   // such ticks, or after 20 s when timers were held up.
   int ticksWhileOpen = 0;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && (++ticksWhileOpen >= 10)) modal->close();
+  vexo::testing::ModalWatch poll([&](QWidget* modal) {
+    if (++ticksWhileOpen >= 10) modal->close();
   });
-  poll.start(10);
-  QTimer deadline;  // ends with the test, unlike a single-shot call
-  deadline.setSingleShot(true);
-  QObject::connect(&deadline, &QTimer::timeout, [] {
-    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-  });
-  deadline.start(20000);
   execTextPreview(twoPages(), {});
   EXPECT_GE(ticksWhileOpen, 10);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

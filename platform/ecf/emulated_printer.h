@@ -53,6 +53,13 @@ struct SaleItem {
   Money discount;  // an amount, or a percentage with two decimals
 };
 
+// A discount or surcharge on the subtotal.
+struct CouponAdjustment {
+  bool surcharge = false;  // else a discount
+  bool percent = false;
+  Money value;  // an amount, or a percentage with two decimals
+};
+
 struct CouponClosing {
   bool surcharge = false;  // else a discount
   bool percent = false;
@@ -78,13 +85,25 @@ class EmulatedPrinter {
 
   Refusal openCoupon(const QString& customerId);
   Refusal sellItem(const SaleItem& item);
+  // The closing in steps: the subtotal struck with its discount or
+  // surcharge, payments until the total is paid (the first payment strikes
+  // the subtotal when nothing did), then the end with the message.
+  Refusal adjustCoupon(const CouponAdjustment& adjustment);
+  Refusal pay(const QString& form, Money amount);
+  Refusal endCoupon(const QString& message);
+  // The closing in one command: adjustment, payment and message.
   Refusal closeCoupon(const CouponClosing& closing);
+
+  // Whether an open coupon without items can be cancelled.
+  enum class EmptyCoupon { Refused, Cancellable };
   // Cancels the open coupon, or else the last coupon.
-  Refusal cancelCoupon();
+  Refusal cancelCoupon(EmptyCoupon empty = EmptyCoupon::Refused);
   Refusal readingX();
   Refusal reductionZ();
   Refusal openDay(Money supply);
   Refusal toggleDaylightSaving();
+  // Refused when daylight saving is already as asked.
+  Refusal setDaylightSaving(bool on);
 
   Refusal pulseDrawer();
   // Each read is one look at the drawer (an opened drawer is shut after
@@ -101,6 +120,7 @@ class EmulatedPrinter {
   // saved and the printed lines appended only when it was accepted.
   Refusal run(const Command& command, bool prints = true);
   QStringList heading(const FiscalMemory& m, const QString& title) const;
+  Refusal switchDaylightSaving(std::optional<bool> on);
 
   QString directory_, model_;
   FaultControl faults_;

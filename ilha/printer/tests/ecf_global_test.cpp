@@ -74,7 +74,7 @@ TEST(PrinterDispatcher, RoutesModelOneToTheFi2Driver) {
 }
 
 TEST(PrinterDispatcher, AModelWithoutADriverDoesNothing) {
-  for (int number : {7, -1, kBematechFi1, kZanthusQz1000, kSwedaIfs7000, kGeneralGp2000}) {
+  for (int number : {7, -1, kGeneralGp2000}) {
     SCOPED_TRACE(number);
     Fi2Bench bench;
     PrinterDispatcher dispatcher(model(number, true, true), bench.library);

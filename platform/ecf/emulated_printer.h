@@ -1,7 +1,7 @@
 #pragma once
 // The emulated fiscal printer that stands in for the makers' printers. Each
-// maker's library (FI II here; FI and Sweda later) turns its calls into these
-// commands and the outcomes into its own result codes and status bytes.
+// maker's library (FI II, FI, Sweda) turns its calls into these commands and
+// the outcomes into its own result codes, status bytes or reply texts.
 //
 // The printer lives in a directory: its fiscal memory ("memoria-fiscal.json",
 // replaced atomically after every command), its printout ("bobina.txt") and
@@ -12,7 +12,7 @@
 // document and closes with a reduction Z, after which it sells nothing more;
 // a day left open past midnight must be reduced first; the last coupon can be
 // cancelled only while no other document followed it; an open coupon needs
-// an item before it can be cancelled; the payment must cover the total.
+// an item before the FI II cancels it; the payment must cover the total.
 // Whether the printer is on, and the refusals injected for one library
 // function, are for each library to answer (faults()): the core only keeps
 // paper and drawer faults.

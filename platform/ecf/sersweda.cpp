@@ -186,6 +186,7 @@ int AbrePorta(int porta, int) {
   std::lock_guard lock(sweda::libraryMutex);
   if (porta < 1 || porta > 99 || sweda::printer().faults().takeRefusal("AbrePorta")) return 0;
   sweda::openPort = porta;
+  sweda::last = {};  // a new connection: nothing sent on it yet
   return 1;
 }
 

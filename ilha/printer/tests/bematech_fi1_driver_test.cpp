@@ -143,21 +143,17 @@ TEST(BematechFi1Driver, ARefusedStepDumpsTheLogAndCancelsNothing) {
 // reads alike on the printout and weighs alike in the fiscal memory.
 TEST(BematechFi1Driver, PrintsTheCouponTheFi2DriverPrints) {
   Fi2Bench fi2;
-  ASSERT_TRUE(fi2.driver.Abre_Cupom_Bematech_Fi2(""));
-  ASSERT_TRUE(fi2.driver.Vende_Item_Bematech_Fi2({"1", "Gasolina Comum", "T01", "f", "10,000", 3, "5,799", "$", "0"}));
-  ASSERT_TRUE(fi2.driver.Vende_Item_Bematech_Fi2({"9", "Agua", "T01", "f", "2,000", 3, "2,500", "$", "0"}));
-  ASSERT_TRUE(fi2.driver.Fecha_Cupom_Bematech_Fi2(
-      {"Dinheiro", "D", "$", "0079", "6290", "Maria", "", "", "Centro", "Jose", "Volte sempre"}));
+  fi2.printSampleCoupon();
   ecf::FiscalMemory afterFi2 = fi2.memory();
   std::string fi2Printout = fi2.printoutOfAnyModel();
 
   Fi1Bench fi1;  // the same directory layout, on a new printer
   ASSERT_TRUE(fi1.driver.Abre_Cupom_Bematech_Fi1());
   ASSERT_TRUE(fi1.driver.Vende_Item_Bematech_Fi1({"1", "Gasolina Comum", "01", "10,000", "5,799", "0"}));
-  ASSERT_TRUE(fi1.driver.Vende_Item_Bematech_Fi1({"9", "Agua", "01", "2,000", "2,500", "0"}));
+  ASSERT_TRUE(fi1.driver.Vende_Item_Bematech_Fi1({"9", "Agua", "II", "2,000", "2,500", "0"}));
   ASSERT_TRUE(fi1.driver.Desconto_Cupom_Bematech_Fi1("79", 'd'));
-  ASSERT_TRUE(fi1.driver.Totaliza_Cupom_Bematech_Fi1("Dinheiro", "6290"));
-  ASSERT_TRUE(fi1.driver.Fecha_Cupom_Bematech_Fi1({"Maria", "", "", "Centro", "Jose", "Volte sempre"}));
+  ASSERT_TRUE(fi1.driver.Totaliza_Cupom_Bematech_Fi1("Dinheiro", "6220"));
+  ASSERT_TRUE(fi1.driver.Fecha_Cupom_Bematech_Fi1({"Maria", "Rua A, 10", "", "Centro", "Jose", "Volte sempre"}));
 
   EXPECT_EQ(fi1.printoutOfAnyModel(), fi2Printout);
   ecf::FiscalMemory m = fi1.memory();

@@ -9,6 +9,9 @@
 #include "shared/log/audit_log.h"
 #include "shared/testing/recording_prompt.h"
 
+// Failures show texts as texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace vexo::ilha::testing {
 
 struct DriverBench {

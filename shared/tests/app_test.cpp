@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "shared/app/about_box.h"
 #include "shared/app/second_copy.h"
 #include "shared/app/splash.h"
+#include "shared/app/translations.h"
 #include "shared/log/audit_log.h"
 #include "shared/testing/recording_prompt.h"
 
@@ -21,6 +26,25 @@ class AppTest : public ::testing::Test {
   vexo::testing::RecordingPrompt prompt;
   vexo::testing::ManualClock clock{QDateTime(QDate(2026, 12, 16), QTime(10, 0, 0))};
 };
+
+// Qt's own buttons speak Portuguese whatever the machine's locale, so a box
+// that asks to click "Não" shows a button "Não".
+TEST_F(AppTest, QtsOwnButtonsReadInPortuguese) {
+  ASSERT_TRUE(installBrazilianTranslations(*QCoreApplication::instance()));
+  QMessageBox box(QMessageBox::Question, "Confirmação", "Deseja sair?",
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::Ok);
+  auto text = [&](QMessageBox::StandardButton b) { return box.button(b)->text().remove(u'&'); };
+  EXPECT_EQ(text(QMessageBox::Yes), "Sim");
+  EXPECT_EQ(text(QMessageBox::No), "Não");
+  EXPECT_EQ(text(QMessageBox::Cancel), "Cancelar");
+  EXPECT_EQ(text(QMessageBox::Ok), "OK");
+
+  QFileDialog dialog(nullptr, "Localizar arquivo");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  auto* buttons = dialog.findChild<QDialogButtonBox*>();
+  ASSERT_NE(buttons, nullptr);
+  EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text().remove(u'&'), "Cancelar");
+}
 
 TEST_F(AppTest, SecondCopyIsRefusedAndAsksTheFirstToComeForward) {
   struct Case {

@@ -93,11 +93,13 @@ TEST_F(AppTest, SplashOnlyHiddenByExactlyNs) {
   TSplashFrm splash;
   EXPECT_EQ(splash.size(), QSize(529, 321));
   EXPECT_EQ(splash.text(), "Abrindo programa...");
-  for (auto [text, step] : {std::pair{"Carregando programa Frente de Loja...", 20}, {"Carregando Base de Dados...", 15},
-                            {"Testando Base de Dados...", 15}, {"Carregando Telas do Sistema...", 30},
-                            {"Finalizando...", 20}})
-    splash.step(text, step);
-  EXPECT_EQ(splash.progress(), 100);
+  // A step shows its text and adds its part; a text alone adds nothing (the
+  // start-up's own steps reaching 100 are checked with the start-up).
+  splash.step("Carregando Base de Dados...", 15);
+  splash.step("Testando Base de Dados...", 15);
+  splash.step("Base de Dados OK :: Conectando...");
+  EXPECT_EQ(splash.text(), "Base de Dados OK :: Conectando...");
+  EXPECT_EQ(splash.progress(), 30);
 }
 
 TEST_F(AppTest, AboutBoxMailLinkAndEscape) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <QDir>
 #include <QFile>
@@ -123,6 +128,25 @@ TEST_F(ConfigFileTest, FailureShowsTheBoxAndLogsTheBackOfficePair) {
                            "configurações Default.\n"))
       << log.toStdString();
   EXPECT_EQ(prompt.busyDepth, 0) << "the cursor is restored after a failure";
+}
+
+// A program holding the file's lock (stopped in a debugger, say) holds up
+// another's start-up for a few seconds, then the box says what is wrong.
+TEST_F(ConfigFileTest, AHeldLockEndsTheStartUpsWaitWithAClearBox) {
+  CreateIniFile(Program::Monitoria);
+  const QString lock = dir.text() + "/VexoPostoConfig.ini.lock";
+  int holder = ::open(lock.toLocal8Bit().constData(), O_RDWR);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  ::unlink((dir.text() + "/VexoPostoConfig.ini").toLocal8Bit().constData());  // every key is missing again
+  const auto started = std::chrono::steady_clock::now();
+  CreateIniFile(Program::Monitoria);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the wait ends";
+  ::close(holder);
+  ASSERT_EQ(prompt.boxes.size(), 1u);
+  EXPECT_EQ(prompt.boxes[0].text, "Erro no processo de criação de arquivo INI de Configurações Default.\n\nO arquivo " +
+                                      dir.text() + "/VexoPostoConfig.ini está bloqueado por outro programa há mais de "
+                                      "5 segundos (" + lock + ").");
 }
 
 TEST_F(ConfigFileTest, PasswordIsStoredProtectedAndReadInEveryForm) {

@@ -156,6 +156,7 @@ TEST_F(IniProfileTest, ARewriteKeepsOwnerAndGroup) {
   ASSERT_GE(child, 0);
   if (child == 0) {  // a user outside the file's group
     if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(3);
+    if (::access(file.c_str(), W_OK) != 0) ::_exit(4);
     try {
       IniProfile(file).writeString("A", "k", "3");
     } catch (...) {
@@ -166,6 +167,7 @@ TEST_F(IniProfileTest, ARewriteKeepsOwnerAndGroup) {
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "another user cannot reach " << dir;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 0u);

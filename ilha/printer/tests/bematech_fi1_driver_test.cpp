@@ -75,6 +75,8 @@ TEST(BematechFi1Driver, CouponCommandsAndTheirFields) {
   Fi1Item shortName = kFuel;
   shortName.descricao = "Agua ";
   shortName.tributo = "II";
+  Fi1Item piped = shortName;
+  piped.descricao = "Oleo|2T\x1b";
   Fi1Item heavy = kFuel;
   heavy.quantidade = "1000,000";
   Fi1Item dear = kFuel;
@@ -86,6 +88,8 @@ TEST(BematechFi1Driver, CouponCommandsAndTheirFields) {
        sentOnCom1(kFuelItem), {}, {}, {100}},
       {"a short description is filled with blanks", opened, sell(shortName), true,
        sentOnCom1("<ESC>|9|7891234567890|Agua " + QString(24, u' ') + "|II|0010000|5799|0000|<ESC>"), {}, {}, {100}},
+      {"a separator in a text cannot shift the fields", opened, sell(piped), true,
+       sentOnCom1("<ESC>|9|7891234567890|Oleo 2T " + QString(21, u' ') + "|II|0010000|5799|0000|<ESC>"), {}, {}, {100}},
       {"a quantity that does not fit is not sent", opened, sell(heavy), false, {},
        {"Atenção: Quantidade maior que a aceita pelo ECF: 1000,000\nVerifique!"},
        {"Vende_Item_Bematech_Fi1: Quantidade maior que a aceita pelo ECF: 1000,000", heading(1),

@@ -133,6 +133,15 @@ TEST(SwedaIfs7000Driver, CouponCommandsAndTheirFields) {
         "Abertura de Cupom - Sweda IFS7000 - *CGC_CPF: 0"}},
       {"discount", withItem, [](Driver& d) { return d.Desconto_Cupom_Sweda_IFS7000("79"); }, true,
        {sent("03" + QString(10, u' ') + "000000000079N}")}, {}, {}},
+      {"closing: a brace in a text cannot end the command",
+       [](SwedaBench& b) {
+         withItem(b);
+         ASSERT_TRUE(b.driver.Totaliza_Cupom_Sweda_IFS7000("1", "579"));
+       },
+       [](Driver& d) { return d.Fecha_Cupom_Sweda_IFS7000({"Maria}", "", "  ", "", "", "Obrigado"}); }, true,
+       {sent("12NN0" + QString("Nome: Maria ").leftJustified(40) + "0" + QString("Obrigado").leftJustified(40) + "0" +
+             kCreditLine + "}")},
+       {}, {}},
       {"totalize", withItem, [](Driver& d) { return d.Totaliza_Cupom_Sweda_IFS7000("1", "579"); }, true,
        {sent("1001000000000579}")}, {}, {}},
   });

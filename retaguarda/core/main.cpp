@@ -11,6 +11,9 @@
 #ifdef VEXO_WITH_REGISTRATION
 #include "retaguarda/core/registration/registration_windows.h"
 #endif
+#ifdef VEXO_WITH_FISCAL
+#include "retaguarda/fiscal/fiscal_windows.h"
+#endif
 
 using namespace vexo;
 
@@ -20,6 +23,9 @@ int main(int argc, char** argv) {
   ui::setPrompt(&prompt);
 #ifdef VEXO_WITH_REGISTRATION
   retaguarda::registerRegistrationWindows();
+#endif
+#ifdef VEXO_WITH_FISCAL
+  fiscal::registerFiscalWindows();
 #endif
 
   std::unique_ptr<data::TDM1> dm;

@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "shared/data/dataset.h"
 #include "shared/search/search_statement.h"
 
 namespace vexo::retaguarda::listing {
@@ -77,6 +78,11 @@ QString TitleSort::clicked(const QString& statementText, const QString& field) c
   const QString next = sortByTitle(lines, current, map_.expression(field), match_);
   setCurrentSort(windowClass_, next);
   return lines.join('\n');
+}
+
+void sortDataset(data::Dataset& dataset, const TitleSort& sort, const QString& field) {
+  dataset.setSelectSql(sort.clicked(dataset.selectSql(), field));  // closes it
+  dataset.open();
 }
 
 }  // namespace vexo::retaguarda::listing

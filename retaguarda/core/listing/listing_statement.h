@@ -16,6 +16,10 @@
 
 #include "shared/db/value.h"
 
+namespace vexo::data {
+class Dataset;
+}
+
 namespace vexo::retaguarda::listing {
 
 // One condition line of a filled filter (" and PRODUTOS.NOME like :NOME")
@@ -80,5 +84,9 @@ class TitleSort {
   QString initial_;
   Qt::CaseSensitivity match_;
 };
+
+// A title click on a dataset: its statement re-sorted, and the dataset
+// reopened on it with the same parameters.
+void sortDataset(data::Dataset& dataset, const TitleSort& sort, const QString& field);
 
 }  // namespace vexo::retaguarda::listing

@@ -438,12 +438,9 @@ void ListingWindow::DBGrid1TitleClick(int column) {
   try {
     ui::BusyCursor busy;
     const TitleSort sort(description_.className, description_.sortMap, description_.defaultSort);
-    const QString text = sort.clicked(query_->selectSql(), description_.grid[column].field);
-    const bool counted = description_.countsOpen;
-    if (counted) query_->tag = 0;
-    query_->setSelectSql(text);  // closes it; the parameters stay
-    query_->open();
-    if (counted) query_->tag = 1;
+    if (description_.countsOpen) query_->tag = 0;
+    sortDataset(*query_, sort, description_.grid[column].field);
+    if (description_.countsOpen) query_->tag = 1;
   } catch (const std::exception& error) {
     withdraw();
     showError(error);

@@ -30,6 +30,7 @@ QPushButton* addPickerButton(QGroupBox* group, QWidget* entry, const QString& hi
   button->setObjectName("BitBtn1");
   button->setToolTip(hint);
   button->setFocusPolicy(Qt::NoFocus);
+  button->setFixedWidth(32);
   line->addWidget(button);
   return button;
 }

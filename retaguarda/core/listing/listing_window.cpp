@@ -366,6 +366,7 @@ void ListingWindow::Gerar() {
   } else {
     stack_->setCurrentWidget(area_);
     strip_->setText(description_.name);
+    grid_->resizeColumnsToContents();
   }
   dm().DefSenderDtsStateChange(query_);
   if (resultShown() && grid_->isVisible()) grid_->setFocus();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QTest>
 
 #include "db/testing/gtest_qt.h"
@@ -206,6 +207,22 @@ TEST_F(ListingWindowTest, LimparEmptiesTheFiltersAndClosingHidesTheButtons) {
   EXPECT_FALSE(dm.dataset("QryTestList")->isActive());
   EXPECT_FALSE(visible(Command::Gerar));
   EXPECT_FALSE(visible(Command::Limpar));
+}
+
+}  // namespace
+}  // namespace vexo::retaguarda::listing
+
+namespace vexo::retaguarda::listing {
+namespace {
+
+TEST_F(ListingWindowTest, ScreenshotOfAResult) {
+  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the picture";
+  principal->resize(1280, 800);
+  principal->clickCommand(Command::Gerar);
+  window->ResizeGrid(Resize::GrowStep);
+  QApplication::processEvents();
+  ASSERT_TRUE(window->parentWidget()->grab().save(QDir(folder).filePath("ListingWindow.png")));
 }
 
 }  // namespace

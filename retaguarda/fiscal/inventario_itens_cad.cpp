@@ -8,6 +8,7 @@
 #include "retaguarda/fiscal/inventory_store.h"
 #include "retaguarda/fiscal/pick_from.h"
 #include "retaguarda/fiscal/possession.h"
+#include "shared/search/consulta_geral.h"
 #include "shared/search/select_frm.h"
 #include "shared/text/format.h"
 #include "shared/ui/prompt.h"
@@ -73,11 +74,12 @@ Description items() {
   };
 }
 
-SearchDescription search() {
+retaguarda::SearchDescription search() {
   return {.caption = "Consulta de Ítens do Iventário",
           .table = "INVENTARIO",
           .joinTable = "INVENTARIO_ITENS",
-          .fields = {"COD_INVENTARIO_ITENS", "COD_INVENTARIO", "COD_PRODUTOS", "PRODUTO", "CNPJ_POSSUIDOR",
+          // COD_INVENTARIO is in both tables of the join.
+          .fields = {"INVENTARIO_ITENS.COD_INVENTARIO_ITENS", "INVENTARIO_ITENS.COD_INVENTARIO", "COD_PRODUTOS", "PRODUTO", "CNPJ_POSSUIDOR",
                      "IE_EST_POSSUIDOR"},
           .captions = {"COD_INVENTARIO_ITENS", "COD_INVENTARIO", "Referencia", "Produto", "CNPJ", "Insc_Estadual"},
           .hiddenColumns = {0, 1}};
@@ -86,7 +88,7 @@ SearchDescription search() {
 }  // namespace
 
 TInventario_ItensCadFrm::TInventario_ItensCadFrm(ChildContext& context, QWidget* parent)
-    : SearchableRegistrationWindow(context, items(), search(), parent) {
+    : RegistrationWindow(context, items(), parent) {
   setMinimumSize(460, 430);
   list("COD_POSSE")->setToolTip(kPossessionHint);
   list("COD_POSSE")->view()->setMinimumWidth(377);
@@ -136,7 +138,7 @@ void TInventario_ItensCadFrm::labelInventories() {
 }
 
 void TInventario_ItensCadFrm::showEvent(QShowEvent* event) {
-  SearchableRegistrationWindow::showEvent(event);
+  RegistrationWindow::showEvent(event);
   if (maximised_) return;
   maximised_ = true;
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->showMaximized();
@@ -198,6 +200,20 @@ bool TInventario_ItensCadFrm::checkAfterMandatory() {
   if (warning.isEmpty()) return true;
   return ui::prompt().ask("Atenção!", warning, ui::Buttons::YesNo, ui::Answer::Yes, ui::Icon::Information) ==
          ui::Answer::Yes;
+}
+
+void TInventario_ItensCadFrm::Consulta() {
+  const retaguarda::SearchDescription s = search();
+  search::TConsultaGeralListFrm& window = context().ConsultaGeralListFrm();
+  try {
+    window.SetStrValues(masterQuery(), mainDataset(), s.table, s.joinTable, s.fields, s.captions, s.hiddenColumns);
+  } catch (const std::exception& error) {
+    showError(error);
+    return;
+  }
+  window.setWindowTitle(s.caption);
+  window.exec();
+  DBGrid1()->setFocus();
 }
 
 // ------------------------------------------------------------- product picker

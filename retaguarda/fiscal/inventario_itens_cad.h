@@ -13,7 +13,7 @@
 
 namespace vexo::fiscal {
 
-class TInventario_ItensCadFrm : public retaguarda::SearchableRegistrationWindow {
+class TInventario_ItensCadFrm : public retaguarda::RegistrationWindow {
   Q_OBJECT
  public:
   explicit TInventario_ItensCadFrm(retaguarda::ChildContext& context, QWidget* parent = nullptr);
@@ -24,6 +24,9 @@ class TInventario_ItensCadFrm : public retaguarda::SearchableRegistrationWindow 
   QAction* bulkCommand(int index) const { return bulk_.at(index); }
 
  public slots:
+  // The search over the items of every inventory: the pick moves the
+  // inventory list to the item's inventory, then the items to the item.
+  void Consulta();
   void BitBtn1Click(QChar firstLetter = {});
   void Seleciona_Produto();
   void DBLookupComboBox2Click();

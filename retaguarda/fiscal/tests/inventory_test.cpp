@@ -6,6 +6,7 @@
 #include "retaguarda/fiscal/inventory_store.h"
 #include "retaguarda/fiscal/possession.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
+#include "shared/search/consulta_geral.h"
 #include "shared/search/select_frm.h"
 
 namespace vexo::fiscal::testing {
@@ -269,6 +270,44 @@ TEST_F(ItemsTest, TitleClicksSortTheItemsAndNewIsRefusedWithoutAnInventory) {
   EXPECT_EQ(gridColumn(window->DBGrid1(), 0), (QStringList{"A", "B", "C"}));
   window->DBGrid1TitleClick(0);
   EXPECT_EQ(gridColumn(window->DBGrid1(), 0), (QStringList{"C", "B", "A"}));
+}
+
+TEST_F(ItemsTest, LocalizarFindsAnItemOfAnyInventoryAndShowsIt) {
+  addItem(first, "FIRST", "1", "1");
+  addItem(second, "SECOND", "1", "1");
+  reload();
+  withModal([&] { click(Command::Consulta); },
+            [&](QWidget* modal) {
+              auto* found = qobject_cast<search::TConsultaGeralListFrm*>(modal);
+              ASSERT_TRUE(found);
+              EXPECT_EQ(found->windowTitle(), "Consulta de Ítens do Iventário");
+              found->ComboBox1->setCurrentIndex(found->ComboBox1->findText("Referencia"));
+              found->Edit1->setText("FIRST");
+              found->BitBtn2Click();
+              ASSERT_EQ(found->QryConsulta()->rowCount(), 1);
+              found->DBGrid1DblClick();
+            });
+  EXPECT_EQ(window->masterQuery()->field("COD_INVENTARIO").toInt64(), first);
+  EXPECT_EQ(window->mainDataset()->field("COD_PRODUTOS").toString(), "FIRST");
+  for (const auto& box : prompt.boxes) EXPECT_NE(box.title, "Atenção :: Erro") << box.text.toStdString();
+}
+
+TEST_F(InventoryTest, LocalizarFindsAnInventoryByItsDescription) {
+  addInventory("2024-01-31 00:00:00", {}, "Balanço de janeiro");
+  const qint64 june = addInventory("2024-06-30 00:00:00", {}, "Balanço de junho");
+  addInventory("2024-12-31 00:00:00", {}, "Balanço anual");
+  auto* window = open<TInventarioCadFrm>("CadInventarioMnu");
+  withModal([&] { click(Command::Consulta); },
+            [&](QWidget* modal) {
+              auto* found = qobject_cast<search::TConsultaGeralListFrm*>(modal);
+              ASSERT_TRUE(found);
+              found->ComboBox1->setCurrentIndex(found->ComboBox1->findText("Descritivo"));
+              found->Edit1->setText("junho");
+              found->BitBtn2Click();
+              ASSERT_EQ(found->QryConsulta()->rowCount(), 1);
+              found->DBGrid1DblClick();
+            });
+  EXPECT_EQ(window->mainDataset()->keyValue().toInt64(), june);
 }
 
 class NoInventoryTest : public InventoryTest {};

@@ -8,7 +8,7 @@
 #include "retaguarda/core/listing/report_viewer.h"
 #include "retaguarda/fiscal/inventario_rep.h"
 #include "retaguarda/fiscal/inventory_store.h"
-#include "retaguarda/fiscal/pick_from.h"
+#include "retaguarda/core/listing/pick_from.h"
 #include "shared/app/focus_colour.h"
 #include "shared/search/select_frm.h"
 #include "shared/text/format.h"
@@ -90,7 +90,7 @@ void TInventarioCadFrm::buildDateAndPicker() {
 
   Edit1()->setReadOnly(true);
   Edit1()->installEventFilter(this);
-  picker_ = addPickerButton(GroupBox1(), Edit1()->parentWidget(), "Selecionar o Responsável");
+  picker_ = listing::addPickerButton(GroupBox1(), Edit1()->parentWidget(), "Selecionar o Responsável");
   connect(picker_, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 }
 
@@ -132,7 +132,7 @@ void TInventarioCadFrm::deleteWork(db::Transaction& transaction, const db::Value
 void TInventarioCadFrm::BitBtn1Click(QChar firstLetter) {
   if (!mainDataset()->isEditing()) return;
   try {
-    pickFrom(context(), "Selecione o Responsável...", "SELECT COD_SETORUSER, NOME\nFROM SETORUSER\nORDER BY NOME",
+    listing::pickFrom(context(), "Selecione o Responsável...", "SELECT COD_SETORUSER, NOME\nFROM SETORUSER\nORDER BY NOME",
              firstLetter, [this] { Seleciona_Responsavel(); });
   } catch (const std::exception& error) {
     showError(error);

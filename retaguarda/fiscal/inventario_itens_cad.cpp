@@ -6,7 +6,7 @@
 #include "platform/sintegra/fields.h"
 #include "retaguarda/core/listing/listing_statement.h"
 #include "retaguarda/fiscal/inventory_store.h"
-#include "retaguarda/fiscal/pick_from.h"
+#include "retaguarda/core/listing/pick_from.h"
 #include "retaguarda/fiscal/possession.h"
 #include "shared/search/consulta_geral.h"
 #include "shared/search/select_frm.h"
@@ -105,7 +105,7 @@ TInventario_ItensCadFrm::TInventario_ItensCadFrm(ChildContext& context, QWidget*
 }
 
 void TInventario_ItensCadFrm::buildPicker() {
-  picker_ = addPickerButton(GroupBox1(), textEntry("COD_PRODUTOS")->parentWidget(), "DETALHES DOS CONTATOS");
+  picker_ = listing::addPickerButton(GroupBox1(), textEntry("COD_PRODUTOS")->parentWidget(), "DETALHES DOS CONTATOS");
   connect(picker_, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 }
 
@@ -222,7 +222,7 @@ void TInventario_ItensCadFrm::BitBtn1Click(QChar firstLetter) {
   if (!mainDataset()->isEditing()) return;
   try {
     // The placeholder product (key 0) is no product to count.
-    pickFrom(context(), "Selecione o Produto...",
+    listing::pickFrom(context(), "Selecione o Produto...",
              "SELECT referencia, nome, prc_venda, est_atual\nFROM PRODUTOS\nWHERE COD_PRODUTOS > 0\nORDER BY NOME",
              firstLetter, [this] { Seleciona_Produto(); });
   } catch (const std::exception& error) {

@@ -52,8 +52,8 @@ QString lastInstant(const QDate& day);
 // table prefix ("PRODUTOS.") or stay as they are. Only names the caller's
 // grid holds ever reach here, and they must be plain identifiers.
 struct SortMap {
-  QHash<QString, QString> expressions;  // by field name, upper case
-  QString prefix;
+  QHash<QString, QString> expressions = {};  // by field name, upper case
+  QString prefix = {};
   QString expression(const QString& field) const;
 };
 

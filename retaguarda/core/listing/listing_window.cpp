@@ -11,9 +11,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "retaguarda/core/listing/pick_from.h"
 #include "retaguarda/core/listing/report_viewer.h"
 #include "shared/app/focus_colour.h"
 #include "shared/db/error.h"
+#include "shared/search/select_frm.h"
 #include "shared/text/format.h"
 #include "shared/ui/prompt.h"
 
@@ -40,6 +42,7 @@ std::optional<Condition> conditionOf(const Filter& filter, const FilterInput& in
       if (input.text.trimmed().isEmpty()) return std::nullopt;
       return Condition{filter.condition, {{filter.param, filter.like ? containing(input.text) : input.text}}};
     case FilterKind::Lookup:
+    case FilterKind::Picked:
       if (!input.key) return std::nullopt;
       return Condition{filter.condition, {{filter.param, *input.key}}};
     case FilterKind::Check:
@@ -61,7 +64,8 @@ struct ListingWindow::FilterControls {
   Filter filter;
   QLabel* label = nullptr;
   QWidget* control = nullptr;
-  QLineEdit* edit = nullptr;  // Text, Date
+  QLineEdit* edit = nullptr;  // Text, Date, Picked
+  std::optional<qint64> picked;  // Picked
   QComboBox* combo = nullptr;
   QCheckBox* check = nullptr;
   data::Dataset* list = nullptr;
@@ -97,9 +101,9 @@ void ListingWindow::build() {
     QWidget* widget = buildFilter(filter, *controls);
     if (controls->label) form->addWidget(controls->label, row, 0);
     form->addWidget(widget, row, 1);
-    widget->setObjectName(filter.name);
-    widget->installEventFilter(this);
-    app::paintFocus(widget);
+    controls->control->setObjectName(filter.name);
+    controls->control->installEventFilter(this);
+    app::paintFocus(controls->control);
     filters_.push_back(std::move(controls));
     ++row;
   }
@@ -170,6 +174,7 @@ QWidget* ListingWindow::buildFilter(const Filter& filter, FilterControls& c) {
       connect(c.check, &QCheckBox::toggled, this, &ListingWindow::FiltroChanged);
       c.control = c.check;
       break;
+    case FilterKind::Picked: return buildPicked(c);
     case FilterKind::Lookup: {
       c.combo = new QComboBox(group_);
       c.list = dm().dataset(filter.list.name);
@@ -188,6 +193,45 @@ QWidget* ListingWindow::buildFilter(const Filter& filter, FilterControls& c) {
     }
   }
   return c.control;
+}
+
+// The name's edit, read-only, with the picker's button beside it.
+QWidget* ListingWindow::buildPicked(FilterControls& c) {
+  auto* row = new QWidget(group_);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  c.edit = new QLineEdit(row);
+  c.edit->setReadOnly(true);
+  connect(c.edit, &QLineEdit::textChanged, this, &ListingWindow::FiltroChanged);
+  line->addWidget(c.edit, 1);
+  auto* button = new QToolButton(row);
+  button->setText("...");
+  button->setToolTip(c.filter.picker.caption);
+  button->setFocusPolicy(Qt::NoFocus);
+  const QString name = c.filter.name;
+  connect(button, &QToolButton::clicked, this, [this, name] { pickFilter(name); });
+  line->addWidget(button);
+  c.control = c.edit;
+  return row;
+}
+
+void ListingWindow::pickFilter(const QString& name, QChar letter) {
+  auto* c = const_cast<FilterControls*>(controlsOf(name));
+  if (!c || c->filter.kind != FilterKind::Picked) return;
+  search::TSelectFrm& picker = context_.SelectFrm();
+  try {
+    pickFrom(context_, c->filter.picker.caption, c->filter.picker.sql, letter, [this, c, &picker] {
+      data::Dataset* rows = picker.QrySelect();
+      if (rows->isActive() && !rows->isEmpty()) {
+        c->picked = rows->field(c->filter.picker.keyField).toInt64();
+        c->edit->setText(rows->field("NOME").toString());
+        FiltroChanged();
+      }
+      picker.accept();
+    });
+  } catch (const std::exception& error) {
+    showError(error);
+  }
 }
 
 // Index 0 is "no value"; the others carry the rows' keys.
@@ -287,6 +331,7 @@ FilterInput ListingWindow::filterInput(const QString& name) const {
     case FilterKind::Lookup:
       if (c->combo->currentIndex() > 0) in.key = c->combo->currentData().toLongLong();
       break;
+    case FilterKind::Picked: in.key = c->picked; break;
   }
   return in;
 }
@@ -400,6 +445,10 @@ void ListingWindow::clearFilter(FilterControls& c) {
       break;
     case FilterKind::Check: c.check->setChecked(false); break;
     case FilterKind::Lookup: c.combo->setCurrentIndex(0); break;
+    case FilterKind::Picked:
+      c.picked.reset();
+      c.edit->clear();
+      break;
   }
 }
 
@@ -527,7 +576,18 @@ bool ListingWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   const bool enter = isEnter(key), escape = key->key() == Qt::Key_Escape;
-  if (!enter && !escape) return false;
+  if (!enter && !escape) {
+    // A blank or a letter in a picked name opens its picker; the letter
+    // starts the search.
+    const QString typed = key->text();
+    for (const auto& c : filters_) {
+      if (c->control != watched || c->filter.kind != FilterKind::Picked) continue;
+      if (typed.size() != 1 || !(typed[0] == ' ' || typed[0].isLetter())) return false;
+      pickFilter(c->filter.name, typed[0] == ' ' ? QChar() : typed[0]);
+      return true;
+    }
+    return false;
+  }
   for (const auto& c : filters_) {
     if (c->control != watched) continue;
     if (enter && description_.period && c->filter.name == description_.period->to)

@@ -23,7 +23,8 @@
 // - FormActivate opens the window's other queries; FormClose closes every
 //   query and hides the side buttons; the window opens maximised;
 // - the aqua focus colour, Enter (next filter; Gerar in the final date) and
-//   Esc (previous filter).
+//   Esc (previous filter); in a picked name a blank or a letter opens the
+//   picker, the letter starting its search.
 //
 // Writing a listing (short form):
 //
@@ -79,6 +80,8 @@ enum class FilterKind {
   Lookup,  // a drop-down of another query's rows: filled when a row is chosen (its key)
   Check,   // a check box: filled while checked (its line has no parameter)
   Date,    // a date "dd/mm/aaaa": filled when a date is typed
+  Picked,  // a read-only name chosen in the picker (a blank or a letter, or
+           // its button, opens it): filled when a row was picked (its key)
 };
 
 enum class DateBound { First, Last };  // the day's first or last instant
@@ -91,6 +94,13 @@ struct LookupList {
   QString showField = {};
 };
 
+// What the picker of a Picked filter offers.
+struct PickerList {
+  QString caption = {};  // "Selecione o Fornecedor..."
+  QString sql = {};      // any statement with the key and a NOME column
+  QString keyField = {};
+};
+
 struct Filter {
   FilterKind kind = FilterKind::Text;
   QString name = {};       // the control's name ("Edit1", "DateEdit1")
@@ -99,6 +109,7 @@ struct Filter {
   QString param = {};      // the condition's parameter
   bool like = true;        // Text: "%" + text + "%"; false: the text as typed
   LookupList list = {};    // Lookup
+  PickerList picker = {};  // Picked
   DateBound bound = DateBound::First;  // Date
   // Date: the value at creation and after Limpar; null: empty.
   std::function<QDate()> initial = {};
@@ -164,6 +175,8 @@ class ListingWindow : public QWidget {
   QWidget* filterControl(const QString& name) const;
   QLineEdit* filterEdit(const QString& name) const;
   QComboBox* filterList(const QString& name) const;
+  // Opens the picker of a Picked filter; Letter starts its search.
+  void pickFilter(const QString& name, QChar letter = {});
   QCheckBox* filterCheck(const QString& name) const;
   FilterInput filterInput(const QString& name) const;
   data::Dataset* lookupQuery(const QString& name) const;
@@ -218,6 +231,7 @@ class ListingWindow : public QWidget {
   QFrame* buildStrip();
   void fillLookup(FilterControls& controls);
   void clearFilter(FilterControls& controls);
+  QWidget* buildPicked(FilterControls& controls);
   void withdraw();
   void setPanelSize(int size);
   void showSizeButtons();

@@ -10,6 +10,7 @@
 #include "retaguarda/core/listing/listing_window.h"
 #include "retaguarda/core/listing/report_viewer.h"
 #include "retaguarda/core/testing/back_office_fixture.h"
+#include "shared/testing/modal_watch.h"
 
 namespace vexo::retaguarda::listing {
 namespace {
@@ -43,6 +44,11 @@ class TTestListFrm : public ListingWindow {
             .grid = {{"REFERENCIA", "Referência", ""}, {"NOME", "Produto", ""}, {"EST_ATUAL", "Estoque", ",0.000"}},
             .filters = {{.name = "Edit1", .caption = "Produto:", .condition = " and PRODUTOS.NOME like :NOME",
                          .param = "NOME"},
+                        {.kind = FilterKind::Picked, .name = "Edit2", .caption = "Fornecedor:",
+                         .condition = " and PRODUTOS.COD_CLI_FORNECEDOR = :FORNECEDOR", .param = "FORNECEDOR",
+                         .picker = {"Selecione o Fornecedor...",
+                                    "SELECT CODCLI, NOME FROM CADASTRO WHERE CODCLI > 0 and TIPO = 'F' ORDER BY NOME",
+                                    "CODCLI"}},
                         {.kind = FilterKind::Check, .name = "CheckBox1", .caption = "Negativo",
                          .condition = " and PRODUTOS.EST_ATUAL < 0"},
                         {.kind = FilterKind::Date, .name = "DateEdit1", .caption = "De:",
@@ -188,6 +194,36 @@ TEST_F(ListingWindowTest, SizingButtonsStopAtTheLimitsAndShowOnlyWhereTheyCanAct
   EXPECT_EQ(window->panelSize(), 390);
   principal->clickCommand(Command::Limpar);
   EXPECT_EQ(window->panelSize(), 217);
+}
+
+TEST_F(ListingWindowTest, ALetterInAPickedNameOpensThePickerAndTheChosenKeyFilters) {
+  auto other = db::Attachment::connect(database.embedded());
+  db::Transaction t(other);
+  t.execute("insert into CADASTRO (CODCLI, NOME, TIPO) values (7, 'ACME DISTRIBUIDORA', 'F')");
+  t.execute("insert into CADASTRO (CODCLI, NOME, TIPO) values (8, 'BETA LUBRIFICANTES', 'F')");
+  t.execute("update PRODUTOS set COD_CLI_FORNECEDOR = 8 where REFERENCIA = 'P02'");
+  t.commit();
+  principal->clickCommand(Command::Gerar);
+  QChar firstLetter;
+  vexo::testing::ModalWatch watch([&](QWidget* modal) {
+    picker->QrySelect()->locate("NOME", "BETA LUBRIFICANTES");
+    const QString typed = picker->Edit1->text();
+    if (!typed.isEmpty()) firstLetter = typed[0];
+    picker->OkBtnClick();
+    (void)modal;
+  });
+  QTest::keyClick(window->filterEdit("Edit2"), Qt::Key_B);
+  watch.stop();
+  EXPECT_EQ(picker->windowTitle(), "Selecione o Fornecedor...");
+  EXPECT_EQ(firstLetter, QChar('B'));
+  EXPECT_EQ(window->filterEdit("Edit2")->text(), "BETA LUBRIFICANTES");
+  EXPECT_FALSE(window->resultShown()) << "the pick is a filter change";
+  EXPECT_EQ(window->filterInput("Edit2").key, 8);
+  principal->clickCommand(Command::Gerar);
+  EXPECT_EQ(column(0), (QStringList{"P02"}));
+  principal->clickCommand(Command::Limpar);
+  EXPECT_TRUE(window->filterEdit("Edit2")->text().isEmpty());
+  EXPECT_FALSE(window->filterInput("Edit2").key);
 }
 
 TEST_F(ListingWindowTest, LimparEmptiesTheFiltersAndClosingHidesTheButtons) {

@@ -15,6 +15,8 @@ const Filter kName{.name = "Edit1", .condition = " and PRODUTOS.NOME like :NOME"
 const Filter kNote{.name = "Edit2", .condition = " and NUM_NF like :NUM_NF", .param = "NUM_NF", .like = false};
 const Filter kGroup{.kind = FilterKind::Lookup, .name = "DBLookupComboBox1",
                     .condition = " and PRODUTOS.CODGRUPOP = :CODGRUPOP", .param = "CODGRUPOP"};
+const Filter kSupplier{.kind = FilterKind::Picked, .name = "Edit3",
+                       .condition = " and PRODUTOS.COD_CLI_FORNECEDOR = :FORNECEDOR", .param = "FORNECEDOR"};
 const Filter kNegative{.kind = FilterKind::Check, .name = "CheckBox1", .condition = " and PRODUTOS.EST_ATUAL < 0"};
 const Filter kFrom{.kind = FilterKind::Date, .name = "DateEdit1", .condition = " and ULT_COMPRA >= :DATA_INI",
                    .param = "DATA_INI"};
@@ -43,6 +45,8 @@ TEST(ListingConditions, EachKindOfFilterGivesItsLineAndValueOnlyWhenFilled) {
        {"NOME=%x' or 1=1 --%"}},
       {"lookup without a row", kGroup, {}, std::nullopt, {}},
       {"lookup with a row", kGroup, {.key = 7}, kGroup.condition, {"CODGRUPOP=7"}},
+      {"picked name without a pick", kSupplier, {.text = "ACME"}, std::nullopt, {}},
+      {"picked name", kSupplier, {.text = "ACME", .key = 7}, kSupplier.condition, {"FORNECEDOR=7"}},
       {"unchecked box", kNegative, {.checked = false}, std::nullopt, {}},
       {"checked box", kNegative, {.checked = true}, kNegative.condition, {}},
       {"empty date", kFrom, {}, std::nullopt, {}},

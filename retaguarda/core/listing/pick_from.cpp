@@ -1,4 +1,4 @@
-#include "retaguarda/fiscal/pick_from.h"
+#include "retaguarda/core/listing/pick_from.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -7,9 +7,9 @@
 
 #include "shared/search/select_frm.h"
 
-namespace vexo::fiscal {
+namespace vexo::retaguarda::listing {
 
-void pickFrom(retaguarda::ChildContext& context, const QString& caption, const QString& sql, QChar firstLetter,
+void pickFrom(ChildContext& context, const QString& caption, const QString& sql, QChar firstLetter,
               std::function<void()> onOk) {
   search::TSelectFrm& picker = context.SelectFrm();
   picker.setWindowTitle(caption);
@@ -35,4 +35,4 @@ QPushButton* addPickerButton(QGroupBox* group, QWidget* entry, const QString& hi
   return button;
 }
 
-}  // namespace vexo::fiscal
+}  // namespace vexo::retaguarda::listing

@@ -11,13 +11,13 @@
 class QGroupBox;
 class QPushButton;
 
-namespace vexo::fiscal {
+namespace vexo::retaguarda::listing {
 
-void pickFrom(retaguarda::ChildContext& context, const QString& caption, const QString& sql, QChar firstLetter,
+void pickFrom(ChildContext& context, const QString& caption, const QString& sql, QChar firstLetter,
               std::function<void()> onOk);
 
 // The picker's button ("...", BitBtn1) beside Entry, a field of the edit
 // group's grid; it never takes the focus.
 QPushButton* addPickerButton(QGroupBox* group, QWidget* entry, const QString& hint);
 
-}  // namespace vexo::fiscal
+}  // namespace vexo::retaguarda::listing

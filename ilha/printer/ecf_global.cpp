@@ -1,5 +1,6 @@
 #include "ilha/printer/ecf_global.h"
 
+#include "ilha/printer/general_gp2000_driver.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::ilha {
@@ -7,6 +8,7 @@ namespace vexo::ilha {
 PrinterDispatcher::PrinterDispatcher(PrinterSettings settings, BematechFi2Library& fi2)
     : settings_(std::move(settings)), fi2_(std::make_shared<BematechFi2Driver>(fi2)) {
   setDriver({kBematechFi2}, fi2_);
+  setDriver({kGeneralGp2000}, std::make_shared<GeneralGp2000Driver>(settings_.serialPort));
 }
 
 void PrinterDispatcher::setDriver(std::vector<int> models, std::shared_ptr<PrinterDriver> driver) {

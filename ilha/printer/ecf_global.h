@@ -14,8 +14,12 @@
 //   ECF_Horario_Verao      Horario_Verao_Bematech_Fi2        the driver's; false otherwise
 //   ECF_Abre_Gaveta        Abre_Gaveta_Bematech_Fi2 (waits while EnableGavetaTest)
 //
-// Models 0 (Bematech FI), 2 and 3 (Zanthus and Sweda, one driver) and 4
-// (GP-2000) reach their drivers once these are registered with setDriver;
+//   model 4 (GP-2000): ECF_Inicializa runs Inicializa_General_GP2000 (which
+//   opens the printer's port) and ECF_Cancela_Cupom runs
+//   Cancela_Cupom_General_GP2000; every other operation does nothing.
+//
+// Models 0 (Bematech FI), 2 and 3 (Zanthus and Sweda, one driver) reach
+// their drivers once these are registered with setDriver;
 // a model without a driver, or an unknown number, makes every operation
 // do nothing, silently. Callers may ignore the results: each driver reports
 // its own failures. The FI II driver is always there (the start of the day

@@ -22,6 +22,7 @@ DecimalEdit::DecimalEdit(int decimals, QString displayFormat, QWidget* parent)
     : QLineEdit(parent), decimals_(decimals), displayFormat_(std::move(displayFormat)), value_(0, decimals) {
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+    edited_ = true;
     read(text);
     emit valueEdited();
   });
@@ -77,6 +78,7 @@ void DecimalEdit::setValue(const Decimal& value) {
   } catch (const std::overflow_error&) {
     value_ = value;
   }
+  edited_ = false;
   showReadable(true);
   showText(hasFocus());
 }
@@ -97,7 +99,9 @@ void DecimalEdit::showText(bool editing) {
 void DecimalEdit::keyPressEvent(QKeyEvent* event) {
   const QString typed = event->text();
   if (typed == "." || typed == ",") {
-    if (decimals_ > 0 && !text().contains(',')) {
+    QString kept = text();  // what stays of the text once the selection is typed over
+    if (hasSelectedText()) kept.remove(selectionStart(), selectedText().size());
+    if (decimals_ > 0 && !kept.contains(',')) {
       QKeyEvent comma(event->type(), Qt::Key_Comma, event->modifiers(), ",");
       QLineEdit::keyPressEvent(&comma);
     }

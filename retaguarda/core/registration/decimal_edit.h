@@ -25,6 +25,8 @@ class DecimalEdit : public QLineEdit {
   Decimal value() const;
   // False while the text is not a number.
   bool readable() const { return readable_; }
+  // True once the operator typed into it since the last setValue.
+  bool edited() const { return edited_; }
   // Says that the text is not a number and takes the focus back.
   void refuse();
   void setValue(const Decimal& value);
@@ -51,6 +53,7 @@ class DecimalEdit : public QLineEdit {
   std::optional<Decimal> minimum_, maximum_;
   Decimal value_;
   bool readable_ = true;
+  bool edited_ = false;
 };
 
 // The number a numeric entry's text stands for: the Brazilian form, also

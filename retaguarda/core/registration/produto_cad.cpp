@@ -25,8 +25,9 @@ const QStringList kFirstTabNumbers = {"PRM_PRC",  "PRC_CUSTO", "PRC_VENDA", "VAL
                                       "EST_IDEAL", "EST_MIN",   "PRM_QUANT", "APR_QUANT"};
 const QStringList kTaxRates = {"ALIQUOTA_ICMS", "ALIQUOTA_IPI", "ALIQUOTA_ICMS_SUBST"};
 // Disabled while browsing: only the name and the reference search then.
-const QStringList kRowControls = {"COD_GRUPOP", "COD_SUBGRUPOP", "COD_ECF", "ULT_COMPRA",
-                                  "COD_CLI_FORNECEDOR", "COD_CLI_FABRICANTE", "OBS"};
+const QStringList kRowControls = {"COD_GRUPOP",   "COD_SUBGRUPOP", "COD_ECF",      "ULT_COMPRA",
+                                  "COD_CLI_FORNECEDOR", "COD_CLI_FABRICANTE", "OBS", "ALIQUOTA_IPI",
+                                  "ALIQUOTA_ICMS", "ALIQUOTA_ICMS_SUBST", "CL_FIS", "S_TRIB", "CODIGO_NCM"};
 const QStringList kBoxes = {" Apresentação: ", " Promoção: ", " Estoque: ", " Preço: "};
 
 const QString kSearch =
@@ -239,7 +240,6 @@ void TProdutoCadFrm::arrangeExtra(DatasetState state) {
       if (QLabel* l = label(column)) l->setEnabled(editing);
     }
   for (const QString& caption : kBoxes) box(caption)->setEnabled(editing);
-  tabs()->widget(1)->setEnabled(editing);
   for (const char* column : {"COD_CLI_FORNECEDOR", "COD_CLI_FABRICANTE"}) pickerButton(column)->setEnabled(editing);
   if (state == DatasetState::Browse) {
     data::ButtonFlags flags{.New = true, .Alterar = true, .Del = true, .Consulta = true, .Gerar = true,
@@ -378,15 +378,21 @@ void TProdutoCadFrm::referenceEnter() {
     focusNextPrevChild(true);
     return;
   }
-  if (mainDataset()->locate("REFERENCIA", typed)) {
+  findReference(typed);
+}
+
+bool TProdutoCadFrm::findReference(const QString& reference) {
+  const bool found = mainDataset()->locate("REFERENCIA", reference);
+  if (found) {
     Mostrar();
     nameEdit()->setFocus();
   } else {
-    ui::prompt().message("Atenção!", typed + "\nReferência não cadastrada.", ui::Icon::Error);
+    ui::prompt().message("Atenção!", reference + "\nReferência não cadastrada.", ui::Icon::Error);
     setQuietly(referenceEdit(), {});
   }
   referenceEdit()->selectAll();
   Abilita();
+  return found;
 }
 
 bool TProdutoCadFrm::showReference(const QString& reference) {
@@ -395,8 +401,7 @@ bool TProdutoCadFrm::showReference(const QString& reference) {
   timer_.stop();
   referenceEdit()->setFocus();
   setQuietly(referenceEdit(), reference);
-  referenceEnter();
-  return mainDataset()->field("REFERENCIA").toString() == reference && !reference.isEmpty();
+  return findReference(reference);
 }
 
 bool TProdutoCadFrm::openOnReference(ChildContext& context, const QString& reference) {
@@ -422,7 +427,11 @@ void TProdutoCadFrm::New() {
 }
 
 bool TProdutoCadFrm::canEditCancel() {
-  rememberedReference_ = referenceEdit()->text();
+  // The row's own reference, not the edit's text: after a save the edit is
+  // empty while the row is still current, and its reference would then be
+  // refused as another product's.
+  if (mainDataset()->state() == DatasetState::Browse)
+    rememberedReference_ = mainDataset()->field("REFERENCIA").toString();
   if (mainDataset()->state() != DatasetState::Browse || !onPlaceholderRow()) return true;
   ui::prompt().message("Atenção", "Nenhum Produto selecionado\nSelecione um registro e tente novamente",
                        ui::Icon::Warning);
@@ -481,7 +490,8 @@ bool TProdutoCadFrm::CamposPreenchidos() {
 }
 
 // Texts as entered; numbers as shown, written when the operator changed
-// them (or the product is new): the stock moves with every sale meanwhile.
+// them (or the product is new): the stock moves with every sale meanwhile,
+// and a rate stored with more places than its entry shows stays as it is.
 void TProdutoCadFrm::writeEntries() {
   data::Dataset* row = mainDataset();
   const bool inserting = row->state() == DatasetState::Insert;
@@ -490,7 +500,8 @@ void TProdutoCadFrm::writeEntries() {
   for (const QString& column : kFirstTabNumbers + kTaxRates) {
     DecimalEdit* entry = decimalEntry(column);
     const db::Value stored = row->field(column);
-    if (inserting || stored.isNull() || stored.toDecimal() != entry->value()) row->setField(column, entry->value());
+    if (inserting || stored.isNull() || (entry->edited() && stored.toDecimal() != entry->value()))
+      row->setField(column, entry->value());
   }
 }
 

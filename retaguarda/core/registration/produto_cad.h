@@ -72,6 +72,7 @@ class TProdutoCadFrm : public RegistrationWindow {
   void nameEnter();
   void referenceChanged();
   void referenceEnter();
+  bool findReference(const QString& reference);
   void pick(int row);
   void hideResults();
   void warnPromotion();

@@ -20,7 +20,7 @@ namespace {
 
 // A drop-down that lists its rows as a table (the code and its description).
 void showAsTable(QComboBox* box) {
-  auto* view = new QTableView(box);
+  auto* view = new QTableView;  // the box takes it (a child first would knot the focus chain)
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->horizontalHeader()->hide();
@@ -169,13 +169,6 @@ void RegistrationWindow::layoutFields(QGridLayout* form, const QList<FieldContro
     addRow(static_cast<QGridLayout*>(box->layout()), c);
   }
   if (page) page->addStretch();
-  // Moving the controls into pages and groups must not change Enter's order.
-  QWidget* previous = nullptr;
-  for (const FieldControls* c : placed) {
-    if (!c->control || c->control->focusPolicy() == Qt::NoFocus) continue;
-    if (previous) QWidget::setTabOrder(previous, c->control);
-    previous = c->control;
-  }
 }
 
 QGroupBox* RegistrationWindow::box(const QString& caption) const {
@@ -216,6 +209,7 @@ void RegistrationWindow::followDependency(FieldControls& c) {
   if (list.dependsOn.isEmpty()) return;
   const QString parameter = list.parameter.isEmpty() ? list.dependsOn : list.parameter;
   auto follow = [this, &c, parameter] {
+    if (!dataset_->isActive()) return;  // closing (a full commit): the list reopens with it
     const db::Value value = dataset_->hasField(c.field.list.dependsOn) ? dataset_->field(c.field.list.dependsOn)
                                                                         : db::Value();
     const db::Value* current = c.list->params().find(parameter);
@@ -269,8 +263,12 @@ void RegistrationWindow::openPicker(const QString& column, QChar letter) {
   guarded([&] {
     picker.QrySelect()->open();
     if (picker.exec() != QDialog::Accepted) return;
-    c->edit->setFocus();
-    focusNextPrevChild(true);
+    // On to the next entry; the window gives it the focus when it is active again.
+    for (QWidget* next = c->edit->nextInFocusChain(); next && next != c->edit; next = next->nextInFocusChain())
+      if (isAncestorOf(next) && next->isEnabled() && next->isVisibleTo(this) && (next->focusPolicy() & Qt::TabFocus)) {
+        next->setFocus();
+        break;
+      }
   });
   picker.QrySelect()->close();
 }

@@ -71,7 +71,8 @@ Description products() {
              .caption = "Produto:",
              .mandatory = true,
              .maxLength = 48,
-             .keys = Keys::None};
+             .keys = Keys::None,
+             .tab = kProducts};
   Field reference{.kind = FieldKind::UnboundText,
                   .column = "REFERENCIA",
                   .caption = "Referência:",
@@ -172,7 +173,6 @@ TProdutoCadFrm::TProdutoCadFrm(ChildContext& context, QWidget* parent)
     if (page == 0) Abilita();
   });
   tabs()->setCurrentIndex(0);
-  resize(980, 640);
 }
 
 void TProdutoCadFrm::buildResults() {
@@ -206,7 +206,10 @@ void TProdutoCadFrm::showEvent(QShowEvent* event) {
   RegistrationWindow::showEvent(event);
   if (maximized_) return;
   maximized_ = true;
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->showMaximized();
+  // Once the main window has placed it.
+  QTimer::singleShot(0, this, [this] {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->showMaximized();
+  });
 }
 
 void TProdutoCadFrm::setStatus(int panel, const QString& text) {

@@ -118,19 +118,15 @@ void RegistrationWindow::layoutFields(QGridLayout* form, const QList<FieldContro
     return;
   }
   std::map<QString, QVBoxLayout*> pages;
-  QString firstTab;
-  for (const FieldControls* c : placed)
-    if (!c->field.tab.isEmpty()) {
-      firstTab = c->field.tab;
-      break;
-    }
+  QString currentTab;  // a field without a tab stays on the page before it
   if (paged) {
     tabs_ = new QTabWidget(group_);
     tabs_->setObjectName("PageControl1");
     form->addWidget(tabs_, 0, 0);
   }
   auto pageOf = [&](const QString& tab) -> QVBoxLayout* {
-    const QString name = paged && tab.isEmpty() ? firstTab : tab;
+    const QString name = tab.isEmpty() ? currentTab : tab;
+    currentTab = name;
     auto it = pages.find(name);
     if (it != pages.end()) return it->second;
     QWidget* page = paged ? new QWidget(tabs_) : new QWidget(group_);

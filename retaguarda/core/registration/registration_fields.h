@@ -6,7 +6,8 @@
 //
 // Layout
 //   - Field::tab puts a field on a tab page (pages in the order their first
-//     field comes); Field::box puts it in a titled group of entries. Fields
+//     field comes; a field without a tab stays on the page of the field
+//     before it); Field::box puts it in a titled group of entries. Fields
 //     without a box are rows of label and control; consecutive boxes stand
 //     side by side. A description without tabs or boxes lays out as before.
 //   - An empty Description::grid makes a window without a grid: the edit

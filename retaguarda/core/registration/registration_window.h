@@ -24,6 +24,11 @@
 //   (previous field; cancel in the first), and the grid keys: Esc closes,
 //   Delete deletes, keypad + inserts, a double click edits.
 //
+// - for the richer windows (products, customers, invoices): tab pages and
+//   titled groups, windows without a grid, text-keyed and dependent
+//   look-ups, two-digit-year dates, pickers, computed displays and hooks
+//   that refuse EditCancel or Del; told in registration_fields.h.
+//
 // Writing a registration window (short form):
 //
 //   class TClasseCadFrm : public RegistrationWindow {

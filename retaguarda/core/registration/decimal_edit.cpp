@@ -112,7 +112,7 @@ void DecimalEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void DecimalEdit::focusInEvent(QFocusEvent* event) {
-  showText(true);
+  if (readable_) showText(true);  // a refused text stays for the operator to mend
   QLineEdit::focusInEvent(event);
   selectAll();
 }

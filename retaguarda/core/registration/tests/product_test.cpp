@@ -264,6 +264,11 @@ TEST_F(ProductWindowTest, AnEntryThatIsNotANumberRefusesTheSave) {
   ASSERT_TRUE(window->showReference("O1"));
   click(Command::Alterar);
   type("EST_ATUAL", "1-5");
+  QTest::keyClick(window->decimalEntry("EST_ATUAL"), Qt::Key_Return);  // leaving it says so too
+  QApplication::processEvents();
+  EXPECT_EQ(boxTexts(), QStringList{"\"1-5\" não é um número válido.\nDigite um valor numérico e tente novamente."});
+  EXPECT_EQ(QApplication::focusWidget(), window->decimalEntry("EST_ATUAL"));
+  prompt.boxes.clear();
   click(Command::Save);
   ASSERT_EQ(prompt.boxes.size(), 1u);
   EXPECT_EQ(prompt.boxes[0].text, "\"1-5\" não é um número válido.\nDigite um valor numérico e tente novamente.");

@@ -1,6 +1,7 @@
 // The record life cycle against a real station database.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include "shared/data/testing/data_module_fixture.h"
@@ -148,8 +149,10 @@ TEST_F(DataModuleTest, FullCommitReopensEveryDatasetOnItsRowOrTheFirst) {
   ASSERT_TRUE(dm.EditCancel(attendants));
   attendants->setField("OBS", "turno da noite");
   ASSERT_TRUE(dm.NewSave(attendants));
+  EXPECT_TRUE(dm.hasStaleDatasets()) << "the other windows catch up on the next pass of the event loop";
+  QCoreApplication::processEvents();
   EXPECT_EQ(attendants->keyValue().toInt64(), brunoKey);
-  EXPECT_EQ(pumps()->rowCount(), 2) << "reopened by the full commit";
+  EXPECT_EQ(pumps()->rowCount(), 2) << "read again after the full commit";
   EXPECT_EQ(pumps()->currentRow(), 0);
   EXPECT_EQ(pumps()->tag, 1);
   EXPECT_TRUE(log().contains("Att  :: Inserção de Registro (Procedure DM1.NewSave - DstFrentista)"));

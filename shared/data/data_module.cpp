@@ -73,6 +73,10 @@ void TDM1::connectDatabase(const db::ConnectionParams& params) {
 void TDM1::disconnectDatabase() {
   closeAllDatasets();
   stale_.clear();
+  for (Dataset* d : all_) {  // their prepared statements go before the connection
+    d->setTransaction(nullptr);
+    d->setReadTransaction(nullptr);
+  }
   for (auto* t : {reader_.get(), transaction_.get()})
     if (t) t->rollback();
   reader_.reset();
@@ -250,14 +254,20 @@ bool TDM1::writeChange(Dataset* dataset, const std::function<void()>& change, co
                        const FailureReport& failed) {
   auto before = dataset->snapshot();
   try {
-    db::Savepoint savepoint(*transaction_);
+    // One statement alone needs no savepoint: the server undoes a failing
+    // statement by itself.
+    std::optional<db::Savepoint> savepoint;
+    if (afterWrite || dataset->hasPendingUpdates()) savepoint.emplace(*transaction_);
     writing_ = true;
+    dataset->setWritesGuarded(true);  // this savepoint undoes the whole change
     change();
+    dataset->setWritesGuarded(false);
     if (afterWrite) afterWrite(*transaction_);
     writing_ = false;
-    savepoint.release();
+    if (savepoint) savepoint->release();
   } catch (const std::exception& error) {
     writing_ = false;
+    dataset->setWritesGuarded(false);
     // The savepoint has undone the database side; the dataset gets back the
     // edit (or the row) it had, so nothing typed is lost.
     dataset->restore(before);

@@ -125,6 +125,7 @@ void Dataset::open() {
   }
   cursor_ = std::make_unique<db::Cursor>(statement.open(bound));
   columns_ = statement.columns();
+  storedIndex_.clear();
   rows_.clear();
   pending_.clear();
   fetchBatch(kFetchBatch, false);
@@ -353,10 +354,11 @@ void Dataset::applyUpdates() {
   if (pending_.empty()) return;
   requireTable();
   requireTransaction();
-  db::Savepoint savepoint(*transaction_);
+  std::optional<db::Savepoint> savepoint;
+  if (!writesGuarded_) savepoint.emplace(*transaction_);
   std::vector<PendingChange> written = pending_;
   for (auto& change : written) write(change);
-  savepoint.release();
+  if (savepoint) savepoint->release();
   // Rows now show what the server stored, new ones their keys.
   for (const auto& change : written) {
     if (change.kind == PendingChange::Delete) continue;
@@ -434,13 +436,22 @@ std::vector<int> Dataset::writableColumns() const {
 
 void Dataset::write(PendingChange& change) {
   requireTransaction();
-  db::Savepoint savepoint(*transaction_);
+  std::optional<db::Savepoint> savepoint;
+  if (!writesGuarded_) savepoint.emplace(*transaction_);
   switch (change.kind) {
     case PendingChange::Insert: writeInsert(change.record); break;
     case PendingChange::Update: writeUpdate(change.record); break;
     case PendingChange::Delete: writeDelete(change.record); break;
   }
-  savepoint.release();
+  if (savepoint) savepoint->release();
+}
+
+db::Statement& Dataset::prepared(db::Transaction& transaction, const QString& sql) {
+  auto key = std::make_pair(static_cast<const db::Transaction*>(&transaction), sql);
+  auto it = prepared_.find(key);
+  if (it != prepared_.end()) return it->second;
+  if (prepared_.size() >= 32) prepared_.clear();
+  return prepared_.emplace(key, db::Statement(transaction, sql)).first->second;
 }
 
 void Dataset::writeInsert(Record& record) {
@@ -458,7 +469,7 @@ void Dataset::writeInsert(Record& record) {
   const QString keyColumn = checkedIdentifier(columns_[key].field);
   QString sql = names.isEmpty() ? "INSERT INTO " + table + " DEFAULT VALUES"
                                 : "INSERT INTO " + table + " (" + names.join(", ") + ") VALUES (" + values.join(", ") + ")";
-  db::Row returned = transaction_->executeReturning(sql + " RETURNING " + keyColumn, params);
+  db::Row returned = prepared(*transaction_, sql + " RETURNING " + keyColumn).executeReturning(params);
   reloadRow(record, returned[0]);
 }
 
@@ -476,15 +487,16 @@ void Dataset::writeUpdate(Record& record) {
   params.set("OLD_KEY", record.stored[key]);
   const QString sql = "UPDATE " + checkedIdentifier(options_.table) + " SET " + assignments.join(", ") +
                       " WHERE " + checkedIdentifier(columns_[key].field) + " = :OLD_KEY";
-  transaction_->execute(sql, params);
+  prepared(*transaction_, sql).execute(params);
   reloadRow(record, record.values[key]);
 }
 
 void Dataset::writeDelete(const Record& record) {
   const int key = keyIndex();
-  transaction_->execute("DELETE FROM " + checkedIdentifier(options_.table) + " WHERE " +
-                            checkedIdentifier(columns_[key].field) + " = :OLD_KEY",
-                        {{"OLD_KEY", record.stored[key]}});
+  prepared(*transaction_,
+           "DELETE FROM " + checkedIdentifier(options_.table) + " WHERE " + checkedIdentifier(columns_[key].field) +
+               " = :OLD_KEY")
+      .execute({{"OLD_KEY", record.stored[key]}});
 }
 
 // Reads the written row back, so the dataset shows what the server stored
@@ -500,17 +512,24 @@ void Dataset::reloadRow(Record& record, const Value& key) {
 }
 
 std::optional<db::Row> Dataset::storedRow(db::Transaction& transaction, const Value& key) {
-  return transaction.selectOne("SELECT * FROM " + checkedIdentifier(options_.table) + " WHERE " +
-                                   checkedIdentifier(columns_[keyIndex()].field) + " = :KEY",
-                               {{"KEY", key}});
+  db::Cursor cursor = prepared(transaction, "SELECT * FROM " + checkedIdentifier(options_.table) + " WHERE " +
+                                                checkedIdentifier(columns_[keyIndex()].field) + " = :KEY")
+                          .open({{"KEY", key}});
+  if (!cursor.next()) return std::nullopt;
+  db::Row row = cursor.row();
+  cursor.close();
+  return row;
 }
 
 // The table's columns of a stored row; columns of joined tables stay.
-void Dataset::takeRow(Record& record, const db::Row& row) const {
-  for (size_t i = 0; i < columns_.size(); ++i) {
-    const auto& c = columns_[i];
-    if (c.relation.compare(options_.table, Qt::CaseInsensitive) == 0 && row.has(c.field)) record.values[i] = row[c.field];
+void Dataset::takeRow(Record& record, const db::Row& row) {
+  if (storedIndex_.size() != columns_.size()) {
+    storedIndex_.clear();
+    for (const auto& c : columns_)
+      storedIndex_.push_back(c.relation.compare(options_.table, Qt::CaseInsensitive) == 0 ? row.indexOf(c.field) : -1);
   }
+  for (size_t i = 0; i < columns_.size(); ++i)
+    if (storedIndex_[i] >= 0) record.values[i] = row[storedIndex_[i]];
 }
 
 }  // namespace vexo::data

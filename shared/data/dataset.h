@@ -15,6 +15,7 @@
 // read-only one), so that committing the writes never closes it.
 #include <QObject>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -47,11 +48,21 @@ class Dataset : public QObject {
 
   // The transaction the dataset writes in (the program's one), and reads in
   // unless it is given a transaction of its own for reading.
-  void setTransaction(db::Transaction* transaction) { transaction_ = transaction; }
+  void setTransaction(db::Transaction* transaction) {
+    transaction_ = transaction;
+    prepared_.clear();
+  }
   db::Transaction* transaction() const { return transaction_; }
   // The transaction the rows are read in; a commit of the writing one does
   // not close its cursor.
-  void setReadTransaction(db::Transaction* transaction) { readTransaction_ = transaction; }
+  void setReadTransaction(db::Transaction* transaction) {
+    readTransaction_ = transaction;
+    prepared_.clear();
+  }
+  // While set, posting and applying leave the savepoint of each write to
+  // the caller, whose own savepoint undoes everything on a failure (the
+  // data module's save and delete).
+  void setWritesGuarded(bool guarded) { writesGuarded_ = guarded; }
   db::Transaction* readTransaction() const { return readTransaction_ ? readTransaction_ : transaction_; }
 
   const QString& selectSql() const { return selectSql_; }
@@ -184,7 +195,8 @@ class Dataset : public QObject {
   int fetchBatch(int count, bool announce);
   void reloadRow(Record& record, const db::Value& key);
   std::optional<db::Row> storedRow(db::Transaction& transaction, const db::Value& key);
-  void takeRow(Record& record, const db::Row& row) const;
+  db::Statement& prepared(db::Transaction& transaction, const QString& sql);
+  void takeRow(Record& record, const db::Row& row);
   int rowOfId(int id) const;
   void removeRowAt(int row);
   int keyIndex() const;
@@ -195,6 +207,11 @@ class Dataset : public QObject {
   DatasetOptions options_;
   db::Transaction* transaction_ = nullptr;
   db::Transaction* readTransaction_ = nullptr;
+  bool writesGuarded_ = false;
+  // The statements a save runs again and again (update, read back), by
+  // transaction and text.
+  std::map<std::pair<const db::Transaction*, QString>, db::Statement> prepared_;
+  std::vector<int> storedIndex_;  // each column's place in a stored row of the table; empty until known
   db::Params params_;
   Dataset* master_ = nullptr;
   QString masterField_;

@@ -107,11 +107,12 @@ TEST_F(DataModuleBench, SavingOneRowAgainstItsBareUpdateAndCommit) {
     timer.start();
     bare.execute("update CADASTRO set OBS = :OBS where CODCLI = 5", {{"OBS", "bare " + QString::number(i)}});
     bare.commit();
+    bare.start();  // as the data module goes on after its full commit
     bareRuns.push_back(elapsedMs(timer));
-    bare.start();
   }
   const double bareMs = median(bareRuns);
-  std::printf("[bench] bare update and commit of one customer: %.2f ms (median of %d)\n", bareMs, kRounds);
+  std::printf("[bench] bare update, commit and next start of one customer: %.2f ms (median of %d)\n", bareMs,
+              kRounds);
 
   Dataset* customers = dm.dataset("DstCadastro");
   // The other windows: the stock products (20000 rows), the pumps, tanks
@@ -119,8 +120,11 @@ TEST_F(DataModuleBench, SavingOneRowAgainstItsBareUpdateAndCommit) {
   const DatasetList others = {dm.dataset("DstProduto"), dm.dataset("DstBomba"), dm.dataset("DstTanque"),
                               dm.dataset("DstFrentista"), dm.dataset("DstProdCombustivel"), dm.dataset("DstGrupoP"),
                               dm.dataset("DstClasse"), dm.dataset("DstTipoFrm")};
-  for (bool withOthers : {false, true}) {
-    if (withOthers) dm.OpenIBArray(others);
+  for (bool withOthers : {true, false}) {
+    if (withOthers)
+      dm.OpenIBArray(others);
+    else
+      dm.CloseIBArray(others);
     dm.OpenIBArray({customers});
     ASSERT_TRUE(customers->locate("CODCLI", 50));
     std::vector<double> saves, catchUps;
@@ -140,6 +144,13 @@ TEST_F(DataModuleBench, SavingOneRowAgainstItsBareUpdateAndCommit) {
                 "and commit; the windows catch up after it in %.2f ms\n",
                 withOthers ? "8 other windows open" : "no other window", saveMs, saveMs / bareMs, median(catchUps));
   }
+  // The datasets' long reading transaction holds back no garbage collection.
+  bare.commit();
+  bare.start();
+  auto gap = bare.selectOne(
+      "select MON$NEXT_TRANSACTION - MON$OLDEST_ACTIVE, MON$NEXT_TRANSACTION - MON$OLDEST_SNAPSHOT from MON$DATABASE");
+  std::printf("[bench] transactions since the oldest active one: %lld, since the oldest snapshot: %lld\n",
+              qlonglong((*gap)[0].toInt64()), qlonglong((*gap)[1].toInt64()));
   bare.rollback();
   other.close();
   dm.disconnectDatabase();

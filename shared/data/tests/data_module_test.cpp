@@ -160,6 +160,32 @@ TEST_F(DataModuleTest, FullCommitReopensEveryDatasetOnItsRowOrTheFirst) {
   EXPECT_TRUE(log().contains("Att  :: Inserção de Registro (Procedure DM1.NewSave - DstFrentista)"));
 }
 
+TEST_F(DataModuleTest, RowsAreFetchedAsNeededAndTheCursorOutlivesAFullCommit) {
+  {
+    auto other = db::Attachment::connect(database.embedded());
+    db::Transaction t(other);
+    t.executeDdl("execute block as declare i integer = 1; begin while (i <= 250) do begin "
+                 "insert into FRENTISTA (ID_FRENTISTA, NOME) values (:i, 'FRENTISTA ' || :i); i = i + 1; end end");
+    t.commit();
+  }
+  Dataset* attendants = dm.dataset("DstFrentista");
+  attendants->setSelectSql("select * from FRENTISTA order by ID_FRENTISTA");
+  dm.OpenIBArray({attendants, pumps()});
+  EXPECT_EQ(attendants->rowCount(), Dataset::kFetchBatch) << "one batch on opening";
+  EXPECT_TRUE(attendants->canFetchMore());
+  ASSERT_TRUE(attendants->locate("ID_FRENTISTA", 180)) << "locate reads on";
+  EXPECT_EQ(attendants->rowCount(), 2 * Dataset::kFetchBatch);
+
+  addPump(1);  // a full commit
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(attendants->isActive());
+  EXPECT_EQ(attendants->field("ID_FRENTISTA").toInt(), 180) << "still on its row";
+  attendants->fetchAll();
+  EXPECT_EQ(attendants->rowCount(), 250) << "the cursor read on after the commit";
+  EXPECT_FALSE(attendants->canFetchMore());
+  EXPECT_EQ(attendants->fieldAt(249, "NOME").toString(), "FRENTISTA 250");
+}
+
 TEST_F(DataModuleTest, AnUpdateWritesOnlyWhatTheEditChanged) {
   Dataset* fuels = dm.dataset("DstProdCombustivel");
   dm.OpenIBArray({fuels});

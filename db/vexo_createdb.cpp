@@ -14,6 +14,12 @@
 //       protected form). The server's
 //       SYSDBA login is ISC_USER/ISC_PASSWORD, or read from the package's
 //       SYSDBA.password file (--sysdba-file, default /etc/firebird/3.0/SYSDBA.password).
+//   vexo-createdb --upgrade [--server HOST] PATH
+//       brings an existing station database up to date: adds what newer
+//       versions of the programs read (the daily summaries of the movement,
+//       filled from the rows already there). The database may be in use
+//       meanwhile. With --server the login comes from ISC_USER and
+//       ISC_PASSWORD; without it the file is opened here as SYSDBA (or --owner).
 #include <pwd.h>
 #include <unistd.h>
 
@@ -27,6 +33,7 @@
 #include <random>
 
 #include "db/station_database.h"
+#include "db/summaries.h"
 #include "platform/os/ini_profile.h"
 #include "shared/config/secret.h"
 #include "shared/db/error.h"
@@ -41,12 +48,14 @@ struct Options {
   QString path, server, owner, stationUser, config;
   QString sysdbaFile = QStringLiteral("/etc/firebird/3.0/SYSDBA.password");
   bool force = false;
+  bool upgrade = false;
 };
 
 [[noreturn]] void usage(const char* message = nullptr) {
   if (message) std::cerr << "vexo-createdb: " << message << "\n";
   std::cerr << "usage: vexo-createdb [--force] [--owner NAME] PATH\n"
                "       vexo-createdb --server HOST PATH\n"
+               "       vexo-createdb --upgrade [--server HOST] PATH\n"
                "       vexo-createdb [--force] --station-user NAME --config FILE [--sysdba-file FILE] PATH\n";
   std::exit(2);
 }
@@ -60,6 +69,7 @@ Options parse(const QStringList& args) {
       return args[++i];
     };
     if (a == u"--force") o.force = true;
+    else if (a == u"--upgrade") o.upgrade = true;
     else if (a == u"--server") o.server = value();
     else if (a == u"--owner") o.owner = value();
     else if (a == u"--station-user") o.stationUser = value();
@@ -72,6 +82,7 @@ Options parse(const QStringList& args) {
   if (o.path.isEmpty()) usage("no database path");
   if (o.stationUser.isEmpty() != o.config.isEmpty()) usage("--station-user and --config go together");
   if (!o.stationUser.isEmpty() && !o.server.isEmpty()) usage("--station-user sets up this machine's server");
+  if (o.upgrade && (o.force || !o.stationUser.isEmpty())) usage("--upgrade changes an existing database only");
   return o;
 }
 
@@ -160,15 +171,43 @@ void progress(int done, int total) {
   if (done == total) std::cerr << (terminal ? "\r" : "") << "creating the station database: " << total << " statements run\n";
 }
 
-int run(const Options& o) {
+// PATH on --server HOST with the login of the environment; PATH alone
+// without --server.
+ConnectionParams remoteParams(const Options& o) {
   ConnectionParams params;
   params.databasePath = o.path;
-  if (!o.server.isEmpty()) {
-    params.serverName = o.server;
-    params.remote = true;
-    params.user = environment("ISC_USER").isEmpty() ? QStringLiteral("SYSDBA") : environment("ISC_USER");
-    params.password = environment("ISC_PASSWORD");
-  } else {
+  if (o.server.isEmpty()) return params;
+  params.serverName = o.server;
+  params.remote = true;
+  params.user = environment("ISC_USER").isEmpty() ? QStringLiteral("SYSDBA") : environment("ISC_USER");
+  params.password = environment("ISC_PASSWORD");
+  return params;
+}
+
+// The daily summaries the web monitor reads.
+void upgradeSummaries(const Attachment& attachment) {
+  if (addSummaries(attachment)) std::cerr << "daily summaries added and filled\n";
+  else std::cerr << "daily summaries: already there\n";
+}
+
+int upgrade(const Options& o) {
+  ConnectionParams params = remoteParams(o);
+  if (o.server.isEmpty()) {
+    params.embedded = true;
+    params.user = o.owner.isEmpty() ? QStringLiteral("SYSDBA") : o.owner.toUpper();
+    if (!isUserName(params.user)) usage("the owner must be a plain name (letters, digits, _)");
+  }
+  Attachment attachment = Attachment::connect(params);
+  upgradeSummaries(attachment);
+  attachment.close();
+  std::cout << o.path.toStdString() << "\n";
+  return 0;
+}
+
+int run(const Options& o) {
+  if (o.upgrade) return upgrade(o);
+  ConnectionParams params = remoteParams(o);
+  if (o.server.isEmpty()) {
     params.embedded = true;
     params.user = !o.stationUser.isEmpty() ? o.stationUser.toUpper()
                   : !o.owner.isEmpty()     ? o.owner.toUpper()

@@ -298,7 +298,7 @@ Server::~Server() { stop(); }
 
 int Server::start(const std::string& bindAddress, int port) {
   sockaddr_storage address{};
-  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL;
+  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC;
   auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
   auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
   if (::inet_pton(AF_INET, bindAddress.c_str(), &v4->sin_addr) == 1) {

@@ -7,8 +7,8 @@ namespace vexo::db {
 namespace {
 
 // Slot 0 receives, per day and keys, the snapshot's rows less the summary
-// rows the snapshot already sees; together with the triggers' rows this
-// sums every row once.
+// rows the snapshot already sees (when not all nothing); together with the
+// triggers' rows this sums every row once.
 const char* const kFillFuelings = R"(
 insert into RESUMO_BICOENC (DIA, SLOT, ID_BOMBA, ID_PRODUTOS, COD_FRENTISTA, PRODUTOS_DESC, PRECO,
                             OPERACOES, LITROS, N_LITROS, DINHEIRO, N_DINHEIRO)
@@ -22,7 +22,8 @@ from (select cast(DATAHORA as date) DIA, ID_BOMBA, ID_PRODUTOS, COD_FRENTISTA, P
       select DIA, ID_BOMBA, ID_PRODUTOS, COD_FRENTISTA, PRODUTOS_DESC, PRECO,
              -OPERACOES, -LITROS, -N_LITROS, -DINHEIRO, -N_DINHEIRO
       from RESUMO_BICOENC)
-group by DIA, ID_BOMBA, ID_PRODUTOS, COD_FRENTISTA, PRODUTOS_DESC, PRECO)";
+group by DIA, ID_BOMBA, ID_PRODUTOS, COD_FRENTISTA, PRODUTOS_DESC, PRECO
+having sum(OPERACOES) <> 0 or sum(LITROS) <> 0 or sum(N_LITROS) <> 0 or sum(DINHEIRO) <> 0 or sum(N_DINHEIRO) <> 0)";
 
 const char* const kFillSales = R"(
 insert into RESUMO_PEDIDOS_ITENS (DIA, SLOT, COD_PRODUTOS, PRODUTO, PRC_VENDA,
@@ -36,7 +37,8 @@ from (select cast(DATAHORA as date) DIA, COD_PRODUTOS, PRODUTO, PRC_VENDA,
       union all
       select DIA, COD_PRODUTOS, PRODUTO, PRC_VENDA, -ITENS, -QUANTIDADE, -N_QUANTIDADE, -SUBTOTAL, -N_SUBTOTAL
       from RESUMO_PEDIDOS_ITENS)
-group by DIA, COD_PRODUTOS, PRODUTO, PRC_VENDA)";
+group by DIA, COD_PRODUTOS, PRODUTO, PRC_VENDA
+having sum(ITENS) <> 0 or sum(QUANTIDADE) <> 0 or sum(N_QUANTIDADE) <> 0 or sum(SUBTOTAL) <> 0 or sum(N_SUBTOTAL) <> 0)";
 
 }  // namespace
 
@@ -57,11 +59,15 @@ bool hasSummaries(const Attachment& attachment) {
 bool addSummaries(const Attachment& attachment) {
   if (hasSummaries(attachment)) return false;
   runScript(attachment, summariesScript());
+  fillSummaries(attachment);
+  return true;
+}
+
+void fillSummaries(const Attachment& attachment) {
   Transaction fill(attachment, TransactionOptions::concurrency());
   fill.execute(kFillFuelings);
   fill.execute(kFillSales);
   fill.commit();
-  return true;
 }
 
 }  // namespace vexo::db

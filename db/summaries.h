@@ -21,4 +21,10 @@ bool hasSummaries(const Attachment& attachment);
 // database has them already. Throws DbError.
 bool addSummaries(const Attachment& attachment);
 
+// The filling step alone: adds to the summaries, from one snapshot, the
+// rows of that snapshot less what the summaries already hold of them.
+// Right whenever the triggers were active all along or not at all since
+// the last filling (bulk loads with the triggers off, then this).
+void fillSummaries(const Attachment& attachment);
+
 }  // namespace vexo::db

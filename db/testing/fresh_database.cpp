@@ -8,6 +8,7 @@
 
 #include "db/station_database.h"
 #include "db/summaries.h"
+#include "shared/db/transaction.h"
 
 namespace vexo::db::testing {
 
@@ -102,6 +103,17 @@ std::optional<ConnectionParams> FreshDatabase::server() const {
   p.user = login->user;
   p.password = login->password;
   return p;
+}
+
+void removeSummaries(const Attachment& attachment) {
+  for (const char* ddl : {"drop trigger AIUD_RESUMO_BICOENC", "drop trigger AIUD_RESUMO_PEDIDOS_ITENS",
+                          "drop procedure RESUMO_BICOENC_SOMA", "drop procedure RESUMO_PEDIDOS_ITENS_SOMA",
+                          "drop table RESUMO_BICOENC", "drop table RESUMO_PEDIDOS_ITENS",
+                          "drop index IX_PEDIDOS_ITENS_DATAHORA"}) {
+    Transaction t(attachment);
+    t.executeDdl(ddl);
+    t.commit();
+  }
 }
 
 }  // namespace vexo::db::testing

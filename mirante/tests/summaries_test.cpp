@@ -195,36 +195,34 @@ TEST_F(Summaries, PagesOverTheSummariesGiveTheRawRowsGroupsTotalsAndOrder) {
 
 TEST_F(Summaries, TwoWritersOfOneDayAndProductBothCommit) {
   db::Attachment other = db::Attachment::connect(login);
-  db::Transaction first(station), second(other);  // read committed, no wait: a conflict would throw at once
+  // Two connections, and a second transaction of the first one; read
+  // committed, no wait: a conflict would throw at once.
   const char* sql =
       "insert into PEDIDOS_ITENS (COD_PEDIDOS, COD_PRODUTOS, PRODUTO, PRC_VENDA, QUANTIDADE, SUBTOTAL, DATAHORA) "
       "values (0, 101, 'AGUA MINERAL', 3.5, 1, 3.5, '2024-03-10 10:00')";
+  run(sql);  // the first connection's summary row of the day and product, committed
+  db::Transaction first(station), second(other), third(station);
   for (int i = 0; i < 3; ++i) {
     first.execute(sql);
     second.execute(sql);
+    third.execute(sql);
   }
   second.commit();
   first.commit();
+  third.commit();
   {
     db::Transaction t(station);
     const db::Row row = t.select(TVendasListFrm::QryPorProduto, Period{QDate(2024, 3, 10), QDate(2024, 3, 10)}.dayParams())
                             .at(0);
-    EXPECT_EQ(row["OPERACOES"].toInt(), 6);
-    EXPECT_EQ(row["VALOR"].toString(), "21.000");
+    EXPECT_EQ(row["OPERACOES"].toInt(), 10);
+    EXPECT_EQ(row["VALOR"].toString(), "35.000");
   }
   other.close();
 }
 
 TEST_F(Summaries, AnExistingDatabaseGetsThemFilledByTheUpgrade) {
   // A station database made before the summaries, with its movement.
-  for (const char* ddl : {"drop trigger AIUD_RESUMO_BICOENC", "drop trigger AIUD_RESUMO_PEDIDOS_ITENS",
-                          "drop procedure RESUMO_BICOENC_SOMA", "drop procedure RESUMO_PEDIDOS_ITENS_SOMA",
-                          "drop table RESUMO_BICOENC", "drop table RESUMO_PEDIDOS_ITENS",
-                          "drop index IX_PEDIDOS_ITENS_DATAHORA"}) {
-    db::Transaction t(station);
-    t.executeDdl(ddl);
-    t.commit();
-  }
+  db::testing::removeSummaries(station);
   EXPECT_FALSE(db::hasSummaries(station));
   awkwardRows();
 

@@ -158,14 +158,14 @@ struct Server::State {
         const bool idle = connection->phase == Phase::Idle && now - connection->since > limits.idleTime;
         if (!slow && !idle) continue;
         connection->phase = Phase::Closed;
-        if (slow) sendDirectly(connection->fd, refusal(408));
+        if (slow) sendTimeoutPage(connection->fd, refusal(408));
         ::shutdown(connection->fd, SHUT_RDWR);  // the library sees the end and closes it
       }
     }
   }
 
-  static void sendDirectly(int fd, const Response& page) {
-    std::string raw = "HTTP/1.1 " + std::to_string(page.status) + " Request Timeout\r\nContent-Type: " +
+  static void sendTimeoutPage(int fd, const Response& page) {
+    std::string raw = "HTTP/1.1 408 Request Timeout\r\nContent-Type: " +
                       page.contentType + "\r\nContent-Length: " + std::to_string(page.body.size()) +
                       "\r\nConnection: close\r\n";
     for (const auto& [name, value] : page.headers) raw += name + ": " + value + "\r\n";

@@ -115,6 +115,9 @@ http::Response TIWServerController::serve(const http::Request& request) {
   } catch (const std::exception& e) {
     consoleLog(QStringLiteral("falha ao atender um pedido: ") + QString::fromUtf8(e.what()));
     response = plainPage(500, QStringLiteral("Erro interno do servidor."));
+  } catch (...) {
+    consoleLog(QStringLiteral("falha ao atender um pedido: erro desconhecido"));
+    response = plainPage(500, QStringLiteral("Erro interno do servidor."));
   }
   addSecurityHeaders(response);
   return response;

@@ -63,13 +63,16 @@ const QString TAbastecimentosListFrm::QryPorProduto = QStringLiteral(
     "case when sum(N_DINHEIRO) > 0 then sum(DINHEIRO) end VALOR from RESUMO_BICOENC \n"
     "where DIA between :DATA_INI and :DATA_FIM \n"
     "group by ID_PRODUTOS, PRODUTOS_DESC, PRECO having sum(OPERACOES) > 0");
-// The attendant's name is looked up as the page runs, as over BICOENC.
+// The attendant's name is looked up as the page runs, as over BICOENC,
+// once per attendant of the period (their sums first).
 const QString TAbastecimentosListFrm::QryPorFrentista = QStringLiteral(
     "select FRENTISTA.NOME NOME, sum(R.OPERACOES) OPERACOES, "
     "case when sum(R.N_LITROS) > 0 then sum(R.LITROS) end VOLUME, "
-    "case when sum(R.N_DINHEIRO) > 0 then sum(R.DINHEIRO) end VALOR from RESUMO_BICOENC R \n"
+    "case when sum(R.N_DINHEIRO) > 0 then sum(R.DINHEIRO) end VALOR from \n"
+    "(select COD_FRENTISTA, sum(OPERACOES) OPERACOES, sum(LITROS) LITROS, sum(N_LITROS) N_LITROS, "
+    "sum(DINHEIRO) DINHEIRO, sum(N_DINHEIRO) N_DINHEIRO from RESUMO_BICOENC \n"
+    "where DIA between :DATA_INI and :DATA_FIM group by COD_FRENTISTA) R \n"
     "left outer join FRENTISTA on (FRENTISTA.COD_FRENTISTA=R.COD_FRENTISTA)\n"
-    "where R.DIA between :DATA_INI and :DATA_FIM \n"
     "group by FRENTISTA.NOME having sum(R.OPERACOES) > 0");
 const QString TAbastecimentosListFrm::QryPorBomba = QStringLiteral(
     "select ID_BOMBA, sum(OPERACOES) OPERACOES, PRECO, PRODUTOS_DESC PRODUTO, "

@@ -22,7 +22,7 @@
 // a second beside the slow clients; memory growth under 50 MB, given back.
 //
 //   VEXO_FB_USER=SYSDBA VEXO_FB_PASSWORD=... build/bin/mirante-bench [--sessions N] [--rounds N]
-//       [--month-fuelings N] [--history-fuelings N] [--skip-hostile]
+//       [--month-fuelings N] [--history-fuelings N] [--threads N] [--skip-hostile]
 //
 // (scripts/firebird-server sysdba-password prints the local server's password.)
 #include <arpa/inet.h>
@@ -380,6 +380,7 @@ int intOption(const QStringList& args, const char* name, int fallback) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures as they come, also into a file
   const QStringList args = app.arguments();
   const int sessions = std::max(1, intOption(args, "--sessions", 20));
   const int rounds = std::max(1, intOption(args, "--rounds", 5));
@@ -412,6 +413,7 @@ int main(int argc, char** argv) {
     options.port = 0;
     options.maxSessions = 2 * sessions + 50;
     options.maxSessionsPerAddress = options.maxSessions;  // every browser here comes from 127.0.0.1
+    options.threads = std::max(1, intOption(args, "--threads", options.threads));
     mirante::TIWServerController server(options);
     const int port = server.start();
 

@@ -1,0 +1,22 @@
+// Ilha, the island point of sale: sells the recorded fuelings and shop
+// goods with a fiscal coupon.
+#include <QApplication>
+
+#include "ilha/app/island_program.h"
+#include "shared/ui/qt_prompt.h"
+
+using namespace vexo;
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  ui::QtPrompt prompt;
+  ui::setPrompt(&prompt);
+
+  ilha::IslandProgram program(application.arguments());
+  switch (program.start()) {
+    case app::Startup::Outcome::SecondCopy: return 0;
+    case app::Startup::Outcome::ConnectionFailed: return 1;
+    case app::Startup::Outcome::Started: break;
+  }
+  return application.exec();
+}

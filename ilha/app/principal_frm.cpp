@@ -13,6 +13,7 @@
 #include "ilha/app/cash_session.h"
 #include "ilha/app/printer_menu.h"
 #include "ilha/app/start_of_day.h"
+#include "ilha/sale/venda_frm.h"
 #include "retaguarda/core/calculator.h"
 #include "retaguarda/core/config_frm.h"
 #include "shared/app/about_box.h"
@@ -240,7 +241,17 @@ void TPrincipalFrm::closeEvent(QCloseEvent* event) {
 // ------------------------------------------------------------------ commands
 
 void TPrincipalFrm::ModuloVendasMnuClick() {
-  if (openSale_) openSale_(*this);
+  SaleContext context;
+  context.dm = &dm_;
+  context.dispatcher = dispatcher_.get();
+  context.defaultTaxName = settings_.defaultTaxName;
+  context.codPdv = settings_.codPdv;
+  context.logoText = LogoLabel();
+  context.cancelLastCoupon = [this] { CancelaltimoCupom1Click(); };
+  context.readingX = [this] { LeituraX1Click(); };
+  context.closeOrder = closeOrder_;
+  TVendaFrm sale(std::move(context), this);
+  sale.exec();
 }
 
 void TPrincipalFrm::ConfigMnuClick() {

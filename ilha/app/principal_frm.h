@@ -19,6 +19,8 @@
 
 namespace vexo::ilha {
 
+class TVendaFrm;
+
 // Builds the dispatcher of the configured model with its drivers.
 using DispatcherFactory = std::function<std::unique_ptr<PrinterDispatcher>(const PrinterSettings&)>;
 std::unique_ptr<PrinterDispatcher> makePrinterDispatcher(const PrinterSettings& settings);
@@ -41,8 +43,8 @@ class TPrincipalFrm : public QMainWindow {
   QToolButton* vendasButton() const { return vendasButton_; }
   bool hasBackground() const { return hasBackground_; }
 
-  // Opens the sale window modally; the sale module sets it.
-  void setSaleWindow(std::function<void(TPrincipalFrm&)> open) { openSale_ = std::move(open); }
+  // How the sale window closes an order (the coupon and the booking).
+  void setOrderClosing(std::function<void(TVendaFrm&)> closeOrder) { closeOrder_ = std::move(closeOrder); }
 
  public slots:
   // The settings of the run, then the printer driver's start.
@@ -74,7 +76,7 @@ class TPrincipalFrm : public QMainWindow {
   DispatcherFactory makeDispatcher_;
   std::unique_ptr<PrinterDispatcher> dispatcher_;
   IslandSettings settings_;
-  std::function<void(TPrincipalFrm&)> openSale_;
+  std::function<void(TVendaFrm&)> closeOrder_;
   QLabel* logoLabel_;
   QLabel* panels_[3];
   QToolButton* vendasButton_ = nullptr;

@@ -1,35 +1,16 @@
 #pragma once
-// A test of the island's windows: a scratch program directory with the
-// island's configuration file and emulated printer, a fresh station
-// database behind the island's data module, and scripted message boxes.
-#include <gtest/gtest.h>
-
+// A test of the island's main window over a fresh station database.
 #include <QApplication>
 #include <QTest>
 #include <memory>
 
-#include "db/testing/fresh_database.h"
 #include "ilha/app/principal_frm.h"
-#include "shared/data/data_module.h"
-#include "shared/testing/recording_prompt.h"
+#include "ilha/sale/testing/island_database_fixture.h"
 
 namespace vexo::ilha::testing {
 
-class IslandFixture : public ::testing::Test {
+class IslandFixture : public IslandDatabaseFixture {
  public:
-  vexo::testing::ScratchProgramDir dir;
-  vexo::testing::RecordingPrompt prompt;
-  db::testing::FreshDatabase database;
-  data::TDM1 dm{data::TDM1::Build::Ilha};
-
-  void SetUp() override {
-    setCurrentProgram(Program::Ilha);
-    CreateIniFile(Program::Ilha);  // as the start-up leaves it
-    dm.connectDatabase(database.embedded());
-  }
-
-  Config config() const { return Config(dir.text() + "/VexoPostoConfig.ini"); }
-  QString ini() const { return dir.read("VexoPostoConfig.ini"); }
   void setModel(int model) { config().writeInteger("ECF", "TipoECF", model); }
 
   // The main window, shown as the start-up shows it.

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
@@ -476,6 +477,11 @@ void TConfigFrm::saveTaxRows() {
     savepoint.release();
   }
   dm_.commitByRule();
+}
+
+void TConfigFrm::keyPressEvent(QKeyEvent* event) {
+  if (island() && event->key() == Qt::Key_Escape) return;  // Esc has no effect on the island
+  QDialog::keyPressEvent(event);
 }
 
 // The island's "Sair": closes at once, writing nothing.

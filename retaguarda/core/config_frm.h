@@ -86,10 +86,15 @@ class TConfigFrm : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  // Esc: the back office asks to save; the island ignores it.
+  // Esc and the title bar's close: the back office asks to save; the
+  // island leaves without writing (and ignores Esc).
   void reject() override {
-    if (!island()) Save();
+    if (island())
+      leave();
+    else
+      Save();
   }
+  void keyPressEvent(QKeyEvent* event) override;
   void done(int result) override;
 
  private:

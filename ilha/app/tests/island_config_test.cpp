@@ -82,6 +82,14 @@ TEST_F(IslandConfig, ShowsTheIslandsTabsAndFields) {
   EXPECT_TRUE(prompt.boxes.empty());
   EXPECT_EQ(ini(), before);
   EXPECT_FALSE(window.DstTribECF()->isActive()) << "the tax rows close with the window";
+
+  // The title bar's close leaves the same way.
+  TConfigFrm other(dm, {Program::Ilha, true});
+  other.show();
+  other.MsgP->setText("Mudou");
+  EXPECT_TRUE(other.close());
+  EXPECT_TRUE(prompt.boxes.empty());
+  EXPECT_EQ(ini(), before);
 }
 
 TEST_F(IslandConfig, SavesOnlyWhatChanged) {

@@ -3,12 +3,14 @@
 #include <QApplication>
 
 #include "ilha/app/island_program.h"
+#include "shared/app/translations.h"
 #include "shared/ui/qt_prompt.h"
 
 using namespace vexo;
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  app::installBrazilianTranslations(application);
   ui::QtPrompt prompt;
   ui::setPrompt(&prompt);
 

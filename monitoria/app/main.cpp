@@ -11,6 +11,7 @@
 #include "monitoria/forecourt/station.h"
 #include "monitoria/forecourt/zelt32_library.h"
 #include "shared/app/startup.h"
+#include "shared/app/translations.h"
 #include "shared/config/config_file.h"
 #include "shared/data/data_module.h"
 #include "shared/ui/qt_prompt.h"
@@ -29,6 +30,7 @@ QString logoPath() {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  app::installBrazilianTranslations(application);
   ui::QtPrompt prompt;
   ui::setPrompt(&prompt);
 

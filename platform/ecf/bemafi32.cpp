@@ -1,5 +1,6 @@
 #include "platform/ecf/bemafi32.h"
 
+#include <cstdio>
 #include <mutex>
 
 #include "platform/os/paths.h"
@@ -164,6 +165,15 @@ int Bematech_FI_VerificaEstadoImpressora(int* ack, int* st1, int* st2) {
     return kDone;
   });
   return withStatus(result, ack, st1, st2);
+}
+
+int Bematech_FI_NumeroCupom(char* numero) {
+  return call("NumeroCupom", [&](EmulatedPrinter& p) {
+    auto m = p.memory();
+    if (!m) return kExecutionError;
+    if (numero) std::snprintf(numero, 7, "%06d", m->coo % 1000000);
+    return kDone;
+  });
 }
 
 int Bematech_FI_VerificaImpressoraLigada() {

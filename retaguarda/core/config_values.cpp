@@ -129,7 +129,7 @@ ConfigValues loadConfigValues(const Config& c, Program program) {
   v.usaECF = c.readBool("ECF", "UsaECF", false);
 
   v.userName = c.readString("IBDB", "UserName", "SYSDBA");
-  auto password = config::revealSecret(c.readString("IBDB", "Password", defaultDatabasePassword()));
+  auto password = config::revealSecret(c.readString("IBDB", "Password", defaultDatabasePassword()), c.profile().path());
   v.passwordUnreadable = !password;
   v.password = password.value_or(QString());
   v.conexaoRemota = int(c.readInteger("IBDB", "ConexaoRemota", 1));
@@ -177,9 +177,11 @@ void saveDatabase(Config& config, Saver& save, const ConfigValues& v, const Conf
   // The password is compared in plain form and stored protected; one that
   // cannot be read is kept unless a new one was typed.
   std::optional<QString> storedPassword = was.password;
-  if (config.keyExists("IBDB", "Password")) storedPassword = config::revealSecret(config.readString("IBDB", "Password", {}));
+  const auto& file = config.profile().path();
+  if (config.keyExists("IBDB", "Password"))
+    storedPassword = config::revealSecret(config.readString("IBDB", "Password", {}), file);
   const bool changedPassword = storedPassword ? *storedPassword != v.password : !v.password.isEmpty();
-  if (changedPassword) config.writeString("IBDB", "Password", config::protectSecret(v.password));
+  if (changedPassword) config.writeString("IBDB", "Password", config::protectSecret(v.password, file));
 }
 
 void saveBackOffice(Config& config, Saver& save, const ConfigValues& v, const ConfigValues& was) {

@@ -5,6 +5,7 @@
 #include "retaguarda/core/config_frm.h"
 #include "retaguarda/core/principal_frm.h"
 #include "shared/app/startup.h"
+#include "shared/app/translations.h"
 #include "shared/search/consulta_geral.h"
 #include "shared/search/select_frm.h"
 #include "shared/ui/qt_prompt.h"
@@ -16,6 +17,7 @@ using namespace vexo;
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  app::installBrazilianTranslations(application);
   ui::QtPrompt prompt;
   ui::setPrompt(&prompt);
 #ifdef VEXO_WITH_REGISTRATION

@@ -146,9 +146,15 @@ TEST_F(SaleScreen, KeyRoadOfASaleWithAShopProductASerialUnitAndAFueling) {
   key(window->CurrencyEdit6, Qt::Key_Return);
   ASSERT_TRUE(window->CurrencyEdit3->isVisible());
   retype(window->CurrencyEdit3, "300");
+  const QString before = window->statusText(0);
   key(window->CurrencyEdit3, Qt::Key_Return);
   EXPECT_EQ(window->statusText(0), "Valor pago deve ser maior que o valor total do pedido");
   EXPECT_EQ(closings, 0);
+  EXPECT_TRUE(window->Timer1->isActive());
+  EXPECT_EQ(window->Timer1->interval(), 1500);
+  // The passing message goes, the text before it comes back.
+  for (int i = 0; i < 1000 && window->Timer1->isActive(); ++i) QTest::qWait(10);
+  EXPECT_EQ(window->statusText(0), before);
   retype(window->CurrencyEdit3, "320");
   EXPECT_EQ(window->CurrencyEdit4->value(), *Decimal::parse("10.00"));
   key(window->CurrencyEdit3, Qt::Key_Return);

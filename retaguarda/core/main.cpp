@@ -12,6 +12,9 @@
 #ifdef VEXO_WITH_REGISTRATION
 #include "retaguarda/core/registration/registration_windows.h"
 #endif
+#ifdef VEXO_WITH_FISCAL
+#include "retaguarda/fiscal/fiscal_windows.h"
+#endif
 
 using namespace vexo;
 
@@ -22,6 +25,9 @@ int main(int argc, char** argv) {
   ui::setPrompt(&prompt);
 #ifdef VEXO_WITH_REGISTRATION
   retaguarda::registerRegistrationWindows();
+#endif
+#ifdef VEXO_WITH_FISCAL
+  fiscal::registerFiscalWindows();
 #endif
 
   std::unique_ptr<data::TDM1> dm;

@@ -12,6 +12,7 @@
 #include "ilha/app/island_program.h"
 #include "ilha/app/start_of_day.h"
 #include "ilha/app/tests/island_fixture.h"
+#include "ilha/sale/venda_frm.h"
 #include "retaguarda/core/config_frm.h"
 #include "shared/app/single_instance.h"
 #include "shared/log/audit_log.h"
@@ -148,6 +149,24 @@ TEST_F(IslandMainWindow, StartOfDayWritesAndReadsBackTheReport) {
   EXPECT_TRUE(reading.dayOpened);
   EXPECT_TRUE(prompt.boxes.empty()) << prompt.texts().join("; ").toStdString();
   EXPECT_TRUE(dir.read("ECF/bobina.txt").contains("ABERTURA DO DIA"));
+}
+
+TEST_F(IslandMainWindow, VendasOpensTheSaleWindow) {
+  auto window = showMainWindow();
+  EXPECT_EQ(window->vendasButton()->text(), "Vendas - F1");
+  EXPECT_EQ(window->menuAction("ModuloVendasMnu")->shortcut(), QKeySequence(Qt::Key_F1));
+  QString caption, logo;
+  vexo::testing::ModalWatch watch([&](QWidget* modal) {
+    if (auto* sale = qobject_cast<TVendaFrm*>(modal)) {
+      caption = sale->windowTitle();
+      logo = sale->Label14->text();
+      sale->close();
+    }
+  });
+  window->vendasButton()->click();
+  watch.stop();
+  EXPECT_EQ(caption, "Quorvel Software :: Frente de Caixa");
+  EXPECT_EQ(logo, window->LogoLabel());
 }
 
 TEST_F(IslandMainWindow, ExitIsAsked) {

@@ -1,5 +1,7 @@
 #include "ilha/sale/venda_frm.h"
 
+#include "ilha/sale/sale_closing.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -739,7 +741,10 @@ bool TVendaFrm::cashKey(int key) {
 }
 
 void TVendaFrm::FecharPedido() {
-  if (context_.closeOrder) context_.closeOrder(*this);
+  if (context_.closeOrder)
+    context_.closeOrder(*this);
+  else
+    ilha::closeOrder(*this);
 }
 
 // ------------------------------------------------------------------ pickers

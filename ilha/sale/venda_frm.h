@@ -40,8 +40,10 @@ struct SaleContext {
   QString logoText;                // the main window's logo label
   // The main window's "C&ancela Último Cupom" and "Leitura &X".
   std::function<void()> cancelLastCoupon, readingX;
-  // Closes the order: prints the coupon and books it.
+  // Closes the order; by default prints the coupon and books it.
   std::function<void(TVendaFrm&)> closeOrder;
+  // The printers' pauses between commands (a plain sleep by default).
+  std::function<void(int milliseconds)> pause;
 };
 
 // The payment kinds of the payment list; the item index is the payment code.
@@ -101,6 +103,9 @@ class TVendaFrm : public QDialog {
 
   // The module's state kept for the whole run.
   static QString SavedStatusText;
+  // The coupon of the order on the screen printed, its booking failed: the
+  // next closing books it without printing again.
+  bool printedNotBooked = false;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

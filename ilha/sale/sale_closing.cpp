@@ -15,11 +15,11 @@ namespace {
 
 const QString kClosed = "Caixa está Fechado\rRealize a abertura do caixa e tente novamente...";
 
-QString orderText(TVendaFrm& w) {
+QString orderText(const TVendaFrm::UnbookedSale& sale) {
   return QString("atendente %1, %2 itens, total %3")
-      .arg(w.attendantCode())
-      .arg(w.order().rowCount())
-      .arg(text::formatNumber(w.order().totalDue(), u"0.00"));
+      .arg(sale.attendant)
+      .arg(sale.order.rowCount())
+      .arg(text::formatNumber(sale.order.totalDue(), u"0.00"));
 }
 
 void pause(TVendaFrm& w, int milliseconds) {
@@ -99,15 +99,19 @@ void closeOrder(TVendaFrm& w) {
     ui::prompt().message("Atenção", kClosed, ui::Icon::Information);
     return;
   }
-  const bool printed = w.printedNotBooked;
+  const bool printed = w.printedNotBooked.has_value();
   if (!printed && !confirmed(w)) return;
   w.Panel9->show();
   w.StatusPanels[0]->setText(printed ? "Gravando Pedido. Aguarde..." : "Imprimindo Cupom Fiscal. Aguarde...");
   ui::BusyCursor busy;
   QApplication::processEvents();
 
+  // The booking stores the sale the coupon printed, even if the screen changed since.
+  const TVendaFrm::UnbookedSale sale = printed ? *w.printedNotBooked
+                                               : TVendaFrm::UnbookedSale{w.order(), w.attendantCode(),
+                                                                         w.paymentKind(), w.Label12->text()};
   SaleBooking booking(dm.IBDatabase1(),
-                      {&w.order(), w.attendantCode(), w.paymentKind(), w.Label12->text(), w.context().codPdv});
+                      {&sale.order, sale.attendant, sale.paymentKind, sale.customerLabel, w.context().codPdv});
   try {
     booking.reserve();
   } catch (const SaleRefused& refused) {
@@ -122,14 +126,14 @@ void closeOrder(TVendaFrm& w) {
       openDrawerForSale(w);
       if (!printCoupon(*w.context().dispatcher, couponInput(w), [&](int ms) { pause(w, ms); })) return;
     }
-    w.printedNotBooked = true;
+    w.printedNotBooked = sale;
   }
   try {
     booking.book();
   } catch (const std::exception& e) {
     const QString why = dynamic_cast<const SaleRefused*>(&e) ? static_cast<const SaleRefused&>(e).text()
                                                              : QString::fromUtf8(e.what());
-    WriteLog(QString("Erro :: Fechar_Pedido: cupom impresso e pedido não gravado (%1): %2").arg(orderText(w), why),
+    WriteLog(QString("Erro :: Fechar_Pedido: cupom impresso e pedido não gravado (%1): %2").arg(orderText(sale), why),
              true);
     ui::prompt().message("Atenção",
                          "O Cupom Fiscal foi impresso, mas o pedido não foi gravado:\r" + why +
@@ -138,7 +142,7 @@ void closeOrder(TVendaFrm& w) {
     return;
   }
   dm.IBTransaction1().commitRetaining();  // the screen's queries see the sale
-  w.printedNotBooked = false;
+  w.printedNotBooked.reset();
   w.resetOrder();
   w.StatusPanels[2]->setText("Caixa Livre");
 }

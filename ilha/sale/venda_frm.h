@@ -103,9 +103,14 @@ class TVendaFrm : public QDialog {
 
   // The module's state kept for the whole run.
   static QString SavedStatusText;
-  // The coupon of the order on the screen printed, its booking failed: the
-  // next closing books it without printing again.
-  bool printedNotBooked = false;
+  // A sale whose coupon printed and whose booking failed, as it was
+  // printed: the next closing books it without printing again.
+  struct UnbookedSale {
+    SaleOrder order;
+    int attendant = 0, paymentKind = 0;
+    QString customerLabel;
+  };
+  std::optional<UnbookedSale> printedNotBooked;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -93,15 +93,17 @@ TEST_F(Closing, APrintedOrderWhoseBookingFailsIsBookedLaterWithoutASecondCoupon)
   prompt.answers = {Answer::Yes};
   window->FecharPedido();
   EXPECT_EQ(orders(), 0);
-  EXPECT_TRUE(window->printedNotBooked);
+  EXPECT_TRUE(window->printedNotBooked.has_value());
   EXPECT_EQ(window->order().rowCount(), 1);
   EXPECT_TRUE(prompt.boxes.back().text.startsWith("O Cupom Fiscal foi impresso, mas o pedido não foi gravado"));
   EXPECT_EQ(ecf::bemafi::printer().memory().value().coo, coupons + 1);
 
   dm.IBTransaction1().scalar("select rdb$set_context('USER_SESSION', 'FAIL', null) from RDB$DATABASE");
+  window->order().clear();  // the screen changed: the printed sale is booked all the same
   window->FecharPedido();  // no question, no coupon: the booking alone
   EXPECT_EQ(orders(), 1);
-  EXPECT_FALSE(window->printedNotBooked);
+  EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from PEDIDOS_ITENS").toInt(), 1);
+  EXPECT_FALSE(window->printedNotBooked.has_value());
   EXPECT_EQ(ecf::bemafi::printer().memory().value().coo, coupons + 1);
 }
 

@@ -3,6 +3,7 @@
 #include "retaguarda/core/child_catalog.h"
 #include "retaguarda/fiscal/inventario_cad.h"
 #include "retaguarda/fiscal/inventario_itens_cad.h"
+#include "retaguarda/fiscal/sintegra_list.h"
 
 namespace vexo::fiscal {
 
@@ -12,6 +13,7 @@ void registerFiscalWindows() {
                                   [](ChildContext& c) -> QWidget* { return new TInventarioCadFrm(c); });
   retaguarda::registerChildWindow("CadInventario_ItensMnu",
                                   [](ChildContext& c) -> QWidget* { return new TInventario_ItensCadFrm(c); });
+  registerSintegraList();
 }
 
 }  // namespace vexo::fiscal

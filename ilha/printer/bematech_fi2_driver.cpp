@@ -1,12 +1,12 @@
 #include "ilha/printer/bematech_fi2_driver.h"
 
-#include "shared/log/audit_log.h"
-#include "shared/ui/prompt.h"
-#include "shared/util/strings.h"
+#include "ilha/printer/driver_support.h"
 
 namespace vexo::ilha {
 namespace {
 
+using driver::box;
+using driver::log;
 using ui::Icon;
 
 constexpr int kNoCommunication = 0, kAck = 6, kNak = 21, kCommandNotExecuted = 16, kCouponOpen = 7;
@@ -41,11 +41,6 @@ QString resultText(int code) {
   }
 }
 
-void log(const QString& line) { WriteLog(line, true); }
-void box(const QString& text, const QString& title = "Atenção", Icon icon = Icon::Error) {
-  ui::prompt().message(title, text, icon);
-}
-
 bool isFlag(int n) { return n >= 1 && n <= 16; }
 bool bitOf(int n, int st1, int st2) { return n <= 8 ? st1 & (0x80 >> (n - 1)) : st2 & (0x80 >> (n - 9)); }
 
@@ -56,11 +51,7 @@ QStringList setFlags(int st1, int st2, const char* const (&texts)[16]) {
   return lines;
 }
 
-// A customer line under the coupon: the prefix and the text fitted to 48
-// columns; a blank field passes as it is.
-QString couponLine(const QString& prefix, const QString& text) {
-  return text.trimmed().isEmpty() ? text : FitRight(prefix + text, kFieldWidth, true);
-}
+QString couponLine(const QString& prefix, const QString& text) { return driver::couponLine(prefix, text, kFieldWidth); }
 
 }  // namespace
 
@@ -429,17 +420,13 @@ bool BematechFi2Driver::Abre_Cupom_Bematech_Fi2(const QString& cgcCpf) {
 bool BematechFi2Driver::Vende_Item_Bematech_Fi2(const Fi2Item& item) {
   QString codigo = item.codigo.left(13), descricao = item.descricao.left(29);
   bool fractional = item.tipoQuantidade.compare("f", Qt::CaseInsensitive) == 0;
-  int width = fractional ? 7 : 4;
-  QString digits = KeepChars("0123456789", item.quantidade) + (fractional ? "0" : "");
-  while (digits.size() > 1 && digits.startsWith(u'0')) digits.remove(0, 1);
-  if (digits.size() > width) {
-    // Cutting the digits would print a quantity ten or more times smaller.
-    log("Vende_Item_Bematech_Fi2: Quantidade maior que a aceita pelo ECF: " + item.quantidade);
-    box("Quantidade maior que a aceita pelo ECF: " + item.quantidade + "\nVerifique!");
+  auto fitted = driver::digitField(item.quantidade, fractional ? 7 : 4, true, fractional ? "0" : "");
+  if (!fitted) {
+    driver::refuseTooLong("Vende_Item_Bematech_Fi2", driver::kQuantityTooLong, item.quantidade);
     couponStepFailed();
     return false;
   }
-  QString quantidade = FitDigits(digits, width, true);
+  QString quantidade = *fitted;
   iRetorno = library_.VendeItem(codigo, descricao, item.aliquota, item.tipoQuantidade, quantidade, item.casasDecimais,
                                 item.valor, item.tipoDesconto, item.desconto);
   log_.add(QString("Vende Item - Bematech Fi2 - *Codigo: %1 *Descricao: %2 *Aliquota: %3 *Tipo_Qnt: %4 *Qnt: %5 "

@@ -63,7 +63,9 @@ int call(const char* function, Body&& body) {
     switch (injected->kind) {
       case InjectedRefusal::Kind::ResultCode: return injected->resultCode;
       case InjectedRefusal::Kind::Nak: last = {kNak, 0, 0}; return kDone;
-      case InjectedRefusal::Kind::NotExecuted: last = {kAck, standingBits(p), 0x01}; return kDone;
+      case InjectedRefusal::Kind::NotExecuted:
+      case InjectedRefusal::Kind::EmptyReply:  // status bytes, not texts: plainly refused
+      case InjectedRefusal::Kind::CutReply: last = {kAck, standingBits(p), 0x01}; return kDone;
     }
   }
   if constexpr (std::is_same_v<decltype(body(p)), Refusal>) {

@@ -11,28 +11,8 @@ using vexo::ilha::testing::Fi2Bench;
 
 namespace {
 
-// One routine run on a fresh printer: what is arranged first, what the
-// driver then calls, shows and logs, and whether it answers true.
-struct RoutineCase {
-  const char* name;
-  std::function<void(Fi2Bench&)> arrange;
-  std::function<bool(BematechFi2Driver&)> act;
-  bool result;
-  QStringList calls, boxes, logs;
-};
-
-void run(const std::vector<RoutineCase>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Fi2Bench bench;
-    if (c.arrange) c.arrange(bench);
-    bench.observeFromHere();
-    EXPECT_EQ(c.act(bench.driver), c.result);
-    EXPECT_EQ(bench.calls, c.calls);
-    EXPECT_EQ(bench.boxes(), c.boxes);
-    EXPECT_EQ(bench.logLines(), c.logs);
-  }
-}
+using RoutineCase = vexo::ilha::testing::RoutineCase<Fi2Bench>;
+void run(const std::vector<RoutineCase>& cases) { vexo::ilha::testing::run<Fi2Bench>(cases); }
 
 auto fault(const char* key, const char* value) {
   return [=](Fi2Bench& b) { b.faults.set(key, value); };

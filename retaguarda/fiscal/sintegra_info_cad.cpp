@@ -120,14 +120,11 @@ void TSintegraInfoCadFrm::CheckBox1Click() {
 void TSintegraInfoCadFrm::arrangeExtra(DatasetState state) {
   const bool editing = state == DatasetState::Edit || state == DatasetState::Insert;
   withoutNumber_->setEnabled(editing);
-  if (editing) {
-    const bool without = typed("COMPLEMENTO") == "s/n" && typed("NRO").isEmpty();
-    withoutNumber_->setChecked(without);
-    control("NRO")->setEnabled(!without);
-    control("COMPLEMENTO")->setEnabled(!without);
-  } else {
-    for (const char* column : {"CGC", "INSC_EST", "CEP"}) restoreLabel(column);
-  }
+  if (!editing) return;  // the pattern restores the marked labels
+  const bool without = typed("COMPLEMENTO") == "s/n" && typed("NRO").isEmpty();
+  withoutNumber_->setChecked(without);
+  control("NRO")->setEnabled(!without);
+  control("COMPLEMENTO")->setEnabled(!without);
 }
 
 // The three numbers checked through the SINTEGRA library: any wrong one
@@ -143,6 +140,8 @@ bool TSintegraInfoCadFrm::checkBeforeMandatory() {
 
 // A number or a complement ("s/n").
 bool TSintegraInfoCadFrm::checkAfterMandatory() {
+  restoreLabel("COMPLEMENTO");
+  restoreLabel("NRO");
   if (!typed("NRO").isEmpty() || !typed("COMPLEMENTO").isEmpty()) return true;
   markMissing("COMPLEMENTO");
   markMissing("NRO");

@@ -7,6 +7,7 @@
 #include "retaguarda/fiscal/sintegra_info_cad.h"
 #include "retaguarda/fiscal/sintegra_reducao_z_cad.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
+#include "retaguarda/fiscal/tests/sintegra_fixture.h"
 #include "retaguarda/fiscal/z_reduction.h"
 
 namespace vexo::fiscal::testing {
@@ -65,7 +66,9 @@ TEST_F(FiscalRegistrationTest, ANewReductionProposesItsCountersFromTheSerialsLas
                 .toString(),
             "205.00|1205.00|2D");
   EXPECT_EQ(shown(w, "IMPOSTO01"), "34,00");
-  principal->grab().save(QDir::temp().filePath("sintegra_reducao_z.png"));
+  principal->resize(1280, 900);
+  QApplication::processEvents();
+  screenshot(principal.get(), "sintegra_reducao_z.png");
 }
 
 TEST_F(FiscalRegistrationTest, ASecondReductionOfASerialOnADayIsRefusedOnInsertAndOnEdit) {
@@ -148,7 +151,7 @@ TEST_F(InformantTest, WithoutNumberTheComplementSaysSoAndASecondInformantIsRefus
   w->CheckBox1()->click();
   EXPECT_EQ(qobject_cast<QLineEdit*>(w->control("COMPLEMENTO"))->text(), "s/n");
   EXPECT_FALSE(w->control("NRO")->isEnabled());
-  principal->grab().save(QDir::temp().filePath("sintegra_informante.png"));
+  screenshot(principal.get(), "sintegra_informante.png");
   click(Command::Save);
   ASSERT_EQ(w->mainDataset()->state(), DatasetState::Browse) << boxTexts().join('|').toStdString();
   EXPECT_EQ(stored("select COMPLEMENTO || '|' || coalesce(NRO, -1) || '|' || COD_FINALIDADE || '|' || "

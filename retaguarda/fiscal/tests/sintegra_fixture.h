@@ -6,6 +6,9 @@
 // X (blank-filled), at the public layout's widths.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QWidget>
+
 #include "db/testing/fresh_database.h"
 #include "retaguarda/fiscal/sintegra_records.h"
 #include "shared/db/db.h"
@@ -15,6 +18,12 @@ namespace vexo::fiscal::testing {
 inline QString N(const QString& digits, int width) { return digits.rightJustified(width, u'0'); }
 inline QString N(qint64 value, int width) { return N(QString::number(value), width); }
 inline QString X(const QString& text, int width) { return text.leftJustified(width, u' '); }
+
+// A picture of a window for the eye, into VEXO_SCREENSHOT_DIR when it is set.
+inline void screenshot(QWidget* window, const QString& name) {
+  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
+  if (!folder.isEmpty()) window->grab().save(QDir(folder).filePath(name));
+}
 
 class SintegraStation : public ::testing::Test {
  protected:

@@ -186,7 +186,7 @@ TEST_F(SintegraWindowTest, ARunLogsInColourAndLeavesTheWindowIdle) {
   EXPECT_FALSE(w->Panel9()->isVisible());
   w->Panel9()->show();  // the look of the window while it runs, beside its log
   w->Panel9()->raise();
-  w->grab().save(dir.filePath("../sintegra_window.png"));
+  screenshot(w.get(), "sintegra_window.png");
   w->Panel9()->hide();
   const QByteArray rtf = logAsRtf(*w->RichEdit1()->document());
   EXPECT_TRUE(rtf.startsWith("{\\rtf1")) << rtf.left(40).toStdString();

@@ -3,6 +3,9 @@
 #include "retaguarda/core/child_catalog.h"
 #include "retaguarda/fiscal/inventario_cad.h"
 #include "retaguarda/fiscal/inventario_itens_cad.h"
+#include "retaguarda/fiscal/sintegra_info_cad.h"
+#include "retaguarda/fiscal/sintegra_list.h"
+#include "retaguarda/fiscal/sintegra_reducao_z_cad.h"
 
 namespace vexo::fiscal {
 
@@ -12,6 +15,11 @@ void registerFiscalWindows() {
                                   [](ChildContext& c) -> QWidget* { return new TInventarioCadFrm(c); });
   retaguarda::registerChildWindow("CadInventario_ItensMnu",
                                   [](ChildContext& c) -> QWidget* { return new TInventario_ItensCadFrm(c); });
+  retaguarda::registerChildWindow("CadReducaoZMnu",
+                                  [](ChildContext& c) -> QWidget* { return new TSintegraReducaoZCadFrm(c); });
+  retaguarda::registerChildWindow("CadInformanteMnu",
+                                  [](ChildContext& c) -> QWidget* { return new TSintegraInfoCadFrm(c); });
+  registerSintegraList();
 }
 
 }  // namespace vexo::fiscal

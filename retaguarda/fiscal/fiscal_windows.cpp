@@ -1,8 +1,10 @@
 #include "retaguarda/fiscal/fiscal_windows.h"
 
 #include "retaguarda/core/child_catalog.h"
+#include "retaguarda/fiscal/encerrantes_list.h"
 #include "retaguarda/fiscal/inventario_cad.h"
 #include "retaguarda/fiscal/inventario_itens_cad.h"
+#include "retaguarda/fiscal/venda_list.h"
 
 namespace vexo::fiscal {
 
@@ -12,6 +14,9 @@ void registerFiscalWindows() {
                                   [](ChildContext& c) -> QWidget* { return new TInventarioCadFrm(c); });
   retaguarda::registerChildWindow("CadInventario_ItensMnu",
                                   [](ChildContext& c) -> QWidget* { return new TInventario_ItensCadFrm(c); });
+  retaguarda::registerChildWindow("ListagemdeEncerrantes1",
+                                  [](ChildContext& c) -> QWidget* { return new TEncerrantesListFrm(c); });
+  retaguarda::registerChildWindow("ListagemdeVendas1", [](ChildContext& c) -> QWidget* { return new TVendaListFrm(c); });
 }
 
 }  // namespace vexo::fiscal

@@ -178,6 +178,8 @@ QWidget* ListingWindow::buildFilter(const Filter& filter, FilterControls& c) {
     case FilterKind::Picked: return buildPicked(c);
     case FilterKind::Lookup: {
       c.combo = new QComboBox(group_);
+      // Short lists (pump numbers) would otherwise leave the column narrow.
+      c.combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
       c.list = dm().dataset(filter.list.name);
       if (!c.list) {
         data::DatasetOptions options;

@@ -1,11 +1,13 @@
 #include "retaguarda/fiscal/fiscal_windows.h"
 
 #include "retaguarda/core/child_catalog.h"
+#include "retaguarda/fiscal/encerrantes_list.h"
 #include "retaguarda/fiscal/inventario_cad.h"
 #include "retaguarda/fiscal/inventario_itens_cad.h"
 #include "retaguarda/fiscal/sintegra_info_cad.h"
 #include "retaguarda/fiscal/sintegra_list.h"
 #include "retaguarda/fiscal/sintegra_reducao_z_cad.h"
+#include "retaguarda/fiscal/venda_list.h"
 
 namespace vexo::fiscal {
 
@@ -20,6 +22,9 @@ void registerFiscalWindows() {
   retaguarda::registerChildWindow("CadInformanteMnu",
                                   [](ChildContext& c) -> QWidget* { return new TSintegraInfoCadFrm(c); });
   registerSintegraList();
+  retaguarda::registerChildWindow("ListagemdeEncerrantes1",
+                                  [](ChildContext& c) -> QWidget* { return new TEncerrantesListFrm(c); });
+  retaguarda::registerChildWindow("ListagemdeVendas1", [](ChildContext& c) -> QWidget* { return new TVendaListFrm(c); });
 }
 
 }  // namespace vexo::fiscal

@@ -470,7 +470,7 @@ void TClienteCadFrm::applyPersonKind() {
   label("RENDA")->setText(company ? "Cap. Social:" : "Renda:");
   for (const char* column : {"INSCMUN", "VALOR_CREDITO_TOTAL"}) {
     control(column)->setEnabled(editing && company);
-    label(column)->setEnabled(company);
+    label(column)->setEnabled(editing && company);
   }
   documentExempt_->setVisible(company);
 }

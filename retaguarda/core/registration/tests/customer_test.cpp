@@ -4,6 +4,9 @@
 #include "retaguarda/core/registration/cliente_cad.h"
 #include "retaguarda/core/registration/customer_rules.h"
 #include "retaguarda/core/registration/tests/station_fixture.h"
+#include "shared/text/rtf.h"
+
+#include <QDir>
 
 namespace vexo::retaguarda::testing {
 namespace {
@@ -187,6 +190,66 @@ TEST_F(CustomerTest, AbroadTicksAndLocksBothExemptions) {
   pick(window->list("UF"), "SP");
   EXPECT_TRUE(window->registrationExempt()->isEnabled());
   EXPECT_TRUE(window->registrationExempt()->isChecked()) << "unlocked, still ticked";
+}
+
+TEST_F(CustomerTest, AttendanceNotesGoOnTopOfTheHistoryAndProposeTheNextContact) {
+  exec("insert into VENDEDOR (CODVEND, NOME) values (7, 'CARLOS')");
+  const qint64 row = addCustomer("JOSÉ DA SILVA");
+  auto* window = openCustomers();
+  ASSERT_TRUE(window->mainDataset()->locate("CODCLI", row));
+  click(Command::Alterar);
+  window->tabs()->setCurrentIndex(1);
+  window->commentEdit()->setText("Pediu orçamento & prazo");
+  window->AddNote();
+  EXPECT_EQ(boxTexts(), QStringList{mandatoryMessage()}) << "no attendant chosen";
+  pick(window->list("CODVEND_ULTIMO_CONTATO"), "CARLOS");
+  window->AddNote();
+  window->commentEdit()->setText("Retornar na sexta");
+  window->AddNote();
+  const QStringList lines = window->history()->toPlainText().split('\n');
+  ASSERT_EQ(lines.size(), 4) << window->history()->toPlainText().toStdString();
+  EXPECT_TRUE(lines[0].endsWith(" - Atendente: CARLOS"));
+  EXPECT_EQ(lines[1], "Retornar na sexta");
+  EXPECT_EQ(lines[3], "Pediu orçamento & prazo");
+  const QDateTime last = window->mainDataset()->field("ULTIMO_CONTATO").toDateTime();
+  // The first note set it; the second found a valid date there and kept it.
+  EXPECT_EQ(window->mainDataset()->field("PROXIMO_CONTATO").toDateTime().date(), nextContact(last).date());
+  prompt.answers = {ui::Answer::Yes};  // no CPF
+  click(Command::Save);
+  const auto stored = text::readRtf(this->stored("select RELACIONAMENTO from CADASTRO where CODCLI = :C", {{"C", row}})
+                                        .toString());
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->size(), 4);
+  EXPECT_EQ((*stored)[0][0].colour, (text::RtfColour{0, 128, 0}));
+  EXPECT_EQ((*stored)[3][0].text, "Pediu orçamento & prazo");
+  EXPECT_EQ((*stored)[3][0].colour, (text::RtfColour{0, 0, 255}));
+}
+
+TEST_F(CustomerTest, AHistoryThatIsNotRichTextIsShownAndKept) {
+  const qint64 row = addCustomer("MARIA");
+  exec("update CADASTRO set RELACIONAMENTO = 'anotações antigas' where CODCLI = :C", {{"C", row}});
+  auto* window = openCustomers();
+  ASSERT_TRUE(window->mainDataset()->locate("CODCLI", row));
+  EXPECT_EQ(window->history()->toPlainText(), "anotações antigas");
+  click(Command::Alterar);
+  QTest::keyClicks(window->control("CIDADE"), "GOIANIA");
+  prompt.answers = {ui::Answer::Yes};
+  click(Command::Save);
+  EXPECT_EQ(stored("select RELACIONAMENTO from CADASTRO where CODCLI = :C", {{"C", row}}).toString(),
+            "anotações antigas");
+}
+
+TEST_F(CustomerTest, Screenshot) {
+  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the picture";
+  exec("insert into CADASTRO (NOME, TIPOPESSOA, TIPO, CGCCPF, INSCESTRG, UF, CIDADE, ENDERECO, BAIRRO, CEP, "
+       "BLOQUEADO) values ('TRANSPORTADORA RIO VERDE LTDA', 'Jurídica', 'C', '11.222.333/0001-81', 'ISENTO', 'GO', "
+       "'RIO VERDE', 'AV. PRESIDENTE VARGAS, 1200', 'CENTRO', '75901-000', 0)");
+  principal->resize(1100, 800);
+  auto* window = openCustomers();
+  ASSERT_TRUE(window->mainDataset()->locate("NOME", "TRANSPORTADORA RIO VERDE LTDA"));
+  QApplication::processEvents();
+  ASSERT_TRUE(principal->grab().save(QDir(folder).filePath("TClienteCadFrm.png")));
 }
 
 }  // namespace

@@ -198,6 +198,7 @@ QAbstractButton* RegistrationWindow::pickerButton(const QString& column) const {
 void RegistrationWindow::fillList(QComboBox* box, data::Dataset* query, const ListQuery& list) {
   {
     QSignalBlocker quiet(box);
+    query->fetchAll();  // a drop-down list offers every row
     const QStringList shown = QStringList{list.showField} + list.moreFields;
     auto* model = new QStandardItemModel(query->rowCount(), int(shown.size()), box);
     for (int row = 0; row < query->rowCount(); ++row) {

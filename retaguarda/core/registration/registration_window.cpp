@@ -333,8 +333,8 @@ void RegistrationWindow::arrange() {
   const DatasetState state = dataset_->state();
   const bool editing = state == DatasetState::Edit || state == DatasetState::Insert;
   if (state == DatasetState::Browse) {
-    for (const Field& f : description_.fields)
-      if (f.mandatory) restoreLabel(f.column);
+    // Every label, also those a window's own check marked (the tank's volume).
+    for (const Field& f : description_.fields) restoreLabel(f.column);
     for (auto& [column, c] : controls_) {
       if (!c->stack) continue;
       c->stack->setCurrentWidget(c->view);
@@ -397,6 +397,7 @@ void RegistrationWindow::New() {
     if (dataset_->isEditing()) return;
     if (dataset_->state() == DatasetState::Browse) {
       if (numbers_) {
+        dataset_->fetchAll();
         numbers_->removeUsed(numbersInRows(*dataset_, numbersColumn_));
         fillNumbers();
       }
@@ -489,10 +490,29 @@ void RegistrationWindow::Save() {
       if (!checkAfterMandatory()) return;
     }
     const bool inserted = dataset_->state() == DatasetState::Insert;
-    if (!dm().NewSave(dataset_, [this, inserted](db::Transaction& t) { changeWork(t, inserted); })) return;
+    if (!dm().NewSave(
+            dataset_, [this, inserted](db::Transaction& t) { changeWork(t, inserted); },
+            [this](const std::exception& error) { return reportDuplicate(error); }))
+      return;
     afterSave(inserted);
     arrange();
   });
+}
+
+bool RegistrationWindow::reportDuplicate(const std::exception& error) {
+  const auto* dbError = dynamic_cast<const db::DbError*>(&error);
+  if (!dbError || !dbError->isUniqueViolation()) return false;
+  const QString constraint = dbError->violatedConstraint();
+  for (const UniqueKeyMessage& key : description_.uniqueKeys) {
+    if (key.constraint.compare(constraint, Qt::CaseInsensitive) != 0) continue;
+    ui::prompt().message(key.title, key.message, key.icon);
+    if (QWidget* w = control(key.column)) {
+      w->setFocus();
+      if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
+    }
+    return true;
+  }
+  return false;
 }
 
 void RegistrationWindow::EditCancel() {
@@ -501,6 +521,7 @@ void RegistrationWindow::EditCancel() {
     beforeEditCancel();
     if (dataset_->state() == DatasetState::Browse) {
       if (numbers_ && !dataset_->isEmpty()) {
+        dataset_->fetchAll();
         const db::Value own = dataset_->field(numbersColumn_);
         numbers_->removeUsed(numbersInRows(*dataset_, numbersColumn_, dataset_->currentRow()),
                              own.isNull() ? std::nullopt : std::optional<qint64>(own.toInt64()));
@@ -565,7 +586,7 @@ void RegistrationWindow::FormActivate() {
 }
 
 void RegistrationWindow::closeEvent(QCloseEvent* event) {
-  if (dm().CanCloseFrm(dataset_) == data::CloseAction::None)
+  if (dm().CanCloseFrm(dataset_, windowDatasets()) == data::CloseAction::None)
     event->ignore();
   else
     event->accept();

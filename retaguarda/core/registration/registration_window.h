@@ -89,6 +89,7 @@
 #include "shared/data/data_module.h"
 #include "shared/data/dataset_model.h"
 #include "shared/data/field_binder.h"
+#include "shared/ui/prompt.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -220,6 +221,17 @@ struct MasterSelector {
 
 enum class MandatoryLog { None, Stamped, Pair };
 
+// A unique key of the table (another station may store the same number
+// first): when the database refuses a save for it, the window says so in
+// its own words and puts the focus on the column's control.
+struct UniqueKeyMessage {
+  QString constraint = {};  // "UQ_BOMBA_ID_BOMBA"
+  QString column = {};
+  QString message = {};
+  QString title = "Atenção";
+  ui::Icon icon = ui::Icon::Information;
+};
+
 struct Description {
   QString className = {};  // "TBombaCadFrm"
   QString caption = {};    // the window's title
@@ -234,6 +246,7 @@ struct Description {
   QList<std::pair<QString, db::Value>> defaults = {};  // written into a new row
   QList<std::pair<QString, db::Value>> onSave = {};    // written on every save
   QList<ChildRows> children = {};
+  QList<UniqueKeyMessage> uniqueKeys = {};
   bool doubleClickEdits = true;
   bool fixedSize = false;
 };
@@ -369,6 +382,8 @@ class RegistrationWindow : public QWidget {
   Keys keysOf(int fieldIndex) const;
   void chooseMaster(int row);
   void showMasterRow();
+  // A save the database refused for one of the window's unique keys.
+  bool reportDuplicate(const std::exception& error);
   FieldControls* controlsOf(const QString& column) const;
   const Field* fieldOf(const QString& column) const;
 

@@ -1,9 +1,5 @@
 #include "mirante/settings.h"
 
-#include <QDateTime>
-#include <cstdio>
-#include <mutex>
-
 #include "shared/config/maker.h"
 
 namespace vexo::mirante {
@@ -18,14 +14,5 @@ MiranteSettings readMiranteSettings(const Config& config) {
 }
 
 QString configurationPath() { return programDirectoryText() + QStringLiteral("/VexoPostoConfig.ini"); }
-
-void consoleLog(const QString& line) {
-  static std::mutex writing;
-  const QByteArray text =
-      (QDateTime::currentDateTime().toString(u"dd/MM/yyyy hh:mm:ss") + QStringLiteral(" - ") + line + u'\n').toUtf8();
-  std::lock_guard lock(writing);
-  std::fwrite(text.constData(), 1, std::size_t(text.size()), stderr);
-  std::fflush(stderr);
-}
 
 }  // namespace vexo::mirante

@@ -11,6 +11,7 @@
 #include "monitoria/forecourt/station.h"
 #include "monitoria/forecourt/zelt32_library.h"
 #include "shared/app/startup.h"
+#include "shared/app/stop_signals.h"
 #include "shared/config/config_file.h"
 #include "shared/data/data_module.h"
 #include "shared/ui/qt_prompt.h"
@@ -18,6 +19,8 @@
 using namespace vexo;
 
 namespace {
+
+constexpr int kReconnectTimeoutSeconds = 3;
 
 // [IMAGEM] LogoPath, the logo of the legend and pump reports.
 QString logoPath() {
@@ -37,14 +40,22 @@ int main(int argc, char** argv) {
   std::unique_ptr<monitoria::BicoencRecorder> recorder;
   std::unique_ptr<monitoria::TMonitoriaFrm> monitor;
 
+  db::ConnectionParams connection;
   app::StartupSteps steps;
   steps.createDataModule = [&] { dm = std::make_unique<data::TDM1>(data::TDM1::Build::Monitoria); };
-  steps.connect = [&](const db::ConnectionParams& params) { dm->connectDatabase(params); };
+  steps.connect = [&](const db::ConnectionParams& params) {
+    connection = params;
+    dm->connectDatabase(params);
+  };
   steps.answers = [&] { return dm->connected() && dm->IBDatabase1().ping(); };
   steps.createMainWindow = [&] {
     db::Attachment database = dm->IBDatabase1();
-    recorder = std::make_unique<monitoria::BicoencRecorder>(database);
-    monitoria::MonitorOptions options{logoPath(), [database] { return monitoria::readFuels(database); }};
+    // A lost connection is made again with the same settings; an attempt
+    // holds the poll, so it gives up sooner than the first one.
+    db::ConnectionParams again = connection;
+    again.connectTimeoutSeconds = kReconnectTimeoutSeconds;
+    recorder = std::make_unique<monitoria::BicoencRecorder>(database, [again] { return db::Attachment::connect(again); });
+    monitoria::MonitorOptions options{logoPath(), [&] { return monitoria::readFuels(recorder->database()); }};
     monitor = std::make_unique<monitoria::TMonitoriaFrm>(zelt, *recorder, monitoria::loadStation(database),
                                                           std::move(options));
     return monitor.get();
@@ -61,6 +72,8 @@ int main(int argc, char** argv) {
     ui::prompt().message(applicationTitle(Program::Monitoria), QString::fromUtf8(error.what()), ui::Icon::Error);
     return 1;
   }
+  // SIGTERM and SIGINT end the program once the pass under way is done.
+  app::StopSignals stop;
   // Nothing reads through the data module's own snapshot: the registrations
   // were read in a transaction of their own and each recording has its own,
   // so the snapshot is let go rather than kept for the whole run.

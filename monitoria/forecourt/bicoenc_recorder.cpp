@@ -39,7 +39,8 @@ db::Params rowOf(const Fueling& f) {
 
 }  // namespace
 
-BicoencRecorder::BicoencRecorder(db::Attachment database) : database_(std::move(database)) {}
+BicoencRecorder::BicoencRecorder(db::Attachment database, DatabaseLink::Connect reconnect)
+    : link_(std::move(database), std::move(reconnect)) {}
 
 db::TransactionOptions BicoencRecorder::writeOptions(bool wait) {
   db::TransactionOptions o = db::TransactionOptions::readCommitted();
@@ -49,8 +50,17 @@ db::TransactionOptions BicoencRecorder::writeOptions(bool wait) {
 }
 
 void BicoencRecorder::record(const std::vector<Fueling>& sale, bool mayBeRecorded) {
+  // Once a connection was lost under a recording, its commit may have gone
+  // through: the sale is then one that may be recorded.
+  link_.run([&](const db::Attachment& database, bool again) {
+    recordAttempts(database, sale, mayBeRecorded || again);
+  });
+}
+
+void BicoencRecorder::recordAttempts(const db::Attachment& database, const std::vector<Fueling>& sale,
+                                     bool mayBeRecorded) {
   try {
-    recordOnce(sale, mayBeRecorded, true);
+    recordOnce(database, sale, mayBeRecorded, true);
   } catch (const db::DbError& error) {
     // The row waited for was changed and committed meanwhile, and the engine
     // refuses the waiting update: a new attempt, reading what is committed
@@ -58,12 +68,13 @@ void BicoencRecorder::record(const std::vector<Fueling>& sale, bool mayBeRecorde
     // alike, so the new attempt does not wait: a row still (or again) held
     // fails the recording at once.
     if (!error.hasCode(isc_update_conflict)) throw;
-    recordOnce(sale, mayBeRecorded, false);
+    recordOnce(database, sale, mayBeRecorded, false);
   }
 }
 
-void BicoencRecorder::recordOnce(const std::vector<Fueling>& sale, bool mayBeRecorded, bool wait) {
-  db::Transaction tr(database_, writeOptions(wait));
+void BicoencRecorder::recordOnce(const db::Attachment& database, const std::vector<Fueling>& sale,
+                                 bool mayBeRecorded, bool wait) {
+  db::Transaction tr(database, writeOptions(wait));
   try {
     for (const Fueling& f : sale)
       if (!(mayBeRecorded && isLastRecord(tr, f))) write(tr, f);

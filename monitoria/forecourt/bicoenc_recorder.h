@@ -12,6 +12,7 @@
 // never turns into an update conflict; the monitor's own long snapshot
 // transaction is never written through. A row still held after the wait
 // fails the recording at once.
+#include "monitoria/forecourt/database_link.h"
 #include "monitoria/forecourt/fueling.h"
 #include "shared/db/connection.h"
 #include "shared/db/transaction.h"
@@ -27,20 +28,26 @@ class BicoencRecorder final : public FuelingRecorder {
   // it fails (the box) and the sale is recorded on a later pass.
   static constexpr int kLockTimeoutSeconds = 3;
 
-  explicit BicoencRecorder(db::Attachment database);
+  // `reconnect` makes a new connection when this one is lost (see
+  // DatabaseLink); without it a lost connection fails every recording.
+  explicit BicoencRecorder(db::Attachment database, DatabaseLink::Connect reconnect = {});
 
   void record(const std::vector<Fueling>& sale, bool mayBeRecorded) override;
+  // The connection recorded through now.
+  const db::Attachment& database() const { return link_.database(); }
 
   // Read committed, waiting kLockTimeoutSeconds for a held row; without the
   // wait for the attempt made right after one.
   static db::TransactionOptions writeOptions(bool wait = true);
 
  private:
-  void recordOnce(const std::vector<Fueling>& sale, bool mayBeRecorded, bool wait);
+  static void recordAttempts(const db::Attachment& database, const std::vector<Fueling>& sale, bool mayBeRecorded);
+  static void recordOnce(const db::Attachment& database, const std::vector<Fueling>& sale, bool mayBeRecorded,
+                         bool wait);
   static bool isLastRecord(db::Transaction& tr, const Fueling& f);
   static void write(db::Transaction& tr, const Fueling& f);
 
-  db::Attachment database_;
+  DatabaseLink link_;
 };
 
 }  // namespace vexo::monitoria

@@ -5,6 +5,7 @@
 #include "retaguarda/core/config_frm.h"
 #include "retaguarda/core/principal_frm.h"
 #include "shared/app/startup.h"
+#include "shared/app/stop_signals.h"
 #include "shared/search/consulta_geral.h"
 #include "shared/search/select_frm.h"
 #include "shared/ui/qt_prompt.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   principal->setSearchWindows(&search, &picker);
   principal->setEnabled(true);
   principal->showMaximized();
+  app::StopSignals stop;  // SIGTERM and SIGINT end the program once the work under way is done
   int result = application.exec();
   principal.reset();
   return result;

@@ -230,6 +230,67 @@ TEST_F(Recording, ARowAnotherProgramHoldsIsWaitedForOnceThenTheRecordingFails) {
   backOffice.close();
 }
 
+// The connection is cut under the monitor (as a server restart does): it is
+// made again at once; while that fails, the outage is told once and later
+// recordings wait quietly, and the sale is recorded once it is back.
+TEST_F(Recording, ALostConnectionIsMadeAgainAndTheOutageToldOnce) {
+  VEXO_REQUIRE_SERVER();
+  db.close();
+  const db::ConnectionParams server = *fresh.server();
+  bool serverDown = false;
+  int attempts = 0;
+  BicoencRecorder recorder(Attachment::connect(server), [&] {
+    ++attempts;
+    if (serverDown) throw db::DbError("Unable to complete network request to host \"127.0.0.1\"");
+    return Attachment::connect(server);
+  });
+  Attachment admin = Attachment::connect(server);
+  auto cut = [&] {
+    Transaction mine(recorder.database());
+    const int id = mine.scalar("select CURRENT_CONNECTION from RDB$DATABASE").toInt();
+    mine.commit();
+    Transaction tr(admin);
+    tr.execute("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :id", {{"id", id}});
+    tr.commit();
+  };
+  auto fuelings = [&] {
+    Transaction tr(admin);
+    const int n = tr.scalar("select count(*) from BICOENC").toInt();
+    tr.commit();
+    return n;
+  };
+  Fueling next = fueling();
+
+  cut();
+  recorder.record({next}, false);
+  EXPECT_EQ(attempts, 1);
+  EXPECT_EQ(fuelings(), 1) << "made again at once: recorded, no box";
+
+  cut();
+  serverDown = true;
+  next.volumeTotal += 20500;
+  try {
+    recorder.record({next}, false);
+    ADD_FAILURE() << "recorded without a connection";
+  } catch (const AlreadyReported&) {
+    ADD_FAILURE() << "the outage must be told once";
+  } catch (const std::exception& error) {
+    EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith("Conexão com a Base de Dados perdida.")) << error.what();
+  }
+  EXPECT_THROW(recorder.record({next}, false), AlreadyReported) << "told already";
+  EXPECT_EQ(attempts, 2) << "no new attempt before the interval";
+  clock.moment = clock.moment.addSecs(DatabaseLink::kRetryInterval.count() + 1);
+  EXPECT_THROW(recorder.record({next}, false), AlreadyReported);
+  EXPECT_EQ(attempts, 3);
+
+  serverDown = false;
+  clock.moment = clock.moment.addSecs(DatabaseLink::kRetryInterval.count() + 1);
+  recorder.record({next}, false);
+  recorder.record({next}, true);
+  EXPECT_EQ(fuelings(), 2) << "recorded once when it is back";
+  admin.close();
+}
+
 TEST_F(Recording, SucceedsAfterAnotherProgramChangedTheFuelAndReadsWhatIsCommitted) {
   setCurrentProgram(Program::Monitoria);
   data::TDM1 dm(data::TDM1::Build::Monitoria);

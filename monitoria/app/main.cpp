@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   ui::QtPrompt prompt;
   ui::setPrompt(&prompt);
+  app::StopSignals stop;  // SIGTERM and SIGINT end the program once the pass under way is done
 
   std::unique_ptr<data::TDM1> dm;
   monitoria::Zelt32Library zelt(monitoria::Zelt32Imports::linked());
@@ -72,8 +73,6 @@ int main(int argc, char** argv) {
     ui::prompt().message(applicationTitle(Program::Monitoria), QString::fromUtf8(error.what()), ui::Icon::Error);
     return 1;
   }
-  // SIGTERM and SIGINT end the program once the pass under way is done.
-  app::StopSignals stop;
   // Nothing reads through the data module's own snapshot: the registrations
   // were read in a transaction of their own and each recording has its own,
   // so the snapshot is let go rather than kept for the whole run.
@@ -83,7 +82,7 @@ int main(int argc, char** argv) {
   // virtual display).
   if (QScreen* screen = QGuiApplication::primaryScreen()) monitor->setGeometry(screen->availableGeometry());
   monitor->showMaximized();
-  const int result = application.exec();
+  const int result = stop.exec();
   monitor.reset();
   recorder.reset();
   return result;

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   ui::QtPrompt prompt;
   ui::setPrompt(&prompt);
+  app::StopSignals stop;  // SIGTERM and SIGINT end the program once the work under way is done
 #ifdef VEXO_WITH_REGISTRATION
   retaguarda::registerRegistrationWindows();
 #endif
@@ -51,8 +52,7 @@ int main(int argc, char** argv) {
   principal->setSearchWindows(&search, &picker);
   principal->setEnabled(true);
   principal->showMaximized();
-  app::StopSignals stop;  // SIGTERM and SIGINT end the program once the work under way is done
-  int result = application.exec();
+  int result = stop.exec();
   principal.reset();
   return result;
 }

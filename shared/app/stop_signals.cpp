@@ -5,8 +5,11 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QThread>
 #include <cerrno>
 #include <stdexcept>
+
+#include "shared/db/connection.h"
 
 namespace vexo::app {
 namespace {
@@ -41,9 +44,21 @@ StopSignals::StopSignals(QObject* parent) : QObject(parent) {
   connect(notifier_.get(), &QSocketNotifier::activated, this, &StopSignals::readPipe);
   take(SIGTERM, &previousTerm_);
   take(SIGINT, &previousInt_);
+  // The database client library's handlers, once they come in front of
+  // these, still hand the signal on to them: they must not shut the
+  // connections first.
+  db::keepConnectionsOnSignals(true);
+}
+
+int StopSignals::exec() {
+  take(SIGTERM, nullptr);
+  take(SIGINT, nullptr);
+  readPipe();
+  return received_ ? 0 : QCoreApplication::exec();
 }
 
 StopSignals::~StopSignals() {
+  db::keepConnectionsOnSignals(false);
   sigaction(SIGTERM, &previousTerm_, nullptr);
   sigaction(SIGINT, &previousInt_, nullptr);
   writeEnd = -1;
@@ -58,7 +73,7 @@ void StopSignals::readPipe() {
     if (!received_) received_ = number;
   if (!received_) return;
   emit stopping(received_);
-  QCoreApplication::exit(0);
+  if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 }  // namespace vexo::app

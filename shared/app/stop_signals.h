@@ -4,10 +4,10 @@
 // the event loop returns 0 and the program closes its database as on any
 // other end.
 //
-//   app::Startup startup(...);
-//   if (startup.run() != app::Startup::Outcome::Started) return ...;  // connects
-//   app::StopSignals stop;             // after connecting: see below
-//   int result = application.exec();   // 0 after a signal
+//   QApplication application(argc, argv);
+//   app::StopSignals stop;             // before the start-up
+//   ... app::Startup(...).run() ...    // connects to the database
+//   int result = stop.exec();          // instead of application.exec(); 0 after a signal
 //   mainWindow.reset();                // then the data module closes the database
 //
 // The handler only writes the signal's number to a pipe; the event loop
@@ -15,13 +15,15 @@
 // work that is under way when the signal comes (a poll pass, a booking)
 // goes on to its end first, an open box or modal window returns as if
 // closed (a question gets its No or Cancel), and no window is asked
-// whether it may close.
+// whether it may close. A signal during the start-up ends the program at
+// exec(), before its event loop runs.
 //
-// Create it after the first database connection, right before exec(): the
-// Firebird client library installs its own handlers on its first
-// connection, which shut every connection and leave the program running;
-// these replace them (later connections install nothing). One at a time;
-// the destructor puts back the handlers it replaced.
+// The Firebird client library installs handlers of its own on its first
+// connection, which shut every connection and leave the program running.
+// While a StopSignals lives they hand the signal on without shutting
+// anything, and exec() takes the signals back from them (later connections
+// install nothing). One at a time; the destructor puts back the handlers
+// it found.
 #include <QObject>
 #include <csignal>
 #include <memory>
@@ -35,6 +37,10 @@ class StopSignals : public QObject {
  public:
   explicit StopSignals(QObject* parent = nullptr);
   ~StopSignals() override;
+
+  // Takes the signals (again, from the database client library) and runs
+  // the application's event loop; 0 at once when a signal came already.
+  int exec();
 
   // The signal that ended the program; 0 while none came.
   int received() const { return received_; }

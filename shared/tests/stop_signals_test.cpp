@@ -41,7 +41,7 @@ TEST(StopSignals, EndTheWorkUnderWayThenEveryEventLoop) {
         order.push_back("box returned");
         order.push_back("pass ends");
       });
-      outerResult = QCoreApplication::exec();
+      outerResult = stop.exec();
       order.push_back("exec returned");
       EXPECT_EQ(stop.received(), signal);
       EXPECT_NE(handlerOf(signal), replaced);
@@ -54,6 +54,30 @@ TEST(StopSignals, EndTheWorkUnderWayThenEveryEventLoop) {
   }
   std::signal(SIGTERM, SIG_DFL);
   std::signal(SIGINT, SIG_DFL);
+}
+
+// A signal during the start-up ends the program at exec(), before its
+// event loop runs; exec() takes the signals back from a handler installed
+// meanwhile (the database client library's on its first connection).
+TEST(StopSignals, ASignalDuringTheStartUpEndsTheProgramAtExec) {
+  bool ran = false;
+  {
+    StopSignals stop;
+    std::raise(SIGTERM);
+    QTimer::singleShot(0, [&] { ran = true; });
+    EXPECT_EQ(stop.exec(), 0);
+    EXPECT_FALSE(ran) << "the event loop never ran";
+    EXPECT_EQ(stop.received(), SIGTERM);
+  }
+  {
+    StopSignals stop;
+    std::signal(SIGTERM, replaced);
+    QTimer::singleShot(0, [&] { std::raise(SIGTERM); });
+    EXPECT_EQ(stop.exec(), 0);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(stop.received(), SIGTERM);
+  }
+  std::signal(SIGTERM, SIG_DFL);
 }
 
 }  // namespace

@@ -3,18 +3,15 @@
 // unconfirmed, and the restarted program confirms that sale without a
 // second record and records the one finished while it was away.
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <QDir>
-#include <QProcess>
-#include <QTemporaryDir>
+#include <algorithm>
+#include <memory>
 
 #include "db/testing/fresh_database.h"
 #include "monitoria/forecourt/tests/event_wait.h"
 #include "monitoria/forecourt/tests/station_rows.h"
-#include "shared/config/config_file.h"
-#include "shared/config/secret.h"
 #include "shared/db/db.h"
+#include "shared/testing/program_run.h"
 #include "sim/concentrator/concentrator_sim.h"
 
 namespace vexo::monitoria {
@@ -27,51 +24,23 @@ class MonitoriaProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     VEXO_REQUIRE_SERVER();
-    params = *fresh.server();
-    db = db::Attachment::connect(params);
+    db = db::Attachment::connect(*fresh.server());
     db::Transaction tr(db);
     testing::StationRows rows(tr);
     int gasolina = rows.product(1, "Gasolina Comum", "5.790", "1000");
     int tank = rows.tank(1, gasolina, "10000");
     for (int number : {1, 2}) rows.nozzle(rows.pump(number, rows.attendant("Ana"), 1, 1), 1, gasolina, tank);
     tr.commit();
-
-    Config config(dir.filePath("VexoPostoConfig.ini"));
-    config.writeString("IBDB", "IbDBPath", params.databasePath);
-    config.writeBool("IBDB", "ConexaoRemota", false);
-    config.writeString("IBDB", "UserName", params.user);
-    config.writeString("IBDB", "Password", config::protectSecret(params.password));
-    QDir(dir.path()).mkpath("run");
-    QFile::setPermissions(dir.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     port = sim.start();
   }
-  void TearDown() override {
-    if (program.state() != QProcess::NotRunning) {
-      program.kill();
-      program.waitForFinished();
-    }
-    db.close();
-  }
+  void TearDown() override { db.close(); }
 
-  void start() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VEXO_PROGRAM_DIR", dir.path());
-    env.insert("VEXO_WINDOWS_DIR", dir.filePath("windows"));
-    env.insert("VEXO_C_ROOT", dir.filePath("c"));
-    env.insert("VEXO_ZELT_PORT", QString::number(port));
-    env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));  // its own single-copy lock
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(MONITORIA_PROGRAM, {"ns"});
-    ASSERT_TRUE(program.waitForStarted());
-  }
-  // SIGTERM, and the program's own end: exit code 0.
-  void terminate() {
-    ::kill(pid_t(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(20000)) << "still running after SIGTERM";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+  // A run of the program, which ends on SIGTERM.
+  std::unique_ptr<vexo::testing::ProgramRun> start() {
+    auto run = std::make_unique<vexo::testing::ProgramRun>(MONITORIA_PROGRAM, *fresh.server());
+    run->environment().insert("VEXO_ZELT_PORT", QString::number(port));
+    run->start();
+    return run;
   }
   int fuelings(int pump) {
     db::Transaction tr(db);
@@ -99,20 +68,17 @@ class MonitoriaProgram : public ::testing::Test {
   }
 
   db::testing::FreshDatabase fresh;
-  db::ConnectionParams params;
   db::Attachment db;
-  QTemporaryDir dir;
   sim::ConcentratorSim sim{forecourt()};
   int port = 0;
-  QProcess program;
 };
 
 TEST_F(MonitoriaProgram, EndsOnSigtermAndConfirmsItsPendingSaleAfterARestart) {
-  start();
+  auto monitor = start();
   sim.inject(sim::Fault::nak().on('R'));  // pump 1's sale is recorded, its confirmation refused: a box
   customer(1);
   ASSERT_TRUE(waitFor([&] { return fuelings(1) == 1 && received("R01"); }, 20000));
-  terminate();
+  EXPECT_TRUE(monitor->terminate()) << "with the box open";
   EXPECT_EQ(sim.forecourt().state(1), PumpState::EndOfSale) << "unconfirmed";
 
   // Pump 2's customer fuels while the monitor is away.
@@ -120,13 +86,13 @@ TEST_F(MonitoriaProgram, EndsOnSigtermAndConfirmsItsPendingSaleAfterARestart) {
   customer(2);
   ASSERT_EQ(sim.forecourt().state(2), PumpState::EndOfSale);
 
-  start();
+  monitor = start();
   ASSERT_TRUE(waitFor([&] {
     return sim.forecourt().state(1) == PumpState::NotAuthorised && sim.forecourt().state(2) == PumpState::NotAuthorised;
   }, 20000));
   EXPECT_EQ(fuelings(1), 1) << "confirmed, not recorded again";
   EXPECT_EQ(fuelings(2), 1);
-  terminate();
+  EXPECT_TRUE(monitor->terminate());
 }
 
 }  // namespace

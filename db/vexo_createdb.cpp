@@ -11,9 +11,11 @@
 //       NAME gets a new generated password and owns the database, and the
 //       programs' configuration FILE gets the database path and that login
 //       ([IBDB] IbDBPath, ConexaoRemota, UserName, and Password in its
-//       protected form). The server's
+//       protected form, whose key goes beside it); both files are the
+//       station group's only (vexoposto, or VEXO_STATION_GROUP). The server's
 //       SYSDBA login is ISC_USER/ISC_PASSWORD, or read from the package's
 //       SYSDBA.password file (--sysdba-file, default /etc/firebird/3.0/SYSDBA.password).
+#include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -28,6 +30,8 @@
 
 #include "db/station_database.h"
 #include "platform/os/ini_profile.h"
+#include "platform/os/paths.h"
+#include "shared/config/config_file.h"
 #include "shared/config/secret.h"
 #include "shared/db/error.h"
 #include "shared/db/transaction.h"
@@ -146,11 +150,15 @@ void createStationUser(const Options& o, const QString& password) {
 }
 
 void writeConfiguration(const Options& o, const QString& password) {
-  vexo::os::IniProfile ini(o.config.toStdString());
+  const std::string group = vexo::os::stationGroup();
+  if (!::getgrnam(group.c_str()))
+    std::cerr << "note: there is no group " << group << " (scripts/install-deps makes it); the configuration file "
+              << "and its key belong to your own group\n";
+  vexo::os::IniProfile ini(o.config.toStdString(), vexo::stationFileAccess());
   ini.writeString("IBDB", "IbDBPath", o.path.toStdString());
   ini.writeBool("IBDB", "ConexaoRemota", false);
   ini.writeString("IBDB", "UserName", o.stationUser.toStdString());
-  ini.writeString("IBDB", "Password", vexo::config::protectSecret(password).toStdString());
+  ini.writeString("IBDB", "Password", vexo::config::protectSecret(password, ini.path()).toStdString());
 }
 
 void progress(int done, int total) {

@@ -84,7 +84,7 @@ TEST(CreateDbTool, SetsUpTheStationUserAndItsLogin) {
   EXPECT_FALSE(ini.readBool("IBDB", "ConexaoRemota", true));
   QString stored = QString::fromStdString(ini.readString("IBDB", "Password", ""));
   EXPECT_TRUE(vexo::config::isProtected(stored)) << "the file never holds the password in the clear";
-  QString password = vexo::config::revealSecret(stored).value_or("");
+  QString password = vexo::config::revealSecret(stored, config.toStdString()).value_or("");
   EXPECT_GE(password.size(), 16);
   EXPECT_FALSE(output.contains(password)) << "no password is printed";
 

@@ -1,15 +1,15 @@
 #include "ilha/printer/bematech_fi2_driver.h"
 
-#include "shared/log/audit_log.h"
-#include "shared/ui/prompt.h"
-#include "shared/util/strings.h"
+#include "ilha/printer/driver_support.h"
 
 namespace vexo::ilha {
 namespace {
 
+using driver::box;
+using driver::log;
 using ui::Icon;
 
-constexpr int kAck = 6, kNak = 21, kCommandNotExecuted = 16, kCouponOpen = 7;
+constexpr int kNoCommunication = 0, kAck = 6, kNak = 21, kCommandNotExecuted = 16, kCouponOpen = 7;
 constexpr int kFieldWidth = 48;
 
 // Flag n's text in the status box after a command, and in the printer status box.
@@ -41,11 +41,6 @@ QString resultText(int code) {
   }
 }
 
-void log(const QString& line) { WriteLog(line, true); }
-void box(const QString& text, const QString& title = "Atenção", Icon icon = Icon::Error) {
-  ui::prompt().message(title, text, icon);
-}
-
 bool isFlag(int n) { return n >= 1 && n <= 16; }
 bool bitOf(int n, int st1, int st2) { return n <= 8 ? st1 & (0x80 >> (n - 1)) : st2 & (0x80 >> (n - 9)); }
 
@@ -56,11 +51,7 @@ QStringList setFlags(int st1, int st2, const char* const (&texts)[16]) {
   return lines;
 }
 
-// A customer line under the coupon: the prefix and the text fitted to 48
-// columns; a blank field passes as it is.
-QString couponLine(const QString& prefix, const QString& text) {
-  return text.trimmed().isEmpty() ? text : FitRight(prefix + text, kFieldWidth, true);
-}
+QString couponLine(const QString& prefix, const QString& text) { return driver::couponLine(prefix, text, kFieldWidth); }
 
 }  // namespace
 
@@ -130,17 +121,17 @@ int BematechFi2Driver::Verifica_Estado_Bematech_Fi2(int n) {
   return -1;
 }
 
-// After a command: refused when the printer did not execute it, and also
-// when its status cannot be read (it may not have executed it either).
+// After a reading or report command: refused when the printer says it did
+// not execute it. A status that cannot be read was already reported by its
+// own box; the second reading then shows what the printer says now.
 bool BematechFi2Driver::checkCommand(const QString& routine, const QString& failureLog, const QString& caption) {
   if (iRetorno != 1) {
     Analisa_iRetorno_Bematech_Fi2();
     return false;
   }
-  int notExecuted = Retorno_Impressora_Bematech_Fi2(kCommandNotExecuted);
-  if (notExecuted == 1 || notExecuted == -1) {
+  if (Retorno_Impressora_Bematech_Fi2(kCommandNotExecuted) == 1) {
     log(routine + ": " + failureLog);
-    if (notExecuted == 1) Retorno_Impressora_Bematech_Fi2(-1, caption);
+    Retorno_Impressora_Bematech_Fi2(-1, caption);
     return false;
   }
   Retorno_Impressora_Bematech_Fi2(-1, "");  // shows the flags that are set, if any
@@ -186,15 +177,13 @@ bool BematechFi2Driver::Horario_Verao_Bematech_Fi2() {
     Analisa_iRetorno_Bematech_Fi2();
     return false;
   }
-  int notExecuted = Retorno_Impressora_Bematech_Fi2(kCommandNotExecuted);
-  if (notExecuted == 1 || notExecuted == -1) {
+  if (Retorno_Impressora_Bematech_Fi2(kCommandNotExecuted) == 1) {
     log("Horario_Verao_Bematech_Fi2: ERRO: Não é possível programar/desprogramar horário de verão.");
-    if (notExecuted == 1)
-      Retorno_Impressora_Bematech_Fi2(
-          -1,
-          "ERRO: Não é possível programar/desprogramar horário de verão.\n\nImportante:\nPara Programar o horário de "
-          "verão é necessário:\n- Ter realizado uma redução Z, sem movimento no dia;\nPara Desprogramar o horário de "
-          "verão:\n- Somente 1 hora após a redução Z, sem movimento no dia.\n");
+    Retorno_Impressora_Bematech_Fi2(
+        -1,
+        "ERRO: Não é possível programar/desprogramar horário de verão.\n\nImportante:\nPara Programar o horário de "
+        "verão é necessário:\n- Ter realizado uma redução Z, sem movimento no dia;\nPara Desprogramar o horário de "
+        "verão:\n- Somente 1 hora após a redução Z, sem movimento no dia.\n");
     return false;
   }
   log("Horario_Verao_Bematech_Fi2: Horário de verão programado/desprogramado com sucesso.");
@@ -345,11 +334,14 @@ void BematechFi2Driver::couponStepFailed() {
   cancelCoupon(CancelScope::OpenOnly);
 }
 
-// After a coupon command the library took: refused when flag 16 is set, or
-// when the status cannot be read.
-bool BematechFi2Driver::couponStepAccepted(const QString& caption, const QString& failureBox) {
+// After a coupon command: refused when the library or the printer refused
+// it, or when its outcome cannot be read. Only the closing may resolve an
+// unknown outcome by asking the printer: it may have printed the coupon, and
+// a sale left unbooked would be printed twice on a retry.
+bool BematechFi2Driver::couponStepAccepted(const QString& caption, const QString& failureBox, Outcome unknown) {
   if (iRetorno != 1) {
     Analisa_iRetorno_Bematech_Fi2();
+    if (iRetorno == kNoCommunication && unknown == Outcome::AskThePrinter && couponIssued()) return true;
     Grava_Log_Erro_Bematech_Fi2();
     box(failureBox);
     cancelCoupon(CancelScope::OpenOnly);
@@ -363,9 +355,29 @@ bool BematechFi2Driver::couponStepAccepted(const QString& caption, const QString
     return false;
   }
   if (notExecuted == -1) {
+    if (unknown == Outcome::AskThePrinter && couponIssued()) return true;
     couponStepFailed();
     return false;
   }
+  return true;
+}
+
+// Whether the coupon this sale opened was issued: none is open any more and
+// the printer's last document is that coupon.
+bool BematechFi2Driver::couponIssued() {
+  if (Verifica_Estado_Bematech_Fi2(kCouponOpen) != 0) return false;
+  QString last;
+  iRetorno = library_.NumeroCupom(last);
+  if (iRetorno != 1) {
+    Analisa_iRetorno_Bematech_Fi2();
+    return false;
+  }
+  if (!openedCoupon_.isEmpty() && last != openedCoupon_) {
+    log("Fecha_Cupom_Bematech_Fi2: Cupom Fiscal " + openedCoupon_ + " não emitido; último documento do ECF: " + last);
+    return false;
+  }
+  log("Fecha_Cupom_Bematech_Fi2: ECF confirmou a emissão do Cupom Fiscal " + last);
+  box("O ECF confirmou a emissão do Cupom Fiscal " + last + ".", "Informação", Icon::Information);
   return true;
 }
 
@@ -399,23 +411,22 @@ bool BematechFi2Driver::Abre_Cupom_Bematech_Fi2(const QString& cgcCpf) {
       return false;
     }
   }
+  // The coupon's number, to know it again should its closing go unanswered.
+  QString number;
+  openedCoupon_ = library_.NumeroCupom(number) == 1 ? number : QString();
   return true;
 }
 
 bool BematechFi2Driver::Vende_Item_Bematech_Fi2(const Fi2Item& item) {
   QString codigo = item.codigo.left(13), descricao = item.descricao.left(29);
   bool fractional = item.tipoQuantidade.compare("f", Qt::CaseInsensitive) == 0;
-  int width = fractional ? 7 : 4;
-  QString digits = KeepChars("0123456789", item.quantidade) + (fractional ? "0" : "");
-  while (digits.size() > 1 && digits.startsWith(u'0')) digits.remove(0, 1);
-  if (digits.size() > width) {
-    // Cutting the digits would print a quantity ten or more times smaller.
-    log("Vende_Item_Bematech_Fi2: Quantidade maior que a aceita pelo ECF: " + item.quantidade);
-    box("Quantidade maior que a aceita pelo ECF: " + item.quantidade + "\nVerifique!");
+  auto fitted = driver::digitField(item.quantidade, fractional ? 7 : 4, true, fractional ? "0" : "");
+  if (!fitted) {
+    driver::refuseTooLong("Vende_Item_Bematech_Fi2", driver::kQuantityTooLong, item.quantidade);
     couponStepFailed();
     return false;
   }
-  QString quantidade = FitDigits(digits, width, true);
+  QString quantidade = *fitted;
   iRetorno = library_.VendeItem(codigo, descricao, item.aliquota, item.tipoQuantidade, quantidade, item.casasDecimais,
                                 item.valor, item.tipoDesconto, item.desconto);
   log_.add(QString("Vende Item - Bematech Fi2 - *Codigo: %1 *Descricao: %2 *Aliquota: %3 *Tipo_Qnt: %4 *Qnt: %5 "
@@ -424,7 +435,8 @@ bool BematechFi2Driver::Vende_Item_Bematech_Fi2(const Fi2Item& item) {
                     QString::number(item.casasDecimais), item.valor, item.tipoDesconto, item.desconto));
   return couponStepAccepted(
       "ERRO: Registro de Venda de Item\nOcorreu um erro durante o registro da venda de um item:\nVerifique!\n\n",
-      "Erro durante Registro de Venda de Item...\nVerifique: Ocorreu um erro durante o registro da venda dos itens.");
+      "Erro durante Registro de Venda de Item...\nVerifique: Ocorreu um erro durante o registro da venda dos itens.",
+      Outcome::Refused);
 }
 
 bool BematechFi2Driver::Fecha_Cupom_Bematech_Fi2(const Fi2Closing& c) {
@@ -441,7 +453,8 @@ bool BematechFi2Driver::Fecha_Cupom_Bematech_Fi2(const Fi2Closing& c) {
            QString(" *Vendedor: %1 *Msg_P: %2").arg(vendedor, mensagem));
   return couponStepAccepted(
       "ERRO: Fechamento de Cupom Fiscal\nOcorreu um erro durante o fechamento do cupom:\nVerifique!\n\n",
-      "Erro durante Fechamento de Cupom Fiscal...\nVerifique: Ocorreu um erro durante o fechamento do cupom.");
+      "Erro durante Fechamento de Cupom Fiscal...\nVerifique: Ocorreu um erro durante o fechamento do cupom.",
+      Outcome::AskThePrinter);
 }
 
 }  // namespace vexo::ilha

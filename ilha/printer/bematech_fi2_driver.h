@@ -63,7 +63,9 @@ class BematechFi2Driver final : public PrinterDriver {
 
   // The coupon routines of the sale: true when the printer took the command.
   // A refused step writes the command log into the audit log, says which
-  // step failed and cancels the coupon that is open.
+  // step failed and cancels the coupon that is open. A closing whose outcome
+  // cannot be read asks the printer: true when no coupon is open any more and
+  // its last document is the coupon the opening opened.
   bool Abre_Cupom_Bematech_Fi2(const QString& cgcCpf);
   bool Vende_Item_Bematech_Fi2(const Fi2Item& item);
   bool Fecha_Cupom_Bematech_Fi2(const Fi2Closing& closing);
@@ -82,6 +84,8 @@ class BematechFi2Driver final : public PrinterDriver {
  private:
   enum class CancelScope { OpenOrLast, OpenOnly };
   enum class DrawerReading { Closed, Open, Unreadable };
+  // What a coupon step whose outcome cannot be read counts as.
+  enum class Outcome { Refused, AskThePrinter };
 
   bool cancelCoupon(CancelScope scope);
   void cancelled();
@@ -89,12 +93,14 @@ class BematechFi2Driver final : public PrinterDriver {
   bool flag(int n) const;
   void showStatus(const QString& caption) const;
   bool checkCommand(const QString& routine, const QString& failureLog, const QString& caption);
-  bool couponStepAccepted(const QString& caption, const QString& failureBox);
+  bool couponStepAccepted(const QString& caption, const QString& failureBox, Outcome unknown);
+  bool couponIssued();
   void couponStepFailed();
 
   BematechFi2Library& library_;
   int iRetorno = 0;
   int ACK = 0, ST1 = 0, ST2 = 0;
+  QString openedCoupon_;  // number of the coupon the last opening opened
   CommandLog log_;
 };
 

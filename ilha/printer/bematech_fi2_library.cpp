@@ -68,6 +68,14 @@ int LinkedBematechFi2Library::VerificaEstadoImpressora(int& ack, int& st1, int& 
   return Bematech_FI_VerificaEstadoImpressora(&ack, &st1, &st2);
 }
 
+int LinkedBematechFi2Library::NumeroCupom(QString& numero) {
+  called("NumeroCupom");
+  char buffer[8] = {};
+  int result = Bematech_FI_NumeroCupom(buffer);
+  if (result == 1) numero = QString::fromLatin1(buffer);
+  return result;
+}
+
 int LinkedBematechFi2Library::VerificaImpressoraLigada() {
   called("VerificaImpressoraLigada");
   return Bematech_FI_VerificaImpressoraLigada();

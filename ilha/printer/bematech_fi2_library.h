@@ -23,6 +23,7 @@ class BematechFi2Library {
   virtual int ReducaoZ() = 0;  // with the printer's own date and time
   virtual int RetornoImpressora(int& ack, int& st1, int& st2) = 0;
   virtual int VerificaEstadoImpressora(int& ack, int& st1, int& st2) = 0;
+  virtual int NumeroCupom(QString& numero) = 0;  // the last document's number (COO)
   virtual int VerificaImpressoraLigada() = 0;
   virtual int VerificaEstadoGaveta(int& estado) = 0;
   virtual int AcionaGaveta() = 0;
@@ -48,6 +49,7 @@ class LinkedBematechFi2Library final : public BematechFi2Library {
   int ReducaoZ() override;
   int RetornoImpressora(int& ack, int& st1, int& st2) override;
   int VerificaEstadoImpressora(int& ack, int& st1, int& st2) override;
+  int NumeroCupom(QString& numero) override;
   int VerificaImpressoraLigada() override;
   int VerificaEstadoGaveta(int& estado) override;
   int AcionaGaveta() override;

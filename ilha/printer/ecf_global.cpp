@@ -4,10 +4,28 @@
 
 namespace vexo::ilha {
 
-PrinterDispatcher::PrinterDispatcher(PrinterSettings settings, BematechFi2Library& fi2)
-    : settings_(std::move(settings)), fi2_(std::make_shared<BematechFi2Driver>(fi2)) {
+PrinterDispatcher::PrinterDispatcher(PrinterSettings settings, PrinterLibraries libraries)
+    : settings_(std::move(settings)),
+      fi1_(std::make_shared<BematechFi1Driver>(settings_.serialPort, *libraries.fi1)),
+      fi2_(std::make_shared<BematechFi2Driver>(*libraries.fi2)),
+      sweda_(std::make_shared<SwedaIfs7000Driver>(settings_.serialPort, *libraries.sweda)) {
+  setDriver({kBematechFi1}, fi1_);
   setDriver({kBematechFi2}, fi2_);
+  setDriver({kZanthusQz1000, kSwedaIfs7000}, sweda_);
 }
+
+namespace {
+
+PrinterLibraries withFi2(BematechFi2Library& fi2) {
+  PrinterLibraries libraries;
+  libraries.fi2 = &fi2;
+  return libraries;
+}
+
+}  // namespace
+
+PrinterDispatcher::PrinterDispatcher(PrinterSettings settings, BematechFi2Library& fi2)
+    : PrinterDispatcher(std::move(settings), withFi2(fi2)) {}
 
 void PrinterDispatcher::setDriver(std::vector<int> models, std::shared_ptr<PrinterDriver> driver) {
   for (int model : models) {

@@ -1,6 +1,8 @@
 #include "mirante/sample/sample_station.h"
 
+#include <QRegularExpression>
 #include <random>
+#include <stdexcept>
 
 namespace vexo::mirante::sample {
 namespace {
@@ -130,6 +132,27 @@ void registerStation(db::Transaction& t) {
           "values (:COD, :P, :T, :F, :N, :T, 1, current_timestamp)",
           {{"COD", pump * 10 + nozzle}, {"P", pump}, {"T", fuelOf(pump, nozzle)}, {"F", (pump - 1) % 3 + 1},
            {"N", nozzle}});
+  }
+  advanceGenerators(t);
+}
+
+void advanceGenerators(db::Transaction& t) {
+  // Names come from the database's own metadata; they are checked all the
+  // same before they become part of a statement.
+  static const QRegularExpression plainName(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+  const auto keys = t.select(
+      "select trim(r.rdb$relation_name), trim(f.rdb$field_name) from rdb$relations r "
+      "join rdb$relation_fields f on f.rdb$relation_name = r.rdb$relation_name and f.rdb$field_position = 0 "
+      "join rdb$generators g on g.rdb$generator_name = 'G' || f.rdb$field_name "
+      "where r.rdb$system_flag = 0 and r.rdb$view_blr is null");
+  for (const db::Row& row : keys) {
+    const QString table = row[0].toString(), key = row[1].toString();
+    if (!plainName.match(table).hasMatch() || !plainName.match(key).hasMatch())
+      throw std::runtime_error("unexpected table or column name " + (table + "." + key).toStdString());
+    const std::int64_t largest = t.scalar("select coalesce(max(" + key + "), 0) from " + table).toInt64();
+    const std::int64_t current = t.scalar("select gen_id(G" + key + ", 0) from rdb$database").toInt64();
+    if (largest > current)
+      t.scalar("select gen_id(G" + key + ", " + QString::number(largest - current) + ") from rdb$database");
   }
 }
 

@@ -51,8 +51,14 @@ class Writer {
 };
 
 // The registrations of a small station: three attendants, four fuels in
-// four tanks, four pumps of two nozzles, and a few shop products.
+// four tanks, four pumps of two nozzles, and a few shop products. They carry
+// their own keys, so every generator is then moved past its table's keys.
 void registerStation(db::Transaction& transaction);
+
+// Moves each table's key generator (G + key column) up to the table's
+// largest key, so the next insert that asks the generator gets a free key.
+// Generators already past their keys stay where they are.
+void advanceGenerators(db::Transaction& transaction);
 
 // `days` days of movement from `firstDay`, between 06:00 and 22:00:
 // fuelings spread over the pumps, nozzles and attendants (some by an

@@ -11,7 +11,11 @@
 #include "monitoria/forecourt/station.h"
 #include "monitoria/forecourt/zelt32_library.h"
 #include "shared/app/startup.h"
+<<<<<<< HEAD
 #include "shared/app/stop_signals.h"
+=======
+#include "shared/app/translations.h"
+>>>>>>> main
 #include "shared/config/config_file.h"
 #include "shared/data/data_module.h"
 #include "shared/ui/qt_prompt.h"
@@ -32,6 +36,7 @@ QString logoPath() {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  app::installBrazilianTranslations(application);
   ui::QtPrompt prompt;
   ui::setPrompt(&prompt);
   app::StopSignals stop;  // SIGTERM and SIGINT end the program once the pass under way is done

@@ -1,5 +1,6 @@
 #include "platform/ecf/bemafi32.h"
 
+#include <cstdio>
 #include <mutex>
 
 #include "platform/os/paths.h"
@@ -62,7 +63,9 @@ int call(const char* function, Body&& body) {
     switch (injected->kind) {
       case InjectedRefusal::Kind::ResultCode: return injected->resultCode;
       case InjectedRefusal::Kind::Nak: last = {kNak, 0, 0}; return kDone;
-      case InjectedRefusal::Kind::NotExecuted: last = {kAck, standingBits(p), 0x01}; return kDone;
+      case InjectedRefusal::Kind::NotExecuted:
+      case InjectedRefusal::Kind::EmptyReply:  // status bytes, not texts: plainly refused
+      case InjectedRefusal::Kind::CutReply: last = {kAck, standingBits(p), 0x01}; return kDone;
     }
   }
   if constexpr (std::is_same_v<decltype(body(p)), Refusal>) {
@@ -164,6 +167,15 @@ int Bematech_FI_VerificaEstadoImpressora(int* ack, int* st1, int* st2) {
     return kDone;
   });
   return withStatus(result, ack, st1, st2);
+}
+
+int Bematech_FI_NumeroCupom(char* numero) {
+  return call("NumeroCupom", [&](EmulatedPrinter& p) {
+    auto m = p.memory();
+    if (!m) return kExecutionError;
+    if (numero) std::snprintf(numero, 7, "%06d", m->coo % 1000000);
+    return kDone;
+  });
 }
 
 int Bematech_FI_VerificaImpressoraLigada() {

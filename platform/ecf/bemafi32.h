@@ -42,6 +42,9 @@ int Bematech_FI_ReducaoZ(const char* data, const char* hora);
 int Bematech_FI_RetornoImpressora(int* ack, int* st1, int* st2);
 // A fresh status request.
 int Bematech_FI_VerificaEstadoImpressora(int* ack, int* st1, int* st2);
+// The number (COO) of the last document the printer issued, or of the coupon
+// that is open: six digits and a NUL into `numero` (7 bytes at least).
+int Bematech_FI_NumeroCupom(char* numero);
 // 1 when the printer is on and answers.
 int Bematech_FI_VerificaImpressoraLigada();
 // The drawer: 0 closed, 1 open.

@@ -69,6 +69,47 @@ Refusal ensureDayOpen(FiscalMemory& m, QStringList& printed) {
   return Refusal::None;
 }
 
+// Strikes the subtotal of a coupon with items, with its discount or surcharge.
+Refusal strike(OpenCoupon& c, QStringList& printed, const CouponAdjustment& a) {
+  if (c.items.empty() || c.totalled) return Refusal::NotExecuted;
+  Money subtotal = c.subtotal();
+  Money amount = a.percent ? percentOf(subtotal, a.value) : a.value;
+  if (!a.surcharge && amount >= subtotal) return Refusal::InvalidValue;
+  c.totalled = true;
+  c.surcharge = a.surcharge;
+  c.adjustment = amount;
+  printed << printout::couponTotal(subtotal, amount, a.surcharge, c.total());
+  return Refusal::None;
+}
+
+Refusal payInto(OpenCoupon& c, QStringList& printed, const QString& form, Money amount) {
+  if (c.items.empty()) return Refusal::NotExecuted;
+  if (amount.units <= 0) return Refusal::InvalidValue;
+  if (!c.totalled) strike(c, printed, {});
+  if (c.paid() >= c.total()) return Refusal::NotExecuted;  // paid already
+  c.payments.push_back({form.trimmed(), amount});
+  printed << printout::payment(form, amount);
+  return Refusal::None;
+}
+
+// Books a paid coupon into the day's totalizers and the grand total.
+Refusal endInto(FiscalMemory& m, QStringList& printed, const QString& message) {
+  const OpenCoupon& c = *m.openCoupon;
+  if (message.size() > kMaxMessage) return Refusal::InvalidValue;
+  if (!c.totalled || c.paid() < c.total()) return Refusal::NotExecuted;
+  Money subtotal = c.subtotal(), total = c.total();
+  Totalizers net = shareOut(c, c.surcharge ? c.adjustment.units : -c.adjustment.units);
+  for (const auto& [key, value] : net) m.dayTotals[key] += value;
+  if (!c.surcharge && c.adjustment.units > 0) m.dayTotals[kDiscounts] += c.adjustment;
+  Money registered = c.surcharge ? total : subtotal;
+  m.dayGross += registered;
+  m.grandTotal += registered;
+  m.lastCoupon = LastCoupon{c.coo, net, total, true};
+  printed << printout::couponEnd(c.paid() - total, message);
+  m.openCoupon.reset();
+  return Refusal::None;
+}
+
 // A new document: the next COO, and the last coupon can no longer be cancelled.
 void issueDocument(FiscalMemory& m) {
   ++m.coo;
@@ -130,7 +171,9 @@ Refusal EmulatedPrinter::openCoupon(const QString& customerId) {
     if (m.openCoupon) return Refusal::CouponOpen;
     if (Refusal r = ensureDayOpen(m, printed); r != Refusal::None) return r;
     issueDocument(m);
-    m.openCoupon = OpenCoupon{m.coo, customerId.trimmed(), {}};
+    m.openCoupon.emplace();
+    m.openCoupon->coo = m.coo;
+    m.openCoupon->customerId = customerId.trimmed();
     printed << heading(m, "CUPOM FISCAL") << printout::couponOpening(customerId);
     return Refusal::None;
   });
@@ -139,6 +182,7 @@ Refusal EmulatedPrinter::openCoupon(const QString& customerId) {
 Refusal EmulatedPrinter::sellItem(const SaleItem& item) {
   return run([&](FiscalMemory& m, QStringList& printed) {
     if (!m.openCoupon) return Refusal::NoCouponOpen;
+    if (m.openCoupon->totalled) return Refusal::NotExecuted;
     auto totalizer = totalizerFor(m, item.taxCode);
     if (!totalizer) return Refusal::TaxNotProgrammed;
     Money gross = lineTotal(item.quantity, item.unitPrice);
@@ -154,36 +198,45 @@ Refusal EmulatedPrinter::sellItem(const SaleItem& item) {
   });
 }
 
-Refusal EmulatedPrinter::closeCoupon(const CouponClosing& c) {
+Refusal EmulatedPrinter::adjustCoupon(const CouponAdjustment& a) {
   return run([&](FiscalMemory& m, QStringList& printed) {
-    if (!m.openCoupon) return Refusal::NoCouponOpen;
-    if (m.openCoupon->items.empty()) return Refusal::NotExecuted;
-    if (c.message.size() > kMaxMessage) return Refusal::InvalidValue;
-    Money subtotal = m.openCoupon->subtotal();
-    Money adjustment = c.percent ? percentOf(subtotal, c.adjustment) : c.adjustment;
-    if (!c.surcharge && adjustment >= subtotal) return Refusal::InvalidValue;
-    Money total = c.surcharge ? subtotal + adjustment : subtotal - adjustment;
-    if (c.paid < total) return Refusal::NotExecuted;
-
-    Totalizers net = shareOut(*m.openCoupon, c.surcharge ? adjustment.units : -adjustment.units);
-    for (const auto& [key, value] : net) m.dayTotals[key] += value;
-    if (!c.surcharge && adjustment.units > 0) m.dayTotals[kDiscounts] += adjustment;
-    Money registered = c.surcharge ? total : subtotal;
-    m.dayGross += registered;
-    m.grandTotal += registered;
-    m.lastCoupon = LastCoupon{m.openCoupon->coo, net, total, true};
-    m.openCoupon.reset();
-    printed << printout::couponClosing(subtotal, adjustment, c.surcharge, total, c.payment, c.paid, c.message);
-    return Refusal::None;
+    return m.openCoupon ? strike(*m.openCoupon, printed, a) : Refusal::NoCouponOpen;
   });
 }
 
-Refusal EmulatedPrinter::cancelCoupon() {
+Refusal EmulatedPrinter::pay(const QString& form, Money amount) {
+  return run([&](FiscalMemory& m, QStringList& printed) {
+    return m.openCoupon ? payInto(*m.openCoupon, printed, form, amount) : Refusal::NoCouponOpen;
+  });
+}
+
+Refusal EmulatedPrinter::endCoupon(const QString& message) {
+  return run([&](FiscalMemory& m, QStringList& printed) {
+    return m.openCoupon ? endInto(m, printed, message) : Refusal::NoCouponOpen;
+  });
+}
+
+Refusal EmulatedPrinter::closeCoupon(const CouponClosing& c) {
+  return run([&](FiscalMemory& m, QStringList& printed) {
+    if (!m.openCoupon) return Refusal::NoCouponOpen;
+    OpenCoupon& coupon = *m.openCoupon;
+    if (coupon.items.empty()) return Refusal::NotExecuted;
+    if (c.message.size() > kMaxMessage) return Refusal::InvalidValue;
+    if (!coupon.totalled)
+      if (Refusal r = strike(coupon, printed, {c.surcharge, c.percent, c.adjustment}); r != Refusal::None) return r;
+    if (coupon.paid() + c.paid < coupon.total()) return Refusal::NotExecuted;
+    if (c.paid.units > 0)
+      if (Refusal r = payInto(coupon, printed, c.payment, c.paid); r != Refusal::None) return r;
+    return endInto(m, printed, c.message);
+  });
+}
+
+Refusal EmulatedPrinter::cancelCoupon(EmptyCoupon empty) {
   return run([&](FiscalMemory& m, QStringList& printed) {
     if (m.openCoupon) {
-      if (m.openCoupon->items.empty()) return Refusal::CancelNotAllowed;
+      if (m.openCoupon->items.empty() && empty == EmptyCoupon::Refused) return Refusal::CancelNotAllowed;
       Money subtotal = m.openCoupon->subtotal();
-      m.dayTotals[kCancellations] += subtotal;
+      if (subtotal.units > 0) m.dayTotals[kCancellations] += subtotal;
       m.dayGross += subtotal;
       m.grandTotal += subtotal;
       m.openCoupon.reset();
@@ -206,6 +259,7 @@ Refusal EmulatedPrinter::readingX() {
   return run([&](FiscalMemory& m, QStringList& printed) {
     if (m.openCoupon) return Refusal::CouponOpen;
     issueDocument(m);
+    m.lastReadingX = today();
     printed << heading(m, "LEITURA X") << printout::totals(m);
     return Refusal::None;
   });
@@ -244,9 +298,13 @@ Refusal EmulatedPrinter::openDay(Money supply) {
   });
 }
 
-Refusal EmulatedPrinter::toggleDaylightSaving() {
+Refusal EmulatedPrinter::toggleDaylightSaving() { return switchDaylightSaving(std::nullopt); }
+Refusal EmulatedPrinter::setDaylightSaving(bool on) { return switchDaylightSaving(on); }
+
+Refusal EmulatedPrinter::switchDaylightSaving(std::optional<bool> on) {
   return run([&](FiscalMemory& m, QStringList& printed) {
     if (m.openCoupon) return Refusal::CouponOpen;
+    if (on == m.daylightSaving) return Refusal::NotExecuted;
     // Only right after a reduction Z, with no movement since; switching it
     // off waits one hour after that reduction.
     bool reducedToday = m.closedDay == today() && !m.movementDay.isValid();

@@ -1,7 +1,7 @@
 #pragma once
 // The emulated fiscal printer that stands in for the makers' printers. Each
-// maker's library (FI II here; FI and Sweda later) turns its calls into these
-// commands and the outcomes into its own result codes and status bytes.
+// maker's library (FI II, FI, Sweda) turns its calls into these commands and
+// the outcomes into its own result codes, status bytes or reply texts.
 //
 // The printer lives in a directory: its fiscal memory ("memoria-fiscal.json",
 // replaced atomically after every command), its printout ("bobina.txt") and
@@ -12,7 +12,7 @@
 // document and closes with a reduction Z, after which it sells nothing more;
 // a day left open past midnight must be reduced first; the last coupon can be
 // cancelled only while no other document followed it; an open coupon needs
-// an item before it can be cancelled; the payment must cover the total.
+// an item before the FI II cancels it; the payment must cover the total.
 // Whether the printer is on, and the refusals injected for one library
 // function, are for each library to answer (faults()): the core only keeps
 // paper and drawer faults.
@@ -53,6 +53,13 @@ struct SaleItem {
   Money discount;  // an amount, or a percentage with two decimals
 };
 
+// A discount or surcharge on the subtotal.
+struct CouponAdjustment {
+  bool surcharge = false;  // else a discount
+  bool percent = false;
+  Money value;  // an amount, or a percentage with two decimals
+};
+
 struct CouponClosing {
   bool surcharge = false;  // else a discount
   bool percent = false;
@@ -78,13 +85,25 @@ class EmulatedPrinter {
 
   Refusal openCoupon(const QString& customerId);
   Refusal sellItem(const SaleItem& item);
+  // The closing in steps: the subtotal struck with its discount or
+  // surcharge, payments until the total is paid (the first payment strikes
+  // the subtotal when nothing did), then the end with the message.
+  Refusal adjustCoupon(const CouponAdjustment& adjustment);
+  Refusal pay(const QString& form, Money amount);
+  Refusal endCoupon(const QString& message);
+  // The closing in one command: adjustment, payment and message.
   Refusal closeCoupon(const CouponClosing& closing);
+
+  // Whether an open coupon without items can be cancelled.
+  enum class EmptyCoupon { Refused, Cancellable };
   // Cancels the open coupon, or else the last coupon.
-  Refusal cancelCoupon();
+  Refusal cancelCoupon(EmptyCoupon empty = EmptyCoupon::Refused);
   Refusal readingX();
   Refusal reductionZ();
   Refusal openDay(Money supply);
   Refusal toggleDaylightSaving();
+  // Refused when daylight saving is already as asked.
+  Refusal setDaylightSaving(bool on);
 
   Refusal pulseDrawer();
   // Each read is one look at the drawer (an opened drawer is shut after
@@ -101,6 +120,7 @@ class EmulatedPrinter {
   // saved and the printed lines appended only when it was accepted.
   Refusal run(const Command& command, bool prints = true);
   QStringList heading(const FiscalMemory& m, const QString& title) const;
+  Refusal switchDaylightSaving(std::optional<bool> on);
 
   QString directory_, model_;
   FaultControl faults_;

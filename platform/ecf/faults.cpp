@@ -54,6 +54,8 @@ std::optional<InjectedRefusal> FaultControl::takeRefusal(const QString& function
     bool isCode = false;
     int code = mode.toInt(&isCode);
     if (mode == "nak") return InjectedRefusal{InjectedRefusal::Kind::Nak};
+    if (mode == "vazia") return InjectedRefusal{InjectedRefusal::Kind::EmptyReply};
+    if (mode == "truncada") return InjectedRefusal{InjectedRefusal::Kind::CutReply};
     if (isCode) return InjectedRefusal{InjectedRefusal::Kind::ResultCode, code};
     return InjectedRefusal{};
   }

@@ -10,8 +10,11 @@
 //                                the next call of each named library
 //                                function is refused, once: plainly
 //                                ("command not executed"), with ":nak"
-//                                (the printer did not understand it) or
-//                                with ":<code>" (the library's result code)
+//                                (the printer did not understand it),
+//                                with ":<code>" (the library's result code),
+//                                or, for a library that answers with a
+//                                text, with ":vazia" (no reply at all) or
+//                                ":truncada" (a reply cut short)
 //   Gaveta=presa                 the drawer stays open
 //   LeiturasGavetaAberta=1       state reads an opened drawer shows open
 //                                before it is shut (default 1)
@@ -26,7 +29,7 @@ namespace vexo::ecf {
 enum class Paper { Normal, Low, Out };
 
 struct InjectedRefusal {
-  enum class Kind { NotExecuted, Nak, ResultCode } kind = Kind::NotExecuted;
+  enum class Kind { NotExecuted, Nak, ResultCode, EmptyReply, CutReply } kind = Kind::NotExecuted;
   int resultCode = 0;
 };
 

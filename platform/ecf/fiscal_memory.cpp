@@ -68,11 +68,16 @@ QJsonObject toJson(const FiscalMemory& m) {
                 {"dayGross", out(m.dayGross)},
                 {"dayTotals", out(m.dayTotals)},
                 {"daylightSaving", m.daylightSaving},
+                {"lastReadingX", out(m.lastReadingX)},
                 {"drawerOpenReads", m.drawerOpenReads}};
   if (m.openCoupon) {
-    QJsonArray items;
-    for (const auto& i : m.openCoupon->items) items.append(out(i));
-    o["openCoupon"] = QJsonObject{{"coo", m.openCoupon->coo}, {"customerId", m.openCoupon->customerId}, {"items", items}};
+    const OpenCoupon& c = *m.openCoupon;
+    QJsonArray items, payments;
+    for (const auto& i : c.items) items.append(out(i));
+    for (const auto& p : c.payments) payments.append(QJsonObject{{"form", p.form}, {"amount", out(p.amount)}});
+    o["openCoupon"] = QJsonObject{{"coo", c.coo},          {"customerId", c.customerId},    {"items", items},
+                                  {"totalled", c.totalled}, {"surcharge", c.surcharge},      {"adjustment", out(c.adjustment)},
+                                  {"payments", payments}};
   }
   if (m.lastCoupon)
     o["lastCoupon"] = QJsonObject{{"coo", m.lastCoupon->coo},
@@ -100,11 +105,19 @@ FiscalMemory fromJson(const QJsonObject& o) {
   m.dayGross = in<2>(o["dayGross"]);
   m.dayTotals = inTotalizers(o["dayTotals"]);
   m.daylightSaving = o["daylightSaving"].toBool();
+  m.lastReadingX = inDate(o["lastReadingX"]);
   m.drawerOpenReads = o["drawerOpenReads"].toInt();
   if (o.contains("openCoupon")) {
     QJsonObject c = o["openCoupon"].toObject();
-    OpenCoupon coupon{c["coo"].toInt(), c["customerId"].toString(), {}};
+    OpenCoupon coupon;
+    coupon.coo = c["coo"].toInt();
+    coupon.customerId = c["customerId"].toString();
     for (const auto& i : c["items"].toArray()) coupon.items.push_back(inItem(i.toObject()));
+    coupon.totalled = c["totalled"].toBool();
+    coupon.surcharge = c["surcharge"].toBool();
+    coupon.adjustment = in<2>(c["adjustment"]);
+    for (const auto& p : c["payments"].toArray())
+      coupon.payments.push_back({p.toObject()["form"].toString(), in<2>(p.toObject()["amount"])});
     m.openCoupon = coupon;
   }
   if (o.contains("lastCoupon")) {
@@ -120,6 +133,14 @@ FiscalMemory fromJson(const QJsonObject& o) {
 Money OpenCoupon::subtotal() const {
   Money sum;
   for (const auto& i : items) sum += i.total;
+  return sum;
+}
+
+Money OpenCoupon::total() const { return surcharge ? subtotal() + adjustment : subtotal() - adjustment; }
+
+Money OpenCoupon::paid() const {
+  Money sum;
+  for (const auto& p : payments) sum += p.amount;
   return sum;
 }
 

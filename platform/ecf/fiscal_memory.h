@@ -32,11 +32,25 @@ struct CouponItem {
   Money total;  // after the item's discount
 };
 
+struct Payment {
+  QString form;
+  Money amount;
+};
+
 struct OpenCoupon {
   int coo = 0;
   QString customerId;
   std::vector<CouponItem> items;
-  Money subtotal() const;
+  // Once the subtotal is struck (by a discount or surcharge, or by the first
+  // payment) no item can be added; payments follow until the total is paid.
+  bool totalled = false;
+  bool surcharge = false;
+  Money adjustment;  // the discount or surcharge, as an amount
+  std::vector<Payment> payments;
+
+  Money subtotal() const;  // the items
+  Money total() const;     // after the discount or surcharge
+  Money paid() const;
 };
 
 // A closed coupon, while it may still be cancelled.
@@ -71,6 +85,7 @@ struct FiscalMemory {
   Money dayGross;
   Totalizers dayTotals;
   bool daylightSaving = false;
+  QDate lastReadingX;  // the day of the last reading X
 
   std::optional<OpenCoupon> openCoupon;
   std::optional<LastCoupon> lastCoupon;

@@ -51,13 +51,19 @@ QStringList item(int number, const CouponItem& i) {
   return out;
 }
 
-QStringList couponClosing(Money subtotal, Money adjustment, bool surcharge, Money total, const QString& payment,
-                          Money paid, const QString& message) {
+QStringList couponTotal(Money subtotal, Money adjustment, bool surcharge, Money total) {
   QStringList out{spread("SUBTOTAL R$", subtotal.text())};
   if (adjustment.units > 0)
     out << spread(surcharge ? "ACRÉSCIMO R$" : "DESCONTO R$", (surcharge ? "" : "-") + adjustment.text());
-  out << spread("TOTAL R$", total.text()) << spread(payment.trimmed().isEmpty() ? "Dinheiro" : payment.trimmed(), paid.text())
-      << spread("TROCO R$", (paid - total).text()) << rule();
+  return out << spread("TOTAL R$", total.text());
+}
+
+QStringList payment(const QString& form, Money amount) {
+  return {spread(form.trimmed().isEmpty() ? "Dinheiro" : form.trimmed(), amount.text())};
+}
+
+QStringList couponEnd(Money change, const QString& message) {
+  QStringList out{spread("TROCO R$", change.text()), rule()};
   for (int at = 0; at < message.size(); at += kColumns) out << message.mid(at, kColumns).trimmed();
   return out;
 }

@@ -15,8 +15,12 @@ constexpr int kColumns = 48;
 QStringList heading(const QString& model, const FiscalMemory& m, const QDateTime& at, const QString& title);
 QStringList couponOpening(const QString& customerId);
 QStringList item(int number, const CouponItem& item);
-QStringList couponClosing(Money subtotal, Money adjustment, bool surcharge, Money total, const QString& payment,
-                          Money paid, const QString& message);
+// The closing of a coupon, printed as its steps arrive: the subtotal struck
+// (with its discount or surcharge), each payment, then the change and the
+// message under the coupon, in lines of 48.
+QStringList couponTotal(Money subtotal, Money adjustment, bool surcharge, Money total);
+QStringList payment(const QString& form, Money amount);
+QStringList couponEnd(Money change, const QString& message);
 QStringList couponCancelled(Money total);
 QStringList cancellationReceipt(int cancelledCoo, Money total);
 QStringList totals(const FiscalMemory& m);

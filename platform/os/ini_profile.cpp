@@ -1,7 +1,9 @@
 #include "platform/os/ini_profile.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <charconv>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace vexo::os {
 namespace {
@@ -37,6 +40,14 @@ struct Lines {
     Lines result;
     std::ifstream in(file, std::ios::binary);
     std::string line;
+    // A byte order mark, as some editors save UTF-8, is no part of the first line.
+    if (in.peek() == 0xEF) {
+      char mark[3] = {};
+      if (!in.read(mark, 3) || std::string_view(mark, 3) != "\xEF\xBB\xBF") {
+        in.clear();
+        in.seekg(0);
+      }
+    }
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       result.lines.push_back(line);
@@ -119,44 +130,106 @@ struct Lines {
     return true;
   }
 
-  void save(const std::filesystem::path& file) const {
+  std::string text() const {
+    std::string out;
+    for (const auto& line : lines) out += line + '\n';
+    return out;
+  }
+
+  // Replaces the file through a temporary one that carries the file's mode,
+  // group and owner. Where that cannot be (a directory the writer may not
+  // create files in, or a group the writer may not give), the file is
+  // rewritten in place under the lock rather than taken from the others.
+  void save(const std::filesystem::path& file, const FileAccess& access) const {
+    struct stat old {};
+    const bool exists = ::stat(file.c_str(), &old) == 0;
     auto temp = file;
     temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      if (!out) throw IniError("cannot write " + temp.string());
-      for (const auto& line : lines) out << line << '\n';
-      out.flush();
-      if (!out) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        throw IniError("cannot write " + temp.string());
-      }
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (!exists) throw IniError("cannot write " + temp.string());
+      return rewriteInPlace(file);
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-      std::filesystem::remove(temp, ec);
+    const bool same = exists ? takeOver(fd, old) : (giveAccess(fd, access), true);
+    if (!same || !writeAll(fd, text())) {
+      ::close(fd);
+      ::unlink(temp.c_str());
+      if (same) throw IniError("cannot write " + temp.string());
+      return rewriteInPlace(file);
+    }
+    if (::close(fd) != 0 || ::rename(temp.c_str(), file.c_str()) != 0) {
+      ::unlink(temp.c_str());
       throw IniError("cannot replace " + file.string());
     }
+  }
+
+  void rewriteInPlace(const std::filesystem::path& file) const {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) throw IniError("cannot write " + file.string());
+    const std::string content = text();
+    bool ok = writeAll(fd, content) && ::ftruncate(fd, static_cast<off_t>(content.size())) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) throw IniError("cannot write " + file.string());
+  }
+
+  // Gives the new file the old one's mode, group and, where allowed, owner.
+  // False when the group cannot be kept.
+  static bool takeOver(int fd, const struct stat& old) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      struct stat now {};
+      if (::fstat(fd, &now) != 0 || now.st_gid != old.st_gid) return false;
+    }
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
+  }
+
+  static bool writeAll(int fd, const std::string& content) {
+    for (size_t done = 0; done < content.size();) {
+      ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
   }
 };
 
 // Exclusive lock on a companion file: the data file itself is replaced by
 // rename, so it cannot carry the lock. flock locks belong to the open file
-// description, so threads of one process exclude each other as well.
+// description, so threads of one process exclude each other as well. The
+// lock file is made with the data file's access (or the profile's for a new
+// one); a lock file that the user may only read still locks.
 class FileLock {
  public:
-  explicit FileLock(const std::filesystem::path& file) {
+  FileLock(const std::filesystem::path& file, const FileAccess& access, std::chrono::milliseconds wait) {
     auto lockPath = file;
     lockPath += ".lock";
-    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) throw IniError("cannot lock " + file.string());
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        ::close(fd_);
-        throw IniError("cannot lock " + file.string());
+    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ >= 0) {
+      struct stat data {};
+      FileAccess own = access;
+      if (::stat(file.c_str(), &data) == 0) {
+        own.mode = data.st_mode & 0666;
+        if (const group* g = ::getgrgid(data.st_gid)) own.group = g->gr_name;
       }
+      giveAccess(fd_, own);
+    } else if (errno == EEXIST) {
+      fd_ = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+      if (fd_ < 0) fd_ = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fd_ < 0) throw IniError("cannot lock " + file.string());
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      if (error == EINTR) continue;
+      if (error == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
+      }
+      ::close(fd_);
+      if (error == EWOULDBLOCK)
+        throw IniLockTimeout("O arquivo " + file.string() + " está bloqueado por outro programa há mais de " +
+                             std::to_string((wait.count() + 999) / 1000) + " segundos (" + lockPath.string() + ").");
+      throw IniError("cannot lock " + file.string());
     }
   }
   ~FileLock() { ::close(fd_); }
@@ -168,21 +241,34 @@ class FileLock {
 };
 
 template <typename Change>
-auto lockedChange(const std::filesystem::path& file, Change change) {
+auto lockedChange(const std::filesystem::path& file, const FileAccess& access, std::chrono::milliseconds wait,
+                  Change change) {
   if (file.has_parent_path()) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
   }
-  FileLock lock(file);
+  FileLock lock(file, access, wait);
   auto lines = Lines::load(file);
   auto result = change(lines);
-  lines.save(file);
+  lines.save(file, access);
   return result;
 }
 
 }  // namespace
 
-IniProfile::IniProfile(std::filesystem::path file) : file_(std::move(file)) {}
+// A new file's mode and group, whatever the umask.
+void giveAccess(int fd, const FileAccess& access) {
+  ::fchmod(fd, access.mode);
+  if (access.group.empty()) return;
+  if (const group* g = ::getgrnam(access.group.c_str())) {
+    if (::fchown(fd, static_cast<uid_t>(-1), g->gr_gid) != 0) {
+      // not a member of the group: the file stays with the creator's group
+    }
+  }
+}
+
+IniProfile::IniProfile(std::filesystem::path file, FileAccess access)
+    : file_(std::move(file)), access_(std::move(access)) {}
 
 std::optional<std::string> IniProfile::read(const std::string& section, const std::string& key) const {
   return Lines::load(file_).read(section, key);
@@ -217,7 +303,7 @@ bool IniProfile::readBool(const std::string& section, const std::string& key, bo
 }
 
 void IniProfile::writeString(const std::string& section, const std::string& key, const std::string& value) {
-  lockedChange(file_, [&](Lines& lines) { return lines.set(section, key, value, false); });
+  lockedChange(file_, access_, lockWait_, [&](Lines& lines) { return lines.set(section, key, value, false); });
 }
 
 void IniProfile::writeInteger(const std::string& section, const std::string& key, long long value) {
@@ -229,7 +315,7 @@ void IniProfile::writeBool(const std::string& section, const std::string& key, b
 }
 
 int IniProfile::addMissing(const std::vector<IniEntry>& entries) {
-  return lockedChange(file_, [&](Lines& lines) {
+  return lockedChange(file_, access_, lockWait_, [&](Lines& lines) {
     int added = 0;
     for (const auto& e : entries) added += lines.set(e.section, e.key, e.value, true) ? 1 : 0;
     return added;

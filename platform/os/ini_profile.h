@@ -5,7 +5,13 @@
 // Several programs and threads may complete one file at the same moment:
 // every change is one locked read-modify-write that replaces the file
 // through a temporary file, so no write loses another's key or leaves half
-// a file behind.
+// a file behind. A rewritten file keeps its mode, group and (where the
+// writer may set it) owner; a new one gets the profile's FileAccess,
+// whatever the umask. A UTF-8 byte order mark at the start is read as
+// nothing.
+#include <sys/types.h>
+
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -18,6 +24,23 @@ struct IniError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The lock stayed with another program past the profile's wait.
+struct IniLockTimeout : IniError {
+  using IniError::IniError;
+};
+
+// Who may use a file the profile creates, and its lock file: the mode bits
+// (the umask does not narrow or widen them) and the group (empty: the
+// creator's own; a group the creator may not give is left as the creator's).
+struct FileAccess {
+  mode_t mode = 0644;
+  std::string group;
+};
+
+// Gives an open file `access` (used for new files beside the profile, such
+// as a key file).
+void giveAccess(int fd, const FileAccess& access);
+
 struct IniEntry {
   std::string section;
   std::string key;
@@ -26,9 +49,12 @@ struct IniEntry {
 
 class IniProfile {
  public:
-  explicit IniProfile(std::filesystem::path file);
+  explicit IniProfile(std::filesystem::path file, FileAccess access = {});
 
   const std::filesystem::path& path() const { return file_; }
+  // How long a change waits for another program's lock before it throws
+  // IniLockTimeout (5 seconds unless set).
+  void setLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
 
   // The value of an existing key (an empty value counts as existing).
   std::optional<std::string> read(const std::string& section, const std::string& key) const;
@@ -43,7 +69,8 @@ class IniProfile {
   bool readBool(const std::string& section, const std::string& key, bool fallback) const;
 
   // Sets one value, adding the key at the end of its section (and the section
-  // at the end of the file) when missing. Throws IniError on failure.
+  // at the end of the file) when missing. Throws IniError on failure
+  // (IniLockTimeout when another program holds the file too long).
   void writeString(const std::string& section, const std::string& key, const std::string& value);
   void writeInteger(const std::string& section, const std::string& key, long long value);
   void writeBool(const std::string& section, const std::string& key, bool value);
@@ -60,6 +87,8 @@ class IniProfile {
 
  private:
   std::filesystem::path file_;
+  FileAccess access_;
+  std::chrono::milliseconds lockWait_{5000};
 };
 
 }  // namespace vexo::os

@@ -38,6 +38,11 @@ std::filesystem::path cDriveRoot() {
   return (data.empty() ? home() / ".local" / "share" : data) / "vexoposto" / "c";
 }
 
+std::string stationGroup() {
+  const char* value = std::getenv("VEXO_STATION_GROUP");
+  return value && *value ? value : "vexoposto";
+}
+
 std::filesystem::path fromWindowsPath(std::string_view path) {
   bool drive = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
   if (!drive) return std::filesystem::path(std::string(path));

@@ -4,6 +4,7 @@
 // become one function here, with an environment override so tests and the
 // demo can point them at a scratch folder.
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace vexo::os {
@@ -18,6 +19,10 @@ std::filesystem::path windowsDirectory();
 // Stand-in for the "c:\" root (VEXO_C_ROOT overrides; default
 // ~/.local/share/vexoposto/c).
 std::filesystem::path cDriveRoot();
+
+// The group of the station's users, whose programs share the configuration
+// file (VEXO_STATION_GROUP overrides; default "vexoposto").
+std::string stationGroup();
 
 // A Windows path under "c:\" (or any drive) mapped under cDriveRoot():
 // "c:\zelt32dll.txt" becomes cDriveRoot()/"zelt32dll.txt". Other texts are

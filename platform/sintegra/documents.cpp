@@ -27,6 +27,7 @@ std::optional<Digits> digitsOf(const QString& text) {
 }
 
 bool allEqual(const Digits& d) { return std::all_of(d.begin(), d.end(), [&](int x) { return x == d.front(); }); }
+bool allZero(const Digits& d) { return std::all_of(d.begin(), d.end(), [](int x) { return x == 0; }); }
 
 // Sum of digits [from, from + weights) times the weights.
 int weighted(const Digits& d, size_t from, const std::vector<int>& weights) {
@@ -118,7 +119,7 @@ bool bahia(const Digits& d) {
 bool goias(const Digits& d) {
   if (d.size() != 9) return false;
   int prefix = number(d, 0, 2);
-  if (prefix != 10 && prefix != 11 && prefix != 15 && (prefix < 20 || prefix > 29)) return false;
+  if (prefix != 10 && prefix != 11 && (prefix < 20 || prefix > 29)) return false;
   int r = weighted(d, 0, descending(8)) % 11;
   if (r == 1) {
     // Registrations 10103105 to 10119997 have been issued with check digit
@@ -181,10 +182,10 @@ bool saoPaulo(const QString& typed) {
   QString t = typed.trimmed().toUpper();
   if (t.startsWith(u'P')) {  // rural producer: P + 8 digits, check digit, 3 digits
     auto d = digitsOf(t.mid(1));
-    return d && d->size() == 12 && (*d)[8] == spDigit(weighted(*d, 0, {1, 3, 4, 5, 6, 7, 8, 10}));
+    return d && d->size() == 12 && !allZero(*d) && (*d)[8] == spDigit(weighted(*d, 0, {1, 3, 4, 5, 6, 7, 8, 10}));
   }
   auto d = digitsOf(t);
-  return d && d->size() == 12 && (*d)[8] == spDigit(weighted(*d, 0, {1, 3, 4, 5, 6, 7, 8, 10})) &&
+  return d && d->size() == 12 && !allZero(*d) && (*d)[8] == spDigit(weighted(*d, 0, {1, 3, 4, 5, 6, 7, 8, 10})) &&
          (*d)[11] == spDigit(weighted(*d, 0, {3, 2, 10, 9, 8, 7, 6, 5, 4, 3, 2}));
 }
 
@@ -270,8 +271,9 @@ bool Verifica_InscEst(const QString& inscEstadual, const QString& uf) {
   if (rule == rules().end() && state != "SP") return false;
   if (inscEstadual.trimmed().compare("ISENTO", Qt::CaseInsensitive) == 0) return true;
   if (state == "SP") return saoPaulo(inscEstadual);  // the only rule with a letter
+  // Zeros pass several states' check digits but are nobody's registration.
   auto d = digitsOf(inscEstadual);
-  return d && rule->second(*d);
+  return d && !allZero(*d) && rule->second(*d);
 }
 
 bool Verifica_CEP_UF(const QString& cep, const QString& uf) {

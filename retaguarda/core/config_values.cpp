@@ -66,7 +66,7 @@ ConfigValues loadConfigValues(const Config& c) {
   v.usaECF = c.readBool("ECF", "UsaECF", false);
 
   v.userName = c.readString("IBDB", "UserName", "SYSDBA");
-  auto password = config::revealSecret(c.readString("IBDB", "Password", defaultDatabasePassword()));
+  auto password = config::revealSecret(c.readString("IBDB", "Password", defaultDatabasePassword()), c.profile().path());
   v.passwordUnreadable = !password;
   v.password = password.value_or(QString());
   v.conexaoRemota = int(c.readInteger("IBDB", "ConexaoRemota", 1));
@@ -114,9 +114,11 @@ void saveConfigValues(Config& config, const ConfigValues& v, const ConfigValues&
   // The password is compared in plain form and stored protected; one that
   // cannot be read is kept unless a new one was typed.
   std::optional<QString> storedPassword = was.password;
-  if (config.keyExists("IBDB", "Password")) storedPassword = config::revealSecret(config.readString("IBDB", "Password", {}));
+  const auto& file = config.profile().path();
+  if (config.keyExists("IBDB", "Password"))
+    storedPassword = config::revealSecret(config.readString("IBDB", "Password", {}), file);
   const bool changedPassword = storedPassword ? *storedPassword != v.password : !v.password.isEmpty();
-  if (changedPassword) config.writeString("IBDB", "Password", config::protectSecret(v.password));
+  if (changedPassword) config.writeString("IBDB", "Password", config::protectSecret(v.password, file));
 
   save.text("HELP", "HelpFilePath", v.helpFilePath, was.helpFilePath);
   save.boolean("MONITORIA", "EnableLogFile", v.enableLogFile, was.enableLogFile);

@@ -175,21 +175,25 @@ std::vector<os::IniEntry> defaultEntries(Program program) {
   return d.entries();
 }
 
+os::FileAccess stationFileAccess() { return {0660, os::stationGroup()}; }
+
 QString CreateIniFile(Program program) {
   ui::BusyCursor busy;
   const QString path = programDirectoryText() + "/VexoPostoConfig.ini";
   try {
-    os::IniProfile(utf8(path)).addMissing(defaultEntries(program));
-  } catch (const std::exception&) {
-    ui::prompt().message("Atenção", "Erro no processo de criação de arquivo INI de Configurações Default.",
-                         ui::Icon::Error);
+    os::IniProfile(utf8(path), stationFileAccess()).addMissing(defaultEntries(program));
+  } catch (const std::exception& e) {
+    QString text = "Erro no processo de criação de arquivo INI de Configurações Default.";
+    // A lock held by another program is worth saying: the user can act on it.
+    if (dynamic_cast<const os::IniLockTimeout*>(&e)) text += "\n\n" + qtext(e.what());
+    ui::prompt().message("Atenção", text, ui::Icon::Error);
     WriteErrorLog("Problemas ao Iniciar processo de criação de arquivo INI default - DM1.Procedure CreateIniFile",
                   "Erro ao iniciar processo de criação de arquivo INI com configurações Default.");
   }
   return path;
 }
 
-Config::Config(const QString& path) : ini_(utf8(path)) {}
+Config::Config(const QString& path) : ini_(utf8(path), stationFileAccess()) {}
 
 QString Config::readString(const QString& section, const QString& key, const QString& fallback) const {
   return qtext(ini_.readString(utf8(section), utf8(key), utf8(fallback)));
@@ -232,7 +236,8 @@ ConnectionSettings readConnectionSettings(const Config& config, Program program)
   s.remote = config.readBool("IBDB", "ConexaoRemota", false);
   s.loginPrompt = config.readBool("IBDB", "LoginPrompt", false);
   s.user = config.readString("IBDB", "UserName", "SYSDBA");
-  auto password = config::revealSecret(config.readString("IBDB", "Password", defaultDatabasePassword()));
+  auto password =
+      config::revealSecret(config.readString("IBDB", "Password", defaultDatabasePassword()), config.profile().path());
   s.passwordUnreadable = !password.has_value();
   s.password = password.value_or(QString());
   return s;

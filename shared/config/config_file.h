@@ -30,6 +30,10 @@ inline QString CreateIniFile() { return CreateIniFile(currentProgram()); }
 // as they would be written now.
 std::vector<os::IniEntry> defaultEntries(Program program);
 
+// The configuration file and its lock are the station's users' only: mode
+// 0660, the station's group.
+os::FileAccess stationFileAccess();
+
 // The configuration file, for reading and writing single values.
 class Config {
  public:

@@ -1,12 +1,14 @@
 #pragma once
-// Test doubles for the prompt and the clock: boxes are recorded, questions
-// answered from a queue (or with their default), and the date is set.
+// Test doubles for the prompt, the clock and the sleeper: boxes are
+// recorded, questions answered from a queue (or with their default), the
+// date is set, and waits are noted instead of slept.
 #include <QStringList>
 #include <deque>
 #include <filesystem>
 
 #include "shared/ui/prompt.h"
 #include "shared/util/clock.h"
+#include "shared/util/sleeper.h"
 
 namespace vexo::testing {
 
@@ -59,6 +61,14 @@ class ManualClock final : public Clock {
   ~ManualClock() override { setClock(nullptr); }
   QDateTime now() const override { return moment; }
   QDateTime moment;
+};
+
+class RecordingSleeper final : public Sleeper {
+ public:
+  RecordingSleeper() { setSleeper(this); }
+  ~RecordingSleeper() override { setSleeper(nullptr); }
+  void sleep(std::chrono::milliseconds duration) override { waits.push_back(int(duration.count())); }
+  std::vector<int> waits;  // in milliseconds
 };
 
 // A scratch program directory (VEXO_PROGRAM_DIR) for one test.

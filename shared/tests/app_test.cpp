@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "shared/app/about_box.h"
 #include "shared/app/second_copy.h"
 #include "shared/app/splash.h"
+#include "shared/app/translations.h"
 #include "shared/log/audit_log.h"
 #include "shared/testing/recording_prompt.h"
 
@@ -21,6 +26,25 @@ class AppTest : public ::testing::Test {
   vexo::testing::RecordingPrompt prompt;
   vexo::testing::ManualClock clock{QDateTime(QDate(2026, 12, 16), QTime(10, 0, 0))};
 };
+
+// Qt's own buttons speak Portuguese whatever the machine's locale, so a box
+// that asks to click "Não" shows a button "Não".
+TEST_F(AppTest, QtsOwnButtonsReadInPortuguese) {
+  ASSERT_TRUE(installBrazilianTranslations(*QCoreApplication::instance()));
+  QMessageBox box(QMessageBox::Question, "Confirmação", "Deseja sair?",
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::Ok);
+  auto text = [&](QMessageBox::StandardButton b) { return box.button(b)->text().remove(u'&'); };
+  EXPECT_EQ(text(QMessageBox::Yes), "Sim");
+  EXPECT_EQ(text(QMessageBox::No), "Não");
+  EXPECT_EQ(text(QMessageBox::Cancel), "Cancelar");
+  EXPECT_EQ(text(QMessageBox::Ok), "OK");
+
+  QFileDialog dialog(nullptr, "Localizar arquivo");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  auto* buttons = dialog.findChild<QDialogButtonBox*>();
+  ASSERT_NE(buttons, nullptr);
+  EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text().remove(u'&'), "Cancelar");
+}
 
 TEST_F(AppTest, SecondCopyIsRefusedAndAsksTheFirstToComeForward) {
   struct Case {
@@ -69,11 +93,13 @@ TEST_F(AppTest, SplashOnlyHiddenByExactlyNs) {
   TSplashFrm splash;
   EXPECT_EQ(splash.size(), QSize(529, 321));
   EXPECT_EQ(splash.text(), "Abrindo programa...");
-  for (auto [text, step] : {std::pair{"Carregando programa Frente de Loja...", 20}, {"Carregando Base de Dados...", 15},
-                            {"Testando Base de Dados...", 15}, {"Carregando Telas do Sistema...", 30},
-                            {"Finalizando...", 20}})
-    splash.step(text, step);
-  EXPECT_EQ(splash.progress(), 100);
+  // A step shows its text and adds its part; a text alone adds nothing (the
+  // start-up's own steps reaching 100 are checked with the start-up).
+  splash.step("Carregando Base de Dados...", 15);
+  splash.step("Testando Base de Dados...", 15);
+  splash.step("Base de Dados OK :: Conectando...");
+  EXPECT_EQ(splash.text(), "Base de Dados OK :: Conectando...");
+  EXPECT_EQ(splash.progress(), 30);
 }
 
 TEST_F(AppTest, AboutBoxMailLinkAndEscape) {

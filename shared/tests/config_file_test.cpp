@@ -1,8 +1,16 @@
 #include "shared/config/config_file.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include "shared/config/secret.h"
@@ -122,6 +130,25 @@ TEST_F(ConfigFileTest, FailureShowsTheBoxAndLogsTheBackOfficePair) {
   EXPECT_EQ(prompt.busyDepth, 0) << "the cursor is restored after a failure";
 }
 
+// A program holding the file's lock (stopped in a debugger, say) holds up
+// another's start-up for a few seconds, then the box says what is wrong.
+TEST_F(ConfigFileTest, AHeldLockEndsTheStartUpsWaitWithAClearBox) {
+  CreateIniFile(Program::Monitoria);
+  const QString lock = dir.text() + "/VexoPostoConfig.ini.lock";
+  int holder = ::open(lock.toLocal8Bit().constData(), O_RDWR);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  ::unlink((dir.text() + "/VexoPostoConfig.ini").toLocal8Bit().constData());  // every key is missing again
+  const auto started = std::chrono::steady_clock::now();
+  CreateIniFile(Program::Monitoria);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the wait ends";
+  ::close(holder);
+  ASSERT_EQ(prompt.boxes.size(), 1u);
+  EXPECT_EQ(prompt.boxes[0].text, "Erro no processo de criação de arquivo INI de Configurações Default.\n\nO arquivo " +
+                                      dir.text() + "/VexoPostoConfig.ini está bloqueado por outro programa há mais de "
+                                      "5 segundos (" + lock + ").");
+}
+
 TEST_F(ConfigFileTest, PasswordIsStoredProtectedAndReadInEveryForm) {
   CreateIniFile(Program::Mirante);
   EXPECT_FALSE(dir.read("VexoPostoConfig.ini").contains(defaultDatabasePassword()));
@@ -142,6 +169,62 @@ TEST_F(ConfigFileTest, PasswordIsStoredProtectedAndReadInEveryForm) {
   auto settings = readConnectionSettings(config, Program::Mirante);
   EXPECT_TRUE(settings.passwordUnreadable);
   EXPECT_TRUE(settings.password.isEmpty());
+}
+
+// The form earlier builds wrote: AES-256-GCM keyed from the machine's
+// identity, which every local user can read.
+QString machineSealed(const QString& plain) {
+  QFile id("/etc/machine-id");
+  if (!id.open(QIODevice::ReadOnly)) return {};
+  QByteArray material = QByteArrayLiteral("vexoposto/ibdb-password/v1") + '\0' + id.readAll().trimmed();
+  unsigned char key[32];
+  unsigned int size = 0;
+  EVP_Digest(material.constData(), size_t(material.size()), key, &size, EVP_sha256(), nullptr);
+  QByteArray nonce(12, '\x07'), text = plain.toUtf8(), out(text.size() + 16, '\0');
+  auto* ctx = EVP_CIPHER_CTX_new();
+  int len = 0;
+  auto* o = reinterpret_cast<unsigned char*>(out.data());
+  EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key, reinterpret_cast<const unsigned char*>(nonce.constData()));
+  EVP_EncryptUpdate(ctx, o, &len, reinterpret_cast<const unsigned char*>(text.constData()), int(text.size()));
+  EVP_EncryptFinal_ex(ctx, o + len, &len);
+  EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, 16, o + text.size());
+  EVP_CIPHER_CTX_free(ctx);
+  return "enc1:" + QString::fromLatin1((nonce + out).toBase64());
+}
+
+mode_t modeOf(const QString& path) {
+  struct stat st {};
+  return ::stat(path.toLocal8Bit().constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The password's key lives beside the file, for the station's users only:
+// the file alone (a copy, a backup, another user's look) does not open it.
+TEST_F(ConfigFileTest, ThePasswordNeedsTheStationsKeyFile) {
+  CreateIniFile(Program::Mirante);
+  const QString stored = QString::fromStdString(value("IBDB", "Password"));
+  EXPECT_TRUE(stored.startsWith("enc2:")) << stored.toStdString();
+  const QString keyFile = dir.text() + "/VexoPostoConfig.key";
+  EXPECT_EQ(modeOf(keyFile), 0640u);
+  EXPECT_EQ(modeOf(dir.text() + "/VexoPostoConfig.ini"), 0660u);
+  EXPECT_EQ(modeOf(dir.text() + "/VexoPostoConfig.ini.lock"), 0660u);
+
+  QDir elsewhere(dir.text() + "/copia");
+  ASSERT_TRUE(elsewhere.mkpath("."));
+  ASSERT_TRUE(QFile::copy(dir.text() + "/VexoPostoConfig.ini", elsewhere.filePath("VexoPostoConfig.ini")));
+  EXPECT_EQ(config::revealSecret(stored, elsewhere.filePath("VexoPostoConfig.ini").toStdString()), std::nullopt);
+  EXPECT_TRUE(readConnectionSettings(Config(elsewhere.filePath("VexoPostoConfig.ini")), Program::Mirante)
+                  .passwordUnreadable);
+
+  // A second program that protects a value uses the same key.
+  EXPECT_EQ(config::revealSecret(config::protectSecret("outra")), "outra");
+  EXPECT_EQ(readConnectionSettings(Config(dir.text() + "/VexoPostoConfig.ini"), Program::Mirante).password,
+            "bluefinch");
+
+  // Files written by earlier builds keep working.
+  const QString old = machineSealed("senha antiga");
+  if (old.isEmpty()) GTEST_SKIP() << "no machine identity here";
+  EXPECT_TRUE(config::isProtected(old));
+  EXPECT_EQ(config::revealSecret(old), "senha antiga");
 }
 
 TEST_F(ConfigFileTest, ConnectionSettingsAndReadDefaults) {

@@ -22,6 +22,14 @@ std::int64_t narrow(Wide v) {
   return static_cast<std::int64_t>(v);
 }
 
+// a * b, or overflow_error when it does not fit the wide type. A quotient
+// whose numerator does not fit cannot fit 64 bits either.
+Wide checkedProduct(Wide a, Wide b) {
+  Wide product;
+  if (__builtin_mul_overflow(a, b, &product)) throw std::overflow_error("decimal value out of range");
+  return product;
+}
+
 // numerator / denominator (denominator > 0) rounded to an integer.
 Wide divideRounded(Wide numerator, Wide denominator, Rounding rounding) {
   Wide quotient = numerator / denominator;  // truncates toward zero
@@ -94,9 +102,9 @@ Decimal Decimal::dividedBy(const Decimal& divisor, int scale, Rounding rounding)
   int shift = scale + divisor.scale_ - scale_;
   Wide numerator = Wide(units_), denominator = Wide(divisor.units_);
   if (shift >= 0)
-    numerator *= pow10(shift);
+    numerator = checkedProduct(numerator, pow10(shift));
   else
-    denominator *= pow10(-shift);
+    denominator = checkedProduct(denominator, pow10(-shift));
   if (denominator < 0) numerator = -numerator, denominator = -denominator;
   return Decimal(narrow(divideRounded(numerator, denominator, rounding)), scale);
 }

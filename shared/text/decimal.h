@@ -38,7 +38,8 @@ class Decimal {
   Decimal rescaled(int scale, Rounding rounding = Rounding::HalfAwayFromZero) const;
   // Rounded to at most `decimals` places (never adds places).
   Decimal rounded(int decimals, Rounding rounding = Rounding::HalfAwayFromZero) const;
-  // this / divisor at the given scale. Throws std::domain_error on zero.
+  // this / divisor at the given scale. Throws std::domain_error on zero and
+  // std::overflow_error when the result does not fit.
   Decimal dividedBy(const Decimal& divisor, int scale,
                     Rounding rounding = Rounding::HalfAwayFromZero) const;
   // The integer part, truncated toward zero.

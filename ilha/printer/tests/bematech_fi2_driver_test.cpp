@@ -11,28 +11,8 @@ using vexo::ilha::testing::Fi2Bench;
 
 namespace {
 
-// One routine run on a fresh printer: what is arranged first, what the
-// driver then calls, shows and logs, and whether it answers true.
-struct RoutineCase {
-  const char* name;
-  std::function<void(Fi2Bench&)> arrange;
-  std::function<bool(BematechFi2Driver&)> act;
-  bool result;
-  QStringList calls, boxes, logs;
-};
-
-void run(const std::vector<RoutineCase>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Fi2Bench bench;
-    if (c.arrange) c.arrange(bench);
-    bench.observeFromHere();
-    EXPECT_EQ(c.act(bench.driver), c.result);
-    EXPECT_EQ(bench.calls, c.calls);
-    EXPECT_EQ(bench.boxes(), c.boxes);
-    EXPECT_EQ(bench.logLines(), c.logs);
-  }
-}
+using RoutineCase = vexo::ilha::testing::RoutineCase<Fi2Bench>;
+void run(const std::vector<RoutineCase>& cases) { vexo::ilha::testing::run<Fi2Bench>(cases); }
 
 auto fault(const char* key, const char* value) {
   return [=](Fi2Bench& b) { b.faults.set(key, value); };
@@ -72,11 +52,15 @@ TEST(BematechFi2Driver, LeituraX) {
       {"refused", refuse("LeituraX"), act, false, read,
        {statusBox(caption, "-> iST1 = 0  ..........  OK\n-> iST2 = 1", "- Comando não executado")}, {failed}},
       {"printer off", fault("Desligada", "1"), act, false, {"LeituraX"}, {kOff}, {kOffLog}},
-      {"not understood", refuse("LeituraX:nak"), act, false, {"LeituraX", "RetornoImpressora"}, {kNakBox},
-       {"Retorno_Impressora_Bematech_Fi2: Problemas na Recepção de dados pelo ECF", failed}},
-      {"status unreadable", refuse("RetornoImpressora:0"), act, false, {"LeituraX", "RetornoImpressora"},
+      // Only "command not executed" refuses a reading; an answer that cannot
+      // be read shows its box at each of the two readings.
+      {"not understood", refuse("LeituraX:nak"), act, true, read, {kNakBox, kNakBox},
+       {"Retorno_Impressora_Bematech_Fi2: Problemas na Recepção de dados pelo ECF",
+        "Retorno_Impressora_Bematech_Fi2: Problemas na Recepção de dados pelo ECF"}},
+      // The reading was printed; the second status reading says what the printer says now.
+      {"status unreadable once", refuse("RetornoImpressora:0"), act, true, read,
        {"Atenção: Erro de Comunicação com o ECF. Verifique!\nVerifique o ECF e tente novamente"},
-       {"Retorno_Impressora_Bematech_Fi2: Erro de Comunicação com o ECF.", failed}},
+       {"Retorno_Impressora_Bematech_Fi2: Erro de Comunicação com o ECF."}},
       {"parameter refused by the library", refuse("LeituraX:-2"), act, false, {"LeituraX"},
        {"Atenção: Parâmetro de Comando Inválido. Verifique!"},
        {"Analisa_iRetorno_Bematech_Fi2: Parâmetro de Comando Inválido."}},
@@ -182,10 +166,15 @@ TEST(BematechFi2Driver, HorarioVerao) {
                   "Desprogramar o horário de verão:\n- Somente 1 hora após a redução Z, sem movimento no dia.\n",
                   "-> iST1 = 0  ..........  OK\n-> iST2 = 1", "- Comando não executado")},
        {"Horario_Verao_Bematech_Fi2: ERRO: Não é possível programar/desprogramar horário de verão."}},
-      {"status unreadable", refuse("RetornoImpressora:0"), act, false, {"ProgramaHorarioVerao", "RetornoImpressora"},
-       {"Atenção: Erro de Comunicação com o ECF. Verifique!\nVerifique o ECF e tente novamente"},
+      {"status unreadable", [](Fi2Bench& b) {
+         Bematech_FI_ReducaoZ(nullptr, nullptr);
+         b.faults.set("Recusar", "RetornoImpressora:0");
+       },
+       act, true, {"ProgramaHorarioVerao", "RetornoImpressora"},
+       {"Atenção: Erro de Comunicação com o ECF. Verifique!\nVerifique o ECF e tente novamente",
+        "Confirmação: Horário de verão programado/desprogramado com sucesso!"},
        {"Retorno_Impressora_Bematech_Fi2: Erro de Comunicação com o ECF.",
-        "Horario_Verao_Bematech_Fi2: ERRO: Não é possível programar/desprogramar horário de verão."}},
+        "Horario_Verao_Bematech_Fi2: Horário de verão programado/desprogramado com sucesso."}},
   });
 }
 
@@ -250,7 +239,9 @@ TEST(BematechFi2Driver, AbreCupom) {
       "ou ocorreu um erro durante\na abertura do cupom fiscal. Verifique!\n\n";
   const QStringList nothingOpen{"VerificaImpressoraLigada", "VerificaEstadoImpressora"};
   run({
-      {"opened", {}, act, true, {"AbreCupom", "RetornoImpressora", "RetornoImpressora", "RetornoImpressora", "RetornoImpressora"}, {}, {}},
+      {"opened", {}, act, true,
+       {"AbreCupom", "RetornoImpressora", "RetornoImpressora", "RetornoImpressora", "RetornoImpressora", "NumeroCupom"},
+       {}, {}},
       {"paper out", fault("Papel", "fim"), act, false,
        QStringList{"AbreCupom", "RetornoImpressora", "RetornoImpressora"} + nothingOpen,
        {statusBox(caption, "-> iST1 = 128\n-> iST2 = 1", "- Fim de papel\n- Comando não executado")},
@@ -346,6 +337,67 @@ TEST(BematechFi2Driver, FechaCupom) {
         kCancelled},
        {heading(3), kOpening, kItemLine, closingLine, kCancelledLog}},
   });
+}
+
+// A closing whose outcome cannot be read is settled by asking the printer:
+// the coupon printed is a sale to book, one still open is cancelled.
+TEST(BematechFi2Driver, AnUnansweredClosingIsSettledByThePrinter) {
+  const Fi2Closing paid{"1 - Dinheiro", "D", "$", "0000", "0579", "", "", "", "", "", ""};
+  const QString unreadable = "Atenção: Erro de Comunicação com o ECF. Verifique!\nVerifique o ECF e tente novamente";
+  const QString unreadableLog = "Retorno_Impressora_Bematech_Fi2: Erro de Comunicação com o ECF.";
+  struct Case {
+    const char* name;
+    const char* refusal;
+    bool issued;
+    QStringList calls, boxes;
+  } cases[] = {
+      {"printed, its status lost", "RetornoImpressora:0", true,
+       {"FechaCupom", "RetornoImpressora", "VerificaEstadoImpressora", "NumeroCupom"},
+       {unreadable, "Informação: O ECF confirmou a emissão do Cupom Fiscal 000001."}},
+      {"the command lost on the way", "FechaCupom:0", false,
+       {"FechaCupom", "VerificaEstadoImpressora", "VerificaImpressoraLigada", "VerificaEstadoImpressora",
+        "CancelaCupom", "RetornoImpressora"},
+       {"Atenção: Erro de Comunicação. Verifique!",
+        "Atenção: Erro durante Fechamento de Cupom Fiscal...\nVerifique: Ocorreu um erro durante o fechamento do "
+        "cupom.",
+        kCancelled}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fi2Bench bench;
+    ASSERT_TRUE(bench.driver.Abre_Cupom_Bematech_Fi2(""));
+    ASSERT_TRUE(bench.driver.Vende_Item_Bematech_Fi2(kFuel));
+    bench.faults.set("Recusar", c.refusal);
+    bench.observeFromHere();
+    EXPECT_EQ(bench.driver.Fecha_Cupom_Bematech_Fi2(paid), c.issued);
+    EXPECT_EQ(bench.calls, c.calls);
+    EXPECT_EQ(bench.boxes(), c.boxes);
+    ecf::FiscalMemory m = bench.memory();
+    EXPECT_FALSE(m.openCoupon) << "nothing is left open";
+    EXPECT_EQ(m.lastCoupon.has_value(), c.issued) << "a coupon not issued is cancelled, never booked";
+    EXPECT_EQ(m.dayTotals.count(ecf::kCancellations), c.issued ? 0u : 1u);
+    if (c.issued) {
+      EXPECT_EQ(bench.logLines(), (QStringList{unreadableLog,
+                                               "Fecha_Cupom_Bematech_Fi2: ECF confirmou a emissão do Cupom Fiscal 000001"}));
+    }
+  }
+}
+
+// A coupon that is no longer open while the printer's last document is
+// another one (cancelled from elsewhere, and a reading printed since) was
+// not issued by this sale.
+TEST(BematechFi2Driver, AClosingIsNotTakenForAnotherDocument) {
+  Fi2Bench bench;
+  ASSERT_TRUE(bench.driver.Abre_Cupom_Bematech_Fi2(""));
+  ASSERT_TRUE(bench.driver.Vende_Item_Bematech_Fi2(kFuel));
+  ASSERT_EQ(Bematech_FI_CancelaCupom(), 1);
+  ASSERT_EQ(Bematech_FI_LeituraX(), 1);
+  bench.faults.set("Recusar", "FechaCupom:0");
+  bench.observeFromHere();
+  EXPECT_FALSE(bench.driver.Fecha_Cupom_Bematech_Fi2({"1 - Dinheiro", "D", "$", "0000", "0579", "", "", "", "", "", ""}));
+  EXPECT_TRUE(bench.logLines().contains(
+      "Fecha_Cupom_Bematech_Fi2: Cupom Fiscal 000001 não emitido; último documento do ECF: 000002"));
+  EXPECT_FALSE(bench.calls.contains("CancelaCupom")) << "nothing open, so nothing more is cancelled";
 }
 
 TEST(BematechFi2Driver, TheClosingFitsTheCustomerLinesTo48Columns) {

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "ilha/printer/tests/fi1_bench.h"
 #include "ilha/printer/tests/fi2_bench.h"
+#include "ilha/printer/tests/sweda_bench.h"
 #include "shared/config/maker.h"
 
 using namespace vexo;
 using namespace vexo::ilha;
+using vexo::ilha::testing::Fi1Bench;
 using vexo::ilha::testing::Fi2Bench;
+using vexo::ilha::testing::sent;
+using vexo::ilha::testing::sentOnCom1;
+using vexo::ilha::testing::SwedaBench;
 
 namespace {
 
@@ -73,8 +79,42 @@ TEST(PrinterDispatcher, RoutesModelOneToTheFi2Driver) {
   EXPECT_EQ(&dispatcher.bematechFi2(), &dispatcher.bematechFi2());
 }
 
+TEST(PrinterDispatcher, RoutesModelZeroToTheFiDriver) {
+  Fi1Bench bench;
+  PrinterLibraries libraries;
+  libraries.fi1 = &bench.library;
+  PrinterDispatcher dispatcher(model(kBematechFi1, true, true), libraries);
+  bench.observeFromHere();
+  QStringList results;
+  everyOperation(dispatcher, &results);
+  // No port, status, transaction status nor daylight saving; nothing to cancel.
+  EXPECT_EQ(results, (QStringList{"1", "0", "0", "0", "0", "0"}));
+  EXPECT_EQ(bench.calls, sentOnCom1("<ESC>|06|<ESC>") + sentOnCom1("<ESC>|14|<ESC>") +
+                             sentOnCom1("<ESC>|22|@|<ESC>"));  // the drawer without waiting
+  EXPECT_EQ(&dispatcher.bematechFi1(), &dispatcher.bematechFi1());
+}
+
+TEST(PrinterDispatcher, ModelsTwoAndThreeDriveThePrinterAlike) {
+  std::vector<QStringList> calls;
+  for (int number : {kZanthusQz1000, kSwedaIfs7000}) {
+    SwedaBench bench;
+    PrinterLibraries libraries;
+    libraries.sweda = &bench.library;
+    PrinterDispatcher dispatcher(model(number, true, true), libraries);
+    bench.observeFromHere();
+    QStringList results;
+    everyOperation(dispatcher, &results);
+    // Nothing to cancel; the daylight saving question answered No.
+    EXPECT_EQ(results, (QStringList{"1", "1", "0", "1", "1", "0"}));
+    calls.push_back(bench.calls);
+  }
+  EXPECT_EQ(calls[0], calls[1]);
+  EXPECT_EQ(calls[0], (QStringList{"AbrePorta(1, 5)", sent("13N}"), sent("28}{"), sent("05}"), sent("23}"),
+                                   sent("28}"), sent("28}"), sent("22}"), sent("21}"), sent("22}"), sent("22}")}));
+}
+
 TEST(PrinterDispatcher, AModelWithoutADriverDoesNothing) {
-  for (int number : {7, -1, kBematechFi1, kZanthusQz1000, kSwedaIfs7000, kGeneralGp2000}) {
+  for (int number : {7, -1, kGeneralGp2000}) {
     SCOPED_TRACE(number);
     Fi2Bench bench;
     PrinterDispatcher dispatcher(model(number, true, true), bench.library);

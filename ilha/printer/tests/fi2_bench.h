@@ -1,55 +1,32 @@
 #pragma once
 // A Bematech FI II driver on a fresh emulated printer, with the calls it
 // makes into the library, its boxes and its audit-log lines observed.
-#include <QFile>
+#include <gtest/gtest.h>
 
 #include "ilha/printer/bematech_fi2_driver.h"
+#include "ilha/printer/tests/driver_bench.h"
 #include "platform/ecf/bemafi32.h"
-#include "shared/log/audit_log.h"
-#include "shared/testing/recording_prompt.h"
 
 namespace vexo::ilha::testing {
 
-struct Fi2Bench {
-  vexo::testing::ScratchProgramDir dir;
-  vexo::testing::RecordingPrompt prompt;
-  vexo::testing::ManualClock clock{QDateTime(QDate(2024, 3, 15), QTime(9, 0))};
-  QStringList calls;
+struct Fi2Bench : DriverBench {
   LinkedBematechFi2Library library{[this](const QString& function) { calls << function; }};
   BematechFi2Driver driver{library};
   ecf::FaultControl faults = ecf::bemafi::printer().faults();
 
-  Fi2Bench() {
-    setCurrentProgram(Program::Ilha);
-    driver.Inicializa_Bematech_Fi2();
-  }
-  ~Fi2Bench() { setCurrentProgram(Program::Retaguarda); }
-
-  // Forgets what was observed while the case was arranged.
-  void observeFromHere() {
-    calls.clear();
-    prompt.boxes.clear();
-    QFile::remove(auditLogPath(Program::Ilha));
-  }
-
-  // "title: text" of each box shown.
-  QStringList boxes() const {
-    QStringList out;
-    for (const auto& b : prompt.boxes) out << b.title + ": " + b.text;
-    return out;
-  }
-
-  // The audit-log lines after the file's header, without their stamps.
-  QStringList logLines() const {
-    QFile file(auditLogPath(Program::Ilha));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    QStringList out;
-    for (const QString& line : lines.mid(7)) out << line.mid(QStringLiteral("15/03/2024 09:00:00 - ").size());
-    return out;
-  }
+  Fi2Bench() { driver.Inicializa_Bematech_Fi2(); }
 
   ecf::FiscalMemory memory() const { return ecf::bemafi::printer().memory().value(); }
+
+  // The coupon the other drivers' tests print too: two items, a discount of
+  // 0,79, paid exactly, with customer lines.
+  void printSampleCoupon() {
+    ASSERT_TRUE(driver.Abre_Cupom_Bematech_Fi2(""));
+    ASSERT_TRUE(driver.Vende_Item_Bematech_Fi2({"1", "Gasolina Comum", "T01", "f", "10,000", 3, "5,799", "$", "0"}));
+    ASSERT_TRUE(driver.Vende_Item_Bematech_Fi2({"9", "Agua", "II", "f", "2,000", 3, "2,500", "$", "0"}));
+    ASSERT_TRUE(driver.Fecha_Cupom_Bematech_Fi2(
+        {"Dinheiro", "D", "$", "0079", "6220", "Maria", "Rua A, 10", "", "Centro", "Jose", "Volte sempre"}));
+  }
 
   // A coupon sold and closed straight through the library (no driver).
   static void sellCouponDirectly() {

@@ -1,8 +1,13 @@
 #include "platform/os/ini_profile.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <fstream>
 #include <sstream>
@@ -85,11 +90,113 @@ TEST_F(IniProfileTest, WriteReplacesInPlaceOrAppendsToSection) {
 
 TEST_F(IniProfileTest, UnwritableFileThrowsAndKeepsItsContent) {
   writeText("[A]\nk=1\n");
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
   std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   IniProfile ini(file);
   if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   EXPECT_THROW(ini.writeString("A", "k", "2"), vexo::os::IniError);
   EXPECT_EQ(ini.read("A", "k"), "1");
+}
+
+TEST_F(IniProfileTest, AByteOrderMarkIsReadAsNothing) {
+  writeText("\xEF\xBB\xBF[IBDB]\r\nUserName=MARIA\r\n");
+  IniProfile ini(file);
+  EXPECT_EQ(ini.read("IBDB", "UserName"), "MARIA");
+  EXPECT_EQ(ini.sections(), (std::vector<std::string>{"IBDB"}));
+  EXPECT_EQ(ini.addMissing({{"IBDB", "UserName", "SYSDBA"}, {"IBDB", "SQLRole", ""}}), 1);
+  EXPECT_EQ(text(), "[IBDB]\nUserName=MARIA\nSQLRole=\n") << "one [IBDB], no second one after the mark";
+  writeText("\xEF\xBB[A]\nk=1\n");  // not a whole mark: the line is kept as it is
+  EXPECT_FALSE(ini.sectionExists("A"));
+}
+
+mode_t modeOf(const std::filesystem::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Under any umask a new file and its lock get the profile's mode, and a
+// rewritten file keeps the mode it has.
+TEST_F(IniProfileTest, NewFilesGetTheirModeAndRewrittenFilesKeepIt) {
+  const mode_t oldMask = ::umask(0);
+  IniProfile ini(file, {0660, ""});
+  ini.writeString("A", "k", "1");
+  EXPECT_EQ(modeOf(file), 0660u);
+  EXPECT_EQ(modeOf(file.string() + ".lock"), 0660u);
+  ::chmod(file.c_str(), 0640);
+  ini.writeString("A", "k", "2");
+  EXPECT_EQ(modeOf(file), 0640u) << "a rewrite keeps the file's own mode";
+  ::umask(0077);
+  ini.writeString("A", "k", "3");
+  EXPECT_EQ(modeOf(file), 0640u);
+  ::umask(oldMask);
+  IniProfile plain(dir / "other.ini");
+  plain.writeString("A", "k", "1");
+  EXPECT_EQ(modeOf(dir / "other.ini"), 0644u);
+}
+
+// Root rewrites a file that belongs to others: it stays theirs. A writer
+// that may not give the file's group rewrites it in place, so the group
+// keeps its access.
+TEST_F(IniProfileTest, ARewriteKeepsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to others";
+  constexpr uid_t kNobody = 65534;
+  constexpr gid_t kOtherGroup = 4242;
+  writeText("[A]\nk=1\n");
+  ASSERT_EQ(::chown(file.c_str(), kNobody, kOtherGroup), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+  IniProfile(file).writeString("A", "k", "2");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(st.st_gid, kOtherGroup);
+
+  ASSERT_EQ(::chown(file.c_str(), 0, kOtherGroup), 0);
+  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {  // a user outside the file's group
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(3);
+    if (::access(file.c_str(), W_OK) != 0) ::_exit(4);
+    try {
+      IniProfile(file).writeString("A", "k", "3");
+    } catch (...) {
+      ::_exit(2);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "another user cannot reach " << dir;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_gid, kOtherGroup);
+  EXPECT_EQ(st.st_mode & 07777, 0666u);
+  EXPECT_EQ(IniProfile(file).read("A", "k"), "3");
+}
+
+// A program that holds the lock (stopped, say) holds up a change for the
+// profile's wait only, then the change fails with a clear error; reading
+// goes on meanwhile.
+TEST_F(IniProfileTest, TheLockWaitIsBounded) {
+  IniProfile ini(file);
+  ini.writeString("A", "k", "1");
+  int holder = ::open((file.string() + ".lock").c_str(), O_RDWR);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  ini.setLockWait(std::chrono::milliseconds(200));
+  try {
+    ini.writeString("A", "k", "2");
+    ADD_FAILURE() << "the change went through a held lock";
+  } catch (const vexo::os::IniLockTimeout& e) {
+    EXPECT_NE(std::string(e.what()).find("está bloqueado por outro programa"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ini.read("A", "k"), "1");
+  ::close(holder);
+  ini.writeString("A", "k", "2");
+  EXPECT_EQ(ini.read("A", "k"), "2");
 }
 
 // Two processes complete one file at the same moment, each with keys of its

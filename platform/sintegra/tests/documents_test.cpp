@@ -35,7 +35,10 @@ TEST(SintegraDocuments, StateRegistrationOfEachState) {
       {"CE", {"06000001-5"}, {"06000001-6"}},
       {"DF", {"07.300.001.001-09"}, {"07.300.001.001-08"}},
       {"ES", {"999999990"}, {"999999991"}},
-      {"GO", {"10.987.654-7"}, {"10.987.654-8", "30.987.654-7"}},
+      // GO: prefixes 10, 11 and 20-29 only; the 10103105-10119997 range
+      // takes either check digit when the remainder is 1.
+      {"GO", {"10.987.654-7", "20.000.000-4", "10.103.105-0", "10.103.105-1"},
+       {"10.987.654-8", "30.987.654-7", "15.000.000-6", "10.000.001-1"}},
       {"MA", {"120000385"}, {"120000386"}},
       {"MT", {"0013000001-9", "130000019"}, {"0013000001-8"}},
       {"MS", {"281234566"}, {"281234567"}},
@@ -64,6 +67,12 @@ TEST(SintegraDocuments, StateRegistrationOfEachState) {
     EXPECT_FALSE(Verifica_InscEst("12A456789", c.uf)) << c.uf;
   }
   EXPECT_FALSE(Verifica_InscEst("110.042.490.114", "MG"));  // valid in SP only
+  // Zeros of any length pass several states' check digits; nobody holds them.
+  for (const auto& c : cases) {
+    for (int length = 8; length <= 14; ++length)
+      EXPECT_FALSE(Verifica_InscEst(QString(length, u'0'), c.uf)) << c.uf << " " << length << " zeros";
+  }
+  EXPECT_FALSE(Verifica_InscEst("P-00000000.0/000", "SP"));
   EXPECT_FALSE(Verifica_InscEst("ISENTO", "XX"));
 }
 

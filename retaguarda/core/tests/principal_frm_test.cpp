@@ -313,7 +313,13 @@ TEST_F(PrincipalFrmTest, Screenshot) {
   window.setStatusText(1, "Consultando Registros...");
   QCoreApplication::processEvents();
   QPixmap shot = window.grab();
-  EXPECT_FALSE(shot.isNull());
+  ASSERT_EQ(shot.size(), window.size());
+  // The child lies whole inside the work area, drawn over the background.
+  QMdiSubWindow* child = window.mdiArea()->currentSubWindow();
+  ASSERT_NE(child, nullptr);
+  EXPECT_TRUE(window.mdiArea()->viewport()->rect().contains(child->geometry())) << "the child is clipped";
+  const QPoint inside = child->mapTo(&window, child->rect().center());
+  EXPECT_NE(shot.toImage().pixelColor(inside), QColor(40, 110, 170)) << "the picture shows the child";
   const QString out = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
   if (!out.isEmpty()) {
     QDir().mkpath(out);

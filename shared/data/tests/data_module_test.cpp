@@ -1,6 +1,8 @@
 // The record life cycle against a real station database.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QPushButton>
 
 #include "shared/data/testing/data_module_fixture.h"
@@ -267,17 +269,47 @@ TEST_F(DataModuleTest, ButtonsAndStatusFollowTheDatasetState) {
   EXPECT_TRUE(host.separator);
 }
 
-TEST(ButtonFlagsTable, RegistrationAndListingRows) {
+// Every row of the buttons' table, each reached by a real dataset.
+TEST_F(DataModuleTest, ButtonFlagsTable) {
   auto bits = [](const ButtonFlags& f) {
     std::string s;
     for (bool b : {f.New, f.Save, f.Alterar, f.Cancelar, f.Del, f.Consulta, f.Gerar, f.Imprimir, f.Limpar, f.Atualizar, f.Linha})
       s += b ? '1' : '0';
     return s;
   };
-  Dataset registration("R", "select 1 from RDB$DATABASE");
-  Dataset listing("L", "select 1 from RDB$DATABASE", {.listing = true});
-  EXPECT_EQ(bits(TDM1::flagsFor(registration)), "00000000000");
-  EXPECT_EQ(bits(TDM1::flagsFor(listing)), "00000010101");
+  Dataset listing("L", "select COD_BOMBA, ID_BOMBA from BOMBA where COD_BOMBA > 0", {.listing = true});
+  listing.setTransaction(pumps()->transaction());
+  struct Step {
+    const char* row;
+    std::function<void()> reach;
+    Dataset* dataset;
+    const char* flags;
+  } steps[] = {
+      {"registration, inactive", [] {}, pumps(), "00000000000"},
+      {"registration, browse without rows", [&] { dm.OpenIBArray({pumps()}); }, pumps(), "10000100011"},
+      {"registration, insert", [&] { ASSERT_TRUE(dm.NewSave(pumps())); }, pumps(), "01010000001"},
+      {"listing, inactive", [] {}, &listing, "00000010101"},
+      {"listing, browse without rows", [&] { listing.open(); }, &listing, "00000010101"},
+      {"registration, browse with rows",
+       [&] {
+         pumps()->setField("ID_BOMBA", 1);
+         ASSERT_TRUE(dm.NewSave(pumps()));
+       },
+       pumps(), "10101111111"},
+      {"registration, edit", [&] { pumps()->edit(); }, pumps(), "01010000001"},
+      {"listing, browse with rows",
+       [&] {
+         pumps()->cancel();
+         listing.refresh();
+       },
+       &listing, "10101111101"},
+      {"listing, edit", [&] { listing.edit(); }, &listing, "01010000001"},
+  };
+  for (const Step& step : steps) {
+    step.reach();
+    EXPECT_EQ(bits(TDM1::flagsFor(*step.dataset)), step.flags) << step.row;
+  }
+  EXPECT_EQ(listing.rowCount(), 1);
 }
 
 }  // namespace

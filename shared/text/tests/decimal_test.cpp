@@ -84,6 +84,11 @@ TEST(Decimal, OverflowIsReportedNotWrapped) {
   EXPECT_THROW(max.rescaled(4), std::overflow_error);
   EXPECT_THROW(max * d("2"), std::overflow_error);
   EXPECT_THROW(Decimal(1, 19), std::invalid_argument);
+  // a large dividend at large scales needs more than 128 bits on the way
+  Decimal bigDividend(std::numeric_limits<std::int64_t>::max(), 0);
+  EXPECT_THROW(bigDividend.dividedBy(Decimal(1, 18), 18), std::overflow_error);
+  EXPECT_THROW(bigDividend.dividedBy(d("7"), 18), std::overflow_error);
+  EXPECT_EQ(d("1").dividedBy(Decimal(1000000000000000000LL, 18), 18).toString(), "1.000000000000000000");
   // above 2^31 thousandths is ordinary
   EXPECT_EQ((Decimal(3000000000LL, 3) + Decimal(3000000000LL, 3)).toString(), "6000000.000");
 }

@@ -1,6 +1,11 @@
-// Pictures of the windows in edit state, for a person to look at: written
-// only when VEXO_SCREENSHOT_DIR names a folder.
+// Pictures of the windows in edit state, for a person to look at (kept when
+// VEXO_SCREENSHOT_DIR names a folder): each window opens whole inside the
+// main window's work area and is drawn there.
 #include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSet>
+#include <QTemporaryDir>
 
 #include "retaguarda/core/registration/tests/station_fixture.h"
 
@@ -11,9 +16,16 @@ using data::Command;
 
 class ScreenshotTest : public StationTest {};
 
+int colours(const QImage& picture) {
+  QSet<QRgb> seen;
+  for (int y = 0; y < picture.height(); y += 3)
+    for (int x = 0; x < picture.width(); x += 3) seen.insert(picture.pixel(x, y));
+  return int(seen.size());
+}
+
 TEST_F(ScreenshotTest, WindowsInEditState) {
-  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the pictures";
+  QTemporaryDir scratch;
+  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR", scratch.path());
   const qint64 gasoline = addProduct("GC", "GASOLINA COMUM", 1);
   addProduct("DS", "DIESEL S10", 2);
   const qint64 pump = addPump(1);
@@ -26,8 +38,17 @@ TEST_F(ScreenshotTest, WindowsInEditState) {
     ASSERT_TRUE(window) << item;
     click(Command::Alterar);
     QApplication::processEvents();
-    ASSERT_TRUE(window->parentWidget()->grab().save(QDir(folder).filePath(window->objectName() + ".png")));
+    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    ASSERT_TRUE(frame) << item;
+    EXPECT_TRUE(frame->mdiArea()->viewport()->rect().contains(frame->geometry()))
+        << item << " is clipped";
+    const QImage picture = frame->grab().toImage();
+    EXPECT_EQ(picture.size(), frame->size()) << item;
+    EXPECT_GT(colours(picture), 8) << item << " draws its controls";
+    ASSERT_TRUE(picture.save(QDir(folder).filePath(window->objectName() + ".png")));
     click(Command::Cancelar);
+    frame->close();  // each window opens alone, as a user opens one at a time
+    QApplication::processEvents();
   }
 }
 

@@ -1,0 +1,37 @@
+#include "ilha/printer/driver_support.h"
+
+#include "shared/log/audit_log.h"
+#include "shared/util/strings.h"
+
+namespace vexo::ilha::driver {
+
+void log(const QString& line) { WriteLog(line, true); }
+
+void box(const QString& text, const QString& title, ui::Icon icon) { ui::prompt().message(title, text, icon); }
+
+QString couponLine(const QString& prefix, const QString& text, int width) {
+  return text.trimmed().isEmpty() ? text : FitRight(prefix + text, width, true);
+}
+
+std::optional<QString> digitField(const QString& text, int width, bool fill, const QString& suffix) {
+  QString digits = KeepChars("0123456789", text) + suffix;
+  if (digits.size() > width) {
+    while (digits.size() > 1 && digits.startsWith(u'0')) digits.remove(0, 1);
+    if (digits.size() > width) return std::nullopt;
+  }
+  return FitDigits(digits, width, fill);
+}
+
+QString plainText(const QString& text, const QString& delimiters) {
+  QString out = text;
+  for (QChar& c : out)
+    if (c.category() == QChar::Other_Control || delimiters.contains(c)) c = u' ';
+  return out;
+}
+
+void refuseTooLong(const QString& routine, const QString& what, const QString& value) {
+  log(routine + ": " + what + ": " + value);
+  box(what + ": " + value + "\nVerifique!");
+}
+
+}  // namespace vexo::ilha::driver

@@ -1,0 +1,37 @@
+#pragma once
+// What the printer drivers share besides the command log: their audit-log
+// lines and boxes, the fields they build commands from, and the refusal of
+// a number too long for its field.
+#include <QString>
+#include <optional>
+
+#include "shared/ui/prompt.h"
+
+namespace vexo::ilha::driver {
+
+// A stamped audit-log line (it begins with the routine's name).
+void log(const QString& line);
+// A message box; most driver boxes are "Atenção" with the error icon.
+void box(const QString& text, const QString& title = "Atenção", ui::Icon icon = ui::Icon::Error);
+
+// A line under the coupon: the prefix and the text, cut or filled with
+// blanks to `width`; a blank text passes as it is.
+QString couponLine(const QString& prefix, const QString& text, int width);
+
+// The digits of `text` followed by `suffix`, as a field of `width` digits
+// (filled with "0" on the left when `fill`). Nothing when the digits do not
+// fit: cutting them would send a number ten or more times smaller.
+std::optional<QString> digitField(const QString& text, int width, bool fill, const QString& suffix = {});
+
+// A text for a command that the printer reads by delimiters: control
+// characters and the delimiters become blanks, so a name or a description
+// cannot end a field or the command early.
+QString plainText(const QString& text, const QString& delimiters);
+
+// Logs "<routine>: <what>: <value>" and shows it, when a number does not fit
+// its field and nothing is sent.
+void refuseTooLong(const QString& routine, const QString& what, const QString& value);
+inline const QString kQuantityTooLong = QStringLiteral("Quantidade maior que a aceita pelo ECF");
+inline const QString kValueTooLong = QStringLiteral("Valor maior que o aceito pelo ECF");
+
+}  // namespace vexo::ilha::driver

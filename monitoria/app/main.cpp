@@ -11,11 +11,8 @@
 #include "monitoria/forecourt/station.h"
 #include "monitoria/forecourt/zelt32_library.h"
 #include "shared/app/startup.h"
-<<<<<<< HEAD
 #include "shared/app/stop_signals.h"
-=======
 #include "shared/app/translations.h"
->>>>>>> main
 #include "shared/config/config_file.h"
 #include "shared/data/data_module.h"
 #include "shared/ui/qt_prompt.h"

@@ -14,7 +14,7 @@
 namespace vexo::app {
 namespace {
 
-volatile std::sig_atomic_t writeEnd = -1;
+volatile sig_atomic_t writeEnd = -1;
 
 void onSignal(int signal) {
   const int saved = errno;

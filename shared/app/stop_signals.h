@@ -25,7 +25,7 @@
 // install nothing). One at a time; the destructor puts back the handlers
 // it found.
 #include <QObject>
-#include <csignal>
+#include <signal.h>
 #include <memory>
 
 class QSocketNotifier;

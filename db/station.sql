@@ -964,7 +964,13 @@ CREATE TABLE SINTEGRA_TABELAS (
 );
 /* ---- Keys, lookups and cascades ---------------------------------------- */
 
+/* Numbers the forecourt knows a pump, tank or nozzle by, and product
+   references, are unique whichever station stores them (db/unique_keys.cpp
+   adds the same keys to older databases). */
 ALTER TABLE PRODUTOS ADD CONSTRAINT UQ_PRODUTOS_REFERENCIA UNIQUE (REFERENCIA);
+ALTER TABLE BOMBA ADD CONSTRAINT UQ_BOMBA_ID_BOMBA UNIQUE (ID_BOMBA);
+ALTER TABLE TANQUE ADD CONSTRAINT UQ_TANQUE_ID_TANQUE UNIQUE (ID_TANQUE);
+ALTER TABLE BICO ADD CONSTRAINT UQ_BICO_BOMBA_ID_BICO UNIQUE (COD_BOMBA, ID_BICO);
 
 /* The database deletes what depends on a deleted row; the windows delete
    the master row only. */

@@ -6,6 +6,11 @@
 //   vexo-createdb --server HOST PATH
 //       PATH on the Firebird server HOST; the login comes from ISC_USER and
 //       ISC_PASSWORD in the environment (never from the command line)
+//   vexo-createdb --upgrade [--server HOST] PATH
+//       brings an existing database up to the creation script: it adds the
+//       unique keys of pump, tank and nozzle numbers and product references,
+//       listing first the rows that share a value (a key whose table has
+//       such rows is left out, and the tool ends with status 1)
 //   vexo-createdb --station-user NAME --config FILE PATH
 //       also sets the station up on this machine's server: the database user
 //       NAME gets a new generated password and owns the database, and the
@@ -29,6 +34,7 @@
 #include <random>
 
 #include "db/station_database.h"
+#include "db/unique_keys.h"
 #include "platform/os/ini_profile.h"
 #include "platform/os/paths.h"
 #include "shared/config/config_file.h"
@@ -45,12 +51,14 @@ struct Options {
   QString path, server, owner, stationUser, config;
   QString sysdbaFile = QStringLiteral("/etc/firebird/3.0/SYSDBA.password");
   bool force = false;
+  bool upgrade = false;
 };
 
 [[noreturn]] void usage(const char* message = nullptr) {
   if (message) std::cerr << "vexo-createdb: " << message << "\n";
   std::cerr << "usage: vexo-createdb [--force] [--owner NAME] PATH\n"
                "       vexo-createdb --server HOST PATH\n"
+               "       vexo-createdb --upgrade [--server HOST] PATH\n"
                "       vexo-createdb [--force] --station-user NAME --config FILE [--sysdba-file FILE] PATH\n";
   std::exit(2);
 }
@@ -64,6 +72,7 @@ Options parse(const QStringList& args) {
       return args[++i];
     };
     if (a == u"--force") o.force = true;
+    else if (a == u"--upgrade") o.upgrade = true;
     else if (a == u"--server") o.server = value();
     else if (a == u"--owner") o.owner = value();
     else if (a == u"--station-user") o.stationUser = value();
@@ -76,6 +85,7 @@ Options parse(const QStringList& args) {
   if (o.path.isEmpty()) usage("no database path");
   if (o.stationUser.isEmpty() != o.config.isEmpty()) usage("--station-user and --config go together");
   if (!o.stationUser.isEmpty() && !o.server.isEmpty()) usage("--station-user sets up this machine's server");
+  if (o.upgrade && (o.force || !o.stationUser.isEmpty())) usage("--upgrade changes an existing database only");
   return o;
 }
 
@@ -168,6 +178,15 @@ void progress(int done, int total) {
   if (done == total) std::cerr << (terminal ? "\r" : "") << "creating the station database: " << total << " statements run\n";
 }
 
+// The upgrade of an existing database, step by step.
+int upgrade(const ConnectionParams& params) {
+  Attachment attachment = Attachment::connect(params);
+  UniqueKeysReport keys = addUniqueKeys(attachment);
+  std::cerr << describe(keys).toStdString();
+  attachment.close();
+  return keys.refused.empty() ? 0 : 1;
+}
+
 int run(const Options& o) {
   ConnectionParams params;
   params.databasePath = o.path;
@@ -176,6 +195,9 @@ int run(const Options& o) {
     params.remote = true;
     params.user = environment("ISC_USER").isEmpty() ? QStringLiteral("SYSDBA") : environment("ISC_USER");
     params.password = environment("ISC_PASSWORD");
+  } else if (o.upgrade) {
+    params.embedded = true;
+    params.user = o.owner.isEmpty() ? QStringLiteral("SYSDBA") : o.owner.toUpper();
   } else {
     params.embedded = true;
     params.user = !o.stationUser.isEmpty() ? o.stationUser.toUpper()
@@ -192,6 +214,7 @@ int run(const Options& o) {
     }
     if (file.has_parent_path()) fs::create_directories(file.parent_path());
   }
+  if (o.upgrade) return upgrade(params);
   createStationDatabase(params, {}, progress);
   if (params.embedded) handToServer(o.path.toStdString());
   if (!o.stationUser.isEmpty()) {

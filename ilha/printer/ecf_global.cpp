@@ -1,5 +1,6 @@
 #include "ilha/printer/ecf_global.h"
 
+#include "ilha/printer/general_gp2000_driver.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::ilha {
@@ -12,6 +13,7 @@ PrinterDispatcher::PrinterDispatcher(PrinterSettings settings, PrinterLibraries 
   setDriver({kBematechFi1}, fi1_);
   setDriver({kBematechFi2}, fi2_);
   setDriver({kZanthusQz1000, kSwedaIfs7000}, sweda_);
+  setDriver({kGeneralGp2000}, std::make_shared<GeneralGp2000Driver>(settings_.serialPort));
 }
 
 namespace {

@@ -14,8 +14,11 @@
 //   ECF_Horario_Verao      -              Horario_Verao     Horario_Verao
 //   ECF_Abre_Gaveta        Abre_Gaveta    Abre_Gaveta (waits while EnableGavetaTest, as the Sweda)
 //
-// Model 4 (GP-2000) reaches its driver once it is registered with setDriver;
-// a model without a driver, or an unknown number, makes every operation do
+//   model 4 (GP-2000): ECF_Inicializa runs Inicializa_General_GP2000 (which
+//   opens the printer's port) and ECF_Cancela_Cupom runs
+//   Cancela_Cupom_General_GP2000; every other operation does nothing.
+//
+// A model without a driver, or an unknown number, makes every operation do
 // nothing, silently. An operation a model lacks answers false. Callers may
 // ignore the results: each driver reports its own failures. The FI II
 // driver is always there (the start of the day asks it for the record-60

@@ -1,5 +1,6 @@
 #include "retaguarda/core/principal_frm.h"
 
+#include <algorithm>
 #include <QCloseEvent>
 #include <QFile>
 #include <QHBoxLayout>
@@ -387,11 +388,26 @@ bool TPrincipalFrm::AddAChild(const QString& name, QWidget** window) {
   child->setAttribute(Qt::WA_DeleteOnClose);
   children_[name.toLower()] = sub;
   setPaintingFrozen(false);
+  if (child->minimumSize() == child->maximumSize())  // a window of a fixed size offers no maximise
+    sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   sub->show();
   if (sized) sub->resize(wanted + (sub->size() - child->size()));  // the size the window asked for
+  fitIntoArea(sub);
   mdi_->setActiveSubWindow(sub);
   if (window) *window = child;
   return false;
+}
+
+// A child opens whole inside the main area: no larger than the area, and
+// moved in from the right and bottom edges.
+void TPrincipalFrm::fitIntoArea(QMdiSubWindow* sub) const {
+  const QSize area = mdi_->viewport()->size();
+  const QSize size = sub->size().boundedTo(area).expandedTo(sub->minimumSizeHint().boundedTo(area));
+  sub->resize(size);
+  const QPoint at(std::clamp(sub->x(), 0, std::max(0, area.width() - sub->width())),
+                  std::clamp(sub->y(), 0, std::max(0, area.height() - sub->height())));
+  sub->move(at);
 }
 
 // --------------------------------------------------------------- the menus

@@ -80,6 +80,7 @@ class TPrincipalFrm : public QMainWindow, public data::CommandHost, public Child
   void openItem(const QString& name);
   void showModal(QDialog* dialog, bool disableMain);
   void subWindowActivated(QMdiSubWindow* window);
+  void fitIntoArea(QMdiSubWindow* sub) const;
 
   data::TDM1& dm_;
   search::TConsultaGeralListFrm* search_ = nullptr;

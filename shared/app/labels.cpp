@@ -18,9 +18,11 @@ void setLook(QWidget* widget, const QColor& colour, bool bold, bool underline) {
   widget->setFont(font);
 }
 
-QColor windowText(QWidget* widget) {
-  const QWidget* parent = widget->parentWidget();
-  return (parent ? parent->palette() : QPalette()).color(QPalette::WindowText);
+// Back to the look the widget inherits: its group's colours (the disabled
+// ones while the group is disabled) and font.
+void inheritLook(QWidget* widget) {
+  widget->setPalette(QPalette());
+  widget->setFont(QFont());
 }
 
 // Hover look and click of a link label.
@@ -61,7 +63,7 @@ void CamposNaoPreenchidos(QLabel* label) {
 }
 
 void CamposPreenchidos(QLabel* label) {
-  if (label) setLook(label, windowText(label), false, false);
+  if (label) inheritLook(label);
 }
 
 void Hyperlink_On(QWidget* sender) {
@@ -69,7 +71,7 @@ void Hyperlink_On(QWidget* sender) {
 }
 
 void Hyperlink_Off(QWidget* sender) {
-  if (sender) setLook(sender, windowText(sender), false, false);
+  if (sender) inheritLook(sender);
 }
 
 void makeLinkLabel(QLabel* label, std::function<bool()> active, std::function<void()> click) {

@@ -61,12 +61,25 @@ void TDM1::connectDatabase(const db::ConnectionParams& params) {
   auto options = build_ == Build::Monitoria ? db::TransactionOptions::concurrency()
                                             : db::TransactionOptions::readCommitted();
   transaction_ = std::make_unique<db::Transaction>(database_, options);
-  for (Dataset* d : all_) d->setTransaction(transaction_.get());
+  auto reading = db::TransactionOptions::readCommitted();
+  reading.readOnly = true;
+  reader_ = std::make_unique<db::Transaction>(database_, reading);
+  for (Dataset* d : all_) {
+    d->setTransaction(transaction_.get());
+    d->setReadTransaction(reader_.get());
+  }
 }
 
 void TDM1::disconnectDatabase() {
   closeAllDatasets();
-  if (transaction_) transaction_->rollback();
+  stale_.clear();
+  for (Dataset* d : all_) {  // their prepared statements go before the connection
+    d->setTransaction(nullptr);
+    d->setReadTransaction(nullptr);
+  }
+  for (auto* t : {reader_.get(), transaction_.get()})
+    if (t) t->rollback();
+  reader_.reset();
   transaction_.reset();
   database_.close();
 }
@@ -74,6 +87,11 @@ void TDM1::disconnectDatabase() {
 db::Transaction& TDM1::IBTransaction1() {
   if (!transaction_) throw db::DbError("Base de Dados não conectada");
   return *transaction_;
+}
+
+db::Transaction& TDM1::readTransaction() {
+  if (!reader_) throw db::DbError("Base de Dados não conectada");
+  return *reader_;
 }
 
 bool TDM1::IBConectado() {
@@ -107,7 +125,10 @@ void TDM1::OpenIBArray(const DatasetList& datasets) {
     if (!opened_.contains(d)) opened_.append(d);
     if (!d->isActive()) {
       d->tag += 1;
+      stale_.removeAll(d);
       d->open();
+    } else if (stale_.contains(d)) {
+      bringUpToDate(d);
     }
   }
 }
@@ -115,6 +136,7 @@ void TDM1::OpenIBArray(const DatasetList& datasets) {
 void TDM1::CloseIBArray(const DatasetList& datasets) {
   for (Dataset* d : datasets) {
     opened_.removeAll(d);
+    stale_.removeAll(d);
     if (d->isActive()) {
       d->tag -= 1;
       if (d->tag <= 0) {
@@ -153,7 +175,7 @@ void TDM1::closeAllDatasets() {
 
 // --------------------------------------------------------------- commit rule
 
-// Ends the transaction fully (which closes every dataset) and reopens the
+// The main window's refresh: ends the transaction fully and reopens the
 // registered datasets on the rows they showed.
 void TDM1::endAndReopen(bool commit) {
   const DatasetList registered = opened_;
@@ -163,21 +185,56 @@ void TDM1::endAndReopen(bool commit) {
   else
     transaction_->rollback();
   closeAllDatasets();
+  stale_.clear();
   transaction_->start();
   OpenIBArray(registered);
   SetRecPosIBArray(registered);
 }
 
+void TDM1::endTransaction(bool commit) {
+  if (commit)
+    transaction_->commit();
+  else
+    transaction_->rollback();
+  transaction_->start();
+  for (Dataset* d : opened_)
+    if (!stale_.contains(d)) stale_.append(d);
+  if (stale_.isEmpty() || catchUpPosted_) return;
+  catchUpPosted_ = true;
+  QMetaObject::invokeMethod(this, &TDM1::catchUp, Qt::QueuedConnection);
+}
+
+void TDM1::bringUpToDate(Dataset* d) {
+  stale_.removeAll(d);
+  if (!d->isActive() || d->isEditing() || d->hasPendingUpdates()) return;
+  if (d->canFetchMore())
+    d->refreshCurrentRow();
+  else
+    d->refresh();  // a list read to its end: its rows may have come or gone
+}
+
+void TDM1::catchUp() {
+  catchUpPosted_ = false;
+  if (stale_.isEmpty() || !transaction_) return;
+  try {
+    while (!stale_.isEmpty()) bringUpToDate(stale_.front());
+  } catch (const std::exception& error) {
+    stale_.clear();
+    showError(error);
+  }
+  if (!last_.isEmpty() && last_.front()->isActive()) DefSenderDtsStateChange(last_.front());
+}
+
 void TDM1::commitByRule() {
   if (CanCommit())
-    endAndReopen(true);
+    endTransaction(true);
   else
     transaction_->commitRetaining();
 }
 
 void TDM1::rollbackByRule() {
   if (CanCommit())
-    endAndReopen(false);
+    endTransaction(false);
   else
     transaction_->rollbackRetaining();
 }
@@ -193,21 +250,28 @@ void TDM1::showError(const std::exception& error) {
   ui::prompt().message(kErrorTitle, dbError ? dbError->message() : QString::fromUtf8(error.what()), Icon::Error);
 }
 
-bool TDM1::writeChange(Dataset* dataset, const std::function<void()>& change, const WriteHook& afterWrite) {
+bool TDM1::writeChange(Dataset* dataset, const std::function<void()>& change, const WriteHook& afterWrite,
+                       const FailureReport& failed) {
   auto before = dataset->snapshot();
   try {
-    db::Savepoint savepoint(*transaction_);
+    // One statement alone needs no savepoint: the server undoes a failing
+    // statement by itself.
+    std::optional<db::Savepoint> savepoint;
+    if (afterWrite || dataset->hasPendingUpdates()) savepoint.emplace(*transaction_);
     writing_ = true;
+    dataset->setWritesGuarded(true);  // this savepoint undoes the whole change
     change();
+    dataset->setWritesGuarded(false);
     if (afterWrite) afterWrite(*transaction_);
     writing_ = false;
-    savepoint.release();
+    if (savepoint) savepoint->release();
   } catch (const std::exception& error) {
     writing_ = false;
+    dataset->setWritesGuarded(false);
     // The savepoint has undone the database side; the dataset gets back the
     // edit (or the row) it had, so nothing typed is lost.
     dataset->restore(before);
-    showError(error);
+    if (!failed || !failed(error)) showError(error);
     return false;
   }
   try {
@@ -221,7 +285,7 @@ bool TDM1::writeChange(Dataset* dataset, const std::function<void()>& change, co
 
 // ---------------------------------------------------------------- life cycle
 
-bool TDM1::NewSave(Dataset* dataset, const WriteHook& afterWrite) {
+bool TDM1::NewSave(Dataset* dataset, const WriteHook& afterWrite, const FailureReport& failed) {
   ui::BusyCursor busy;
   bool result = false;
   if (dataset->state() == DatasetState::Browse) {
@@ -239,7 +303,7 @@ bool TDM1::NewSave(Dataset* dataset, const WriteHook& afterWrite) {
           dataset->post();
           dataset->applyUpdates();
         },
-        afterWrite);
+        afterWrite, failed);
     if (result) WriteLog("Att  :: Inserção de Registro (Procedure DM1.NewSave - " + dataset->name() + ")", true);
   } else {
     refusal("Impossível Inserir Registro: Base de Dados não acessível.\nFeche o programa e tente novamente...",
@@ -312,7 +376,7 @@ bool TDM1::Del(Dataset* dataset, const WriteHook& afterWrite) {
   return result;
 }
 
-CloseAction TDM1::CanCloseFrm(Dataset* dataset) {
+CloseAction TDM1::CanCloseFrm(Dataset* dataset, const DatasetList& own) {
   bool mayClose = false;
   if (!IBConectado()) return CloseAction::Free;
   if (!dataset->isEditing()) {
@@ -324,7 +388,7 @@ CloseAction TDM1::CanCloseFrm(Dataset* dataset) {
     mayClose = answer == Answer::Yes && EditCancel(dataset);
   }
   if (!mayClose) return CloseAction::None;
-  CloseIBArray(last_);
+  CloseIBArray(own.isEmpty() ? last_ : own);
   DefSenderDtsStateChange(dataset);
   return CloseAction::Free;
 }
@@ -423,6 +487,7 @@ void TDM1::AfterInsert(Dataset* dataset) {
 Dataset* TDM1::makeDataset(const QString& name, const QString& selectSql, const DatasetOptions& options) {
   auto* d = new Dataset(name, selectSql, options, this);
   d->setTransaction(transaction_.get());
+  d->setReadTransaction(reader_.get());
   if (options.previewKey && !options.listing) connect(d, &Dataset::afterInsert, this, [this, d] { AfterInsert(d); });
   all_.push_back(d);
   return d;

@@ -23,6 +23,9 @@ using DatasetList = QList<Dataset*>;
 // Work a window does with a change (null updates, counts): it runs after
 // the post, apply or delete and before the commit, in the same unit.
 using WriteHook = std::function<void(db::Transaction&)>;
+// A window's own report of a failed write (a duplicate number, say): true
+// when it has told the user, so the default error box stays away.
+using FailureReport = std::function<bool(const std::exception&)>;
 
 enum class CloseAction { Free, None };
 
@@ -42,6 +45,10 @@ class TDM1 : public QObject {
   bool connected() const { return database_.isOpen(); }
   db::Attachment& IBDatabase1() { return database_; }
   db::Transaction& IBTransaction1();
+  // The read-only transaction the datasets read their rows in: it stays
+  // open across the commits of IBTransaction1, and as a read-only read
+  // committed transaction it holds back no garbage collection.
+  db::Transaction& readTransaction();
 
   // True when the database is connected and answers.
   bool IBConectado();
@@ -57,15 +64,25 @@ class TDM1 : public QObject {
   const DatasetList& LastIBArray() const { return last_; }
 
   // --- record life cycle
-  bool NewSave(Dataset* dataset, const WriteHook& afterWrite = {});
+  bool NewSave(Dataset* dataset, const WriteHook& afterWrite = {}, const FailureReport& failed = {});
   bool EditCancel(Dataset* dataset);
   bool Del(Dataset* dataset, const WriteHook& afterWrite = {});
-  CloseAction CanCloseFrm(Dataset* dataset);
+  // Closes the window's own datasets (Own; LastIBArray when not given) when
+  // it may close.
+  CloseAction CanCloseFrm(Dataset* dataset, const DatasetList& own = {});
   // The main window's refresh: every registered dataset shows its stored row again.
   void Atualizar();
-  // After a window's own write: a full commit with the registered datasets
-  // reopened on their rows when nothing is being edited, else commit retaining.
+  // After a window's own write: a full commit when nothing is being edited,
+  // else commit retaining. After a full commit or rollback every registered
+  // dataset shows committed data on its current row: the datasets read
+  // in their own transaction, so they stay open, and are brought up to date
+  // on the next pass of the event loop (or when a window opens them), the
+  // lists that were read to their end read again, the others their current
+  // row. A save so costs the same however many windows are open.
   void commitByRule();
+  // Brings the datasets a full commit or rollback left behind up to date now.
+  void catchUp();
+  bool hasStaleDatasets() const { return !stale_.isEmpty(); }
 
   // --- buttons and status
   void setCommandHost(CommandHost* host) { host_ = host; }
@@ -90,17 +107,23 @@ class TDM1 : public QObject {
  private:
   void defineStationDatasets();
   void endAndReopen(bool commit);
+  void endTransaction(bool commit);
+  void bringUpToDate(Dataset* dataset);
   void rollbackByRule();
   // Runs one write (post, apply or delete and the window's work) so that a
   // failure leaves the database, the dataset and every other edit as before.
-  bool writeChange(Dataset* dataset, const std::function<void()>& change, const WriteHook& afterWrite);
+  bool writeChange(Dataset* dataset, const std::function<void()>& change, const WriteHook& afterWrite,
+                   const FailureReport& failed = {});
   void showError(const std::exception& error);
   void closeAllDatasets();
 
   Build build_;
   db::Attachment database_;
   std::unique_ptr<db::Transaction> transaction_;
+  std::unique_ptr<db::Transaction> reader_;
   DatasetList opened_;
+  DatasetList stale_;  // registered datasets not brought up to date since the last full commit or rollback
+  bool catchUpPosted_ = false;
   DatasetList last_;
   std::vector<std::int64_t> recPos_;
   std::vector<Dataset*> all_;

@@ -117,26 +117,63 @@ void Dataset::open() {
   if (isActive()) return;
   requireTransaction();
   followMaster();
-  db::Statement statement(*transaction_, selectSql_);
+  db::Statement statement(*readTransaction(), selectSql_);
   db::Params bound;
   for (const QString& name : statement.parameterNames()) {
     const Value* v = params_.find(name);
     bound.set(name, v ? *v : Value());
   }
-  std::vector<db::Row> fetched = statement.fetchAll(bound);
+  cursor_ = std::make_unique<db::Cursor>(statement.open(bound));
   columns_ = statement.columns();
+  storedIndex_.clear();
   rows_.clear();
-  rows_.reserve(fetched.size());
-  for (const db::Row& row : fetched) rows_.push_back({row.values(), row.values(), nextId_++, false});
   pending_.clear();
+  fetchBatch(kFetchBatch, false);
   current_ = rows_.empty() ? -1 : 0;
   setState(DatasetState::Browse);
   emit rowsReset();
   emit scrolled();
 }
 
+// Reads on from the cursor; Announce tells the grids, which know only the
+// rows announced to them.
+int Dataset::fetchBatch(int count, bool announce) {
+  std::vector<Record> batch;
+  while (cursor_ && int(batch.size()) < count) {
+    if (!cursor_->next()) {
+      cursor_.reset();
+      break;
+    }
+    const auto& values = cursor_->row().values();
+    batch.push_back({values, values, nextId_++, false});
+  }
+  if (batch.empty()) return 0;
+  const int first = rowCount();
+  if (announce) emit rowsAboutToBeFetched(first, first + int(batch.size()) - 1);
+  rows_.insert(rows_.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+  if (announce) emit rowsFetched();
+  return int(batch.size());
+}
+
+// A new row stays the last one while it is inserted: nothing is read on meanwhile.
+int Dataset::fetchMore(int count) {
+  return state_ == DatasetState::Browse || state_ == DatasetState::Edit ? fetchBatch(count, true) : 0;
+}
+
+void Dataset::fetchAll() {
+  while (fetchMore(1000) > 0) {
+  }
+}
+
+bool Dataset::fetchRow(int row) {
+  while (row >= rowCount() && fetchMore() > 0) {
+  }
+  return row >= 0 && row < rowCount();
+}
+
 void Dataset::close() {
   if (!isActive()) return;
+  cursor_.reset();
   rows_.clear();
   pending_.clear();
   buffer_ = {};
@@ -152,8 +189,29 @@ void Dataset::refresh() {
   if (!key.isNull()) locate(keyField(), key);
 }
 
+void Dataset::refreshCurrentRow() {
+  if (state_ != DatasetState::Browse || current_ < 0 || options_.table.isEmpty()) return;
+  Record& record = rows_[current_];
+  for (const auto& change : pending_)
+    if (change.record.id == record.id) return;
+  const int key = keyIndex();
+  if (key < 0 || record.stored[key].isNull()) return;
+  auto row = storedRow(*readTransaction(), record.stored[key]);
+  if (!row) {
+    removeRowAt(current_);
+    current_ = rows_.empty() ? -1 : 0;
+    emit rowsReset();
+    emit scrolled();
+    return;
+  }
+  takeRow(record, *row);
+  record.stored = record.values;
+  emit rowChanged(current_);
+}
+
 void Dataset::moveTo(int row) {
   if (isEditing()) post();
+  fetchRow(row);
   if (rows_.empty()) return;
   row = std::clamp(row, 0, rowCount() - 1);
   if (row == current_) return;
@@ -164,7 +222,7 @@ void Dataset::moveTo(int row) {
 bool Dataset::locate(const QString& field, const Value& value, bool ignoreCase) {
   int column = indexOf(field);
   if (column < 0) return false;
-  for (int i = 0; i < rowCount(); ++i) {
+  for (int i = 0; fetchRow(i); ++i) {
     if (matches(rows_[i].values[column], value, ignoreCase)) {
       if (i != current_) {
         current_ = i;
@@ -174,6 +232,11 @@ bool Dataset::locate(const QString& field, const Value& value, bool ignoreCase) 
     }
   }
   return false;
+}
+
+void Dataset::last() {
+  fetchAll();
+  moveTo(rowCount() - 1);
 }
 
 QStringList Dataset::fieldNames() const {
@@ -281,7 +344,7 @@ void Dataset::remove() {
     requireTable();
     writeDelete(record);
   }
-  rows_.erase(rows_.begin() + current_);
+  removeRowAt(current_);
   current_ = rows_.empty() ? -1 : std::min(current_, rowCount() - 1);
   emit rowsReset();
   emit scrolled();
@@ -291,17 +354,28 @@ void Dataset::applyUpdates() {
   if (pending_.empty()) return;
   requireTable();
   requireTransaction();
-  db::Savepoint savepoint(*transaction_);
+  std::optional<db::Savepoint> savepoint;
+  if (!writesGuarded_) savepoint.emplace(*transaction_);
   std::vector<PendingChange> written = pending_;
   for (auto& change : written) write(change);
-  savepoint.release();
+  if (savepoint) savepoint->release();
   // Rows now show what the server stored, new ones their keys.
-  for (const auto& change : written)
-    for (auto& row : rows_)
-      if (change.kind != PendingChange::Delete && row.id == change.record.id) row = change.record;
+  for (const auto& change : written) {
+    if (change.kind == PendingChange::Delete) continue;
+    if (int row = rowOfId(change.record.id); row >= 0) rows_[row] = change.record;
+  }
   pending_.clear();
   emit rowsReset();
 }
+
+int Dataset::rowOfId(int id) const {
+  if (current_ >= 0 && rows_[current_].id == id) return current_;
+  for (int i = 0; i < rowCount(); ++i)
+    if (rows_[i].id == id) return i;
+  return -1;
+}
+
+void Dataset::removeRowAt(int row) { rows_.erase(rows_.begin() + row); }
 
 // One pending change per row: a row inserted and then edited is still one
 // insert, and deleting a row never written forgets it.
@@ -325,10 +399,23 @@ void Dataset::cancelUpdates() {
   refresh();
 }
 
-Dataset::Snapshot Dataset::snapshot() const { return {state_, current_, rows_, pending_, buffer_}; }
+Dataset::Snapshot Dataset::snapshot() const {
+  std::optional<Record> currentRecord;
+  if (current_ >= 0 && current_ < rowCount()) currentRecord = rows_[current_];
+  return {state_, current_, rowCount(), currentRecord, pending_, buffer_};
+}
 
 void Dataset::restore(const Snapshot& s) {
-  rows_ = s.rows;
+  // The rows of the pending changes showed what those changes hold.
+  for (const auto& change : s.pending)
+    if (change.kind != PendingChange::Delete)
+      if (int row = rowOfId(change.record.id); row >= 0) rows_[row] = change.record;
+  if (s.currentRecord) {
+    if (rowCount() < s.rowCount)
+      rows_.insert(rows_.begin() + s.current, *s.currentRecord);  // deleted meanwhile
+    else
+      rows_[s.current] = *s.currentRecord;
+  }
   pending_ = s.pending;
   buffer_ = s.buffer;
   current_ = s.current;
@@ -349,13 +436,22 @@ std::vector<int> Dataset::writableColumns() const {
 
 void Dataset::write(PendingChange& change) {
   requireTransaction();
-  db::Savepoint savepoint(*transaction_);
+  std::optional<db::Savepoint> savepoint;
+  if (!writesGuarded_) savepoint.emplace(*transaction_);
   switch (change.kind) {
     case PendingChange::Insert: writeInsert(change.record); break;
     case PendingChange::Update: writeUpdate(change.record); break;
     case PendingChange::Delete: writeDelete(change.record); break;
   }
-  savepoint.release();
+  if (savepoint) savepoint->release();
+}
+
+db::Statement& Dataset::prepared(db::Transaction& transaction, const QString& sql) {
+  auto key = std::make_pair(static_cast<const db::Transaction*>(&transaction), sql);
+  auto it = prepared_.find(key);
+  if (it != prepared_.end()) return it->second;
+  if (prepared_.size() >= 32) prepared_.clear();
+  return prepared_.emplace(key, db::Statement(transaction, sql)).first->second;
 }
 
 void Dataset::writeInsert(Record& record) {
@@ -373,7 +469,7 @@ void Dataset::writeInsert(Record& record) {
   const QString keyColumn = checkedIdentifier(columns_[key].field);
   QString sql = names.isEmpty() ? "INSERT INTO " + table + " DEFAULT VALUES"
                                 : "INSERT INTO " + table + " (" + names.join(", ") + ") VALUES (" + values.join(", ") + ")";
-  db::Row returned = transaction_->executeReturning(sql + " RETURNING " + keyColumn, params);
+  db::Row returned = prepared(*transaction_, sql + " RETURNING " + keyColumn).executeReturning(params);
   reloadRow(record, returned[0]);
 }
 
@@ -391,35 +487,49 @@ void Dataset::writeUpdate(Record& record) {
   params.set("OLD_KEY", record.stored[key]);
   const QString sql = "UPDATE " + checkedIdentifier(options_.table) + " SET " + assignments.join(", ") +
                       " WHERE " + checkedIdentifier(columns_[key].field) + " = :OLD_KEY";
-  transaction_->execute(sql, params);
+  prepared(*transaction_, sql).execute(params);
   reloadRow(record, record.values[key]);
 }
 
 void Dataset::writeDelete(const Record& record) {
   const int key = keyIndex();
-  transaction_->execute("DELETE FROM " + checkedIdentifier(options_.table) + " WHERE " +
-                            checkedIdentifier(columns_[key].field) + " = :OLD_KEY",
-                        {{"OLD_KEY", record.stored[key]}});
+  prepared(*transaction_,
+           "DELETE FROM " + checkedIdentifier(options_.table) + " WHERE " + checkedIdentifier(columns_[key].field) +
+               " = :OLD_KEY")
+      .execute({{"OLD_KEY", record.stored[key]}});
 }
 
 // Reads the written row back, so the dataset shows what the server stored
 // (its key, trigger values, defaults).
 void Dataset::reloadRow(Record& record, const Value& key) {
-  const int keyColumn = keyIndex();
-  auto row = transaction_->selectOne("SELECT * FROM " + checkedIdentifier(options_.table) + " WHERE " +
-                                         checkedIdentifier(columns_[keyColumn].field) + " = :KEY",
-                                     {{"KEY", key}});
-  if (row) {
-    for (size_t i = 0; i < columns_.size(); ++i) {
-      const auto& c = columns_[i];
-      if (c.relation.compare(options_.table, Qt::CaseInsensitive) == 0 && row->has(c.field))
-        record.values[i] = (*row)[c.field];
-    }
-  } else {
-    record.values[keyColumn] = key;
-  }
+  auto row = storedRow(*transaction_, key);
+  if (row)
+    takeRow(record, *row);
+  else
+    record.values[keyIndex()] = key;
   record.stored = record.values;
   record.isNew = false;
+}
+
+std::optional<db::Row> Dataset::storedRow(db::Transaction& transaction, const Value& key) {
+  db::Cursor cursor = prepared(transaction, "SELECT * FROM " + checkedIdentifier(options_.table) + " WHERE " +
+                                                checkedIdentifier(columns_[keyIndex()].field) + " = :KEY")
+                          .open({{"KEY", key}});
+  if (!cursor.next()) return std::nullopt;
+  db::Row row = cursor.row();
+  cursor.close();
+  return row;
+}
+
+// The table's columns of a stored row; columns of joined tables stay.
+void Dataset::takeRow(Record& record, const db::Row& row) {
+  if (storedIndex_.size() != columns_.size()) {
+    storedIndex_.clear();
+    for (const auto& c : columns_)
+      storedIndex_.push_back(c.relation.compare(options_.table, Qt::CaseInsensitive) == 0 ? row.indexOf(c.field) : -1);
+  }
+  for (size_t i = 0; i < columns_.size(); ++i)
+    if (storedIndex_[i] >= 0) record.values[i] = row[storedIndex_[i]];
 }
 
 }  // namespace vexo::data

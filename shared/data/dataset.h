@@ -8,8 +8,15 @@
 // stored; an update writes only the columns the edit changed, so values that
 // other programs moved meanwhile (stock, tank volumes) are not written back.
 // With cached updates the posted rows wait in memory until applied.
+//
+// Rows are fetched as they are needed: opening reads the first batch (the
+// grid's first screen); the grid, locate and the walks of the code read on.
+// The cursor may live in a transaction of its own (the data module gives a
+// read-only one), so that committing the writes never closes it.
 #include <QObject>
 #include <QStringList>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -39,9 +46,24 @@ class Dataset : public QObject {
   const DatasetOptions& options() const { return options_; }
   bool isListing() const { return options_.listing; }
 
-  // The transaction the dataset reads and writes in (the program's one).
-  void setTransaction(db::Transaction* transaction) { transaction_ = transaction; }
+  // The transaction the dataset writes in (the program's one), and reads in
+  // unless it is given a transaction of its own for reading.
+  void setTransaction(db::Transaction* transaction) {
+    transaction_ = transaction;
+    prepared_.clear();
+  }
   db::Transaction* transaction() const { return transaction_; }
+  // The transaction the rows are read in; a commit of the writing one does
+  // not close its cursor.
+  void setReadTransaction(db::Transaction* transaction) {
+    readTransaction_ = transaction;
+    prepared_.clear();
+  }
+  // While set, posting and applying leave the savepoint of each write to
+  // the caller, whose own savepoint undoes everything on a failure (the
+  // data module's save and delete).
+  void setWritesGuarded(bool guarded) { writesGuarded_ = guarded; }
+  db::Transaction* readTransaction() const { return readTransaction_ ? readTransaction_ : transaction_; }
 
   const QString& selectSql() const { return selectSql_; }
   void setSelectSql(const QString& sql);
@@ -63,16 +85,29 @@ class Dataset : public QObject {
   bool isActive() const { return state_ != DatasetState::Inactive; }
   // Reads the rows again and stays on the row with the same key when it is there.
   void refresh();
+  // Reads the current row again as it is stored now; a row that is gone
+  // leaves the rows, and the first row becomes the current one. Not while
+  // editing, nor for a row whose change waits to be applied.
+  void refreshCurrentRow();
   DatasetState state() const { return state_; }
   bool isEditing() const { return state_ == DatasetState::Edit || state_ == DatasetState::Insert; }
 
   // --- rows
+  // The rows fetched so far.
   int rowCount() const { return int(rows_.size()); }
   bool isEmpty() const { return rows_.empty(); }
+  // Whether the statement has rows not fetched yet.
+  bool canFetchMore() const { return cursor_ != nullptr; }
+  // Fetches up to Count more rows; returns how many came.
+  int fetchMore(int count = kFetchBatch);
+  void fetchAll();
+  // Fetches up to Row; true when the row is there (walks: for (r = 0; d.fetchRow(r); ++r)).
+  bool fetchRow(int row);
+  static constexpr int kFetchBatch = 100;
   int currentRow() const { return current_; }
   void moveTo(int row);
   void first() { moveTo(0); }
-  void last() { moveTo(rowCount() - 1); }
+  void last();
   void next() { moveTo(current_ + 1); }
   void prior() { moveTo(current_ - 1); }
   // Moves to the first row whose field equals Value (numbers by value, texts
@@ -118,6 +153,8 @@ class Dataset : public QObject {
   void stateChanged();
   void scrolled();        // the current row changed (after scroll)
   void rowsReset();       // opened, closed, refreshed
+  void rowsAboutToBeFetched(int first, int last);
+  void rowsFetched();
   void rowChanged(int row);
   void fieldChanged(const QString& field);
   void afterInsert();     // a row was appended
@@ -134,10 +171,13 @@ class Dataset : public QObject {
     enum Kind { Insert, Update, Delete } kind;
     Record record;
   };
+  // The rows a save or a deletion can change: the current one (posted,
+  // deleted) and those of the pending changes (applied).
   struct Snapshot {
     DatasetState state;
     int current;
-    std::vector<Record> rows;
+    int rowCount;
+    std::optional<Record> currentRecord;
     std::vector<PendingChange> pending;
     Record buffer;
   };
@@ -152,7 +192,13 @@ class Dataset : public QObject {
   void writeInsert(Record& record);
   void writeUpdate(Record& record);
   void writeDelete(const Record& record);
+  int fetchBatch(int count, bool announce);
   void reloadRow(Record& record, const db::Value& key);
+  std::optional<db::Row> storedRow(db::Transaction& transaction, const db::Value& key);
+  db::Statement& prepared(db::Transaction& transaction, const QString& sql);
+  void takeRow(Record& record, const db::Row& row);
+  int rowOfId(int id) const;
+  void removeRowAt(int row);
   int keyIndex() const;
   std::vector<int> writableColumns() const;
 
@@ -160,6 +206,12 @@ class Dataset : public QObject {
   QString selectSql_;
   DatasetOptions options_;
   db::Transaction* transaction_ = nullptr;
+  db::Transaction* readTransaction_ = nullptr;
+  bool writesGuarded_ = false;
+  // The statements a save runs again and again (update, read back), by
+  // transaction and text.
+  std::map<std::pair<const db::Transaction*, QString>, db::Statement> prepared_;
+  std::vector<int> storedIndex_;  // each column's place in a stored row of the table; empty until known
   db::Params params_;
   Dataset* master_ = nullptr;
   QString masterField_;
@@ -168,6 +220,7 @@ class Dataset : public QObject {
   DatasetState state_ = DatasetState::Inactive;
   std::vector<db::Column> columns_;
   std::vector<Record> rows_;
+  std::unique_ptr<db::Cursor> cursor_;  // null once every row is fetched
   int current_ = -1;
   Record buffer_;
   std::vector<PendingChange> pending_;

@@ -22,16 +22,22 @@ QString displayText(const db::Value& value, const QString& format) {
 }
 
 DatasetModel::DatasetModel(Dataset* dataset, QList<GridColumn> columns, QObject* parent)
-    : QAbstractTableModel(parent), dataset_(dataset), columns_(std::move(columns)) {
+    : QAbstractTableModel(parent), dataset_(dataset), columns_(std::move(columns)), rows_(dataset->rowCount()) {
   connect(dataset_, &Dataset::rowsReset, this, [this] {
     beginResetModel();
+    rows_ = dataset_->rowCount();
     endResetModel();
   });
+  connect(dataset_, &Dataset::rowsAboutToBeFetched, this, [this](int first, int last) {
+    beginInsertRows({}, first, last);
+    rows_ = last + 1;
+  });
+  connect(dataset_, &Dataset::rowsFetched, this, [this] { endInsertRows(); });
   connect(dataset_, &Dataset::rowChanged, this,
           [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
 }
 
-int DatasetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : dataset_->rowCount(); }
+int DatasetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 int DatasetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
 
 QVariant DatasetModel::data(const QModelIndex& index, int role) const {
@@ -45,6 +51,14 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
   }
   return {};
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
+  return !parent.isValid() && dataset_->canFetchMore();
+}
+
+void DatasetModel::fetchMore(const QModelIndex& parent) {
+  if (!parent.isValid()) dataset_->fetchMore();
 }
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -1,7 +1,7 @@
 #pragma once
 // A Qt table model over a dataset, for the windows' grids: the columns a
 // window lists with their titles and formats, read-only, following the
-// dataset's rows and its current row.
+// dataset's rows and its current row. The view fetches rows as it scrolls.
 #include <QAbstractTableModel>
 #include <QItemSelectionModel>
 #include <functional>
@@ -28,6 +28,8 @@ class DatasetModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
 
   Dataset* dataset() const { return dataset_; }
   const QList<GridColumn>& gridColumns() const { return columns_; }
@@ -37,6 +39,7 @@ class DatasetModel : public QAbstractTableModel {
  private:
   Dataset* dataset_;
   QList<GridColumn> columns_;
+  int rows_ = 0;  // the dataset's rows as announced to the views
 };
 
 }  // namespace vexo::data

@@ -1,5 +1,7 @@
 #include "shared/db/error.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <ibase.h>  // iberror.h needs its types
 #include <iberror.h>
@@ -22,6 +24,14 @@ bool DbError::isLockConflict() const {
 bool DbError::isUniqueViolation() const { return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup); }
 
 bool DbError::isForeignKeyViolation() const { return hasCode(isc_foreign_key); }
+
+bool DbError::isStringTruncation() const { return hasCode(isc_string_truncation); }
+
+QString DbError::violatedConstraint() const {
+  if (!isUniqueViolation() && !isForeignKeyViolation()) return {};
+  static const QRegularExpression named(QStringLiteral("constraint \"([^\"]+)\""));
+  return named.match(message_).captured(1);
+}
 
 bool DbError::isConnectionLost() const {
   return hasCode(isc_network_error) || hasCode(isc_net_read_err) || hasCode(isc_net_write_err) ||

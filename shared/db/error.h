@@ -28,6 +28,10 @@ class DbError : public std::runtime_error {
   bool isLockConflict() const;
   bool isUniqueViolation() const;
   bool isForeignKeyViolation() const;
+  // A text longer than the column or parameter it goes to.
+  bool isStringTruncation() const;
+  // The constraint a unique or foreign key violation names ("UQ_BOMBA_ID_BOMBA"); empty otherwise.
+  QString violatedConstraint() const;
   // The connection is gone (network, server shut down).
   bool isConnectionLost() const;
 

@@ -115,15 +115,9 @@ void TConsultaGeralListFrm::BitBtn2Click() {
     sortClause_ = "ORDER BY " + field;
     query_->setParam("1", searchPattern(modeAt(ComboBox2->currentIndex()), Edit1->text()));
     openQuery();
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     query_->close();
-    const QString entry = "\"" + ComboBox1->currentText() + "\"";
-    WriteErrorLog("Consulta incorreta", "Texto digitado é maior que o tamanho disponível do campo " + entry +
-                                            " #13 Digite um texto menor e tente novamente.");
-    ui::prompt().message(kErrorTitle,
-                         "Texto digitado é maior que o tamanho disponível do campo " + entry +
-                             "\nDigite um texto menor e tente novamente.",
-                         ui::Icon::Error);
+    reportSearchFailure(error);
     Edit1->setFocus();
     return;
   }
@@ -131,9 +125,33 @@ void TConsultaGeralListFrm::BitBtn2Click() {
   if (program_ != Program::Ilha || rows == 0) status_->setText(foundText(rows));
 }
 
+// A text longer than the field is the user's to mend; any other failure (a
+// lost connection, a refused statement) says what it is.
+void TConsultaGeralListFrm::reportSearchFailure(const std::exception& error) {
+  const auto* dbError = dynamic_cast<const db::DbError*>(&error);
+  if (dbError && dbError->isStringTruncation()) {
+    const QString entry = "\"" + ComboBox1->currentText() + "\"";
+    WriteErrorLog("Consulta incorreta", "Texto digitado é maior que o tamanho disponível do campo " + entry +
+                                            " #13 Digite um texto menor e tente novamente.");
+    ui::prompt().message(kErrorTitle,
+                         "Texto digitado é maior que o tamanho disponível do campo " + entry +
+                             "\nDigite um texto menor e tente novamente.",
+                         ui::Icon::Error);
+    return;
+  }
+  const QString detail = dbError ? dbError->message() : QString::fromUtf8(error.what());
+  const QString text = dbError && dbError->isConnectionLost()
+                           ? "Impossível realizar a consulta: conexão com o banco de dados perdida...\n"
+                             "Verifique o Servidor e as conexões de rede e tente novamente."
+                           : "Impossível realizar a consulta:\n" + detail;
+  WriteErrorLog("Consulta incorreta", "Impossível realizar a consulta #13 " + detail);
+  ui::prompt().message(kErrorTitle, text, ui::Icon::Error);
+}
+
 void TConsultaGeralListFrm::openQuery() {
   query_->setSelectSql(baseSql_ + " " + sortClause_);
   query_->open();
+  query_->fetchAll();  // the status counts what was found
   rebuildGrid();
   hideColumns();
 }

@@ -68,6 +68,7 @@ class TConsultaGeralListFrm : public QDialog {
 
  private:
   void openQuery();
+  void reportSearchFailure(const std::exception& error);
   void hideColumns();
   void rebuildGrid();
   void DtsQryConsultaDataChange();

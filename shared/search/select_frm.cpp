@@ -79,7 +79,7 @@ void TSelectFrm::SairBtnClick() { reject(); }
 void TSelectFrm::Edit1Change() {
   const QString text = Edit1->text();
   if (text.isEmpty() || !query_->isActive()) return;
-  for (int row = 0; row < query_->rowCount(); ++row) {
+  for (int row = 0; query_->fetchRow(row); ++row) {
     if (query_->fieldAt(row, "NOME").toString().startsWith(text, Qt::CaseInsensitive)) {
       query_->moveTo(row);
       return;
@@ -126,7 +126,7 @@ bool TSelectFrm::eventFilter(QObject* watched, QEvent* event) {
     }
     if (key == Qt::Key_Down) {
       DBGrid1->setFocus();
-      if (query_->currentRow() + 1 < query_->rowCount()) query_->next();
+      if (query_->fetchRow(query_->currentRow() + 1)) query_->next();
       return true;
     }
   } else if (watched == DBGrid1) {

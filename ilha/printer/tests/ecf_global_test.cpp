@@ -5,6 +5,7 @@
 #include "ilha/printer/tests/fi1_bench.h"
 #include "ilha/printer/tests/fi2_bench.h"
 #include "ilha/printer/tests/sweda_bench.h"
+#include "ilha/printer/tests/gp2000_bench.h"
 #include "shared/config/maker.h"
 
 using namespace vexo;
@@ -114,7 +115,7 @@ TEST(PrinterDispatcher, ModelsTwoAndThreeDriveThePrinterAlike) {
 }
 
 TEST(PrinterDispatcher, AModelWithoutADriverDoesNothing) {
-  for (int number : {7, -1, kGeneralGp2000}) {
+  for (int number : {7, -1}) {
     SCOPED_TRACE(number);
     Fi2Bench bench;
     PrinterDispatcher dispatcher(model(number, true, true), bench.library);
@@ -124,6 +125,19 @@ TEST(PrinterDispatcher, AModelWithoutADriverDoesNothing) {
     EXPECT_TRUE(bench.calls.isEmpty());
     EXPECT_TRUE(bench.prompt.boxes.empty());
   }
+}
+
+TEST(PrinterDispatcher, ModelFourOnlyStartsAndCancels) {
+  vexo::ilha::testing::Gp2000Bench bench;
+  PrinterDispatcher dispatcher(model(kGeneralGp2000, true, true), bench.base.library);
+  QStringList results;
+  everyOperation(dispatcher, &results);
+  // The port opens; the cancellation finds nothing to cancel; the rest is silent.
+  EXPECT_EQ(results, (QStringList{"1", "0", "0", "0", "0", "0"}));
+  EXPECT_EQ(bench.printer.commands(), std::vector<std::string>{"2A"});
+  EXPECT_TRUE(bench.base.calls.isEmpty());
+  ASSERT_EQ(bench.base.prompt.boxes.size(), 1u);
+  EXPECT_EQ(bench.base.prompt.boxes[0].title, "ERRO :: Estado da Impressora");
 }
 
 TEST(PrinterDispatcher, RegisteredDriversServeTheirModels) {

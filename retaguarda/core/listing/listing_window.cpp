@@ -240,6 +240,7 @@ void ListingWindow::fillLookup(FilterControls& c) {
   QSignalBlocker quiet(c.combo);
   c.combo->clear();
   c.combo->addItem(QString());
+  c.list->fetchAll();  // a drop-down list offers every row
   for (int row = 0; row < c.list->rowCount(); ++row)
     c.combo->addItem(data::displayText(c.list->fieldAt(row, c.filter.list.showField)),
                      QVariant::fromValue<qlonglong>(c.list->fieldAt(row, c.filter.list.keyField).toInt64()));

@@ -61,6 +61,8 @@ Description nozzles() {
           },
       .mandatoryOrder = {"ID_BICO", "COD_PRODUTOS"},
       .defaults = {{"COD_FRENTISTA", -1}, {"COD_TANQUE", -1}},
+      .uniqueKeys = {{"UQ_BICO_BOMBA_ID_BICO", "ID_BICO",
+                      "Número de Bico já cadastrado nesta Bomba!\nEscolha um outro número e tente novamente."}},
   };
 }
 

@@ -32,6 +32,8 @@ Description pumps() {
                     .nameColumn = "ID_BOMBA",
                     .afterName = ".",
                     .consequence = "Todos os Bicos relacionados serão excluídos..."}},
+      .uniqueKeys = {{"UQ_BOMBA_ID_BOMBA", "ID_BOMBA",
+                      "Número de Bomba já cadastrado!\nEscolha um outro número e tente novamente."}},
   };
 }
 

@@ -1,35 +1,85 @@
 #include "retaguarda/core/registration/decimal_edit.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
+#include <stdexcept>
 
 #include "shared/text/format.h"
+#include "shared/ui/prompt.h"
 
 namespace vexo::retaguarda {
+
+std::optional<Decimal> readEntryNumber(const QString& text) {
+  QString plain = text.trimmed();
+  if (plain.endsWith(',')) plain.chop(1);
+  if (plain.startsWith(',')) plain.prepend('0');
+  else if (plain.startsWith("-,")) plain.insert(1, '0');
+  return text::parseNumber(plain);
+}
 
 DecimalEdit::DecimalEdit(int decimals, QString displayFormat, QWidget* parent)
     : QLineEdit(parent), decimals_(decimals), displayFormat_(std::move(displayFormat)), value_(0, decimals) {
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
-    if (text.trimmed().isEmpty()) {
-      value_ = Decimal(0, decimals_);
-    } else if (auto typed = text::parseNumber(text)) {
-      value_ = typed->rescaled(decimals_);
-    }
+    edited_ = true;
+    read(text);
     emit valueEdited();
   });
   showText(false);
 }
 
+void DecimalEdit::read(const QString& text) {
+  if (text.trimmed().isEmpty()) {
+    value_ = Decimal(0, decimals_);
+    showReadable(true);
+    return;
+  }
+  const auto typed = readEntryNumber(text);
+  if (!typed) {
+    showReadable(false);
+    return;
+  }
+  value_ = *typed;  // exact; rounded to the entry's places when it is left
+  showReadable(true);
+}
+
+void DecimalEdit::showReadable(bool readable) {
+  if (readable == readable_) return;
+  readable_ = readable;
+  QPalette look = palette();
+  look.setColor(QPalette::Text, readable ? QApplication::palette(this).color(QPalette::Text) : QColor(Qt::red));
+  setPalette(look);
+  setToolTip(readable ? QString() : QStringLiteral("Valor inválido"));
+}
+
+void DecimalEdit::refuse() {
+  ui::prompt().message("Atenção", "\"" + text() + "\" não é um número válido.\nDigite um valor numérico e tente novamente.",
+                       ui::Icon::Warning);
+  setFocus();
+  selectAll();
+}
+
 Decimal DecimalEdit::bounded(Decimal value) const {
   if (minimum_ && value < *minimum_) value = *minimum_;
   if (maximum_ && value > *maximum_) value = *maximum_;
-  return value.rescaled(decimals_);
+  try {
+    return value.rescaled(decimals_);
+  } catch (const std::overflow_error&) {
+    return value;  // more digits than the places can hold at this scale: kept as typed
+  }
 }
 
 Decimal DecimalEdit::value() const { return bounded(value_); }
 
 void DecimalEdit::setValue(const Decimal& value) {
-  value_ = value.rescaled(decimals_);
+  try {
+    value_ = value.rescaled(decimals_);
+  } catch (const std::overflow_error&) {
+    value_ = value;
+  }
+  edited_ = false;
+  showReadable(true);
   showText(hasFocus());
 }
 
@@ -49,7 +99,9 @@ void DecimalEdit::showText(bool editing) {
 void DecimalEdit::keyPressEvent(QKeyEvent* event) {
   const QString typed = event->text();
   if (typed == "." || typed == ",") {
-    if (decimals_ > 0 && !text().contains(',')) {
+    QString kept = text();  // what stays of the text once the selection is typed over
+    if (hasSelectedText()) kept.remove(selectionStart(), selectedText().size());
+    if (decimals_ > 0 && !kept.contains(',')) {
       QKeyEvent comma(event->type(), Qt::Key_Comma, event->modifiers(), ",");
       QLineEdit::keyPressEvent(&comma);
     }
@@ -60,15 +112,23 @@ void DecimalEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void DecimalEdit::focusInEvent(QFocusEvent* event) {
-  showText(true);
+  if (readable_) showText(true);  // a refused text stays for the operator to mend
   QLineEdit::focusInEvent(event);
   selectAll();
 }
 
 void DecimalEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  if (!readable_) {
+    // Refused once the focus has settled: a box inside the focus change
+    // would fight it. A window that is closing asks nothing.
+    QTimer::singleShot(0, this, [this] {
+      if (!readable_ && isVisible() && isEnabled() && !hasFocus()) refuse();
+    });
+    return;
+  }
   value_ = value();
   showText(false);
-  QLineEdit::focusOutEvent(event);
 }
 
 }  // namespace vexo::retaguarda

@@ -7,6 +7,8 @@
 namespace vexo::retaguarda {
 namespace {
 
+const QString kDuplicateReference = "Referência já cadastrada!\nDigite uma outra diferente.";
+
 Description fuels() {
   return {
       .className = "TProdCombustivelCadFrm",
@@ -69,6 +71,8 @@ Description fuels() {
                     .nameColumn = "NOME",
                     .consequence = "Todos os Bicos relacionados serão excluídos...",
                     .separator = "\n\n"}},
+      .uniqueKeys = {{"UQ_PRODUTOS_REFERENCIA", "REFERENCIA", kDuplicateReference,
+                      applicationTitle(Program::Retaguarda), ui::Icon::None}},
   };
 }
 
@@ -96,8 +100,7 @@ bool TProdCombustivelCadFrm::checkAfterMandatory() {
   const auto found = dm().IBTransaction1().selectOne("Select REFERENCIA, NOME from PRODUTOS Where REFERENCIA=:REF",
                                                      {{"REF", reference}});
   if (found && remembered_ != reference) {
-    ui::prompt().message(applicationTitle(Program::Retaguarda),
-                         "Referência já cadastrada!\nDigite uma outra diferente.", ui::Icon::None);
+    ui::prompt().message(applicationTitle(Program::Retaguarda), kDuplicateReference, ui::Icon::None);
     entry->setFocus();
     entry->selectAll();
     return false;

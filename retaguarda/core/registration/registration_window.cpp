@@ -1,5 +1,7 @@
 #include "retaguarda/core/registration/registration_window.h"
 
+#include <QTabWidget>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "retaguarda/core/registration/registration_fields.h"
 #include "shared/app/focus_colour.h"
 #include "shared/db/error.h"
 #include "shared/log/audit_log.h"
@@ -44,20 +47,6 @@ QString childQuestion(const ChildRows& rows, qint64 count, const QString& name) 
   return "Há " + QString::number(count) + rows.rowsText + name + rows.afterName + "\n" + rows.consequence +
          rows.separator + "Tem certeza que deseja excluir?";
 }
-
-struct RegistrationWindow::FieldControls {
-  Field field;
-  QLabel* label = nullptr;
-  QWidget* control = nullptr;  // what takes the focus
-  QLineEdit* edit = nullptr;   // Text, Display
-  QLineEdit* view = nullptr;   // entries: the column's read-only view
-  QStackedWidget* stack = nullptr;
-  DecimalEdit* decimal = nullptr;
-  QLineEdit* text = nullptr;  // TextEntry
-  QComboBox* combo = nullptr;
-  QCheckBox* check = nullptr;
-  data::Dataset* list = nullptr;
-};
 
 RegistrationWindow::RegistrationWindow(ChildContext& context, Description description, QWidget* parent)
     : QWidget(parent), context_(context), description_(std::move(description)) {
@@ -95,20 +84,21 @@ void RegistrationWindow::build() {
     panel->addWidget(master_, 1);
     layout->addLayout(panel);
   }
-  buildGrid();
-  layout->addWidget(grid_, 1);
+  if (!description_.grid.isEmpty()) {
+    buildGrid();
+    layout->addWidget(grid_, 1);
+  }
 
   group_ = new QGroupBox(this);
   group_->setObjectName("GroupBox1");
   auto* form = new QGridLayout(group_);
-  int row = 0;
+  QList<FieldControls*> placed;
   for (const Field& field : description_.fields) {
     auto controls = std::make_unique<FieldControls>();
     controls->field = field;
-    QWidget* widget = buildField(field, *controls);
-    if (controls->label) form->addWidget(controls->label, row, 0);
-    form->addWidget(widget, row, 1);
-    if (controls->control && field.kind != FieldKind::Display) {
+    controls->widget = buildField(field, *controls);
+    placed << controls.get();
+    if (controls->control && field.kind != FieldKind::Display && field.kind != FieldKind::Computed) {
       controls->control->installEventFilter(this);
       app::paintFocus(controls->control);
     }
@@ -122,10 +112,9 @@ void RegistrationWindow::build() {
       });
     }
     controls_[field.column] = std::move(controls);
-    ++row;
   }
-  form->setColumnStretch(1, 1);
-  layout->addWidget(group_);
+  layoutFields(form, placed);
+  layout->addWidget(group_, description_.grid.isEmpty() ? 1 : 0);
   if (numbers_) fillNumbers();
 
   const int gridWidth = 40 + 120 * int(description_.grid.size());
@@ -188,6 +177,7 @@ QWidget* RegistrationWindow::buildField(const Field& field, FieldControls& c) {
       const ListQuery query = field.list;
       connect(list, &data::Dataset::rowsReset, this, [this, box, list, query] { fillList(box, list, query); });
       fillList(box, list, query);
+      followDependency(c);
       break;
     }
     case FieldKind::TextEntry:
@@ -209,6 +199,7 @@ QWidget* RegistrationWindow::buildField(const Field& field, FieldControls& c) {
       c.control->setObjectName("Entry" + field.column);
       return c.stack;
     }
+    default: return buildExtraField(field, c);
   }
   c.control->setObjectName("Edit" + field.column);
   return c.control;
@@ -269,17 +260,6 @@ data::Dataset* RegistrationWindow::query(const ListQuery& list) {
     q->setSelectSql(list.sql);
   }
   return q;
-}
-
-void RegistrationWindow::fillList(QComboBox* box, data::Dataset* query, const ListQuery& list) {
-  {
-    QSignalBlocker quiet(box);
-    box->clear();
-    for (int row = 0; row < query->rowCount(); ++row)
-      box->addItem(data::displayText(query->fieldAt(row, list.showField)),
-                   QVariant::fromValue<qlonglong>(query->fieldAt(row, list.keyField).toInt64()));
-  }
-  if (box != master_) binder_->load();
 }
 
 void RegistrationWindow::fillNumbers() {
@@ -353,8 +333,8 @@ void RegistrationWindow::arrange() {
   const DatasetState state = dataset_->state();
   const bool editing = state == DatasetState::Edit || state == DatasetState::Insert;
   if (state == DatasetState::Browse) {
-    for (const Field& f : description_.fields)
-      if (f.mandatory) restoreLabel(f.column);
+    // Every label, also those a window's own check marked (the tank's volume).
+    for (const Field& f : description_.fields) restoreLabel(f.column);
     for (auto& [column, c] : controls_) {
       if (!c->stack) continue;
       c->stack->setCurrentWidget(c->view);
@@ -377,12 +357,12 @@ void RegistrationWindow::arrange() {
   } else {
     return;
   }
-  grid_->setEnabled(!editing);
+  if (grid_) grid_->setEnabled(!editing);
   group_->setEnabled(editing);
   if (master_) master_->setEnabled(!editing);
   arrangedForEditing_ = editing;
   arrangeExtra(state);
-  if (!editing) {
+  if (!editing && grid_) {
     grid_->setFocus();
   } else {
     QString first = description_.firstFocus;
@@ -417,6 +397,7 @@ void RegistrationWindow::New() {
     if (dataset_->isEditing()) return;
     if (dataset_->state() == DatasetState::Browse) {
       if (numbers_) {
+        dataset_->fetchAll();
         numbers_->removeUsed(numbersInRows(*dataset_, numbersColumn_));
         fillNumbers();
       }
@@ -443,6 +424,7 @@ void RegistrationWindow::New() {
 void RegistrationWindow::writeEntries() {
   const bool inserting = dataset_->state() == DatasetState::Insert;
   for (auto& [column, c] : controls_) {
+    if (!c->stack) continue;  // unbound entries are the window's own
     const db::Value stored = dataset_->field(column);
     // Only what the operator changed is written: other programs move some
     // of these columns meanwhile (the stock, the tanks' volumes).
@@ -495,6 +477,7 @@ void RegistrationWindow::Save() {
     if (dataset_->state() == DatasetState::Browse) return;
     if (dataset_->isEditing()) {
       binder_->updateRecord();
+      if (!entriesReadable()) return;
       writeEntries();
       for (const auto& [column, value] : description_.onSave) dataset_->setField(column, value);
       writeOwnValues();
@@ -507,17 +490,38 @@ void RegistrationWindow::Save() {
       if (!checkAfterMandatory()) return;
     }
     const bool inserted = dataset_->state() == DatasetState::Insert;
-    if (!dm().NewSave(dataset_, [this, inserted](db::Transaction& t) { changeWork(t, inserted); })) return;
+    if (!dm().NewSave(
+            dataset_, [this, inserted](db::Transaction& t) { changeWork(t, inserted); },
+            [this](const std::exception& error) { return reportDuplicate(error); }))
+      return;
     afterSave(inserted);
     arrange();
   });
 }
 
+bool RegistrationWindow::reportDuplicate(const std::exception& error) {
+  const auto* dbError = dynamic_cast<const db::DbError*>(&error);
+  if (!dbError || !dbError->isUniqueViolation()) return false;
+  const QString constraint = dbError->violatedConstraint();
+  for (const UniqueKeyMessage& key : description_.uniqueKeys) {
+    if (key.constraint.compare(constraint, Qt::CaseInsensitive) != 0) continue;
+    ui::prompt().message(key.title, key.message, key.icon);
+    if (QWidget* w = control(key.column)) {
+      w->setFocus();
+      if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
+    }
+    return true;
+  }
+  return false;
+}
+
 void RegistrationWindow::EditCancel() {
   guarded([this] {
+    if (!canEditCancel()) return;
     beforeEditCancel();
     if (dataset_->state() == DatasetState::Browse) {
       if (numbers_ && !dataset_->isEmpty()) {
+        dataset_->fetchAll();
         const db::Value own = dataset_->field(numbersColumn_);
         numbers_->removeUsed(numbersInRows(*dataset_, numbersColumn_, dataset_->currentRow()),
                              own.isNull() ? std::nullopt : std::optional<qint64>(own.toInt64()));
@@ -531,6 +535,7 @@ void RegistrationWindow::EditCancel() {
 
 void RegistrationWindow::Del() {
   guarded([this] {
+    if (!canDelete()) return;
     db::Value key;
     if (dataset_->state() == DatasetState::Browse && !dataset_->isEmpty()) {
       key = dataset_->keyValue();
@@ -581,7 +586,7 @@ void RegistrationWindow::FormActivate() {
 }
 
 void RegistrationWindow::closeEvent(QCloseEvent* event) {
-  if (dm().CanCloseFrm(dataset_) == data::CloseAction::None)
+  if (dm().CanCloseFrm(dataset_, windowDatasets()) == data::CloseAction::None)
     event->ignore();
   else
     event->accept();
@@ -619,7 +624,8 @@ Keys RegistrationWindow::keysOf(int index) const {
   if (keys != Keys::Auto) return keys;
   int first = -1, last = -1;
   for (int i = 0; i < description_.fields.size(); ++i) {
-    if (description_.fields[i].kind == FieldKind::Display) continue;
+    if (description_.fields[i].kind == FieldKind::Display || description_.fields[i].kind == FieldKind::Computed)
+      continue;
     if (first < 0) first = i;
     last = i;
   }
@@ -653,6 +659,7 @@ bool RegistrationWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   for (int i = 0; i < description_.fields.size(); ++i) {
     if (control(description_.fields[i].column) != watched) continue;
+    if (pickerKey(*controlsOf(description_.fields[i].column), key)) return true;
     const Keys keys = keysOf(i);
     if (keys == Keys::None) return false;
     if (isEnter(key)) {
@@ -683,8 +690,10 @@ SearchableRegistrationWindow::SearchableRegistrationWindow(ChildContext& context
 void SearchableRegistrationWindow::Consulta() {
   search::TConsultaGeralListFrm& window = context().ConsultaGeralListFrm();
   try {
-    window.SetStrValues(mainDataset(), masterQuery(), search_.table, search_.joinTable, search_.fields,
-                        search_.captions, search_.hiddenColumns);
+    // A join picks the master's row first (the group list), then the row.
+    const bool join = !search_.joinTable.isEmpty();
+    window.SetStrValues(join ? masterQuery() : mainDataset(), join ? mainDataset() : masterQuery(), search_.table,
+                        search_.joinTable, search_.fields, search_.captions, search_.hiddenColumns);
   } catch (const std::exception& error) {
     showError(error);
     return;

@@ -24,6 +24,11 @@
 //   (previous field; cancel in the first), and the grid keys: Esc closes,
 //   Delete deletes, keypad + inserts, a double click edits.
 //
+// - for the richer windows (products, customers, invoices): tab pages and
+//   titled groups, windows without a grid, text-keyed and dependent
+//   look-ups, two-digit-year dates, pickers, computed displays and hooks
+//   that refuse EditCancel or Del; told in registration_fields.h.
+//
 // Writing a registration window (short form):
 //
 //   class TClasseCadFrm : public RegistrationWindow {
@@ -84,8 +89,13 @@
 #include "shared/data/data_module.h"
 #include "shared/data/dataset_model.h"
 #include "shared/data/field_binder.h"
+#include "shared/ui/prompt.h"
 
+class QAbstractButton;
 class QCheckBox;
+class QGridLayout;
+class QKeyEvent;
+class QTabWidget;
 
 namespace vexo::retaguarda {
 
@@ -98,6 +108,12 @@ enum class FieldKind {
   Lookup,        // drop-down list of another query's rows: shows a name, stores the key
   TextEntry,     // plain edit over the column's view, loaded when editing, written on save
   DecimalEntry,  // numeric entry over the column's view, loaded when editing, written on save
+  // The kinds below are told in registration_fields.h.
+  UnboundText,     // plain edit, always shown; the window fills it and writes it itself
+  UnboundDecimal,  // numeric entry, always shown; the window fills it and writes it itself
+  Date,            // edit of a date column typed with a two-digit year ("dd/mm/yy")
+  Picker,          // read-only name with a button that opens the picker; stores the picked key
+  Computed,        // read-only display of a value the window computes (computedText)
 };
 
 // Enter and Esc in a field of the edit group.
@@ -129,12 +145,31 @@ struct Link {
 };
 
 // A list query of the window, made in the data module on first use and
-// opened with the window's datasets.
+// opened with the window's datasets. Keys are kept as they stand: a text
+// key ("060", "2710.12.59") is stored as that text.
 struct ListQuery {
   QString name = {};  // "QryFrentista"
   QString sql = {};
   QString keyField = {};
   QString showField = {};
+  // More columns shown in the drop-down beside ShowField ("DESCRICAO").
+  QStringList moreFields = {};
+  // A list that depends on a column of the row (the subgroups of the row's
+  // group): the statement's parameter Parameter follows the row's column
+  // DependsOn, and a change of that column empties the lookup's own.
+  QString dependsOn = {};  // "COD_GRUPOP"
+  QString parameter = {};  // "CODGRUPOP"
+};
+
+// The picker behind a Picker field (the customer picker, TSelectFrm): its
+// caption, its statement (with the key and NOME columns), and the statement
+// that names the stored key (one parameter, :KEY).
+struct PickerQuery {
+  QString caption = {};  // "Selecione o Fornecedor"
+  QString sql = {};
+  QString keyField = "CODCLI";
+  QString nameField = "NOME";
+  QString nameSql = {};  // "select NOME from CADASTRO where CODCLI = :KEY"
 };
 
 struct Field {
@@ -151,6 +186,9 @@ struct Field {
   ListQuery list = {};                                                    // Lookup
   Keys keys = Keys::Auto;
   Link link = {};  // Lookup: the label links to the list's registration
+  QString tab = {};  // the tab page the field sits on; empty: the first page (or no tabs)
+  QString box = {};  // the titled group of entries it sits in (" Preço: "); empty: none
+  PickerQuery picker = {};  // Picker
 };
 
 // Rows of another table that point to the window's row, asked about before
@@ -182,12 +220,23 @@ struct MasterSelector {
 
 enum class MandatoryLog { None, Stamped, Pair };
 
+// A unique key of the table (another station may store the same number
+// first): when the database refuses a save for it, the window says so in
+// its own words and puts the focus on the column's control.
+struct UniqueKeyMessage {
+  QString constraint = {};  // "UQ_BOMBA_ID_BOMBA"
+  QString column = {};
+  QString message = {};
+  QString title = "Atenção";
+  ui::Icon icon = ui::Icon::Information;
+};
+
 struct Description {
   QString className = {};  // "TBombaCadFrm"
   QString caption = {};    // the window's title
   QString dataset = {};    // the data module's dataset ("DstBomba")
   QString selectSql = {};  // replaces the dataset's statement when set
-  QList<data::GridColumn> grid = {};
+  QList<data::GridColumn> grid = {};  // empty: a window without a grid
   std::optional<MasterSelector> master = std::nullopt;
   QList<Field> fields = {};         // layout and tab order of the edit group
   QStringList mandatoryOrder = {};  // columns in the check's order; default: the fields' order
@@ -196,6 +245,7 @@ struct Description {
   QList<std::pair<QString, db::Value>> defaults = {};  // written into a new row
   QList<std::pair<QString, db::Value>> onSave = {};    // written on every save
   QList<ChildRows> children = {};
+  QList<UniqueKeyMessage> uniqueKeys = {};
   bool doubleClickEdits = true;
   bool fixedSize = false;
 };
@@ -229,6 +279,11 @@ class RegistrationWindow : public QWidget {
   data::Dataset* listQuery(const QString& column) const;
   QTableView* DBGrid1() const { return grid_; }
   QGroupBox* GroupBox1() const { return group_; }
+  // The tab pages (null without tabs) and the titled groups, by caption.
+  QTabWidget* tabs() const { return tabs_; }
+  QGroupBox* box(const QString& caption) const;
+  // A Picker field's button.
+  QAbstractButton* pickerButton(const QString& column) const;
   QComboBox* masterSelector() const { return master_; }
   QLabel* masterLabel() const { return masterLabel_; }
   data::Dataset* masterQuery() const { return masterQuery_; }
@@ -239,8 +294,9 @@ class RegistrationWindow : public QWidget {
   void EditCancel();
   void Del();
   void FormActivate();
-  // The mandatory-field check: true when nothing is missing.
-  bool CamposPreenchidos();
+  // The mandatory-field check: true when nothing is missing. A window with
+  // rules of its own replaces it (marking with markMissing/restoreLabel).
+  virtual bool CamposPreenchidos();
 
  protected:
   // Arranges the controls for the main dataset's state (the published
@@ -255,6 +311,12 @@ class RegistrationWindow : public QWidget {
   virtual void setDefaults() {}
   // Every EditCancel, before anything else.
   virtual void beforeEditCancel() {}
+  // EditCancel and Del may be refused (the placeholder row with key 0):
+  // the window says why and returns false; nothing else happens.
+  virtual bool canEditCancel() { return true; }
+  virtual bool canDelete() { return true; }
+  // The text of a Computed field; refreshed whenever an entry or the row changes.
+  virtual QString computedText(const QString& /*column*/) const { return {}; }
   // EditCancel in browse, before the row is put in edit.
   virtual void prepareEdit() {}
   // Values the window writes itself, before the checks.
@@ -276,6 +338,8 @@ class RegistrationWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+  // Runs a command; a failure of the window's own work shows its box.
+  void guarded(const std::function<void()>& command);
   // Shows a failure of the window's own statements as the data module does.
   void showError(const std::exception& error) const;
   // Closes the window (its MDI sub-window when it has one).
@@ -285,13 +349,30 @@ class RegistrationWindow : public QWidget {
   // Marks the label as missing, and restores it.
   void markMissing(const QString& column) const;
   void restoreLabel(const QString& column) const;
+  // Refreshes every Computed field, and shows the names of the Picker fields' keys.
+  void refreshComputed();
+  void showPickerNames();
+  // Takes the pending text of the row's controls into the row (UpdateRecord).
+  void updateRecord();
+  // Refuses the save when a numeric entry holds a text that is not a number:
+  // the entry says so and takes the focus (false).
+  bool entriesReadable();
+  // Opens a Picker field's picker; Letter, when given, starts its search.
+  void openPicker(const QString& column, QChar letter = {});
+  // Empties a Picker field (its column becomes null).
+  void clearPicker(const QString& column);
 
  private:
   struct FieldControls;
   void build();
   QWidget* buildField(const Field& field, FieldControls& controls);
+  QWidget* buildExtraField(const Field& field, FieldControls& controls);
+  void layoutFields(QGridLayout* form, const QList<FieldControls*>& placed);
   void buildGrid();
   void buildMaster();
+  void followDependency(FieldControls& controls);
+  bool pickerKey(FieldControls& controls, QKeyEvent* key);
+  bool dateLeft(FieldControls& controls);
   void fillNumbers();
   void fillList(QComboBox* box, data::Dataset* query, const ListQuery& list);
   void writeEntries();
@@ -300,8 +381,8 @@ class RegistrationWindow : public QWidget {
   Keys keysOf(int fieldIndex) const;
   void chooseMaster(int row);
   void showMasterRow();
-  // Runs a command; a failure of the window's own work shows its box.
-  void guarded(const std::function<void()>& command);
+  // A save the database refused for one of the window's unique keys.
+  bool reportDuplicate(const std::exception& error);
   FieldControls* controlsOf(const QString& column) const;
   const Field* fieldOf(const QString& column) const;
 
@@ -313,6 +394,8 @@ class RegistrationWindow : public QWidget {
   QTableView* grid_ = nullptr;
   data::DatasetModel* model_ = nullptr;
   QGroupBox* group_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
+  std::map<QString, QGroupBox*> boxes_;
   QComboBox* master_ = nullptr;
   QLabel* masterLabel_ = nullptr;
   data::Dataset* masterQuery_ = nullptr;

@@ -5,6 +5,9 @@
 #include "retaguarda/core/registration/bomba_cad.h"
 #include "retaguarda/core/registration/frentista_cad.h"
 #include "retaguarda/core/registration/prod_combustivel_cad.h"
+#include "retaguarda/core/registration/produto_cad.h"
+#include "retaguarda/core/registration/produto_grupo_cad.h"
+#include "retaguarda/core/registration/produto_subgrupo_cad.h"
 #include "retaguarda/core/registration/tanque_cad.h"
 
 namespace vexo::retaguarda {
@@ -23,6 +26,9 @@ void registerRegistrationWindows() {
   offer<TFrentistaCadFrm>("FrentistaMnu");
   offer<TProdCombustivelCadFrm>("CombustivelMnu");
   offer<TTanqueCadFrm>("TanqueMnu");
+  offer<TProdutoCadFrm>("ProdutosMnu");
+  offer<TProdutoGrupoCadFrm>("GrupoProdMnu");
+  offer<TProdutoSubgrupoCadFrm>("SubGrupoProdMnu");
 }
 
 }  // namespace vexo::retaguarda

@@ -56,6 +56,8 @@ Description tanks() {
                     .rowsText = " Bico(s) relacionado(s) a este Tanque - ",
                     .nameColumn = "ID_TANQUE",
                     .consequence = "Todos os Bicos relacionados serão excluídos..."}},
+      .uniqueKeys = {{"UQ_TANQUE_ID_TANQUE", "ID_TANQUE",
+                      "Número de Tanque já cadastrado!\nEscolha um outro número e tente novamente."}},
   };
 }
 

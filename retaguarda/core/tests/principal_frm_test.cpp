@@ -286,6 +286,37 @@ TEST_F(PrincipalFrmTest, ReadsItsSettingsAndPicture) {
   EXPECT_FALSE(other.isEnabled()) << "the start-up enables it";
 }
 
+TEST_F(PrincipalFrmTest, ChildrenOpenWholeInsideTheAreaAndFixedOnesOfferNoMaximise) {
+  registerChildWindow("BicoMnu", [](ChildContext&) {
+    auto* child = new TestChild;
+    child->resize(1600, 1400);  // larger than any area
+    return child;
+  });
+  registerChildWindow("FrentistaMnu", [](ChildContext&) {
+    auto* child = new TestChild;
+    child->setFixedSize(420, 260);
+    return child;
+  });
+  principal->setEnabled(true);
+  principal->show();
+  QApplication::processEvents();
+  QWidget* child = nullptr;
+  for (const char* name : {"BombaMnu", "BicoMnu", "FrentistaMnu", "TContatoCadFrm"}) principal->AddAChild(name, &child);
+  QApplication::processEvents();
+  const QRect area = principal->mdiArea()->viewport()->rect();
+  ASSERT_FALSE(area.isEmpty());
+  for (QMdiSubWindow* sub : principal->mdiArea()->subWindowList())
+    EXPECT_TRUE(area.contains(sub->geometry())) << sub->widget()->objectName().toStdString() << " at "
+                                                << sub->geometry().x() << "," << sub->geometry().y() << " "
+                                                << sub->width() << "x" << sub->height();
+  auto* fixed = qobject_cast<QMdiSubWindow*>(principal->childWindow("FrentistaMnu")->parentWidget());
+  auto* sized = qobject_cast<QMdiSubWindow*>(principal->childWindow("BicoMnu")->parentWidget());
+  ASSERT_TRUE(fixed && sized);
+  EXPECT_FALSE(fixed->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(fixed->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(sized->windowFlags() & Qt::WindowMaximizeButtonHint) << "a window that can grow keeps it";
+}
+
 // The main window as the user sees it, saved where VEXO_SCREENSHOT_DIR says.
 TEST_F(PrincipalFrmTest, Screenshot) {
   QPixmap picture(64, 48);

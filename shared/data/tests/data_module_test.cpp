@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include "shared/data/testing/data_module_fixture.h"
@@ -150,11 +151,39 @@ TEST_F(DataModuleTest, FullCommitReopensEveryDatasetOnItsRowOrTheFirst) {
   ASSERT_TRUE(dm.EditCancel(attendants));
   attendants->setField("OBS", "turno da noite");
   ASSERT_TRUE(dm.NewSave(attendants));
+  EXPECT_TRUE(dm.hasStaleDatasets()) << "the other windows catch up on the next pass of the event loop";
+  QCoreApplication::processEvents();
   EXPECT_EQ(attendants->keyValue().toInt64(), brunoKey);
-  EXPECT_EQ(pumps()->rowCount(), 2) << "reopened by the full commit";
+  EXPECT_EQ(pumps()->rowCount(), 2) << "read again after the full commit";
   EXPECT_EQ(pumps()->currentRow(), 0);
   EXPECT_EQ(pumps()->tag, 1);
   EXPECT_TRUE(log().contains("Att  :: Inserção de Registro (Procedure DM1.NewSave - DstFrentista)"));
+}
+
+TEST_F(DataModuleTest, RowsAreFetchedAsNeededAndTheCursorOutlivesAFullCommit) {
+  {
+    auto other = db::Attachment::connect(database.embedded());
+    db::Transaction t(other);
+    t.executeDdl("execute block as declare i integer = 1; begin while (i <= 250) do begin "
+                 "insert into FRENTISTA (ID_FRENTISTA, NOME) values (:i, 'FRENTISTA ' || :i); i = i + 1; end end");
+    t.commit();
+  }
+  Dataset* attendants = dm.dataset("DstFrentista");
+  attendants->setSelectSql("select * from FRENTISTA order by ID_FRENTISTA");
+  dm.OpenIBArray({attendants, pumps()});
+  EXPECT_EQ(attendants->rowCount(), Dataset::kFetchBatch) << "one batch on opening";
+  EXPECT_TRUE(attendants->canFetchMore());
+  ASSERT_TRUE(attendants->locate("ID_FRENTISTA", 180)) << "locate reads on";
+  EXPECT_EQ(attendants->rowCount(), 2 * Dataset::kFetchBatch);
+
+  addPump(1);  // a full commit
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(attendants->isActive());
+  EXPECT_EQ(attendants->field("ID_FRENTISTA").toInt(), 180) << "still on its row";
+  attendants->fetchAll();
+  EXPECT_EQ(attendants->rowCount(), 250) << "the cursor read on after the commit";
+  EXPECT_FALSE(attendants->canFetchMore());
+  EXPECT_EQ(attendants->fieldAt(249, "NOME").toString(), "FRENTISTA 250");
 }
 
 TEST_F(DataModuleTest, AnUpdateWritesOnlyWhatTheEditChanged) {

@@ -219,6 +219,21 @@ TEST_F(SearchWindowTest, TooLongTextIsReportedAndAnotherTableStartsAfresh) {
   EXPECT_FALSE(search.QryConsulta()->isActive());
 }
 
+TEST_F(SearchWindowTest, ARefusedStatementShowsItsOwnErrorNotTheTooLongText) {
+  TConsultaGeralListFrm search(dm);
+  search.SetStrValues(classes(), nullptr, "CLASSE", "", {"CodClasse", "NOME_ANTIGO"}, {"CodClasse", "Nome_Antigo"},
+                      {0});
+  search.show();
+  find(search, "fro", 0);
+  ASSERT_EQ(prompt.boxes.size(), 1u);
+  EXPECT_EQ(prompt.boxes[0].title, "Atenção :: Erro");
+  EXPECT_TRUE(prompt.boxes[0].text.startsWith("Impossível realizar a consulta:\n")) << prompt.boxes[0].text.toStdString();
+  EXPECT_TRUE(prompt.boxes[0].text.contains("NOME_ANTIGO")) << "the server's reason";
+  EXPECT_FALSE(prompt.boxes[0].text.contains("maior que o tamanho"));
+  EXPECT_TRUE(log().contains("Erro :: Consulta incorreta\n                  - Msg  :: Impossível realizar a consulta #13 "));
+  EXPECT_FALSE(search.QryConsulta()->isActive());
+}
+
 TEST_F(SearchWindowTest, IslandSearchNeverFindsKeyZero) {
   TConsultaGeralListFrm search(dm, Program::Ilha);
   search.SetStrValues(dm.dataset("DstCadastro"), nullptr, "CADASTRO", "", {"CodCli", "Nome"}, {"", "Nome"}, {0});

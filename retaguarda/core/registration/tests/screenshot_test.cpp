@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "retaguarda/core/registration/produto_cad.h"
 #include "retaguarda/core/registration/tests/station_fixture.h"
 
 namespace vexo::retaguarda::testing {
@@ -50,6 +51,26 @@ TEST_F(ScreenshotTest, WindowsInEditState) {
     frame->close();  // each window opens alone, as a user opens one at a time
     QApplication::processEvents();
   }
+}
+
+TEST_F(ScreenshotTest, ProductWindowShowingAProduct) {
+  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the picture";
+  exec("insert into GRUPOP (NOME) values ('LUBRIFICANTES')");
+  exec("insert into SUBGRUPOP (CODGRUPOP, NOME) select CODGRUPOP, 'MOTOR 4T' from GRUPOP");
+  exec("insert into CADASTRO (NOME, TIPO) values ('DISTRIBUIDORA CENTRO-OESTE LTDA', 'F')");
+  const qint64 oil = addProduct("7891234567890", "OLEO LUBRIFICANTE 20W50 1L", db::Value(), 0);
+  exec("update PRODUTOS set COD_GRUPOP = (select CODGRUPOP from GRUPOP), COD_SUBGRUPOP = (select CODSUBGRUPOP "
+       "from SUBGRUPOP), COD_CLI_FORNECEDOR = (select CODCLI from CADASTRO where TIPO = 'F'), COD_ECF = 1, "
+       "ULT_COMPRA = '2026-11-03', APR_QUANT = 1, APR_EMBALAGEM = 'FRASCO', APR_UND = 'Un', PRM_QUANT = 12, "
+       "PRM_PRC = 27.9, EST_MIN = 24, EST_IDEAL = 60, EST_ATUAL = 37, PRC_CUSTO = 19.35, VALOR_LUCRO = 65, "
+       "PRC_VENDA = 31.9, OBS = 'Linha automotiva' where COD_PRODUTOS = :P",
+       {{"P", oil}});
+  principal->resize(1280, 900);
+  ASSERT_TRUE(TProdutoCadFrm::openOnReference(*principal, "7891234567890"));
+  QApplication::processEvents();
+  QWidget* window = principal->childWindow("ProdutosMnu");
+  ASSERT_TRUE(principal->grab().save(QDir(folder).filePath(window->objectName() + ".png")));
 }
 
 }  // namespace

@@ -104,3 +104,34 @@ TEST_F(TankWindowTest, ATankIsKnownByItsOwnKeyNotByItsFuel) {
 
 }  // namespace
 }  // namespace vexo::retaguarda::testing
+
+namespace vexo::retaguarda::testing {
+namespace {
+
+TEST_F(TankWindowTest, LabelsMarkedByTheVolumeCheckTakeTheGroupsLookAfterAGoodSave) {
+  addProduct("GC", "GASOLINA COMUM", 1);
+  auto* window = open<TTanqueCadFrm>("TanqueMnu");
+  click(Command::New);
+  pick(window->list("ID_TANQUE"), "1");
+  for (auto [column, text] : {std::pair{"LITROS", "1000"}, std::pair{"LITROS_ATUAL", "2000"}}) {
+    window->decimalEntry(column)->clear();
+    QTest::keyClicks(window->decimalEntry(column), text);
+  }
+  click(Command::Save);
+  ASSERT_TRUE(marked(window->label("LITROS_ATUAL")));
+  window->decimalEntry("LITROS_ATUAL")->clear();
+  QTest::keyClicks(window->decimalEntry("LITROS_ATUAL"), "500");
+  click(Command::Save);
+  ASSERT_EQ(window->mainDataset()->state(), DatasetState::Browse) << boxTexts().join("|").toStdString();
+  for (const char* column : {"LITROS_ATUAL", "LITROS"}) {
+    QLabel* label = window->label(column);
+    EXPECT_FALSE(marked(label)) << column;
+    EXPECT_FALSE(label->font().bold()) << column;
+    EXPECT_EQ(label->palette().color(QPalette::Disabled, QPalette::WindowText),
+              window->GroupBox1()->palette().color(QPalette::Disabled, QPalette::WindowText))
+        << column << " looks disabled with its group";
+  }
+}
+
+}  // namespace
+}  // namespace vexo::retaguarda::testing

@@ -1,0 +1,396 @@
+// The stock product window: the name search after the typing pause, the
+// reference search and check, the entries written on save, the look-ups by
+// text keys and by the chosen group, the picker, the date, the key-0 row;
+// and the numeric entries' exact decimals and refusals.
+#include <QVBoxLayout>
+
+#include "retaguarda/core/registration/produto_cad.h"
+#include "retaguarda/core/registration/tests/station_fixture.h"
+#include "shared/config/config_file.h"
+#include "shared/testing/modal_watch.h"
+
+namespace vexo::retaguarda::testing {
+namespace {
+
+using data::Command;
+using data::DatasetState;
+
+// ------------------------------------------------------------ numeric entry
+
+struct EntryCase {
+  const char* name;
+  int decimals;
+  const char* typed;
+  bool readable;
+  Decimal value;  // after leaving the entry
+  const char* shown;
+};
+
+class EntryTextTest : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(EntryTextTest, HoldsWhatIsTypedExactlyOrRefusesIt) {
+  const auto& c = GetParam();
+  QWidget window;
+  auto* entry = new DecimalEdit(c.decimals, c.decimals == 2 ? ",0.00" : ",0.000", &window);
+  auto* next = new QLineEdit(&window);
+  (new QVBoxLayout(&window))->addWidget(entry);
+  window.layout()->addWidget(next);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  entry->setValue(Decimal(7, 0));
+  entry->setFocus();
+  entry->selectAll();
+  QTest::keyClicks(entry, c.typed);
+  next->setFocus();
+  EXPECT_EQ(entry->readable(), c.readable);
+  if (c.readable) {
+    EXPECT_EQ(entry->value(), c.value);
+    EXPECT_EQ(entry->text(), c.shown) << "what is stored is what is shown";
+  } else {
+    EXPECT_EQ(entry->text(), c.typed) << "the text stays for the operator to mend";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EntryTextTest,
+    ::testing::Values(EntryCase{"RoundedHalfAwayFromZero", 2, "12.345", true, Decimal(1235, 2), "12,35"},
+                      EntryCase{"ThreePlacesExact", 3, "0.1", true, Decimal(100, 3), "0,100"},
+                      EntryCase{"TrailingComma", 2, "12,", true, Decimal(1200, 2), "12,00"},
+                      EntryCase{"LeadingComma", 2, ",5", true, Decimal(50, 2), "0,50"},
+                      EntryCase{"MinusInside", 2, "1-2", false, {}, ""},
+                      EntryCase{"TooLargeToHold", 2, "12345678901234567890123", false, {}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------------ window
+
+class ProductWindowTest : public StationTest {
+ protected:
+  TProdutoCadFrm* window = nullptr;
+
+  void SetUp() override {
+    StationTest::SetUp();
+    // A short typing pause for the tests.
+    Config(CreateIniFile(Program::Retaguarda)).writeInteger("IBDB", "TempoDigitacao", 50);
+    principal->LoadDefaultIniVars();
+  }
+  void openProducts() {
+    window = open<TProdutoCadFrm>("ProdutosMnu");
+    ASSERT_TRUE(window);
+  }
+  qint64 addShopProduct(const QString& reference, const QString& name, const QString& extra = {}) {
+    const qint64 key = addProduct(reference, name, db::Value(), 0);
+    if (!extra.isEmpty()) exec("update PRODUTOS set " + extra + " where COD_PRODUTOS = :K", {{"K", key}});
+    return key;
+  }
+  void type(const QString& column, const QString& text) {
+    QWidget* entry = window->control(column);
+    entry->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(entry)) edit->selectAll();
+    QTest::keyClicks(entry, text);
+  }
+  void searchName(const QString& text) {
+    window->nameEdit()->setFocus();
+    QTest::keyClicks(window->nameEdit(), text);
+    ASSERT_TRUE(window->searchTimer()->isActive()) << "the search waits for the typing pause";
+    QTRY_VERIFY_WITH_TIMEOUT(!window->searchTimer()->isActive(), 5000);
+  }
+  db::Value column(const QString& reference, const QString& name) {
+    return stored("select " + name + " from PRODUTOS where REFERENCIA = :R", {{"R", reference}});
+  }
+};
+
+TEST_F(ProductWindowTest, TheNameSearchListsEveryStockProductContainingTheTextInAnyCase) {
+  addShopProduct("O1", "OLEO LUBRIFICANTE");
+  addShopProduct("O2", "oleo de freio");
+  addShopProduct("F1", "FILTRO DE AR");
+  addProduct("GC", "GASOLINA OLEOSA", 1);  // a fuel is not a stock product
+  openProducts();
+  searchName("LEO");
+  EXPECT_TRUE(window->resultPanel()->isVisible());
+  QStringList names;
+  for (int row = 0; row < window->resultQuery()->rowCount(); ++row)
+    names << window->resultQuery()->fieldAt(row, "NOME").toString();
+  names.sort(Qt::CaseInsensitive);
+  EXPECT_EQ(names, QStringList({"oleo de freio", "OLEO LUBRIFICANTE"}));
+  QTest::keyClick(window->nameEdit(), Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget(), window->resultGrid()) << "several hits: the list takes the focus";
+  QTest::keyClick(window->resultGrid(), Qt::Key_Down);
+  const QString second = window->resultQuery()->fieldAt(1, "REFERENCIA").toString();
+  QTest::keyClick(window->resultGrid(), Qt::Key_Return);
+  EXPECT_EQ(window->referenceEdit()->text(), second);
+  EXPECT_FALSE(window->resultPanel()->isVisible());
+}
+
+struct EnterCase {
+  const char* name;
+  const char* typed;
+  const char* reference;  // shown after Enter
+  QStringList boxes;
+};
+
+class NameEnterTest : public ProductWindowTest, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(NameEnterTest, OneHitOpensNoneSaysSo) {
+  addShopProduct("O1", "OLEO LUBRIFICANTE", "PRC_VENDA = 12.5, EST_ATUAL = 3");
+  addShopProduct("F1", "FILTRO DE AR");
+  openProducts();
+  searchName(GetParam().typed);
+  prompt.boxes.clear();
+  QTest::keyClick(window->nameEdit(), Qt::Key_Return);
+  EXPECT_EQ(window->referenceEdit()->text(), GetParam().reference);
+  EXPECT_EQ(boxTexts(), GetParam().boxes);
+  EXPECT_FALSE(window->resultPanel()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Searches, NameEnterTest,
+                         ::testing::Values(EnterCase{"OneHit", "lubri", "O1", {}},
+                                           EnterCase{"NoHit", "PNEU", "", {"Produto não Cadastrado."}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProductWindowTest, AOneHitShowsTheProductsValues) {
+  addShopProduct("O1", "OLEO LUBRIFICANTE", "PRC_VENDA = 12.5, PRC_CUSTO = 8.2, VALOR_LUCRO = 50, EST_ATUAL = 3");
+  openProducts();
+  searchName("OLEO");
+  QTest::keyClick(window->nameEdit(), Qt::Key_Return);
+  EXPECT_EQ(window->decimalEntry("PRC_VENDA")->value(), Decimal(125, 1));
+  EXPECT_EQ(window->decimalEntry("EST_ATUAL")->text(), "3,00");
+  EXPECT_EQ(window->findChild<QLineEdit*>("ComputedSUGESTAO")->text(), "12,30") << "8,20 + 50 %";
+  EXPECT_EQ(window->findChild<QLineEdit*>("ComputedVALOR_ESTOQUE")->text(), "24,60") << "3 × 8,20";
+}
+
+TEST_F(ProductWindowTest, ANewProductTakesTheNameOfASearchThatFoundNothing) {
+  openProducts();
+  searchName("PNEU ARO 13");
+  QTest::keyClick(window->nameEdit(), Qt::Key_Return);
+  click(Command::New);
+  ASSERT_EQ(window->mainDataset()->state(), DatasetState::Insert);
+  EXPECT_EQ(window->nameEdit()->text(), "PNEU ARO 13");
+  EXPECT_EQ(window->textEntry("APR_UND")->text(), "Un") << "the default unit";
+  type("REFERENCIA", "P13");
+  type("EST_ATUAL", "-4");
+  type("PRC_VENDA", "199.9");
+  click(Command::Save);
+  EXPECT_EQ(window->mainDataset()->state(), DatasetState::Browse) << boxTexts().join("|").toStdString();
+  EXPECT_EQ(column("P13", "NOME").toString(), "PNEU ARO 13");
+  EXPECT_EQ(column("P13", "EST_ATUAL").toDecimal(), Decimal(-4, 0)) << "a negative stock is stored";
+  EXPECT_EQ(column("P13", "PRC_VENDA").toDecimal(), Decimal(19990, 2));
+  EXPECT_EQ(column("P13", "APR_UND || TIPO_PRODUTO || ENABLE_NUMSERIE").toString(), "Un00");
+}
+
+struct ReferenceCase {
+  const char* name;
+  bool edit;  // edit O1, else a new product
+  const char* reference;
+  bool accepted;
+};
+
+class ProductReferenceTest : public ProductWindowTest, public ::testing::WithParamInterface<ReferenceCase> {};
+
+TEST_P(ProductReferenceTest, IsUniqueOverEveryKindOfProductAndItsOwnIsNotChecked) {
+  const auto& c = GetParam();
+  addProduct("GC", "GASOLINA COMUM", 1);
+  addShopProduct("O1", "OLEO LUBRIFICANTE", "PRC_VENDA = 12.5");
+  addShopProduct("F1", "FILTRO DE AR");
+  openProducts();
+  if (c.edit) {
+    ASSERT_TRUE(window->showReference("O1"));
+    click(Command::Alterar);
+    type("PRC_VENDA", "13.9");
+  } else {
+    click(Command::New);
+    type("NOME", "OUTRO");
+    type("PRC_VENDA", "1");
+  }
+  type("REFERENCIA", c.reference);
+  click(Command::Save);
+  if (c.accepted) {
+    EXPECT_TRUE(prompt.boxes.empty()) << boxTexts().join("|").toStdString();
+    EXPECT_EQ(window->mainDataset()->state(), DatasetState::Browse);
+  } else {
+    EXPECT_EQ(boxTexts(), QStringList{"Referência já cadastrada!\nDigite uma outra diferente."});
+    EXPECT_NE(window->mainDataset()->state(), DatasetState::Browse);
+    EXPECT_EQ(QApplication::focusWidget(), window->referenceEdit());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(References, ProductReferenceTest,
+                         ::testing::Values(ReferenceCase{"NewWithAFuelsReference", false, "GC", false},
+                                           ReferenceCase{"NewWithAShopProductsReference", false, "F1", false},
+                                           ReferenceCase{"NewWithAFreshReference", false, "N1", true},
+                                           ReferenceCase{"EditKeepingItsOwn", true, "O1", true},
+                                           ReferenceCase{"EditToAFuelsReference", true, "GC", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProductWindowTest, APromotionNeedsAPriceAndAPriceAboveTheSalePriceOnlyWarns) {
+  addShopProduct("O1", "OLEO LUBRIFICANTE", "PRC_VENDA = 12.5");
+  openProducts();
+  ASSERT_TRUE(window->showReference("O1"));
+  click(Command::Alterar);
+  type("PRM_QUANT", "10");
+  click(Command::Save);
+  EXPECT_EQ(boxTexts(), QStringList{"Preço de Promoção não pode ser zero"});
+  EXPECT_EQ(window->mainDataset()->state(), DatasetState::Edit);
+
+  prompt.boxes.clear();
+  type("PRM_PRC", "13");
+  EXPECT_EQ(principal->statusText(0).toStdString(),
+            "Atenção: Preço de PROMOÇÃO digitado maior que o preço de VENDA normal.");
+  click(Command::Save);
+  EXPECT_TRUE(prompt.boxes.empty()) << boxTexts().join("|").toStdString();
+  EXPECT_EQ(column("O1", "PRM_QUANT").toDecimal(), Decimal(10, 0));
+  EXPECT_EQ(column("O1", "PRM_PRC").toDecimal(), Decimal(13, 0));
+}
+
+TEST_F(ProductWindowTest, SavingWithoutTouchingTheTaxTabOrTheStockKeepsThem) {
+  addShopProduct("O1", "OLEO LUBRIFICANTE",
+                 "PRC_VENDA = 12.5, ALIQUOTA_ICMS_SUBST = 12.345, ALIQUOTA_ICMS = 17, EST_ATUAL = 10");
+  openProducts();
+  ASSERT_TRUE(window->showReference("O1"));
+  click(Command::Alterar);
+  exec("update PRODUTOS set EST_ATUAL = EST_ATUAL - 2 where REFERENCIA = 'O1'");  // a sale at the island
+  type("PRC_VENDA", "13.9");
+  click(Command::Save);
+  EXPECT_TRUE(prompt.boxes.empty()) << boxTexts().join("|").toStdString();
+  EXPECT_EQ(column("O1", "PRC_VENDA").toDecimal(), Decimal(139, 1));
+  EXPECT_EQ(column("O1", "ALIQUOTA_ICMS_SUBST").toDecimal(), Decimal(12345, 3));
+  EXPECT_EQ(column("O1", "ALIQUOTA_ICMS").toDecimal(), Decimal(17, 0));
+  EXPECT_EQ(column("O1", "EST_ATUAL").toDecimal(), Decimal(8, 0)) << "the island's sale stays";
+}
+
+TEST_F(ProductWindowTest, AnEntryThatIsNotANumberRefusesTheSave) {
+  addShopProduct("O1", "OLEO LUBRIFICANTE", "PRC_VENDA = 12.5, EST_ATUAL = 10");
+  openProducts();
+  ASSERT_TRUE(window->showReference("O1"));
+  click(Command::Alterar);
+  type("EST_ATUAL", "1-5");
+  QTest::keyClick(window->decimalEntry("EST_ATUAL"), Qt::Key_Return);  // leaving it says so too
+  QApplication::processEvents();
+  EXPECT_EQ(boxTexts(), QStringList{"\"1-5\" não é um número válido.\nDigite um valor numérico e tente novamente."});
+  EXPECT_EQ(QApplication::focusWidget(), window->decimalEntry("EST_ATUAL"));
+  prompt.boxes.clear();
+  click(Command::Save);
+  ASSERT_EQ(prompt.boxes.size(), 1u);
+  EXPECT_EQ(prompt.boxes[0].text, "\"1-5\" não é um número válido.\nDigite um valor numérico e tente novamente.");
+  EXPECT_EQ(window->mainDataset()->state(), DatasetState::Edit);
+  EXPECT_EQ(QApplication::focusWidget(), window->decimalEntry("EST_ATUAL"));
+  EXPECT_EQ(column("O1", "EST_ATUAL").toDecimal(), Decimal(10, 0));
+}
+
+TEST_F(ProductWindowTest, TextKeyedAndDependentLookUpsAndTheDateAreStoredAsChosen) {
+  exec("insert into SITUACAO_TRIBUTARIA (COD_SITUACAO_TRIBUTARIA, COD_ST, DESCRICAO) values (20, '060', 'ST')");
+  exec("insert into NCM (COD_NCM, CODIGO_NCM, DESC_NCM) values (20, '2710.12.59', 'Gasolina')");
+  exec("insert into GRUPOP (NOME) values ('OLEOS')");
+  exec("insert into GRUPOP (NOME) values ('PECAS')");
+  exec("insert into SUBGRUPOP (CODGRUPOP, NOME) select CODGRUPOP, '2 TEMPOS' from GRUPOP where NOME = 'OLEOS'");
+  exec("insert into SUBGRUPOP (CODGRUPOP, NOME) select CODGRUPOP, 'FILTROS' from GRUPOP where NOME = 'PECAS'");
+  addShopProduct("O1", "OLEO 2T", "PRC_VENDA = 12.5");
+  openProducts();
+  ASSERT_TRUE(window->showReference("O1"));
+  click(Command::Alterar);
+  pick(window->list("COD_GRUPOP"), "OLEOS");
+  EXPECT_EQ(items(window->list("COD_SUBGRUPOP")), QStringList{"2 TEMPOS"}) << "the chosen group's subgroups";
+  pick(window->list("COD_SUBGRUPOP"), "2 TEMPOS");
+  pick(window->list("COD_GRUPOP"), "PECAS");
+  EXPECT_EQ(items(window->list("COD_SUBGRUPOP")), QStringList{"FILTROS"});
+  EXPECT_EQ(window->list("COD_SUBGRUPOP")->currentIndex(), -1) << "another group: no subgroup";
+  window->tabs()->setCurrentIndex(1);
+  pick(window->list("S_TRIB"), "060");
+  pick(window->list("CODIGO_NCM"), "2710.12.59");
+  EXPECT_EQ(window->list("CODIGO_NCM")->model()->columnCount(), 2) << "the code and its description";
+  window->tabs()->setCurrentIndex(0);
+  type("ULT_COMPRA", "05/03/24");
+  click(Command::Save);
+  EXPECT_TRUE(prompt.boxes.empty()) << boxTexts().join("|").toStdString();
+  EXPECT_EQ(column("O1", "S_TRIB").toString(), "060");
+  EXPECT_EQ(column("O1", "CODIGO_NCM").toString(), "2710.12.59");
+  EXPECT_EQ(column("O1", "COD_SUBGRUPOP").toString(), "");
+  EXPECT_EQ(column("O1", "COD_GRUPOP").toInt64(), stored("select CODGRUPOP from GRUPOP where NOME = 'PECAS'").toInt64());
+  EXPECT_EQ(column("O1", "ULT_COMPRA").toDateTime().date(), QDate(2024, 3, 5));
+}
+
+TEST_F(ProductWindowTest, AnInvalidDateSaysSoAndKeepsTheFocus) {
+  addShopProduct("O1", "OLEO 2T", "PRC_VENDA = 12.5");
+  openProducts();
+  ASSERT_TRUE(window->showReference("O1"));
+  click(Command::Alterar);
+  type("ULT_COMPRA", "31/02/24");
+  QTest::keyClick(window->control("ULT_COMPRA"), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(boxTexts(), QStringList{"Digite uma Data valida"});
+  EXPECT_EQ(QApplication::focusWidget(), window->control("ULT_COMPRA"));
+}
+
+TEST_F(ProductWindowTest, ALetterInTheSupplierOpensThePickerOnItAndDeleteEmptiesIt) {
+  exec("insert into CADASTRO (NOME, TIPO) values ('SHELL DISTRIBUIDORA', 'F')");
+  exec("insert into CADASTRO (NOME, TIPO) values ('SUPERMERCADO', 'C')");
+  exec("insert into CADASTRO (NOME, TIPO) values ('ATACADO', 'F')");
+  addShopProduct("O1", "OLEO 2T", "PRC_VENDA = 12.5");
+  openProducts();
+  ASSERT_TRUE(window->showReference("O1"));
+  click(Command::Alterar);
+  QStringList offered;
+  vexo::testing::ModalWatch watch([&](QWidget* modal) {
+    if (modal != picker.get()) return;
+    for (int row = 0; row < picker->QrySelect()->rowCount(); ++row)
+      offered << picker->QrySelect()->fieldAt(row, "NOME").toString();
+    EXPECT_EQ(picker->windowTitle(), "Selecione o Fornecedor");
+    EXPECT_EQ(picker->Edit1->text(), "S");
+    picker->OkBtnClick();
+  });
+  QWidget* supplier = window->control("COD_CLI_FORNECEDOR");
+  supplier->setFocus();
+  QTest::keyClick(supplier, Qt::Key_S);
+  watch.stop();
+  EXPECT_TRUE(offered.contains("SHELL DISTRIBUIDORA"));
+  EXPECT_FALSE(offered.contains("SUPERMERCADO")) << "suppliers only";
+  EXPECT_EQ(window->textEntry("COD_CLI_FORNECEDOR")->text(), "SHELL DISTRIBUIDORA");
+  EXPECT_EQ(window->focusWidget(), window->control("COD_CLI_FABRICANTE")) << "on to the maker";
+  click(Command::Save);
+  EXPECT_TRUE(prompt.boxes.empty()) << boxTexts().join("|").toStdString();
+  EXPECT_EQ(column("O1", "COD_CLI_FORNECEDOR").toInt64(),
+            stored("select CODCLI from CADASTRO where NOME = 'SHELL DISTRIBUIDORA'").toInt64());
+
+  click(Command::Alterar);
+  EXPECT_EQ(window->textEntry("COD_CLI_FORNECEDOR")->text(), "SHELL DISTRIBUIDORA");
+  QTest::keyClick(window->control("COD_CLI_FORNECEDOR"), Qt::Key_Delete);
+  EXPECT_TRUE(window->textEntry("COD_CLI_FORNECEDOR")->text().isEmpty());
+  click(Command::Save);
+  EXPECT_TRUE(prompt.boxes.empty()) << "its own reference is not checked: " << boxTexts().join("|").toStdString();
+  EXPECT_TRUE(column("O1", "COD_CLI_FORNECEDOR").isNull());
+}
+
+TEST_F(ProductWindowTest, TheKeyZeroRowCannotBeEditedNorDeleted) {
+  exec("update PRODUTOS set TIPO_PRODUTO = 0 where COD_PRODUTOS = 0");  // an older base lists it
+  addShopProduct("O1", "OLEO 2T", "PRC_VENDA = 12.5");
+  openProducts();
+  ASSERT_EQ(window->mainDataset()->keyValue().toInt64(), 0);
+  EXPECT_FALSE(principal->commandVisible(Command::Alterar));
+  EXPECT_FALSE(principal->commandVisible(Command::Del));
+  EXPECT_TRUE(principal->commandVisible(Command::New));
+  EXPECT_FALSE(principal->commandVisible(Command::Consulta)) << "until the product listing is there";
+  window->Editcancel();
+  EXPECT_EQ(boxTexts(), QStringList{"Nenhum Produto selecionado\nSelecione um registro e tente novamente"});
+  EXPECT_EQ(window->mainDataset()->state(), DatasetState::Browse);
+
+  ASSERT_TRUE(window->showReference("O1"));
+  EXPECT_TRUE(principal->commandVisible(Command::Alterar));
+  prompt.answers = {ui::Answer::Yes};
+  click(Command::Del);
+  EXPECT_EQ(count("PRODUTOS"), 1) << "only the placeholder row is left";
+}
+
+TEST_F(ProductWindowTest, AnotherWindowOpensAProductByItsReference) {
+  addProduct("GC", "GASOLINA COMUM", 1);
+  addShopProduct("O1", "OLEO 2T", "PRC_VENDA = 12.5");
+  addShopProduct("F1", "FILTRO DE AR");
+  EXPECT_TRUE(TProdutoCadFrm::openOnReference(*principal, "F1"));
+  auto* products = qobject_cast<TProdutoCadFrm*>(principal->childWindow("ProdutosMnu"));
+  ASSERT_TRUE(products);
+  EXPECT_EQ(products->nameEdit()->text(), "FILTRO DE AR");
+  EXPECT_FALSE(TProdutoCadFrm::openOnReference(*principal, "GC")) << "a fuel is no stock product";
+  EXPECT_EQ(boxTexts(), QStringList{"GC\nReferência não cadastrada."});
+}
+
+}  // namespace
+}  // namespace vexo::retaguarda::testing

@@ -1,0 +1,110 @@
+// gp2000-sim: a GP-2000 fiscal printer on a pseudo-terminal, for the demo
+// and for trying the island's model 4 without a printer.
+//
+//   gp2000-sim [--dir DIR] [--link PATH] [--fault KIND]... [--verbose]
+//
+// Prints the path of the printer's serial end on the first line (give it to
+// [Portas] COMn of Fiscom32.ini, or use --link for a fixed name) and runs
+// until interrupted. DIR holds the fiscal memory and printout (default: the
+// emulated printers' directory, VEXO_ECF_DIR or "ECF" beside the program).
+// Each --fault spoils one answer, in order: silence, missing-status,
+// bad-data-checksum, late-ack.
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "platform/ecf/emulated_printer.h"
+#include "sim/gp2000/gp2000_sim.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void onSignal(int) { stopRequested = 1; }
+
+int usage(const char* program) {
+  std::fprintf(stderr, "usage: %s [--dir DIR] [--link PATH] [--fault silence|missing-status|bad-data-checksum|late-ack]... [--verbose]\n",
+               program);
+  return 2;
+}
+
+std::string printable(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, c >= 0x20 && c < 0x7F ? "%c" : "<%02X>", c);
+    out += hex;
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using vexo::sim::LinkFault;
+  QString directory = vexo::ecf::printerDirectory({});
+  std::string link;
+  std::vector<LinkFault> faults;
+  bool verbose = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (arg == "--dir" && hasValue) {
+      directory = QString::fromLocal8Bit(argv[++i]);
+    } else if (arg == "--link" && hasValue) {
+      link = argv[++i];
+    } else if (arg == "--fault" && hasValue) {
+      std::string kind = argv[++i];
+      if (kind == "silence") faults.push_back(LinkFault::silence());
+      else if (kind == "missing-status") faults.push_back(LinkFault::missingStatusByte());
+      else if (kind == "bad-data-checksum") faults.push_back(LinkFault::badDataChecksum());
+      else if (kind == "late-ack") faults.push_back(LinkFault::lateAck());
+      else return usage(argv[0]);
+    } else if (arg == "--verbose") {
+      verbose = true;
+    } else {
+      return usage(argv[0]);
+    }
+  }
+
+  vexo::sim::Gp2000Sim printer(directory);
+  std::string port;
+  try {
+    port = printer.start();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "gp2000-sim: no pseudo-terminal: %s\n", e.what());
+    return 1;
+  }
+  if (!link.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(link, ec);
+    std::filesystem::create_symlink(port, link, ec);
+    if (ec) {
+      std::fprintf(stderr, "gp2000-sim: cannot link %s: %s\n", link.c_str(), ec.message().c_str());
+      return 1;
+    }
+  }
+  for (const auto& fault : faults) printer.inject(fault);
+  std::printf("%s\n", port.c_str());
+  std::printf("gp2000-sim: GP-2000 on %s%s%s, fiscal memory in %s\n", port.c_str(), link.empty() ? "" : " as ",
+              link.c_str(), directory.toLocal8Bit().constData());
+  std::fflush(stdout);
+  printer.setObserver([verbose](const std::string& command, const std::string& answer) {
+    if (!verbose) return;
+    std::printf("%s -> %s\n", printable(command).c_str(), printable(answer).c_str());
+    std::fflush(stdout);
+  });
+
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
+  while (!stopRequested) {
+    struct timespec pause{0, 100'000'000};
+    nanosleep(&pause, nullptr);
+  }
+  printer.stop();
+  if (!link.empty()) std::filesystem::remove(link);
+  std::printf("gp2000-sim: stopped\n");
+  return 0;
+}

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "db/summaries.h"
 #include "shared/db/error.h"
 #include "shared/db/sql_parameters.h"
 #include "shared/db/transaction.h"
@@ -111,7 +112,7 @@ void createStationDatabase(const ConnectionParams& params, const CreateOptions& 
                            const ScriptProgress& progress) {
   Attachment attachment = Attachment::create(params, options);
   try {
-    runScript(attachment, stationScript(), progress);
+    runScript(attachment, stationScript() + u'\n' + summariesScript(), progress);
   } catch (const DbError&) {
     try {
       attachment.dropDatabase();

@@ -27,7 +27,8 @@ std::vector<QString> splitScript(const QString& script);
 void runScript(const Attachment& attachment, const QString& script, const ScriptProgress& progress = {});
 
 // Creates a new station database named by `params` (a file with the embedded
-// engine, or a path on a server) and runs the creation script on it. The
+// engine, or a path on a server) and runs the creation script and the
+// summaries script (db/summaries.h) on it. The
 // database is UTF8 with the UNICODE collation; its owner is `params.user`.
 // Throws DbError; a database left half made is dropped again.
 void createStationDatabase(const ConnectionParams& params, const CreateOptions& options = {},

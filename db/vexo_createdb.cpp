@@ -6,11 +6,6 @@
 //   vexo-createdb --server HOST PATH
 //       PATH on the Firebird server HOST; the login comes from ISC_USER and
 //       ISC_PASSWORD in the environment (never from the command line)
-//   vexo-createdb --upgrade [--server HOST] PATH
-//       brings an existing database up to the creation script: it adds the
-//       unique keys of pump, tank and nozzle numbers and product references,
-//       listing first the rows that share a value (a key whose table has
-//       such rows is left out, and the tool ends with status 1)
 //   vexo-createdb --station-user NAME --config FILE PATH
 //       also sets the station up on this machine's server: the database user
 //       NAME gets a new generated password and owns the database, and the
@@ -20,6 +15,15 @@
 //       station group's only (vexoposto, or VEXO_STATION_GROUP). The server's
 //       SYSDBA login is ISC_USER/ISC_PASSWORD, or read from the package's
 //       SYSDBA.password file (--sysdba-file, default /etc/firebird/3.0/SYSDBA.password).
+//   vexo-createdb --upgrade [--server HOST] PATH
+//       brings an existing station database up to date: adds what newer
+//       versions of the programs read: the unique keys of pump, tank and
+//       nozzle numbers and product references, listing first the rows that
+//       share a value (a key whose table has such rows is left out, and the
+//       tool ends with status 1), and the daily summaries of the movement,
+//       filled from the rows already there. The database may be in use
+//       meanwhile. With --server the login comes from ISC_USER and
+//       ISC_PASSWORD; without it the file is opened here as SYSDBA (or --owner).
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -35,6 +39,7 @@
 
 #include "db/station_database.h"
 #include "db/unique_keys.h"
+#include "db/summaries.h"
 #include "platform/os/ini_profile.h"
 #include "platform/os/paths.h"
 #include "shared/config/config_file.h"
@@ -178,27 +183,45 @@ void progress(int done, int total) {
   if (done == total) std::cerr << (terminal ? "\r" : "") << "creating the station database: " << total << " statements run\n";
 }
 
-// The upgrade of an existing database, step by step.
-int upgrade(const ConnectionParams& params) {
+// PATH on --server HOST with the login of the environment; PATH alone
+// without --server.
+ConnectionParams remoteParams(const Options& o) {
+  ConnectionParams params;
+  params.databasePath = o.path;
+  if (o.server.isEmpty()) return params;
+  params.serverName = o.server;
+  params.remote = true;
+  params.user = environment("ISC_USER").isEmpty() ? QStringLiteral("SYSDBA") : environment("ISC_USER");
+  params.password = environment("ISC_PASSWORD");
+  return params;
+}
+
+// The daily summaries the web monitor reads.
+void upgradeSummaries(const Attachment& attachment) {
+  if (addSummaries(attachment)) std::cerr << "daily summaries added and filled\n";
+  else std::cerr << "daily summaries: already there\n";
+}
+
+int upgrade(const Options& o) {
+  ConnectionParams params = remoteParams(o);
+  if (o.server.isEmpty()) {
+    params.embedded = true;
+    params.user = o.owner.isEmpty() ? QStringLiteral("SYSDBA") : o.owner.toUpper();
+    if (!isUserName(params.user)) usage("the owner must be a plain name (letters, digits, _)");
+  }
   Attachment attachment = Attachment::connect(params);
   UniqueKeysReport keys = addUniqueKeys(attachment);
   std::cerr << describe(keys).toStdString();
+  upgradeSummaries(attachment);
   attachment.close();
+  std::cout << o.path.toStdString() << "\n";
   return keys.refused.empty() ? 0 : 1;
 }
 
 int run(const Options& o) {
-  ConnectionParams params;
-  params.databasePath = o.path;
-  if (!o.server.isEmpty()) {
-    params.serverName = o.server;
-    params.remote = true;
-    params.user = environment("ISC_USER").isEmpty() ? QStringLiteral("SYSDBA") : environment("ISC_USER");
-    params.password = environment("ISC_PASSWORD");
-  } else if (o.upgrade) {
-    params.embedded = true;
-    params.user = o.owner.isEmpty() ? QStringLiteral("SYSDBA") : o.owner.toUpper();
-  } else {
+  if (o.upgrade) return upgrade(o);
+  ConnectionParams params = remoteParams(o);
+  if (o.server.isEmpty()) {
     params.embedded = true;
     params.user = !o.stationUser.isEmpty() ? o.stationUser.toUpper()
                   : !o.owner.isEmpty()     ? o.owner.toUpper()
@@ -214,7 +237,6 @@ int run(const Options& o) {
     }
     if (file.has_parent_path()) fs::create_directories(file.parent_path());
   }
-  if (o.upgrade) return upgrade(params);
   createStationDatabase(params, {}, progress);
   if (params.embedded) handToServer(o.path.toStdString());
   if (!o.stationUser.isEmpty()) {

@@ -1,8 +1,8 @@
 #include "mirante/datamodule_unit.h"
 
-
 #include "mirante/settings.h"
 #include "mirante/user_session.h"
+#include "shared/db/error.h"
 
 namespace vexo::mirante {
 
@@ -12,6 +12,11 @@ db::TransactionOptions TDataModule1::transactionOptions() {
   db::TransactionOptions options = db::TransactionOptions::readCommitted();
   options.readOnly = true;
   return options;
+}
+
+void TDataModule1::configure(Database database) {
+  disconnect();
+  database_ = std::move(database);
 }
 
 void TDataModule1::connect(const db::ConnectionParams& params) {
@@ -37,7 +42,15 @@ void TDataModule1::disconnect() noexcept {
 }
 
 std::vector<db::Row> TDataModule1::open(const QString& sql, const db::Params& params) {
-  if (!connected() || !IBTransaction1_) throw NoConnection();
+  if (!connected() || !IBTransaction1_) {
+    if (!database_) throw NoConnection();
+    try {
+      connect(database_());
+    } catch (const db::DbError& e) {
+      consoleLog(QStringLiteral("sessão sem conexão: ") + e.message());
+      throw ConnectionFailed();
+    }
+  }
   if (!IBTransaction1_->isActive()) IBTransaction1_->start();
   try {
     auto found = prepared_.find(sql);

@@ -1,11 +1,14 @@
 #pragma once
 // TDataModule1: the data module of one browser session. It holds the
 // session's own database connection (IBDatabase1) and its transaction
-// (IBTransaction1), and runs the pages' fixed statements on them.
+// (IBTransaction1), and runs the pages' fixed statements on them. The
+// connection opens with the session's first statement (a session that only
+// looks at the main page holds none) and closes with the session.
 //
 // One data module serves one request at a time (its session's lock), so
 // the connection is never used by two threads at once.
 #include <QString>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -18,6 +21,10 @@ namespace vexo::mirante {
 struct NoConnection : std::runtime_error {
   NoConnection() : std::runtime_error("the session has no database connection") {}
 };
+// The session's database could not be connected (its detail is logged).
+struct ConnectionFailed : std::runtime_error {
+  ConnectionFailed() : std::runtime_error("the session's database cannot be connected") {}
+};
 
 class TDataModule1 {
  public:
@@ -26,6 +33,11 @@ class TDataModule1 {
   TDataModule1(const TDataModule1&) = delete;
   TDataModule1& operator=(const TDataModule1&) = delete;
 
+  // The database the session's statements connect to when they first
+  // need it; the function may throw db::DbError (a name that cannot work).
+  using Database = std::function<db::ConnectionParams()>;
+  void configure(Database database);
+
   // Connects (dropping any earlier connection) and starts IBTransaction1.
   // Throws db::DbError.
   void connect(const db::ConnectionParams& params);
@@ -33,9 +45,11 @@ class TDataModule1 {
   void disconnect() noexcept;
   bool connected() const { return IBDatabase1_.isOpen(); }
 
-  // Runs one of the pages' fixed statements with its parameters. Each text
-  // is prepared once per connection. Throws NoConnection (also when the
-  // connection was lost: it is dropped then) or db::DbError.
+  // Runs one of the pages' fixed statements with its parameters, connecting
+  // first when the session has no connection. Each text is prepared once
+  // per connection. Throws NoConnection (no database configured, or the
+  // connection was lost: it is dropped then, and the next statement
+  // connects again), ConnectionFailed or db::DbError.
   std::vector<db::Row> open(const QString& sql, const db::Params& params);
 
   // read_committed, rec_version, nowait. The web monitor writes nothing, so
@@ -45,6 +59,7 @@ class TDataModule1 {
   static db::TransactionOptions transactionOptions();
 
  private:
+  Database database_;
   db::Attachment IBDatabase1_;
   std::optional<db::Transaction> IBTransaction1_;
   std::map<QString, db::Statement> prepared_;

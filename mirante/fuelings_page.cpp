@@ -48,25 +48,38 @@ const std::vector<GroupingView>& groupings() {
 
 }  // namespace
 
+// The statements read the daily summaries that the database's triggers keep
+// (db/summaries.sql) and give the rows, groups, totals and order that the
+// same groupings over BICOENC give: a summary row counts its fuelings, sums
+// their amounts and counts the amounts that are not NULL, so an all-NULL
+// group stays NULL; a group whose fuelings were all deleted has no row.
 const QString TAbastecimentosListFrm::QryTotais = QStringLiteral(
-    "select count(COD_BICOENC) OPERACOES, sum(DINHEIRO) DINHEIRO, sum(LITROS) LITROS from BICOENC where DATAHORA "
-    "between :DATA_INI and :DATA_FIM");
+    "select coalesce(sum(OPERACOES), 0) OPERACOES, case when sum(N_DINHEIRO) > 0 then sum(DINHEIRO) end DINHEIRO, "
+    "case when sum(N_LITROS) > 0 then sum(LITROS) end LITROS from RESUMO_BICOENC \n"
+    "where DIA between :DATA_INI and :DATA_FIM");
 const QString TAbastecimentosListFrm::QryPorProduto = QStringLiteral(
-    "select ID_PRODUTOS CODIGO, PRODUTOS_DESC PRODUTO,  count(ID_PRODUTOS) OPERACOES, PRECO, sum(LITROS) VOLUME, "
-    "sum(DINHEIRO) VALOR from BICOENC \n"
-    "where DATAHORA between :DATA_INI and :DATA_FIM \n"
-    "group by ID_PRODUTOS, PRODUTOS_DESC, PRECO");
-// FRENTISTA has a DATAHORA of its own: the period's column is BICOENC's.
+    "select ID_PRODUTOS CODIGO, PRODUTOS_DESC PRODUTO, sum(OPERACOES) OPERACOES, PRECO, "
+    "case when sum(N_LITROS) > 0 then sum(LITROS) end VOLUME, "
+    "case when sum(N_DINHEIRO) > 0 then sum(DINHEIRO) end VALOR from RESUMO_BICOENC \n"
+    "where DIA between :DATA_INI and :DATA_FIM \n"
+    "group by ID_PRODUTOS, PRODUTOS_DESC, PRECO having sum(OPERACOES) > 0");
+// The attendant's name is looked up as the page runs, as over BICOENC,
+// once per attendant of the period (their sums first).
 const QString TAbastecimentosListFrm::QryPorFrentista = QStringLiteral(
-    "select FRENTISTA.NOME NOME, count(ID_PRODUTOS) OPERACOES, sum(LITROS) VOLUME, sum(DINHEIRO) VALOR from BICOENC \n"
-    "left outer join FRENTISTA on (FRENTISTA.COD_FRENTISTA=BICOENC.COD_FRENTISTA)\n"
-    "where BICOENC.DATAHORA between :DATA_INI and :DATA_FIM \n"
-    "group by FRENTISTA.NOME");
+    "select FRENTISTA.NOME NOME, sum(R.OPERACOES) OPERACOES, "
+    "case when sum(R.N_LITROS) > 0 then sum(R.LITROS) end VOLUME, "
+    "case when sum(R.N_DINHEIRO) > 0 then sum(R.DINHEIRO) end VALOR from \n"
+    "(select COD_FRENTISTA, sum(OPERACOES) OPERACOES, sum(LITROS) LITROS, sum(N_LITROS) N_LITROS, "
+    "sum(DINHEIRO) DINHEIRO, sum(N_DINHEIRO) N_DINHEIRO from RESUMO_BICOENC \n"
+    "where DIA between :DATA_INI and :DATA_FIM group by COD_FRENTISTA) R \n"
+    "left outer join FRENTISTA on (FRENTISTA.COD_FRENTISTA=R.COD_FRENTISTA)\n"
+    "group by FRENTISTA.NOME having sum(R.OPERACOES) > 0");
 const QString TAbastecimentosListFrm::QryPorBomba = QStringLiteral(
-    "select ID_BOMBA, count(*) OPERACOES, PRECO, PRODUTOS_DESC PRODUTO, sum(LITROS) VOLUME, sum(DINHEIRO) VALOR from "
-    "BICOENC \n"
-    "where DATAHORA between :DATA_INI and :DATA_FIM \n"
-    "group by ID_BOMBA, PRECO, PRODUTOS_DESC");
+    "select ID_BOMBA, sum(OPERACOES) OPERACOES, PRECO, PRODUTOS_DESC PRODUTO, "
+    "case when sum(N_LITROS) > 0 then sum(LITROS) end VOLUME, "
+    "case when sum(N_DINHEIRO) > 0 then sum(DINHEIRO) end VALOR from RESUMO_BICOENC \n"
+    "where DIA between :DATA_INI and :DATA_FIM \n"
+    "group by ID_BOMBA, PRECO, PRODUTOS_DESC having sum(OPERACOES) > 0");
 
 void TAbastecimentosListFrm::readFields(const FormFields& fields) {
   auto found = fields.find("IWRadioGroup1");
@@ -79,7 +92,7 @@ void TAbastecimentosListFrm::readFields(const FormFields& fields) {
 void TAbastecimentosListFrm::search(const Period& period) {
   TDataModule1& dm = DataModule1();
   const auto chosen = Grouping(IWRadioGroup1);
-  const db::Params params = period.params();
+  const db::Params params = period.dayParams();
   std::vector<db::Row> found = dm.open(*groupings()[chosen].sql, params);
   std::vector<db::Row> sums = dm.open(QryTotais, params);
   // Nothing above changed the page: a failing query leaves it as it was.

@@ -1,6 +1,7 @@
 #include "mirante/list_page.h"
 
 #include "mirante/datamodule_unit.h"
+#include "mirante/main_page.h"
 #include "mirante/settings.h"
 #include "mirante/user_session.h"
 #include "shared/db/error.h"
@@ -34,6 +35,8 @@ void TListPage::IWButton1Click(const FormFields& fields, TUserSession& session) 
     search(*check.period);
   } catch (const NoConnection&) {
     session.alert(kNoConnection);
+  } catch (const ConnectionFailed&) {
+    session.alert(kConnectionFailed);
   } catch (const db::DbError& e) {
     consoleLog(QStringLiteral("consulta falhou: ") + e.message());
     session.alert(kQueryFailed);

@@ -20,7 +20,7 @@ db::ConnectionParams sessionDatabase(const ConnectionSettings& s) {
 
 void TformMain::IWAppFormCreate(TUserSession& session) {
   TDataModule1& dm = session.dataModule();
-  dm.disconnect();
+  dm.configure({});
   try {
     const Config ini(CreateIniFile(Program::Mirante));
     const MiranteSettings deployment = readMiranteSettings(ini);
@@ -29,12 +29,7 @@ void TformMain::IWAppFormCreate(TUserSession& session) {
     const ConnectionSettings settings = readConnectionSettings(ini, Program::Mirante);
     // A web server has nobody to ask: the stored login is used.
     if (settings.loginPrompt) consoleLog(QStringLiteral("LoginPrompt ligado em [IBDB]: usando o login gravado"));
-    try {
-      dm.connect(sessionDatabase(settings));
-    } catch (const db::DbError& e) {
-      consoleLog(QStringLiteral("sessão sem conexão: ") + e.message());
-      session.alert(kConnectionFailed);
-    }
+    dm.configure([settings] { return sessionDatabase(settings); });
   } catch (const std::exception& e) {
     consoleLog(QStringLiteral("sessão sem conexão: ") + QString::fromUtf8(e.what()));
     session.alert(kStartFailed);

@@ -1,7 +1,8 @@
 #pragma once
 // TformMain: the application's main page, with the station's name and the
 // links to the two list pages. Its creation, once per session, completes
-// the configuration file and connects the session's database.
+// the configuration file and tells the session's data module its database,
+// which the first search connects.
 #include <QString>
 
 #include "mirante/web_form.h"
@@ -27,8 +28,8 @@ db::ConnectionParams sessionDatabase(const ConnectionSettings& settings);
 class TformMain final : public WebForm {
  public:
   // Completes the configuration file, reads the station's name and the
-  // connection settings, and connects the session's data module. A failure
-  // becomes an alert and leaves the session without a connection.
+  // connection settings, and configures the session's data module. A
+  // failure becomes an alert and leaves the session without a database.
   void IWAppFormCreate(TUserSession& session);
 
   std::string_view name() const override { return "principal"; }

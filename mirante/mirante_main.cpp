@@ -4,8 +4,9 @@
 //   Mirante_A [--bind ADDRESS] [--port PORT]
 //
 // ADDRESS defaults to every interface (0.0.0.0); PORT 0 takes any free
-// port. The session ceiling is [MIRANTE] MaxSessoes of the configuration
-// file beside the program. Ends on SIGINT or SIGTERM.
+// port. The session ceilings are [MIRANTE] MaxSessoes and
+// MaxSessoesPorEndereco of the configuration file beside the program.
+// Ends on SIGINT or SIGTERM.
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <thread>
 
 #include "mirante/server_controller.h"
 #include "mirante/settings.h"
@@ -58,9 +58,12 @@ int main(int argc, char** argv) {
   using namespace vexo;
   setCurrentProgram(Program::Mirante);
   mirante::ServerOptions options = parse(argc, argv);
-  options.maxSessions = mirante::readMiranteSettings(Config(mirante::configurationPath())).maxSessions;
+  const mirante::MiranteSettings settings = mirante::readMiranteSettings(Config(mirante::configurationPath()));
+  options.maxSessions = settings.maxSessions;
+  options.maxSessionsPerAddress = settings.maxSessionsPerAddress;
 
-  // The signals are taken by one waiting thread, which stops the server.
+  // The server runs on threads of its own; the main thread waits for the
+  // signal that stops it (blocked first, so no thread takes it).
   sigset_t stopping;
   sigemptyset(&stopping);
   sigaddset(&stopping, SIGINT);
@@ -70,19 +73,14 @@ int main(int argc, char** argv) {
 
   try {
     mirante::TIWServerController server(options);
-    const int port = server.bind();
-    std::thread waiter([&] {
-      int received = 0;
-      sigwait(&stopping, &received);
-      mirante::consoleLog(QStringLiteral("encerrando"));
-      server.stop();
-    });
-    mirante::consoleLog(QStringLiteral("Mirante_A atendendo em http://%1:%2/ (até %3 sessões)")
+    const int port = server.start();
+    mirante::consoleLog(QStringLiteral("Mirante_A atendendo em http://%1:%2/ (até %3 sessões, %4 por endereço)")
                             .arg(QString::fromStdString(options.bindAddress), QString::number(port),
-                                 QString::number(options.maxSessions)));
-    server.run();
-    kill(getpid(), SIGTERM);  // wakes the waiter when the server ended by itself
-    waiter.join();
+                                 QString::number(options.maxSessions), QString::number(options.maxSessionsPerAddress)));
+    int received = 0;
+    sigwait(&stopping, &received);
+    mirante::consoleLog(QStringLiteral("encerrando"));
+    server.stop();
   } catch (const std::exception& e) {
     std::cerr << "Mirante_A: " << e.what() << "\n";
     return 1;

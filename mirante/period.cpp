@@ -10,6 +10,8 @@ db::Params Period::params() const {
           {"DATA_FIM", last.toString(u"yyyy-MM-dd") + QStringLiteral(" 23:59:59.9999")}};
 }
 
+db::Params Period::dayParams() const { return {{"DATA_INI", first}, {"DATA_FIM", last}}; }
+
 PeriodCheck checkPeriod(const QString& initial, const QString& final) {
   auto first = text::parseDate(initial);
   if (!first) return {std::nullopt, kInitialDateInvalid};

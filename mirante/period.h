@@ -20,6 +20,9 @@ struct Period {
   // end is bound as text to keep the server's full precision (a tenth of a
   // millisecond), which a bound time of day with milliseconds would lose.
   db::Params params() const;
+  // The same period for the daily summaries: DATA_INI and DATA_FIM are the
+  // first and the last day.
+  db::Params dayParams() const;
 };
 
 // The typed dates as a period, or the alert that refuses them: the initial

@@ -24,19 +24,23 @@ const std::vector<html::WebColumn>& columns() {
 
 }  // namespace
 
+// Over the daily summaries (db/summaries.sql), with the rows, groups, total
+// and order of the same statements over PEDIDOS_ITENS: count(COD_PRODUTOS)
+// counts no item whose code is NULL.
 const QString TVendasListFrm::QryTotais = QStringLiteral(
-    "select  sum(SUBTOTAL) Valor\n"
-    "from PEDIDOS_ITENS \n"
-    "where DATAHORA between :DATA_INI and :DATA_FIM");
+    "select case when sum(N_SUBTOTAL) > 0 then sum(SUBTOTAL) end Valor\n"
+    "from RESUMO_PEDIDOS_ITENS \n"
+    "where DIA between :DATA_INI and :DATA_FIM");
 const QString TVendasListFrm::QryPorProduto = QStringLiteral(
-    "select COD_PRODUTOS, PRODUTO,   PRC_VENDA, count (COD_PRODUTOS) OPERACOES, sum(QUANTIDADE) QUANTIDADE, "
-    "sum(SUBTOTAL) VALOR from PEDIDOS_ITENS \n"
-    "where DATAHORA between :DATA_INI and :DATA_FIM \n"
-    "group by COD_PRODUTOS, PRODUTO, PRC_VENDA");
+    "select COD_PRODUTOS, PRODUTO, PRC_VENDA, iif(COD_PRODUTOS is null, 0, sum(ITENS)) OPERACOES, "
+    "case when sum(N_QUANTIDADE) > 0 then sum(QUANTIDADE) end QUANTIDADE, "
+    "case when sum(N_SUBTOTAL) > 0 then sum(SUBTOTAL) end VALOR from RESUMO_PEDIDOS_ITENS \n"
+    "where DIA between :DATA_INI and :DATA_FIM \n"
+    "group by COD_PRODUTOS, PRODUTO, PRC_VENDA having sum(ITENS) > 0");
 
 void TVendasListFrm::search(const Period& period) {
   TDataModule1& dm = DataModule1();
-  const db::Params params = period.params();
+  const db::Params params = period.dayParams();
   std::vector<db::Row> found = dm.open(QryPorProduto, params);
   std::vector<db::Row> sums = dm.open(QryTotais, params);
   // Nothing above changed the page: a failing query leaves it as it was.

@@ -1,7 +1,6 @@
 #include "mirante/server_controller.h"
 
-#include <httplib.h>
-
+#include <algorithm>
 #include <stdexcept>
 
 #include "mirante/html.h"
@@ -12,146 +11,193 @@ namespace vexo::mirante {
 namespace {
 
 constexpr const char* kHtml = "text/html; charset=utf-8";
-const std::string kSession = "/s/([0-9a-f]{64})/";
-const std::string kName = "([A-Za-z0-9_]{1,40})";
+constexpr std::string_view kSessionPrefix = "/s/";
 
 // No inline script or style, no framing, no address in the Referer header
 // (the session id is in every address), nothing kept in caches.
-httplib::Headers securityHeaders() {
-  return {{"Content-Security-Policy",
-           "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; form-action 'self'; "
-           "frame-ancestors 'none'; base-uri 'none'"},
-          {"X-Content-Type-Options", "nosniff"},
-          {"X-Frame-Options", "DENY"},
-          {"Referrer-Policy", "no-referrer"},
-          {"Cache-Control", "no-store"}};
+void addSecurityHeaders(http::Response& r) {
+  r.headers.insert(r.headers.begin(),
+                   {{"Content-Security-Policy",
+                     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; form-action 'self'; "
+                     "frame-ancestors 'none'; base-uri 'none'"},
+                    {"X-Content-Type-Options", "nosniff"},
+                    {"X-Frame-Options", "DENY"},
+                    {"Referrer-Policy", "no-referrer"}});
+  const bool cached = std::any_of(r.headers.begin(), r.headers.end(), [](const auto& h) { return h.first == "Cache-Control"; });
+  if (!cached) r.headers.emplace_back("Cache-Control", "no-store");
 }
 
-void redirect(httplib::Response& res, const QString& to) {
-  res.status = 303;
-  res.set_header("Location", to.toStdString());
+http::Response redirect(const QString& to) {
+  http::Response r;
+  r.status = 303;
+  r.headers.emplace_back("Location", to.toStdString());
+  return r;
 }
 
-void plainPage(httplib::Response& res, int status, const QString& text) {
-  res.status = status;
-  res.set_content(html::document({kMainTitle, {}},
-                                 html::banner(kSystemName) +
-                                     QStringLiteral("<main><p id=\"mensagem\">%1</p><p><a href=\"/\">Mirante</a></p></main>\n")
-                                         .arg(html::escape(text))),
-                  kHtml);
+http::Response plainPage(int status, const QString& text) {
+  http::Response r;
+  r.status = status;
+  r.contentType = kHtml;
+  r.body = html::document({kMainTitle, {}},
+                          html::banner(kSystemName) +
+                              QStringLiteral("<main><p id=\"mensagem\">%1</p><p><a href=\"/\">Mirante</a></p></main>\n")
+                                  .arg(html::escape(text)));
+  return r;
 }
 
-FormFields formFields(const httplib::Request& req) {
+// The pages of the HTTP layer's own refusals.
+http::Response refusalPage(int status) {
+  QString text;
+  switch (status) {
+    case 408: text = QStringLiteral("O pedido demorou demais para chegar e foi encerrado."); break;
+    case 413: text = QStringLiteral("O pedido é grande demais."); break;
+    case 431: text = QStringLiteral("O pedido tem cabeçalhos demais ou grandes demais."); break;
+    case 503: text = QStringLiteral("Conexões demais com o servidor. Tente novamente em alguns instantes."); break;
+    default: text = QStringLiteral("Pedido recusado."); break;
+  }
+  http::Response r = plainPage(status, text);
+  if (status == 503) r.headers.emplace_back("Retry-After", "10");
+  addSecurityHeaders(r);
+  return r;
+}
+
+bool isName(std::string_view text) {
+  return !text.empty() && text.size() <= 40 && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+FormFields formFields(const http::Request& request) {
   FormFields fields;
-  for (const auto& [name, value] : req.params) fields.emplace(name, QString::fromUtf8(value.c_str()));
+  for (const auto& [name, value] : request.fields) fields.emplace(name, QString::fromUtf8(value.c_str()));
   return fields;
+}
+
+std::string field(const http::Request& request, const char* name) {
+  auto found = request.fields.find(name);
+  return found == request.fields.end() ? std::string() : found->second;
+}
+
+const html::Resource* resourceAt(std::string_view path) {
+  for (const html::Resource& r : html::resources())
+    if (path == r.path) return &r;
+  return nullptr;
+}
+
+http::Response resource(const html::Resource& r) {
+  http::Response response;
+  response.contentType = r.contentType;
+  response.body = std::string(r.body);
+  response.headers.emplace_back("Cache-Control", "max-age=3600");
+  return response;
 }
 
 }  // namespace
 
 TIWServerController::TIWServerController(ServerOptions options)
     : options_(std::move(options)),
-      sessions_(options_.maxSessions, options_.sessionTimeout, options_.clock),
-      server_(std::make_unique<httplib::Server>()) {
+      sessions_(options_.maxSessions, options_.sessionTimeout, options_.clock, options_.maxSessionsPerAddress),
+      server_([this](const http::Request& r) { return serve(r); }, refusalPage, [&] {
+        http::Limits limits = options_.limits;
+        limits.threads = options_.threads;
+        return limits;
+      }()) {
   installWebPrompt();
-  const int threads = options_.threads;
-  server_->new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
-  server_->set_default_headers(securityHeaders());
-  server_->set_payload_max_length(64 * 1024);
-  routes();
   if (!options_.clock) sessions_.startReaper(options_.reapInterval);
 }
 
 TIWServerController::~TIWServerController() { stop(); }
 
-void TIWServerController::routes() {
-  httplib::Server& s = *server_;
-  s.Get("/", [this](const httplib::Request&, httplib::Response& res) { openSession(res); });
-  s.Get(kSession, [this](const httplib::Request& req, httplib::Response& res) { showPage(req.matches[1], res); });
-  s.Get(kSession + kName + "/" + kName, [this](const httplib::Request& req, httplib::Response& res) {
-    event(req.matches[1], req.matches[2], req.matches[3], {}, res);
-  });
-  s.Post(kSession + kName, [this](const httplib::Request& req, httplib::Response& res) {
-    event(req.matches[1], req.matches[2], req.get_param_value("evento"), formFields(req), res);
-  });
-  for (const html::Resource& r : html::resources()) {
-    s.Get(r.path, [&r](const httplib::Request&, httplib::Response& res) {
-      res.set_content(std::string(r.body), r.contentType);
-      res.set_header("Cache-Control", "max-age=3600");
-    });
+http::Response TIWServerController::serve(const http::Request& request) {
+  http::Response response;
+  try {
+    response = route(request);
+  } catch (const std::exception& e) {
+    consoleLog(QStringLiteral("falha ao atender um pedido: ") + QString::fromUtf8(e.what()));
+    response = plainPage(500, QStringLiteral("Erro interno do servidor."));
+  } catch (...) {
+    consoleLog(QStringLiteral("falha ao atender um pedido: erro desconhecido"));
+    response = plainPage(500, QStringLiteral("Erro interno do servidor."));
   }
-  s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
-    QString detail = QStringLiteral("erro desconhecido");
-    try {
-      if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-      detail = QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    consoleLog(QStringLiteral("falha ao atender um pedido: ") + detail);
-    plainPage(res, 500, QStringLiteral("Erro interno do servidor."));
-  });
-  s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.status == 404 && res.body.empty()) plainPage(res, 404, QStringLiteral("Página não encontrada."));
-  });
+  addSecurityHeaders(response);
+  return response;
 }
 
-void TIWServerController::openSession(httplib::Response& res) {
-  std::unique_ptr<SessionHold> hold = sessions_.create();
+http::Response TIWServerController::route(const http::Request& request) {
+  const std::string_view path = request.path;
+  const bool get = request.method == "GET", post = request.method == "POST", head = request.method == "HEAD";
+  if (const html::Resource* r = resourceAt(path); r && (get || head)) return resource(*r);
+  // HEAD: the headers of a page; no session is opened, held or changed.
+  if (head) {
+    http::Response r;
+    r.contentType = kHtml;
+    return r;
+  }
+  if (path == "/" && get) return openSession(request.clientAddress);
+  if (path.substr(0, kSessionPrefix.size()) == kSessionPrefix && path.size() > kSessionPrefix.size() + 64 &&
+      isSessionId(path.substr(kSessionPrefix.size(), 64)) && path[kSessionPrefix.size() + 64] == '/') {
+    const std::string id(path.substr(kSessionPrefix.size(), 64));
+    const std::string_view rest = path.substr(kSessionPrefix.size() + 65);
+    const std::size_t slash = rest.find('/');
+    if (rest.empty() && get) return showPage(id);
+    if (slash == std::string_view::npos && isName(rest) && post)
+      return event(id, std::string(rest), field(request, "evento"), formFields(request));
+    if (slash != std::string_view::npos && isName(rest.substr(0, slash)) && isName(rest.substr(slash + 1)) && get)
+      return event(id, std::string(rest.substr(0, slash)), std::string(rest.substr(slash + 1)), {});
+  }
+  return plainPage(404, QStringLiteral("Página não encontrada."));
+}
+
+http::Response TIWServerController::openSession(const std::string& address) {
+  bool addressFull = false;
+  std::unique_ptr<SessionHold> hold = sessions_.create(address, &addressFull);
   if (!hold) {
-    consoleLog(QStringLiteral("sessão recusada: o limite de %1 sessões foi atingido").arg(sessions_.maxSessions()));
-    res.set_header("Retry-After", "60");
-    plainPage(res, 503,
-              QStringLiteral("O número máximo de sessões simultâneas (%1) foi atingido. "
-                             "Tente novamente em alguns minutos.")
-                  .arg(sessions_.maxSessions()));
-    return;
+    const int ceiling = addressFull ? sessions_.maxPerAddress() : sessions_.maxSessions();
+    consoleLog(addressFull ? QStringLiteral("sessão recusada: o endereço %1 atingiu o limite de %2 sessões")
+                                 .arg(QString::fromStdString(address))
+                                 .arg(ceiling)
+                           : QStringLiteral("sessão recusada: o limite de %1 sessões foi atingido").arg(ceiling));
+    http::Response r = plainPage(
+        503, addressFull ? QStringLiteral("O número máximo de sessões simultâneas deste endereço (%1) foi atingido. "
+                                          "Tente novamente em alguns minutos.")
+                               .arg(ceiling)
+                         : QStringLiteral("O número máximo de sessões simultâneas (%1) foi atingido. "
+                                          "Tente novamente em alguns minutos.")
+                               .arg(ceiling));
+    r.headers.emplace_back("Retry-After", "60");
+    return r;
   }
   hold->session().start();
-  redirect(res, hold->session().url());
+  return redirect(hold->session().url());
 }
 
-void TIWServerController::showPage(const std::string& id, httplib::Response& res) {
+http::Response TIWServerController::showPage(const std::string& id) {
   std::unique_ptr<SessionHold> hold = sessions_.hold(id);
-  if (!hold) return redirect(res, QStringLiteral("/"));
+  if (!hold) return redirect(QStringLiteral("/"));
   TUserSession& session = hold->session();
   WebForm& form = session.activeForm();
   const QString body = form.render(session);
-  res.set_content(html::document({form.title(), session.takeAlerts()}, body), kHtml);
+  http::Response r;
+  r.contentType = kHtml;
+  r.body = html::document({form.title(), session.takeAlerts()}, body);
+  return r;
 }
 
-void TIWServerController::event(const std::string& id, const std::string& page, const std::string& control,
-                                const FormFields& fields, httplib::Response& res) {
+http::Response TIWServerController::event(const std::string& id, const std::string& page, const std::string& control,
+                                          const FormFields& fields) {
   std::unique_ptr<SessionHold> hold = sessions_.hold(id);
-  if (!hold) return redirect(res, QStringLiteral("/"));
+  if (!hold) return redirect(QStringLiteral("/"));
   TUserSession& session = hold->session();
   WebForm& form = session.activeForm();
   if (form.name() == page) form.click(control, fields, session);
-  redirect(res, session.url());
+  return redirect(session.url());
 }
 
-int TIWServerController::bind() {
-  if (options_.port == 0) port_ = server_->bind_to_any_port(options_.bindAddress);
-  else port_ = server_->bind_to_port(options_.bindAddress, options_.port) ? options_.port : -1;
-  if (port_ <= 0)
-    throw std::runtime_error("cannot listen on " + options_.bindAddress + ":" + std::to_string(options_.port));
+int TIWServerController::start() {
+  port_ = server_.start(options_.bindAddress, options_.port);
   return port_;
 }
 
-void TIWServerController::run() { server_->listen_after_bind(); }
-
-int TIWServerController::start() {
-  const int port = bind();
-  thread_ = std::thread([this] { run(); });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!server_->is_running() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  return port;
-}
-
-void TIWServerController::stop() {
-  server_->stop();
-  if (thread_.joinable()) thread_.join();
-}
+void TIWServerController::stop() { server_.stop(); }
 
 }  // namespace vexo::mirante

@@ -1,7 +1,7 @@
 #pragma once
 // TIWServerController: the web monitor's HTTP server. It serves the
-// application's pages to browsers on its thread pool, one session per
-// browser, tracked by the session id in the address:
+// application's pages to browsers over the HTTP layer (http_server.h), one
+// session per browser, tracked by the session id in the address:
 //
 //   GET  /                            a new session; its main page
 //   GET  /s/<id>/                     the page the session shows
@@ -11,21 +11,17 @@
 //
 // Events of a page the session no longer shows are ignored; an unknown or
 // ended session goes back to "/". Every event answers with a redirect to
-// the session's page, so a reload never repeats it.
+// the session's page, so a reload never repeats it. HEAD answers the
+// headers of a page without reaching the application: it opens no session
+// and changes none.
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "mirante/http_server.h"
 #include "mirante/session_registry.h"
 #include "mirante/settings.h"
 #include "mirante/web_form.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace vexo::mirante {
 
@@ -33,11 +29,12 @@ struct ServerOptions {
   std::string bindAddress = "0.0.0.0";
   int port = 1300;  // 0: any free port
   int maxSessions = kDefaultMaxSessions;
+  int maxSessionsPerAddress = kDefaultMaxSessionsPerAddress;
   std::chrono::milliseconds sessionTimeout = std::chrono::minutes(10);
   std::chrono::milliseconds reapInterval = std::chrono::seconds(15);
-  // Request threads; a browser's idle keep-alive connection holds one for a
-  // few seconds, so there are more than cores.
-  int threads = 32;
+  // Request threads; connections wait for them as events, so a few do.
+  int threads = 8;
+  http::Limits limits;  // its thread count is `threads`
   SessionRegistry::Clock clock;  // tests: a clock of their own, no reaper thread
 };
 
@@ -48,12 +45,9 @@ class TIWServerController {
   TIWServerController(const TIWServerController&) = delete;
   TIWServerController& operator=(const TIWServerController&) = delete;
 
-  // Binds the address and port; returns the port. Throws std::runtime_error
-  // when they cannot be bound.
-  int bind();
-  // Serves until stop(); call after bind().
-  void run();
-  // Binds and serves on a thread of its own (tests, benchmark).
+  // Listens on the address and port and serves on the HTTP layer's
+  // threads; returns the port. Throws std::runtime_error when they cannot
+  // be bound.
   int start();
   void stop();
 
@@ -61,16 +55,16 @@ class TIWServerController {
   SessionRegistry& sessions() { return sessions_; }
 
  private:
-  void routes();
-  void openSession(httplib::Response& res);
-  void showPage(const std::string& id, httplib::Response& res);
-  void event(const std::string& id, const std::string& page, const std::string& control, const FormFields& fields,
-             httplib::Response& res);
+  http::Response serve(const http::Request& request);
+  http::Response route(const http::Request& request);
+  http::Response openSession(const std::string& address);
+  http::Response showPage(const std::string& id);
+  http::Response event(const std::string& id, const std::string& page, const std::string& control,
+                       const FormFields& fields);
 
   ServerOptions options_;
   SessionRegistry sessions_;
-  std::unique_ptr<httplib::Server> server_;  // goes before the sessions
-  std::thread thread_;
+  http::Server server_;  // goes before the sessions
   int port_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <vector>
@@ -31,13 +32,19 @@ std::string newSessionId() {
   return id;
 }
 
+bool isSessionId(std::string_view text) {
+  return text.size() == 64 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 SessionHold::SessionHold(SessionRegistry& registry, std::shared_ptr<TUserSession> session)
     : session_(std::move(session)), release_{registry, session_->id()}, serving_(*session_) {}
 
 SessionHold::Release::~Release() { registry.release(id); }
 
-SessionRegistry::SessionRegistry(int maxSessions, std::chrono::milliseconds timeout, Clock clock)
+SessionRegistry::SessionRegistry(int maxSessions, std::chrono::milliseconds timeout, Clock clock, int maxPerAddress)
     : maxSessions_(maxSessions),
+      maxPerAddress_(maxPerAddress > 0 ? std::min(maxPerAddress, maxSessions) : maxSessions),
       timeout_(timeout),
       clock_(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })) {}
 
@@ -50,17 +57,24 @@ SessionRegistry::~SessionRegistry() {
   }
 }
 
-std::unique_ptr<SessionHold> SessionRegistry::create() {
+std::unique_ptr<SessionHold> SessionRegistry::create(const std::string& address, bool* addressFull) {
   std::shared_ptr<TUserSession> session;
   int open = 0;
   {
     std::lock_guard lock(mutex_);
-    if (int(sessions_.size()) >= maxSessions_) return nullptr;
+    const bool full = int(sessions_.size()) >= maxSessions_;
+    const bool fromAddress = !full && perAddress_[address] >= maxPerAddress_;
+    if (addressFull) *addressFull = fromAddress;
+    if (full || fromAddress) {
+      if (perAddress_[address] == 0) perAddress_.erase(address);
+      return nullptr;
+    }
     std::string id;
     do id = newSessionId();
     while (sessions_.count(id));
     session = std::make_shared<TUserSession>(id);
-    sessions_.emplace(id, Entry{session, clock_(), 1});
+    sessions_.emplace(id, Entry{session, clock_(), 1, address});
+    ++perAddress_[address];
     open = int(sessions_.size());
   }
   consoleLog(QStringLiteral("sessão iniciada (%1 aberta(s))").arg(open));
@@ -95,6 +109,7 @@ int SessionRegistry::reapExpired() {
     const auto now = clock_();
     for (auto it = sessions_.begin(); it != sessions_.end();) {
       if (it->second.holds == 0 && now - it->second.lastUse >= timeout_) {
+        if (--perAddress_[it->second.address] <= 0) perAddress_.erase(it->second.address);
         ending.push_back(std::move(it->second.session));
         it = sessions_.erase(it);
       } else {

@@ -1,7 +1,9 @@
 #pragma once
-// The open browser sessions: each one's id, last use and the requests it is
-// serving. New sessions stop at a ceiling; a session without requests for
-// the time-out ends, and with it its database connection.
+// The open browser sessions: each one's id, client address, last use and
+// the requests it is serving. New sessions stop at a ceiling, and at a
+// lower one per client address, so one careless client cannot take them
+// all; a session without requests for the time-out ends, and with it its
+// database connection.
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -48,14 +50,16 @@ class SessionRegistry {
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
   // `clock` defaults to the steady clock; tests pass their own.
-  SessionRegistry(int maxSessions, std::chrono::milliseconds timeout, Clock clock = {});
+  // `maxPerAddress` 0: the whole ceiling.
+  SessionRegistry(int maxSessions, std::chrono::milliseconds timeout, Clock clock = {}, int maxPerAddress = 0);
   ~SessionRegistry();
   SessionRegistry(const SessionRegistry&) = delete;
   SessionRegistry& operator=(const SessionRegistry&) = delete;
 
-  // A new session, held for the request that opens it; nothing when the
-  // ceiling is reached.
-  std::unique_ptr<SessionHold> create();
+  // A new session of a client address, held for the request that opens it;
+  // nothing when the ceiling, or the address's, is reached (then
+  // `addressFull` tells which).
+  std::unique_ptr<SessionHold> create(const std::string& address = {}, bool* addressFull = nullptr);
   // The session of an id, held for one request; nothing when the id is
   // unknown or its session ended.
   std::unique_ptr<SessionHold> hold(std::string_view id);
@@ -69,6 +73,7 @@ class SessionRegistry {
 
   int count() const;
   int maxSessions() const { return maxSessions_; }
+  int maxPerAddress() const { return maxPerAddress_; }
   std::chrono::milliseconds timeout() const { return timeout_; }
 
  private:
@@ -77,15 +82,18 @@ class SessionRegistry {
     std::shared_ptr<TUserSession> session;
     std::chrono::steady_clock::time_point lastUse;
     int holds = 0;
+    std::string address;
   };
   void release(const std::string& id);
   void stopReaper();
 
   const int maxSessions_;
+  const int maxPerAddress_;
   const std::chrono::milliseconds timeout_;
   const Clock clock_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, Entry> sessions_;
+  std::unordered_map<std::string, int> perAddress_;
   std::condition_variable wake_;
   bool stopping_ = false;
   std::thread reaper_;

@@ -1,5 +1,13 @@
 #include "mirante/settings.h"
 
+<<<<<<< HEAD
+=======
+#include <QDateTime>
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+>>>>>>> main
 #include "shared/config/maker.h"
 
 namespace vexo::mirante {
@@ -10,6 +18,9 @@ MiranteSettings readMiranteSettings(const Config& config) {
   s.webAddress = config.readString("MIRANTE", "EnderecoWeb", maker::kSite);
   const long long max = config.readInteger("MIRANTE", "MaxSessoes", kDefaultMaxSessions);
   s.maxSessions = max >= 1 && max <= 10000 ? int(max) : kDefaultMaxSessions;
+  const long long perAddress = config.readInteger("MIRANTE", "MaxSessoesPorEndereco", kDefaultMaxSessionsPerAddress);
+  s.maxSessionsPerAddress =
+      std::min(s.maxSessions, perAddress >= 1 && perAddress <= 10000 ? int(perAddress) : kDefaultMaxSessionsPerAddress);
   return s;
 }
 

@@ -5,6 +5,7 @@
 //   NomePosto    the station's name on every page
 //   EnderecoWeb  the web address in the main page's footer
 //   MaxSessoes   how many browser sessions (database connections) at once
+//   MaxSessoesPorEndereco  how many of them one client address may hold
 #include <QString>
 
 #include "shared/config/config_file.h"
@@ -16,9 +17,11 @@ struct MiranteSettings {
   QString stationName;
   QString webAddress;
   int maxSessions = 0;
+  int maxSessionsPerAddress = 0;  // at most maxSessions
 };
 
 inline constexpr int kDefaultMaxSessions = 50;
+inline constexpr int kDefaultMaxSessionsPerAddress = 10;
 
 MiranteSettings readMiranteSettings(const Config& config);
 

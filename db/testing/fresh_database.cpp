@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "db/station_database.h"
+#include "db/summaries.h"
+#include "shared/db/transaction.h"
 
 namespace vexo::db::testing {
 
@@ -50,7 +52,7 @@ ConnectionParams embeddedParams(const fs::path& file) {
 // test in a process of its own) copies it instead of building its own.
 fs::path buildTemplate() {
   // Bump the tag when the way the template is made changes.
-  std::size_t version = std::hash<std::string>{}("utf8-unicode-16k:" + stationScript().toStdString());
+  std::size_t version = std::hash<std::string>{}("utf8-unicode-16k:" + stationScript().toStdString() + summariesScript().toStdString());
   fs::path dir = fs::read_symlink("/proc/self/exe").parent_path();
   fs::path file = dir / (".station-template-" + std::to_string(version) + ".fdb");
   if (fs::exists(file)) return file;
@@ -101,6 +103,17 @@ std::optional<ConnectionParams> FreshDatabase::server() const {
   p.user = login->user;
   p.password = login->password;
   return p;
+}
+
+void removeSummaries(const Attachment& attachment) {
+  for (const char* ddl : {"drop trigger AIUD_RESUMO_BICOENC", "drop trigger AIUD_RESUMO_PEDIDOS_ITENS",
+                          "drop procedure RESUMO_BICOENC_SOMA", "drop procedure RESUMO_PEDIDOS_ITENS_SOMA",
+                          "drop table RESUMO_BICOENC", "drop table RESUMO_PEDIDOS_ITENS",
+                          "drop index IX_PEDIDOS_ITENS_DATAHORA"}) {
+    Transaction t(attachment);
+    t.executeDdl(ddl);
+    t.commit();
+  }
 }
 
 }  // namespace vexo::db::testing

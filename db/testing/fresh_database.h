@@ -53,6 +53,10 @@ class FreshDatabase {
   std::filesystem::path file_;
 };
 
+// Takes the daily summaries (db/summaries.sql) out of a fresh database, so
+// it stands for a station database made before them.
+void removeSummaries(const Attachment& attachment);
+
 }  // namespace vexo::db::testing
 
 // Skips the current test when no server login is known, or fails it when

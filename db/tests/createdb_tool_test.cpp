@@ -106,4 +106,35 @@ TEST(CreateDbTool, SetsUpTheStationUserAndItsLogin) {
   db.close();
 }
 
+// The daily summaries' upgrade on a database made before them.
+TEST(CreateDbTool, UpgradeAddsAndFillsTheSummariesOnce) {
+  vexo::db::testing::FreshDatabase fresh;
+  const QString path = QString::fromStdString(fresh.file().string());
+  auto summed = [&] {
+    Attachment db = Attachment::connect(fresh.embedded());
+    Transaction tr(db);
+    const int operations = tr.scalar("select sum(OPERACOES) from RESUMO_BICOENC").toInt();
+    tr.commit();
+    db.close();
+    return operations;
+  };
+  {
+    Attachment db = Attachment::connect(fresh.embedded());
+    vexo::db::testing::removeSummaries(db);
+    Transaction tr(db);
+    tr.execute("insert into BICOENC (ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, NIVEL_PRECO, LITROS, DATAHORA) "
+               "values (1, 1, 1, 1, 1, 10, '2024-03-10 08:00')");
+    tr.commit();
+    db.close();
+  }
+  QString output;
+  ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("daily summaries added and filled")) << output.toStdString();
+  EXPECT_EQ(summed(), 1);
+  ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("already there")) << output.toStdString();
+  EXPECT_EQ(summed(), 1);
+  EXPECT_EQ(runTool({"--upgrade", "--force", path}), 2);
+}
+
 }  // namespace

@@ -12,6 +12,11 @@ using vexo::db::testing::FreshDatabase;
 
 namespace {
 
+// The daily summaries (db/summaries.sql, tested with the web monitor's
+// pages) are rows derived by triggers, keyed by day and connection: they
+// follow none of the station tables' conventions.
+const char* const kNotSummaries = "rdb$relation_name not starting with 'RESUMO_'";
+
 class Schema : public ::testing::Test {
  protected:
   FreshDatabase fresh;
@@ -40,7 +45,7 @@ TEST_F(Schema, EveryTableHasItsColumnsInOrder) {
     for (const char* column : columns)
       EXPECT_NE(std::find(actual.begin(), actual.end(), QString(column)), actual.end()) << table << "." << column;
   }
-  EXPECT_EQ(count("select count(*) from rdb$relations where rdb$system_flag = 0"),
+  EXPECT_EQ(count(QStringLiteral("select count(*) from rdb$relations where rdb$system_flag = 0 and ") + kNotSummaries),
             int(vexo::db::testing::kStationColumns.size() + vexo::db::testing::kReferenceColumns.size()));
 }
 
@@ -79,7 +84,8 @@ TEST_F(Schema, ColumnTypesTheProgramsRelyOn) {
 }
 
 TEST_F(Schema, EveryKeyHasItsGeneratorAndTrigger) {
-  auto tables = tr.select("select trim(rdb$relation_name) from rdb$relations where rdb$system_flag = 0");
+  auto tables = tr.select(
+      QStringLiteral("select trim(rdb$relation_name) from rdb$relations where rdb$system_flag = 0 and ") + kNotSummaries);
   ASSERT_FALSE(tables.empty());
   for (const Row& t : tables) {
     QString table = t[0].toString();

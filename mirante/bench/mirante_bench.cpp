@@ -1,29 +1,51 @@
-// mirante-bench: page times of the web monitor under load.
+// mirante-bench: the web monitor under load. Prints figures; asserts none.
 //
 // A fresh station database on the local Firebird server gets a month of
-// movement (100,000 fuelings and 20,000 sale items); then 20 browser
-// sessions at once each search the whole month on the fuelings page (by
-// product, by attendant, by pump) and on the sales page, several rounds.
-// Prints the median and the 95th percentile of the page times (a search is
-// its POST, the redirect and the page), and the sessions' database
-// connections as the server counts them. Goal: 95th percentile under 200 ms.
+// movement (March 2024: --month-fuelings, 100,000 by default, and a fifth
+// as many sale items). Then:
+//   1. pages: --sessions browser sessions at once (20) each search the
+//      whole month on the fuelings page (by product, attendant, pump), on
+//      the sales page and an empty period, --rounds times; median and 95th
+//      percentile per page, and each page's ratio to the empty-period page;
+//   2. the same after eleven more months of history around March
+//      (--history-fuelings, 900,000: a year of 1,000,000);
+//   3. the sales statement over the raw items of the year, with and
+//      without IX_PEDIDOS_ITENS_DATAHORA, beside the summaries' one;
+//   4. the summaries' triggers: recordings as the forecourt monitor makes
+//      them (fueling, its waiting copy, stock and tank, commit), and bare
+//      fueling inserts, with the triggers on and off;
+//   5. hostile clients: a browser's page while 40 connections send one
+//      header line a second, and the server's memory while 8 connections
+//      send 2 million header lines each.
+// Goals: 95th percentile under 200 ms for every page, flat from a month to
+// a year; triggers under 10 % of the recording; the browser's page within
+// a second beside the slow clients; memory growth under 50 MB, given back.
 //
 //   VEXO_FB_USER=SYSDBA VEXO_FB_PASSWORD=... build/bin/mirante-bench [--sessions N] [--rounds N]
+//       [--month-fuelings N] [--history-fuelings N] [--threads N] [--skip-hostile]
 //
 // (scripts/firebird-server sysdba-password prints the local server's password.)
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <atomic>
 #include <barrier>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include "db/summaries.h"
 #include "db/testing/fresh_database.h"
 #include "mirante/sample/sample_station.h"
+#include "mirante/sales_page.h"
 #include "mirante/server_controller.h"
 #include "platform/os/ini_profile.h"
 #include "shared/program.h"
@@ -34,15 +56,9 @@ namespace {
 using namespace vexo;
 using Steady = std::chrono::steady_clock;
 
-struct Figures {
-  std::mutex mutex;
-  std::map<std::string, std::vector<double>> milliseconds;  // by page kind
-  int failures = 0;
-  void add(const std::string& kind, double ms) {
-    std::lock_guard lock(mutex);
-    milliseconds[kind].push_back(ms);
-  }
-};
+double msSince(Steady::time_point start) {
+  return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+}
 
 double percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
@@ -51,67 +67,325 @@ double percentile(std::vector<double> values, double p) {
   return values[at];
 }
 
-// One browser: opens its session, then searches the month on both pages.
-void browse(int port, int rounds, std::barrier<>& together, Figures& figures, const std::function<void()>& opened) {
+struct Figures {
+  std::mutex mutex;
+  std::map<std::string, std::vector<double>> milliseconds;  // by page kind
+  int failures = 0;
+  void add(const std::string& kind, double ms, bool ok) {
+    std::lock_guard lock(mutex);
+    milliseconds[kind].push_back(ms);
+    if (!ok) ++failures;
+  }
+};
+
+// ---- Movement made on the server (fast enough for a year) -------------------
+
+// `count` fuelings spread over `days` days from `first`, between 06:00 and
+// 22:00, over four pumps of two nozzles, three attendants and one that is
+// not registered; a fifth as many sale items.
+void generate(db::Attachment& station, const QDate& first, int days, int count) {
+  const QString day = first.toString(u"yyyy-MM-dd");
+  db::Transaction t(station);
+  t.executeDdl(QStringLiteral(R"(execute block as
+declare i integer = 0; declare p integer; declare n integer; declare f integer; declare l numeric(18,3);
+declare pr numeric(18,3); declare d varchar(30); declare moment timestamp;
+begin
+  while (i < %1) do begin
+    p = 1 + cast(floor(rand() * 4) as integer);
+    n = 1 + cast(floor(rand() * 2) as integer);
+    f = mod(p + n - 2, 4) + 1;
+    d = decode(f, 1, 'GASOLINA COMUM', 2, 'GASOLINA ADITIVADA', 3, 'ETANOL', 'DIESEL S10');
+    pr = decode(f, 1, 5.890, 2, 6.190, 3, 3.990, 6.090);
+    l = 5 + cast(floor(rand() * 55000) as integer) / 1000.0;
+    moment = cast('%2' as timestamp) + cast(floor(rand() * %3) as integer) + (6 + rand() * 16) / 24.0;
+    insert into BICOENC (ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, ENC_LITROS, ENC_DINHEIRO, PRODUTOS_DESC,
+                         NIVEL_PRECO, LITROS, DINHEIRO, PRECO, DATAHORA, ID_TANQUE, UNIDADE)
+      values (:n, :p, iif(rand() < 0.025, 9, 1 + cast(floor(rand() * 3) as integer)), :f, 0, 0, :d, 1, :l,
+              cast(:l * :pr as numeric(18,2)), :pr, :moment, :f, 'L');
+    if (mod(i, 5) = 0) then
+      insert into PEDIDOS_ITENS (COD_PEDIDOS, COD_PRODUTOS, REF_PRODUTOS, NUM_ITEM, PRODUTO, PRC_VENDA, QUANTIDADE,
+                                 SUBTOTAL, VALOR_DESCONTO, ENABLED, DATAHORA)
+        values (0, 100 + :f, 100 + :f, 1, 'PRODUTO ' || :f, 3.5 * :f, 1 + :n, 3.5 * :f * (1 + :n), 0, 1, :moment);
+    i = i + 1;
+  end
+end)")
+                   .arg(count)
+                   .arg(day)
+                   .arg(days));
+  t.commit();
+}
+
+void setTriggers(db::Attachment& station, bool active) {
+  db::Transaction t(station);
+  for (const char* trigger : {"AIUD_RESUMO_BICOENC", "AIUD_RESUMO_PEDIDOS_ITENS"})
+    t.executeDdl(QStringLiteral("alter trigger %1 %2").arg(trigger, active ? "active" : "inactive"));
+  t.commit();
+}
+
+// Bulk movement: raw rows with the triggers off, then the summaries filled.
+void addMovement(db::Attachment& station, const QDate& first, int days, int count) {
+  setTriggers(station, false);
+  generate(station, first, days, count);
+  setTriggers(station, true);
+  db::fillSummaries(station);
+}
+
+// ---- Pages under load ----------------------------------------------------------
+
+// One browser: opens its session, then searches the period on both pages
+// and an empty period.
+void browse(int port, int rounds, std::barrier<>& together, Figures& figures) {
   httplib::Client client("127.0.0.1", port);
   client.set_read_timeout(60, 0);
-  auto location = [](const httplib::Result& r) { return r ? r->get_header_value("Location") : std::string(); };
-  auto timed = [&](const std::string& kind, const std::function<httplib::Result()>& request, const std::string& page) {
+  auto timed = [&](const std::string& kind, const std::string& page, httplib::Params fields, bool expectResult) {
+    fields.emplace("evento", "IWButton1");
+    const std::string session = page.substr(0, page.rfind('/', page.size() - 1) + 1);
     const auto start = Steady::now();
-    auto result = request();
-    auto shown = client.Get(page.c_str());
-    const double ms = std::chrono::duration<double, std::milli>(Steady::now() - start).count();
-    const bool ok = result && result->status == 303 && shown && shown->status == 200 &&
-                    shown->body.find("id=\"resultado\"") != std::string::npos &&
+    auto posted = client.Post(page.c_str(), fields);
+    auto shown = client.Get(session.c_str());
+    const double ms = msSince(start);
+    const bool ok = posted && posted->status == 303 && shown && shown->status == 200 &&
+                    (shown->body.find("id=\"resultado\"") != std::string::npos) == expectResult &&
                     shown->body.find("class=\"alerta\"") == std::string::npos;
-    if (!ok) {
-      std::lock_guard lock(figures.mutex);
-      ++figures.failures;
-    }
-    figures.add(kind, ms);
+    figures.add(kind, ms, ok);
   };
-  const std::string session = location(client.Get("/"));
+  auto opened = client.Get("/");
+  const std::string session = opened ? opened->get_header_value("Location") : std::string();
   client.Get(session.c_str());
-  opened();
-  together.arrive_and_wait();  // every session asks at once
   const httplib::Params month{{"IWEdit1", "01/03/2024"}, {"IWEdit2", "31/03/2024"}};
+  const httplib::Params empty{{"IWEdit1", "01/03/2023"}, {"IWEdit2", "31/03/2023"}};
+  // A session's first search connects it to the database: timed apart.
+  client.Get((session + "principal/IWLink1").c_str());
+  timed("primeira busca (conecta)", session + "abastecimentos", empty, false);
+  client.Get((session + "abastecimentos/IWLink2").c_str());
+  together.arrive_and_wait();  // every session asks at once
+  const char* kinds[] = {"abastecimentos por produto", "abastecimentos por frentista", "abastecimentos por bomba"};
   for (int round = 0; round < rounds; ++round) {
     client.Get((session + "principal/IWLink1").c_str());
-    const char* kinds[] = {"abastecimentos por produto", "abastecimentos por frentista", "abastecimentos por bomba"};
     for (int grouping = 0; grouping < 3; ++grouping) {
       httplib::Params fields = month;
       fields.emplace("IWRadioGroup1", std::to_string(grouping));
-      fields.emplace("evento", "IWButton1");
-      timed(kinds[grouping], [&] { return client.Post((session + "abastecimentos").c_str(), fields); }, session);
+      timed(kinds[grouping], session + "abastecimentos", fields, true);
     }
+    timed("periodo vazio", session + "abastecimentos", empty, false);
     client.Get((session + "abastecimentos/IWLink2").c_str());
     client.Get((session + "principal/IWLink2").c_str());
-    httplib::Params fields = month;
-    fields.emplace("evento", "IWButton1");
-    timed("vendas por produto", [&] { return client.Post((session + "vendas").c_str(), fields); }, session);
+    timed("vendas por produto", session + "vendas", month, true);
     client.Get((session + "vendas/IWLink2").c_str());
   }
 }
 
-int connections(db::Attachment& station) {
-  db::Transaction t(station);
-  return t
-      .scalar("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and "
-              "MON$SYSTEM_FLAG = 0")
-      .toInt();
+void measurePages(const char* title, int port, int sessions, int rounds) {
+  Figures figures;
+  std::barrier together(sessions + 1);
+  std::vector<std::thread> browsers;
+  for (int i = 0; i < sessions; ++i)
+    browsers.emplace_back(browse, port, rounds, std::ref(together), std::ref(figures));
+  together.arrive_and_wait();
+  const auto start = Steady::now();
+  for (auto& b : browsers) b.join();
+  const double empty = percentile(figures.milliseconds["periodo vazio"], 0.5);
+  const std::vector<double> first = std::move(figures.milliseconds["primeira busca (conecta)"]);
+  figures.milliseconds.erase("primeira busca (conecta)");
+  std::printf("\n%s: %d sessions at once, %d rounds each (%.1f s)\n", title, sessions, rounds, msSince(start) / 1000);
+  std::printf("  %-30s %6s %10s %8s %10s\n", "page", "pages", "median ms", "p95 ms", "median/empty");
+  for (const auto& [kind, values] : figures.milliseconds)
+    std::printf("  %-30s %6zu %10.1f %8.1f %10.1f\n", kind.c_str(), values.size(), percentile(values, 0.5),
+                percentile(values, 0.95), empty > 0 ? percentile(values, 0.5) / empty : 0.0);
+  std::printf("  failed pages: %d (goal: every p95 under 200 ms)\n", figures.failures);
+  std::printf("  a session's first search, which connects it (all at once): median %.1f ms, p95 %.1f ms\n",
+              percentile(first, 0.5), percentile(first, 0.95));
+}
+
+// ---- Statements and triggers --------------------------------------------------------
+
+double statementMs(db::Attachment& station, const QString& sql, const db::Params& params, int times = 5) {
+  std::vector<double> ms;
+  for (int i = 0; i < times; ++i) {
+    db::Transaction t(station, db::TransactionOptions::readCommitted());
+    const auto start = Steady::now();
+    t.select(sql, params);
+    ms.push_back(msSince(start));
+    t.rollback();
+  }
+  return percentile(ms, 0.5);
+}
+
+void measureSalesIndex(db::Attachment& station) {
+  const QString raw = QStringLiteral(
+      "select COD_PRODUTOS, PRODUTO, PRC_VENDA, count(COD_PRODUTOS) OPERACOES, sum(QUANTIDADE) QUANTIDADE, "
+      "sum(SUBTOTAL) VALOR from PEDIDOS_ITENS where DATAHORA between :DATA_INI and :DATA_FIM "
+      "group by COD_PRODUTOS, PRODUTO, PRC_VENDA");
+  const db::Params month{{"DATA_INI", QDateTime(QDate(2024, 3, 1), QTime(0, 0))},
+                         {"DATA_FIM", QStringLiteral("2024-03-31 23:59:59.9999")}};
+  const double indexed = statementMs(station, raw, month);
+  auto setIndex = [&](bool active) {
+    db::Transaction t(station);
+    t.executeDdl(QStringLiteral("alter index IX_PEDIDOS_ITENS_DATAHORA %1").arg(active ? "active" : "inactive"));
+    t.commit();
+  };
+  setIndex(false);
+  const double scanned = statementMs(station, raw, month);
+  setIndex(true);
+  const double summaries = statementMs(station, mirante::TVendasListFrm::QryPorProduto,
+                                       {{"DATA_INI", QDate(2024, 3, 1)}, {"DATA_FIM", QDate(2024, 3, 31)}});
+  std::printf("\nsales of March over the year's raw items: %.1f ms with IX_PEDIDOS_ITENS_DATAHORA, %.1f ms without; "
+              "%.1f ms over the summaries\n",
+              indexed, scanned, summaries);
+}
+
+// Milliseconds per fueling: recorded as the forecourt monitor does (each
+// its own transaction), or bare inserts in one transaction.
+double recordingMs(db::Attachment& station, int count, bool whole) {
+  const auto start = Steady::now();
+  std::optional<db::Transaction> batch;
+  if (!whole) batch.emplace(station, db::TransactionOptions::concurrency());
+  for (int i = 0; i < count; ++i) {
+    std::optional<db::Transaction> own;
+    if (whole) own.emplace(station, db::TransactionOptions::concurrency());
+    db::Transaction& t = whole ? *own : *batch;
+    const db::Params row{{"BOMBA", 1 + i % 4}, {"PRODUTO", 1 + i % 4}, {"LITROS", Decimal(20000 + i, 3)},
+                         {"DINHEIRO", Decimal(117800 + i, 3)}, {"DATAHORA", QDateTime(QDate(2024, 4, 1 + i % 28), QTime(12, 0))}};
+    const char* values =
+        " (ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, ENC_LITROS, ENC_DINHEIRO, PRODUTOS_DESC, NIVEL_PRECO, LITROS, "
+        "DINHEIRO, PRECO, DATAHORA, ID_TANQUE, UNIDADE) values (1, :BOMBA, 1, :PRODUTO, 0, 0, 'GASOLINA COMUM', 1, "
+        ":LITROS, :DINHEIRO, 5.890, :DATAHORA, :PRODUTO, 'L')";
+    t.execute(QStringLiteral("insert into BICOENC") + values, row);
+    if (whole) {
+      t.execute(QStringLiteral("insert into BICOENC_TEMP") + values, row);
+      const db::Params stock{{"PRODUTO", 1 + i % 4}, {"LITROS", Decimal(20000 + i, 3)}};
+      t.execute("update PRODUTOS set EST_ATUAL = EST_ATUAL - :LITROS where ID_PRODUTOS = :PRODUTO", stock);
+      t.execute("update TANQUE set LITROS_ATUAL = LITROS_ATUAL - :LITROS where COD_PRODUTOS = :PRODUTO", stock);
+      t.commit();
+    }
+  }
+  if (batch) batch->commit();
+  return msSince(start) / count;
+}
+
+void measureTriggers(db::Attachment& station) {
+  std::printf("\nsummary triggers (ms per fueling, on / off):\n");
+  for (const bool whole : {true, false}) {
+    const int count = whole ? 1000 : 5000;
+    recordingMs(station, 100, whole);  // warm
+    const double on = recordingMs(station, count, whole);
+    setTriggers(station, false);
+    const double off = recordingMs(station, count, whole);
+    setTriggers(station, true);
+    db::fillSummaries(station);
+    std::printf("  %-48s %7.3f / %7.3f  (+%.1f %%)\n",
+                whole ? "recording (fueling, copy, stock, tank, commit)" : "bare insert into BICOENC", on, off,
+                off > 0 ? (on - off) / off * 100 : 0.0);
+  }
+  std::printf("  goal: under 10 %% of the recording\n");
+}
+
+// ---- Hostile clients -------------------------------------------------------------------
+
+int rawConnection(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(uint16_t(port));
+  ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+long residentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+void measureHostile(int port) {
+  std::atomic<bool> going{true};
+  std::vector<std::thread> slow;
+  for (int i = 0; i < 40; ++i)
+    slow.emplace_back([&, port] {
+      while (going) {  // a new connection whenever the server closed the last
+        const int fd = rawConnection(port);
+        if (fd < 0) return;
+        bool open = ::send(fd, "GET / HTTP/1.1\r\nHost: posto\r\n", 29, MSG_NOSIGNAL) > 0;
+        for (int line = 0; open && going; ++line) {
+          std::this_thread::sleep_for(std::chrono::seconds(1));
+          const std::string header = "X-Linha-" + std::to_string(line) + ": 1\r\n";
+          open = ::send(fd, header.data(), header.size(), MSG_NOSIGNAL) > 0;
+        }
+        ::close(fd);
+      }
+    });
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  std::vector<double> ms;
+  for (int i = 0; i < 20; ++i) {
+    httplib::Client browser("127.0.0.1", port);
+    browser.set_read_timeout(30, 0);
+    const auto start = Steady::now();
+    auto opened = browser.Get("/");
+    if (opened && opened->status == 303) browser.Get(opened->get_header_value("Location").c_str());
+    ms.push_back(msSince(start));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  going = false;
+  for (auto& t : slow) t.join();
+  std::printf("\n40 connections sending a header line a second: a browser's main page median %.1f ms, worst %.1f ms "
+              "(goal: within a second)\n",
+              percentile(ms, 0.5), percentile(ms, 1.0));
+
+  const long before = residentKb();
+  std::atomic<long> peak{before};
+  std::atomic<bool> flooding{true};
+  std::thread watch([&] {
+    while (flooding) {
+      peak = std::max(peak.load(), residentKb());
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  std::vector<std::thread> floods;
+  std::atomic<long> refused{0};
+  for (int i = 0; i < 8; ++i)
+    floods.emplace_back([&, port] {
+      const int fd = rawConnection(port);
+      if (fd < 0) return;
+      std::string chunk = "GET / HTTP/1.1\r\nHost: posto\r\n";
+      std::string lines;
+      for (int l = 0; l < 10000; ++l) lines += "X-Muitas: linhas\r\n";
+      bool open = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0;
+      for (int sent = 0; open && sent < 2000000; sent += 10000)
+        open = ::send(fd, lines.data(), lines.size(), MSG_NOSIGNAL) > 0;
+      char answer[64] = {};
+      if (::recv(fd, answer, sizeof answer - 1, 0) > 0 && std::strstr(answer, " 431 ")) ++refused;
+      ::close(fd);
+    });
+  for (auto& t : floods) t.join();
+  flooding = false;
+  watch.join();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  std::printf("8 connections sending 2 million header lines each (%ld refused with 431): resident memory %ld MB "
+              "before, %ld MB at most (+%ld MB), %ld MB after (goal: under +50 MB, given back)\n",
+              refused.load(), before / 1024, peak.load() / 1024, (peak.load() - before) / 1024, residentKb() / 1024);
 }
 
 int intOption(const QStringList& args, const char* name, int fallback) {
   const int at = int(args.indexOf(QString::fromLatin1(name)));
-  return at >= 0 && at + 1 < args.size() ? std::max(1, args[at + 1].toInt()) : fallback;
+  return at >= 0 && at + 1 < args.size() ? std::max(0, args[at + 1].toInt()) : fallback;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const int sessions = intOption(app.arguments(), "--sessions", 20);
-  const int rounds = intOption(app.arguments(), "--rounds", 5);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures as they come, also into a file
+  const QStringList args = app.arguments();
+  const int sessions = std::max(1, intOption(args, "--sessions", 20));
+  const int rounds = std::max(1, intOption(args, "--rounds", 5));
+  const int monthFuelings = intOption(args, "--month-fuelings", 100000);
+  const int historyFuelings = intOption(args, "--history-fuelings", 900000);
   if (!db::testing::serverLogin()) {
     std::fprintf(stderr, "mirante-bench: set VEXO_FB_USER and VEXO_FB_PASSWORD to the local Firebird server's login\n");
     return 2;
@@ -128,53 +402,41 @@ int main(int argc, char** argv) {
       ini.writeString("IBDB", "Password", login.password.toStdString());
     }
     db::Attachment station = db::Attachment::connect(login);
-
-    const auto filling = Steady::now();
     {
       db::Transaction t(station);
       mirante::sample::registerStation(t);
-      mirante::sample::MovementSpec month{QDate(2024, 3, 1), 25, 4000, 800, 7};
-      const auto made = mirante::sample::addMovement(t, month);
       t.commit();
-      std::printf("movement: %d fuelings and %d sale items from 01/03/2024 to 25/03/2024 (%.1f s)\n", made.fuelings,
-                  made.saleItems, std::chrono::duration<double>(Steady::now() - filling).count());
     }
 
     mirante::ServerOptions options;
     options.bindAddress = "127.0.0.1";
     options.port = 0;
-    options.maxSessions = sessions + 5;
+    options.maxSessions = 2 * sessions + 50;
+    options.maxSessionsPerAddress = options.maxSessions;  // every browser here comes from 127.0.0.1
+    options.threads = std::max(1, intOption(args, "--threads", options.threads));
     mirante::TIWServerController server(options);
     const int port = server.start();
 
-    Figures figures;
-    std::barrier together(sessions + 1);
-    std::barrier opened(sessions + 1);
-    std::vector<std::thread> browsers;
-    for (int i = 0; i < sessions; ++i)
-      browsers.emplace_back(browse, port, rounds, std::ref(together), std::ref(figures),
-                            [&opened] { opened.arrive_and_wait(); });
-    opened.arrive_and_wait();
-    const int open = connections(station);
-    const auto start = Steady::now();
-    together.arrive_and_wait();
-    for (auto& b : browsers) b.join();
-    const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
+    auto filling = Steady::now();
+    addMovement(station, QDate(2024, 3, 1), 31, monthFuelings);
+    std::printf("a month: %d fuelings and %d sale items in March 2024 (%.1f s)\n", monthFuelings, monthFuelings / 5,
+                msSince(filling) / 1000);
+    measurePages("a month", port, sessions, rounds);
 
-    std::vector<double> all;
-    std::printf("%d sessions at once, %d rounds each, whole month per search (%.1f s)\n", sessions, rounds, seconds);
-    std::printf("%-30s %8s %10s %10s\n", "page", "pages", "median ms", "p95 ms");
-    for (const auto& [kind, values] : figures.milliseconds) {
-      std::printf("%-30s %8zu %10.1f %10.1f\n", kind.c_str(), values.size(), percentile(values, 0.5),
-                  percentile(values, 0.95));
-      all.insert(all.end(), values.begin(), values.end());
-    }
-    std::printf("%-30s %8zu %10.1f %10.1f\n", "all searches", all.size(), percentile(all, 0.5), percentile(all, 0.95));
-    std::printf("database connections of the sessions: %d (sessions open: %d)\n", open, server.sessions().count());
-    std::printf("goal: 95th percentile under 200 ms; failed pages: %d\n", figures.failures);
+    filling = Steady::now();
+    addMovement(station, QDate(2023, 10, 1), 151, historyFuelings * 5 / 11);  // October to February
+    addMovement(station, QDate(2024, 4, 1), 183, historyFuelings - historyFuelings * 5 / 11);  // April to September
+    std::printf("\na year: %d more fuelings from October 2023 to September 2024 (%.1f s)\n", historyFuelings,
+                msSince(filling) / 1000);
+    measurePages("March among a year", port, sessions, rounds);
+
+    measureSalesIndex(station);
+    measureTriggers(station);
+    if (!args.contains("--skip-hostile")) measureHostile(port);
+
     server.stop();
     station.close();
-    return figures.failures ? 1 : 0;
+    return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mirante-bench: %s\n", e.what());
     return 1;

@@ -234,15 +234,18 @@ TEST_F(MiranteHttp, LimparShowsTheHintAgainWithTodaysDates) {
   EXPECT_EQ(page.count("value=\"15/03/2024\""), 2);
 }
 
-TEST_F(MiranteHttp, TwoSessionsHoldTwoConnectionsAndKeepTheirOwnPages) {
+TEST_F(MiranteHttp, TwoSessionsHoldTwoConnectionsFromTheirFirstSearchAndKeepTheirOwnPages) {
   addStationMovement();
   startServer();
-  EXPECT_EQ(serverConnections(), 0);
   Browser first = onPage("IWLink1");
   Browser second = onPage("IWLink2");
   EXPECT_NE(first.sessionUrl(), second.sessionUrl());
-  EXPECT_EQ(serverConnections(), 2);
+  EXPECT_EQ(serverConnections(), 0);  // the pages before a search need no connection
   first.search("abastecimentos", "10/03/2024", "11/03/2024");
+  EXPECT_EQ(serverConnections(), 1);
+  second.search("vendas", "10/03/2024", "11/03/2024");
+  first.search("abastecimentos", "10/03/2024", "11/03/2024");
+  EXPECT_EQ(serverConnections(), 2);
   EXPECT_TRUE(second.page().contains("<h1>Controle de Vendas</h1>"));
   EXPECT_EQ(textOf(first.page(), "OPERACOES"), "5");
   EXPECT_EQ(server->sessions().count(), 2);
@@ -252,6 +255,8 @@ TEST_F(MiranteHttp, AnIdleSessionEndsAfterTenMinutesAndClosesItsConnection) {
   startServer();
   Browser idle = onPage("IWLink1");
   Browser busy = onPage("IWLink1");
+  idle.search("abastecimentos", "10/03/2024", "11/03/2024");
+  busy.search("abastecimentos", "10/03/2024", "11/03/2024");
   ASSERT_EQ(serverConnections(), 2);
 
   steady.advance(9min);
@@ -265,7 +270,7 @@ TEST_F(MiranteHttp, AnIdleSessionEndsAfterTenMinutesAndClosesItsConnection) {
   const QString page = idle.page();
   EXPECT_TRUE(page.contains("id=\"IWLink1\""));
   EXPECT_TRUE(busy.page().contains("<h1>Controle de Abastecimentos</h1>"));
-  EXPECT_EQ(serverConnections(), 2);
+  EXPECT_EQ(serverConnections(), 1);
 }
 
 TEST_F(MiranteHttp, SessionsStopAtTheCeilingWithAClearPage) {
@@ -275,7 +280,7 @@ TEST_F(MiranteHttp, SessionsStopAtTheCeilingWithAClearPage) {
   EXPECT_EQ(b.open(), 303);
   EXPECT_EQ(c.open(), 503);
   EXPECT_TRUE(textOf(c.lastBody(), "mensagem")->contains("O número máximo de sessões simultâneas (2)"));
-  EXPECT_EQ(serverConnections(), 2);
+  EXPECT_EQ(serverConnections(), 0);
   EXPECT_TRUE(a.page().contains("id=\"IWLink1\""));  // the open sessions go on
 }
 
@@ -318,16 +323,15 @@ TEST_F(MiranteHttp, AFailedConnectionAlertsWithoutShowingTheLogin) {
     startServer();
     Browser b = browser();
     b.open();
-    const QString page = b.lastBody();
-    EXPECT_EQ(alertsOf(page), QStringList{kConnectionFailed});
-    for (const QString& secret : {login.password, login.user, login.databasePath, QString("3141")})
-      EXPECT_FALSE(page.contains(secret));
-    EXPECT_EQ(serverConnections(), 0);
+    EXPECT_TRUE(alertsOf(b.lastBody()).isEmpty());  // the main page connects nothing
 
     b.click("principal", "IWLink1");
     const QString listed = b.search("abastecimentos", "10/03/2024", "11/03/2024");
-    EXPECT_EQ(alertsOf(listed), QStringList{kNoConnection});
+    EXPECT_EQ(alertsOf(listed), QStringList{kConnectionFailed});
+    for (const QString& secret : {login.password, login.user, login.databasePath, QString("3141")})
+      EXPECT_FALSE(listed.contains(secret));
     EXPECT_TRUE(listed.contains(kHint));  // the page keeps its state
+    EXPECT_EQ(serverConnections(), 0);
     server.reset();
   }
 }
@@ -352,6 +356,7 @@ TEST_F(MiranteHttp, AFailedQueryAlertsAndKeepsThePage) {
 TEST_F(MiranteHttp, ASessionWhoseConnectionTheServerDroppedStillEnds) {
   startServer();
   Browser b = onPage("IWLink1");
+  b.search("abastecimentos", "10/03/2024", "11/03/2024");
   {
     db::Transaction t(station);  // e.g. the database server restarted during the night
     t.execute("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and MON$SYSTEM_FLAG = 0");
@@ -371,8 +376,9 @@ TEST_F(MiranteHttp, AConfigurationFileThatCannotBeWrittenAlerts) {
   startServer();
   Browser b = browser();
   b.open();
-  EXPECT_EQ(alertsOf(b.lastBody()),
-            (QStringList{"Erro no processo de criação de arquivo INI de Configurações Default.", kConnectionFailed}));
+  EXPECT_EQ(alertsOf(b.lastBody()), QStringList{"Erro no processo de criação de arquivo INI de Configurações Default."});
+  b.click("principal", "IWLink1");
+  EXPECT_EQ(alertsOf(b.search("abastecimentos", "10/03/2024", "11/03/2024")), QStringList{kConnectionFailed});
 }
 
 TEST_F(MiranteHttp, EachNewSessionCompletesTheConfigurationFile) {

@@ -41,13 +41,14 @@ void MiranteTest::writeConfig(const QMap<QString, QString>& ibdb, const QMap<QSt
     ini.writeString("MIRANTE", it.key().toStdString(), it.value().toStdString());
 }
 
-void MiranteTest::startServer(int maxSessions) {
+void MiranteTest::startServer(int maxSessions, const std::function<void(ServerOptions&)>& adjust) {
   ServerOptions options;
   options.bindAddress = "127.0.0.1";
   options.port = 0;
   options.maxSessions = maxSessions;
   options.threads = 8;
   options.clock = [this] { return steady.now(); };
+  if (adjust) adjust(options);
   server = std::make_unique<TIWServerController>(options);
   server->start();
 }

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,7 +44,8 @@ class MiranteTest : public ::testing::Test {
   // The configuration beside the program: the fixture's login to the
   // fresh database, changed by `edit` before the server starts.
   void writeConfig(const QMap<QString, QString>& ibdb, const QMap<QString, QString>& mirante = {});
-  void startServer(int maxSessions = 10);
+  // `adjust` changes the options before the server starts (limits).
+  void startServer(int maxSessions = 10, const std::function<void(ServerOptions&)>& adjust = {});
 
   // Rows of the test, committed.
   void addFuelings(const std::vector<sample::Fueling>& fuelings);

@@ -23,7 +23,8 @@ TEST(SampleStation, EveryGeneratorEndsPastItsTablesKeys) {
   const auto keys = t.select(
       "select trim(r.rdb$relation_name), trim(f.rdb$field_name) from rdb$relations r "
       "join rdb$relation_fields f on f.rdb$relation_name = r.rdb$relation_name and f.rdb$field_position = 0 "
-      "where r.rdb$system_flag = 0 and r.rdb$view_blr is null");
+      "where r.rdb$system_flag = 0 and r.rdb$view_blr is null "
+      "and r.rdb$relation_name not starting with 'RESUMO_'");  // the daily summaries have no key of their own
   ASSERT_GT(keys.size(), 20u);
   for (const db::Row& row : keys) {
     const QString table = row[0].toString(), key = row[1].toString();

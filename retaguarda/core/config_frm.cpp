@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
@@ -50,7 +51,8 @@ QString qtFilter(const QString& caption, const QString& pattern) {
 
 }  // namespace
 
-TConfigFrm::TConfigFrm(data::TDM1& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+TConfigFrm::TConfigFrm(data::TDM1& dm, ConfigFrmOptions options, QWidget* parent)
+    : QDialog(parent), dm_(dm), options_(options) {
   setObjectName("ConfigFrm");
   setWindowTitle("Configurações");
   setModal(true);
@@ -62,21 +64,27 @@ TConfigFrm::TConfigFrm(data::TDM1& dm, QWidget* parent) : QDialog(parent), dm_(d
   Tabs->addTab(buildPathTab("Caminho do Arquivo de Ajuda:", HelpFilePath, "Arquivo de Ajuda",
                             qtFilter("Arquivo de Ajuda", "*.chm"), nullptr),
                "Arquivo de Ajuda");
-  Tabs->addTab(buildPathTab("Caminho da Imagem:", LogoPath, "Logomarca", qtFilter("Imagem", "*.jpg"), &LogoImage),
-               "Logomarca");
-  auto* monitor = new QWidget(this);
-  EnableLogFile = new QCheckBox("Habilitar Log em Arquivo", monitor);
-  auto* monitorLayout = new QVBoxLayout(monitor);
-  monitorLayout->addWidget(EnableLogFile);
-  monitorLayout->addStretch();
-  Tabs->addTab(monitor, "Monitoria");
+  if (!island()) {
+    Tabs->addTab(buildPathTab("Caminho da Imagem:", LogoPath, "Logomarca", qtFilter("Imagem", "*.jpg"), &LogoImage),
+                 "Logomarca");
+    auto* monitor = new QWidget(this);
+    EnableLogFile = new QCheckBox("Habilitar Log em Arquivo", monitor);
+    auto* monitorLayout = new QVBoxLayout(monitor);
+    monitorLayout->addWidget(EnableLogFile);
+    monitorLayout->addStretch();
+    Tabs->addTab(monitor, "Monitoria");
+  }
+  Tabs->setTabVisible(0, options_.printerTab);
 
   SalvarBtn = new QPushButton("Salvar", this);
   CancelarBtn = new QPushButton("Cancelar", this);
   SairBtn = new QPushButton("Sair", this);
   for (QPushButton* b : {SalvarBtn, CancelarBtn, SairBtn}) b->setAutoDefault(false);
   connect(SalvarBtn, &QPushButton::clicked, this, &TConfigFrm::Save);
-  connect(SairBtn, &QPushButton::clicked, this, &TConfigFrm::Save);
+  if (island())
+    connect(SairBtn, &QPushButton::clicked, this, &TConfigFrm::leave);
+  else
+    connect(SairBtn, &QPushButton::clicked, this, &TConfigFrm::Save);
   connect(CancelarBtn, &QPushButton::clicked, this, &TConfigFrm::EditCancel);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -128,6 +136,11 @@ QWidget* TConfigFrm::buildPrinterTab() {
   padraoLayout->addWidget(DefTNome);
   padraoLayout->addWidget(DefTVal);
   UsaECF = new QCheckBox("Usar ECF", tab);
+  if (island()) {
+    UsaECF->hide();
+    GavetaSanRe->setEnabled(false);  // inert on the island
+    connect(GavetaInstalada, &QCheckBox::clicked, this, &TConfigFrm::CheckBox10Click);
+  }
 
   auto* model = new QGridLayout;
   model->addWidget(new QLabel("Modelo ECF:", tab), 0, 0);
@@ -168,8 +181,9 @@ QWidget* TConfigFrm::buildPrinterTab() {
 QWidget* TConfigFrm::buildTaxGrid(QWidget* parent) {
   auto* box = new QWidget(parent);
   DBGrid1 = new QTableView(box);
-  auto* model = new data::DatasetModel(
-      tributos_, {{"CODECF", "Código", {}}, {"NOME", "Nome", {}}, {"VALORTRIB", "Valor", "##0.00"}}, box);
+  QList<data::GridColumn> columns = {{"CODECF", "Código", {}}, {"NOME", "Nome", {}}, {"VALORTRIB", "Valor", "##0.00"}};
+  if (island()) columns = {{"NOME", "Tributo", {}}, {"VALORTRIB", "Valor %", "##0.00"}};
+  auto* model = new data::DatasetModel(tributos_, columns, box);
   DBGrid1->setModel(model);
   model->follow(DBGrid1->selectionModel());
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -240,7 +254,7 @@ QWidget* TConfigFrm::buildDatabaseTab() {
   auto* pick = new QToolButton(tab);
   pick->setText("...");
   connect(pick, &QToolButton::clicked, this, [this] {
-    choosePath(DatabasePath, "Base de Dados", qtFilter("Banco de Dados", "*.ib"));
+    choosePath(DatabasePath, "Base de Dados", qtFilter("Banco de Dados", island() ? "*.gdb" : "*.ib"));
   });
   auto* path = new QHBoxLayout;
   path->addWidget(DatabasePath);
@@ -291,11 +305,12 @@ QWidget* TConfigFrm::buildPathTab(const QString& caption, QLineEdit*& edit, cons
 void TConfigFrm::choosePath(QLineEdit* edit, const QString& title, const QString& filter) {
   if (auto picked = ui::prompt().openFile(title, programDirectoryText(), filter)) {
     edit->setText(*picked);
-    if (edit == LogoPath) showLogo();
+    if (LogoPath && edit == LogoPath) showLogo();
   }
 }
 
 void TConfigFrm::showLogo() {
+  if (!LogoPath) return;
   QPixmap logo(LogoPath->text());
   LogoImage->setPixmap(logo.isNull() ? QPixmap()
                                      : logo.scaled(LogoImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -320,6 +335,14 @@ void TConfigFrm::AlteraIncluirTributos1Click() {
   for (QWidget* w : std::initializer_list<QWidget*>{DBGrid1, Navigator, TribNome, TribValor}) w->setEnabled(true);
 }
 
+void TConfigFrm::CheckBox10Click() { enableDrawerOptions(GavetaInstalada->isChecked()); }
+
+void TConfigFrm::enableDrawerOptions(bool enabled) {
+  for (QWidget* w : std::initializer_list<QWidget*>{EnableGavetaTest, GavetaInterv, GavetaDinheiro->parentWidget()})
+    w->setEnabled(enabled);
+  if (!island()) GavetaSanRe->setEnabled(enabled);
+}
+
 void TConfigFrm::FormActivate() {
   if (dm_.connected()) dm_.OpenIBArray({tributos_});
 }
@@ -334,8 +357,8 @@ void TConfigFrm::showEvent(QShowEvent* event) {
 
 void TConfigFrm::LoadDefaultIniVars() {
   try {
-    Config config(CreateIniFile(Program::Retaguarda));
-    loaded_ = loadConfigValues(config);
+    Config config(CreateIniFile(options_.program));
+    loaded_ = loadConfigValues(config, options_.program);
     setFieldValues(loaded_);
   } catch (const std::exception&) {
     // A field that could not be filled keeps what it showed.
@@ -352,10 +375,9 @@ void TConfigFrm::setFieldValues(const ConfigValues& v) {
   GavetaInterv->setChecked(v.gavetaInterv);
   GavetaDinheiro->setChecked(v.gavetaVenda == 0);
   GavetaTodas->setChecked(v.gavetaVenda == 1);
-  // The drawer's options follow the box as it was loaded, not later clicks.
-  for (QWidget* w : std::initializer_list<QWidget*>{EnableGavetaTest, GavetaSanRe, GavetaInterv,
-                                                    GavetaDinheiro->parentWidget()})
-    w->setEnabled(v.gavetaInstalada);
+  // The drawer's options follow the box as it was loaded (and, on the
+  // island, as it is clicked).
+  enableDrawerOptions(v.gavetaInstalada);
   // 48 characters for what is typed; a longer stored text stays whole.
   MsgP->setMaxLength(std::max(48, int(v.msgP.size())));
   MsgP->setText(v.msgP);
@@ -371,8 +393,8 @@ void TConfigFrm::setFieldValues(const ConfigValues& v) {
   LoginPrompt->setChecked(v.loginPrompt);
   DatabasePath->setText(v.databasePath);
   HelpFilePath->setText(v.helpFilePath);
-  EnableLogFile->setChecked(v.enableLogFile);
-  LogoPath->setText(v.logoPath);
+  if (EnableLogFile) EnableLogFile->setChecked(v.enableLogFile);
+  if (LogoPath) LogoPath->setText(v.logoPath);
   ComboBox1Click();
   showLogo();
 }
@@ -401,8 +423,8 @@ ConfigValues TConfigFrm::fieldValues() const {
   v.loginPrompt = LoginPrompt->isChecked();
   v.databasePath = DatabasePath->text();
   v.helpFilePath = HelpFilePath->text();
-  v.enableLogFile = EnableLogFile->isChecked();
-  v.logoPath = LogoPath->text();
+  if (EnableLogFile) v.enableLogFile = EnableLogFile->isChecked();
+  if (LogoPath) v.logoPath = LogoPath->text();
   return v;
 }
 
@@ -421,21 +443,18 @@ void TConfigFrm::Save() {
 // Writes the file and the tax rows; a failure is shown and logged.
 bool TConfigFrm::writeSettings() {
   try {
-    Config config(CreateIniFile(Program::Retaguarda));
-    saveConfigValues(config, fieldValues(), loaded_);
+    Config config(CreateIniFile(options_.program));
+    saveConfigValues(config, fieldValues(), loaded_, options_.program);
     loaded_ = fieldValues();
-    if (tributos_->isEditing()) {
-      binder_->updateRecord();
-      tributos_->post();
+    if (island() && !dm_.connected()) {
+      // Without a connection there are no tax rows to write: say so.
+      ui::prompt().message("Atenção",
+                           "Configurações gravadas.\nSem conexão com a Base de Dados: os Tributos do ECF não foram "
+                           "gravados.",
+                           Icon::Information);
+      return true;
     }
-    if (tributos_->hasPendingUpdates()) {
-      {
-        db::Savepoint savepoint(dm_.IBTransaction1());
-        tributos_->applyUpdates();
-        savepoint.release();
-      }
-      dm_.commitByRule();
-    }
+    saveTaxRows();
     return true;
   } catch (const std::exception& error) {
     const auto* dbError = dynamic_cast<const db::DbError*>(&error);
@@ -443,6 +462,41 @@ bool TConfigFrm::writeSettings() {
     WriteErrorLog("Falha ao Salvar as Configurações (Procedure ConfigFrm.Save)", reason);
     ui::prompt().message("Atenção :: Erro", "Não foi possível salvar as Configurações.\n" + reason, Icon::Error);
     return false;
+  }
+}
+
+void TConfigFrm::saveTaxRows() {
+  if (tributos_->isEditing()) {
+    binder_->updateRecord();
+    tributos_->post();
+  }
+  if (!tributos_->hasPendingUpdates()) return;
+  {
+    db::Savepoint savepoint(dm_.IBTransaction1());
+    tributos_->applyUpdates();
+    savepoint.release();
+  }
+  dm_.commitByRule();
+}
+
+void TConfigFrm::keyPressEvent(QKeyEvent* event) {
+  if (island() && event->key() == Qt::Key_Escape) return;  // Esc has no effect on the island
+  QDialog::keyPressEvent(event);
+}
+
+// The island's "Sair": closes at once, writing nothing.
+void TConfigFrm::leave() {
+  closing_ = true;
+  dropTaxChanges();
+  done(Rejected);
+}
+
+// The island closes its tax rows with the window.
+void TConfigFrm::done(int result) {
+  QDialog::done(result);
+  if (island() && dm_.connected() && tributos_->isActive()) {
+    dropTaxChanges();
+    dm_.CloseIBArray({tributos_});
   }
 }
 

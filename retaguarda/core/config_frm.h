@@ -1,8 +1,14 @@
 #pragma once
-// TConfigFrm: the back office's settings window ("Configurações"). It edits
-// the point of sale's fiscal printer settings and tax codes (TRIBECF), the
-// database connection, the help file, the logo and one setting of the
-// forecourt monitor, and writes back only what changed.
+// TConfigFrm: the settings window ("Configurações") of the back office and
+// of the island. It edits the point of sale's fiscal printer settings and
+// tax codes (TRIBECF), the database connection and the help file, and in
+// the back office also the logo and one setting of the forecourt monitor;
+// it writes back only what changed.
+//
+// The island's window differs: no "Usar ECF", an inert withdrawal-drawer
+// box, drawer options that follow "Gaveta Instalada" at once, "Sair" that
+// leaves without writing, Esc that does nothing, the keys of its hidden
+// tabs kept, and the printer tab only once the main window exists.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -20,11 +26,20 @@
 
 namespace vexo::retaguarda {
 
+struct ConfigFrmOptions {
+  Program program = Program::Retaguarda;
+  // The fiscal printer tab; the island hides it before its main window exists.
+  bool printerTab = true;
+};
+
 class TConfigFrm : public QDialog {
   Q_OBJECT
  public:
-  explicit TConfigFrm(data::TDM1& dm, QWidget* parent = nullptr);
+  explicit TConfigFrm(data::TDM1& dm, QWidget* parent = nullptr) : TConfigFrm(dm, ConfigFrmOptions{}, parent) {}
+  TConfigFrm(data::TDM1& dm, ConfigFrmOptions options, QWidget* parent = nullptr);
   ~TConfigFrm() override;
+
+  bool island() const { return options_.program == Program::Ilha; }
 
   data::Dataset* DstTribECF() const { return tributos_; }
   ConfigValues fieldValues() const;
@@ -48,9 +63,10 @@ class TConfigFrm : public QDialog {
   QRadioButton *Local, *Remoto;
   QCheckBox* LoginPrompt;
   // Other tabs
-  QLineEdit *HelpFilePath, *LogoPath;
-  QLabel* LogoImage;
-  QCheckBox* EnableLogFile;
+  QLineEdit* HelpFilePath;
+  QLineEdit* LogoPath = nullptr;  // the back office only, as the two below
+  QLabel* LogoImage = nullptr;
+  QCheckBox* EnableLogFile = nullptr;
   QTabWidget* Tabs;
   QPushButton *SalvarBtn, *CancelarBtn, *SairBtn;
 
@@ -64,11 +80,22 @@ class TConfigFrm : public QDialog {
   void RadioGroup1Click();
   void AlteraIncluirTributos1Click();
   void FormActivate();
+  // The island's "Gaveta Instalada": its three options follow it.
+  void CheckBox10Click();
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void reject() override { Save(); }
+  // Esc and the title bar's close: the back office asks to save; the
+  // island leaves without writing (and ignores Esc).
+  void reject() override {
+    if (island())
+      leave();
+    else
+      Save();
+  }
+  void keyPressEvent(QKeyEvent* event) override;
+  void done(int result) override;
 
  private:
   QWidget* buildPrinterTab();
@@ -79,9 +106,13 @@ class TConfigFrm : public QDialog {
   void choosePath(QLineEdit* edit, const QString& title, const QString& filter);
   void showLogo();
   bool writeSettings();
+  void saveTaxRows();
   void dropTaxChanges();
+  void leave();
+  void enableDrawerOptions(bool enabled);
 
   data::TDM1& dm_;
+  ConfigFrmOptions options_;
   data::Dataset* tributos_;
   data::FieldBinder* binder_;
   ConfigValues loaded_;

@@ -1,7 +1,9 @@
 #pragma once
-// The values that the back office's settings window edits, read from the
-// configuration file and written back where they changed.
+// The values that the settings windows of the back office and the island
+// edit, read from the configuration file and written back where they
+// changed. Each program loads and saves its own set of keys.
 #include <QString>
+#include <vector>
 
 #include "shared/config/config_file.h"
 
@@ -33,6 +35,10 @@ struct ConfigValues {
   QString helpFilePath;   // [HELP]
   bool enableLogFile = false;  // [MONITORIA]
   QString logoPath;       // [IMAGEM]
+  // The island's tabs that never show ([OS], [NOTAFISCAL], [ORCAMENTO],
+  // [BOLETO], [COTACAO], [MULTILOJA], [LOG]): their values as read, in the
+  // order of hiddenKeys().
+  std::vector<QString> hidden;
 
   bool remote() const { return conexaoRemota == 1; }
   friend bool operator==(const ConfigValues&, const ConfigValues&) = default;
@@ -41,14 +47,28 @@ struct ConfigValues {
 // The model item of the Bematech FI II, whose library has a settings file of its own.
 constexpr int kBematechFi2 = 1;
 
-ConfigValues loadConfigValues(const Config& config);
+// A key of the island's hidden tabs and how it compares.
+struct HiddenKey {
+  enum class Kind { Text, Integer, Boolean, Float };
+  QString section, key;
+  Kind kind;
+  QString readDefault;
+};
+// In the order of saving.
+const std::vector<HiddenKey>& hiddenKeys();
 
-// Writes each value that differs from the file, in the window's order; a key
-// that is missing from the file is written when the value differs from what
-// was loaded (Loaded). With the FI II model it also writes the port into
-// Bemafi32.ini. With a local database the server name is one blank; a new
-// database path writes its folder (IbDBDir) first. Throws on failure.
-void saveConfigValues(Config& config, const ConfigValues& values, const ConfigValues& loaded);
+// Reads the keys of the program's settings window (the back office's or
+// the island's) with their read defaults.
+ConfigValues loadConfigValues(const Config& config, Program program = Program::Retaguarda);
+
+// Writes each value that differs from the file, in the program's order; a
+// key that is missing from the file is written only when the value differs
+// from what was loaded (Loaded), so an untouched missing key stays missing.
+// With the FI II model it also writes the port into Bemafi32.ini. With a
+// local database the server name is one blank; a new database path writes
+// its folder (IbDBDir) first. Throws on failure.
+void saveConfigValues(Config& config, const ConfigValues& values, const ConfigValues& loaded,
+                      Program program = Program::Retaguarda);
 
 // The FI II library's settings file beside the programs.
 QString bemafiIniPath();

@@ -17,6 +17,7 @@
 #include "retaguarda/core/config_frm.h"
 #include "retaguarda/core/main_menu.h"
 #include "shared/app/about_box.h"
+#include "shared/app/main_window_parts.h"
 #include "shared/config/config_file.h"
 #include "shared/config/maker.h"
 #include "shared/ui/prompt.h"
@@ -57,29 +58,6 @@ QString withKey(const QString& caption, const QKeySequence& key) {
   return caption + "\t" + key.toString(QKeySequence::NativeText);
 }
 
-// The client area's picture, stretched over it.
-class BackgroundArea : public QMdiArea {
- public:
-  using QMdiArea::QMdiArea;
-  void setPicture(const QPixmap& picture) {
-    picture_ = picture;
-    stretch();
-  }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QMdiArea::resizeEvent(event);
-    stretch();
-  }
-
- private:
-  void stretch() {
-    if (!picture_.isNull() && viewport()->width() > 0)
-      setBackground(picture_.scaled(viewport()->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-  }
-  QPixmap picture_;
-};
-
 }  // namespace
 
 TPrincipalFrm::TPrincipalFrm(data::TDM1& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
@@ -91,7 +69,7 @@ TPrincipalFrm::TPrincipalFrm(data::TDM1& dm, QWidget* parent) : QMainWindow(pare
   auto* row = new QHBoxLayout(central);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  mdi_ = new BackgroundArea(central);
+  mdi_ = new app::BackgroundArea(central);
   mdi_->setObjectName("MdiArea");
   row->addWidget(mdi_, 1);
   setCentralWidget(central);
@@ -204,18 +182,7 @@ void TPrincipalFrm::buildToolBar() {
     if (main) connect(button, &QToolButton::clicked, this, [this, name = b.item] { openItem(name); });
     top->addWidget(button);
   }
-  auto* spacer = new QWidget(top);
-  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  top->addWidget(spacer);
-  logoLabel_ = new QLabel("Posto de Combustível", top);
-  logoLabel_->setObjectName("LogoLabel");
-  logoLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  logoLabel_->setEnabled(false);
-  QFont logoFont("Arial Black", 16);
-  logoFont.setBold(true);
-  logoLabel_->setFont(logoFont);
-  logoLabel_->setContentsMargins(0, 0, 12, 0);
-  top->addWidget(logoLabel_);
+  logoLabel_ = app::addLogoLabel(top, "Posto de Combustível");
   addToolBar(Qt::TopToolBarArea, top);
 }
 
@@ -258,12 +225,7 @@ void TPrincipalFrm::buildStatusBar() {
   panels_[2]->setText("Status: Desconectado");
 }
 
-void TPrincipalFrm::loadBackground() {
-  QPixmap picture;
-  const QString path = programDirectoryText() + "/background.jpg";
-  hasBackground_ = QFile::exists(path) && picture.load(path);
-  if (hasBackground_) static_cast<BackgroundArea*>(mdi_)->setPicture(picture);
-}
+void TPrincipalFrm::loadBackground() { hasBackground_ = app::loadBackground(*static_cast<app::BackgroundArea*>(mdi_)); }
 
 void TPrincipalFrm::LoadDefaultIniVars() {
   Config config(CreateIniFile(Program::Retaguarda));
@@ -330,10 +292,7 @@ void TPrincipalFrm::FecharClick() {
 }
 
 void TPrincipalFrm::closeEvent(QCloseEvent* event) {
-  auto answer = ui::prompt().ask("Confirmação",
-                                 "Sair do Sistema?\n\nLembretes:\n- Realize \"Cópias de Segurança\" periódicas.",
-                                 ui::Buttons::YesNo, ui::Answer::No, ui::Icon::Question);
-  if (answer == ui::Answer::Yes)
+  if (app::confirmExit())
     event->accept();
   else
     event->ignore();

@@ -1,8 +1,13 @@
 #include "retaguarda/fiscal/fiscal_windows.h"
 
 #include "retaguarda/core/child_catalog.h"
+#include "retaguarda/fiscal/encerrantes_list.h"
 #include "retaguarda/fiscal/inventario_cad.h"
 #include "retaguarda/fiscal/inventario_itens_cad.h"
+#include "retaguarda/fiscal/sintegra_info_cad.h"
+#include "retaguarda/fiscal/sintegra_list.h"
+#include "retaguarda/fiscal/sintegra_reducao_z_cad.h"
+#include "retaguarda/fiscal/venda_list.h"
 
 namespace vexo::fiscal {
 
@@ -12,6 +17,14 @@ void registerFiscalWindows() {
                                   [](ChildContext& c) -> QWidget* { return new TInventarioCadFrm(c); });
   retaguarda::registerChildWindow("CadInventario_ItensMnu",
                                   [](ChildContext& c) -> QWidget* { return new TInventario_ItensCadFrm(c); });
+  retaguarda::registerChildWindow("CadReducaoZMnu",
+                                  [](ChildContext& c) -> QWidget* { return new TSintegraReducaoZCadFrm(c); });
+  retaguarda::registerChildWindow("CadInformanteMnu",
+                                  [](ChildContext& c) -> QWidget* { return new TSintegraInfoCadFrm(c); });
+  registerSintegraList();
+  retaguarda::registerChildWindow("ListagemdeEncerrantes1",
+                                  [](ChildContext& c) -> QWidget* { return new TEncerrantesListFrm(c); });
+  retaguarda::registerChildWindow("ListagemdeVendas1", [](ChildContext& c) -> QWidget* { return new TVendaListFrm(c); });
 }
 
 }  // namespace vexo::fiscal

@@ -1,7 +1,9 @@
 #pragma once
 // The fiscal windows in the back office's menus: "CadInventarioMnu" and
 // "CadInventario_ItensMnu" open TInventarioCadFrm and
-// TInventario_ItensCadFrm (target vexo_fiscal).
+// TInventario_ItensCadFrm; the listings: "ListagemdeEncerrantes1" and
+// "ListagemdeVendas1" open TEncerrantesListFrm and TVendaListFrm (target
+// vexo_fiscal).
 namespace vexo::fiscal {
 
 void registerFiscalWindows();

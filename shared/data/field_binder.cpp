@@ -114,6 +114,22 @@ void FieldBinder::bind(QComboBox* box, const QString& field) {
   connect(box, &QComboBox::activated, this, [this, n = bindings_.size() - 1] { storeFrom(bindings_[n]); });
 }
 
+void FieldBinder::bind(QButtonGroup* group, QWidget* box, const QString& field) {
+  auto load = [this, group, field] {
+    QAbstractButton* on = nullptr;
+    if (dataset_->hasField(field) && !dataset_->field(field).isNull())
+      on = group->button(int(dataset_->field(field).toInt64()));
+    group->setExclusive(on != nullptr);  // an exclusive group cannot show no choice
+    for (QAbstractButton* button : group->buttons()) button->setChecked(button == on);
+    group->setExclusive(true);
+  };
+  auto store = [this, group, field] {
+    if (group->checkedId() >= 0) dataset_->setField(field, db::Value(qint64(group->checkedId())));
+  };
+  add(box, field, load, store);
+  connect(group, &QButtonGroup::idClicked, this, [this, n = bindings_.size() - 1] { storeFrom(bindings_[n]); });
+}
+
 void FieldBinder::load() {
   loading_ = true;
   for (const auto& b : bindings_) b.load();

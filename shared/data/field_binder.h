@@ -2,6 +2,7 @@
 // Binds entry controls to a dataset's fields: each control shows the current
 // row, and what the user types goes into the row being edited. An empty
 // entry is NULL; numbers and dates are typed the Brazilian way.
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -25,6 +26,9 @@ class FieldBinder : public QObject {
   // A list of choices whose item data holds the stored values; with no entry
   // current the field is left as it is.
   void bind(QComboBox* box, const QString& field);
+  // A radio group whose button ids are the stored numbers; with no button
+  // of the field's value none is checked.
+  void bind(QButtonGroup* group, QWidget* box, const QString& field);
 
   // Shows the current row in every control.
   void load();

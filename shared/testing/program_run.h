@@ -25,11 +25,13 @@ namespace vexo::testing {
 class ProgramRun {
  public:
   ProgramRun(QString executable, const db::ConnectionParams& database) : executable_(std::move(executable)) {
-    Config config(dir_.filePath("VexoPostoConfig.ini"));
+    const QString configFile = dir_.filePath("VexoPostoConfig.ini");
+    Config config(configFile);
     config.writeString("IBDB", "IbDBPath", database.databasePath);
     config.writeBool("IBDB", "ConexaoRemota", false);
     config.writeString("IBDB", "UserName", database.user);
-    config.writeString("IBDB", "Password", config::protectSecret(database.password));
+    // Keyed beside the program's own file, where the program looks for the key.
+    config.writeString("IBDB", "Password", config::protectSecret(database.password, configFile.toStdString()));
     QDir(dir_.path()).mkpath("run");
     QFile::setPermissions(dir_.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     env_ = QProcessEnvironment::systemEnvironment();

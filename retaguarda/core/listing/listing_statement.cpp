@@ -22,6 +22,11 @@ Statement buildStatement(const QStringList& fixedLines, const QList<Condition>& 
 
 QString containing(const QString& text) { return "%" + text + "%"; }
 
+QDate firstOfMonth() {
+  const QDate today = QDate::currentDate();
+  return {today.year(), today.month(), 1};
+}
+
 QDateTime firstInstant(const QDate& day) { return QDateTime(day, QTime(0, 0)); }
 
 QString lastInstant(const QDate& day) { return day.toString(u"yyyy-MM-dd") + QStringLiteral(" 23:59:59.9999"); }

@@ -45,6 +45,8 @@ QString containing(const QString& text);
 // the forecourt monitor stamps milliseconds, so a fueling in the day's last
 // second belongs to the day.
 QDateTime firstInstant(const QDate& day);
+// The first day of the current month, where the listings' periods start.
+QDate firstOfMonth();
 QString lastInstant(const QDate& day);
 
 // The SQL expression behind a grid column: the listing's map names the

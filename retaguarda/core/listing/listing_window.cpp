@@ -37,6 +37,7 @@ class FrozenPainting {
 }  // namespace
 
 std::optional<Condition> conditionOf(const Filter& filter, const FilterInput& input) {
+  if (filter.condition.isEmpty()) return std::nullopt;  // read by the listing's own hooks
   switch (filter.kind) {
     case FilterKind::Text:
       if (input.text.trimmed().isEmpty()) return std::nullopt;
@@ -177,6 +178,8 @@ QWidget* ListingWindow::buildFilter(const Filter& filter, FilterControls& c) {
     case FilterKind::Picked: return buildPicked(c);
     case FilterKind::Lookup: {
       c.combo = new QComboBox(group_);
+      // Short lists (pump numbers) would otherwise leave the column narrow.
+      c.combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
       c.list = dm().dataset(filter.list.name);
       if (!c.list) {
         data::DatasetOptions options;
@@ -314,6 +317,18 @@ QCheckBox* ListingWindow::filterCheck(const QString& name) const {
   auto* c = controlsOf(name);
   return c ? c->check : nullptr;
 }
+void ListingWindow::relist(const QString& filter, const QString& sql, const db::Params& params) {
+  data::Dataset* list = lookupQuery(filter);
+  if (!list) return;
+  try {
+    list->setSelectSql(sql);
+    for (const auto& [name, value] : params.items()) list->setParam(name, value);
+    list->open();
+  } catch (const std::exception& error) {
+    showError(error);
+  }
+}
+
 data::Dataset* ListingWindow::lookupQuery(const QString& name) const {
   auto* c = controlsOf(name);
   return c ? c->list : nullptr;
@@ -332,7 +347,10 @@ FilterInput ListingWindow::filterInput(const QString& name) const {
     case FilterKind::Lookup:
       if (c->combo->currentIndex() > 0) in.key = c->combo->currentData().toLongLong();
       break;
-    case FilterKind::Picked: in.key = c->picked; break;
+    case FilterKind::Picked:
+      // A name box emptied by hand no longer filters.
+      if (!c->edit->text().isEmpty()) in.key = c->picked;
+      break;
   }
   return in;
 }
@@ -583,6 +601,11 @@ bool ListingWindow::eventFilter(QObject* watched, QEvent* event) {
     const QString typed = key->text();
     for (const auto& c : filters_) {
       if (c->control != watched || c->filter.kind != FilterKind::Picked) continue;
+      // Delete or Backspace empties the name, which drops its filter.
+      if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) {
+        c->edit->clear();
+        return true;
+      }
       if (typed.size() != 1 || !(typed[0] == ' ' || typed[0].isLetter())) return false;
       pickFilter(c->filter.name, typed[0] == ' ' ? QChar() : typed[0]);
       return true;

@@ -105,7 +105,7 @@ struct Filter {
   FilterKind kind = FilterKind::Text;
   QString name = {};       // the control's name ("Edit1", "DateEdit1")
   QString caption = {};    // its label; a check box's own text
-  QString condition = {};  // " and PRODUTOS.NOME like :NOME"
+  QString condition = {};  // " and PRODUTOS.NOME like :NOME"; empty: the listing's hooks read it
   QString param = {};      // the condition's parameter
   bool like = true;        // Text: "%" + text + "%"; false: the text as typed
   LookupList list = {};    // Lookup
@@ -217,6 +217,9 @@ class ListingWindow : public QWidget {
 
   // The splitter that holds the grid; a listing adds its detail grids to it.
   QSplitter* resultArea() const { return area_; }
+  // Reopens a lookup filter's list on another statement (a list that follows
+  // another filter's choice).
+  void relist(const QString& filter, const QString& sql, const db::Params& params = {});
   void showError(const std::exception& error) const;
   void closeWindow();
 

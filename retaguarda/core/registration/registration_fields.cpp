@@ -1,7 +1,9 @@
 // The registration window's richer fields and layouts (registration_fields.h).
 #include "retaguarda/core/registration/registration_fields.h"
 
+#include <QButtonGroup>
 #include <QGridLayout>
+#include <QRadioButton>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -94,6 +96,20 @@ QWidget* RegistrationWindow::buildExtraField(const Field& field, FieldControls& 
       c.control = c.edit;
       c.edit->setObjectName("Computed" + field.column);
       return c.edit;
+    case FieldKind::Radio: {
+      auto* box = new QGroupBox(field.caption, group_);
+      box->setObjectName("Radio" + field.column);
+      auto* column = new QVBoxLayout(box);
+      c.radios = new QButtonGroup(box);
+      for (int i = 0; i < field.choices.size(); ++i) {
+        auto* button = new QRadioButton(field.choices[i], box);
+        c.radios->addButton(button, i);
+        column->addWidget(button);
+      }
+      binder_->bind(c.radios, box, field.column);
+      c.control = c.radios->button(0);
+      return box;
+    }
     default: throw std::logic_error("field kind without controls");
   }
   c.control->setObjectName("Edit" + field.column);

@@ -33,6 +33,8 @@
 //     (TSelectFrm) with the picker's caption and statement, the letter as
 //     its first search letter; OK writes the key into the column and the
 //     name into the edit and moves the focus on. Delete empties it (null).
+//   - Radio: a group titled by the caption with one button per choice;
+//     the chosen button's index is the stored number (an action code).
 //   - Computed: a read-only display whose text the window gives
 //     (RegistrationWindow::computedText), refreshed on every change of an
 //     entry or of the row.
@@ -42,6 +44,7 @@
 // check CamposPreenchidos may be replaced; numeric entries whose text is
 // not a number refuse the save (entriesReadable).
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QStackedWidget>
 
 #include "retaguarda/core/registration/registration_window.h"
@@ -61,6 +64,7 @@ struct RegistrationWindow::FieldControls {
   QLineEdit* text = nullptr;       // TextEntry, UnboundText
   QComboBox* combo = nullptr;
   QCheckBox* check = nullptr;
+  QButtonGroup* radios = nullptr;  // Radio
   QAbstractButton* button = nullptr;  // Picker
   data::Dataset* list = nullptr;
   bool unbound() const { return field.kind == FieldKind::UnboundText || field.kind == FieldKind::UnboundDecimal; }

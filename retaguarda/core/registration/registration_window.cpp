@@ -123,7 +123,7 @@ void RegistrationWindow::build() {
 }
 
 QWidget* RegistrationWindow::buildField(const Field& field, FieldControls& c) {
-  if (field.kind != FieldKind::Check) {
+  if (field.kind != FieldKind::Check && field.kind != FieldKind::Radio) {
     c.label = new QLabel(field.caption, group_);
     c.label->setObjectName("Label" + field.column);
   }

@@ -114,6 +114,7 @@ enum class FieldKind {
   Date,            // edit of a date column typed with a two-digit year ("dd/mm/yy")
   Picker,          // read-only name with a button that opens the picker; stores the picked key
   Computed,        // read-only display of a value the window computes (computedText)
+  Radio,           // titled radio group: the choices' indexes are the stored numbers
 };
 
 // Enter and Esc in a field of the edit group.
@@ -181,7 +182,7 @@ struct Field {
   int decimals = 0;     // DecimalEntry
   std::optional<Decimal> minimum = std::nullopt, maximum = std::nullopt;  // DecimalEntry
   int maxLength = 0;                                                      // Text, TextEntry
-  QStringList choices = {};                                               // Choice
+  QStringList choices = {};                                               // Choice, Radio
   FreeNumberList numbers = {};                                            // Numbers
   ListQuery list = {};                                                    // Lookup
   Keys keys = Keys::Auto;

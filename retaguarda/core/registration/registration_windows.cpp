@@ -3,6 +3,9 @@
 #include "retaguarda/core/child_catalog.h"
 #include "retaguarda/core/registration/bico_cad.h"
 #include "retaguarda/core/registration/bomba_cad.h"
+#include "retaguarda/core/registration/classe_cad.h"
+#include "retaguarda/core/registration/cliente_cad.h"
+#include "retaguarda/core/registration/forma_contato_cad.h"
 #include "retaguarda/core/registration/frentista_cad.h"
 #include "retaguarda/core/registration/prod_combustivel_cad.h"
 #include "retaguarda/core/registration/produto_cad.h"
@@ -29,6 +32,9 @@ void registerRegistrationWindows() {
   offer<TProdutoCadFrm>("ProdutosMnu");
   offer<TProdutoGrupoCadFrm>("GrupoProdMnu");
   offer<TProdutoSubgrupoCadFrm>("SubGrupoProdMnu");
+  offer<TClienteCadFrm>("CadCliMnu");
+  offer<TClasseCadFrm>("ClasseMnu");
+  offer<TFormaContatoCadFrm>("FormaContatoMnu");
 }
 
 }  // namespace vexo::retaguarda

@@ -10,47 +10,10 @@
 #include "platform/report/render.h"
 #include "retaguarda/fiscal/inventario_rep.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
+#include "retaguarda/fiscal/tests/pdf_text.h"
 
 namespace vexo::fiscal::testing {
 namespace {
-
-QString run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-struct Pdf {
-  QString text, info;
-};
-
-Pdf pdfOf(const report::Report& report) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath("inventario.pdf");
-  QString error;
-  EXPECT_TRUE(report::writePdf(report, path, &error)) << error.toStdString();
-  if (const QString keep = qEnvironmentVariable("VEXO_SCREENSHOT_DIR"); !keep.isEmpty())
-    QFile::copy(path, QDir(keep).filePath("TInventarioRepFrm.pdf"));
-  return {run("pdftotext", {"-layout", path, "-"}), run("pdfinfo", {path})};
-}
-
-bool hasLine(const QString& text, const QStringList& pieces) {
-  for (const QString& line : text.split('\n')) {
-    qsizetype at = 0;
-    bool all = true;
-    for (const QString& piece : pieces) {
-      at = line.indexOf(piece, at);
-      if (at < 0) {
-        all = false;
-        break;
-      }
-      at += piece.size();
-    }
-    if (all) return true;
-  }
-  return false;
-}
 
 class InventoryReportTest : public InventoryTest {};
 
@@ -71,7 +34,7 @@ TEST_F(InventoryReportTest, ImprimirPrintsTheCurrentInventoryOnLandscapePagesWit
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->caption, "Relatório :: Inventário");
 
-  const Pdf pdf = pdfOf(*shown);
+  const Pdf pdf = pdfOf(*shown, "TInventarioRepFrm");
   EXPECT_TRUE(pdf.info.contains("842 x 595 pts (A4)")) << "landscape: " << pdf.info.toStdString();
   const int pages = QRegularExpression("Pages:\\s+(\\d+)").match(pdf.info).captured(1).toInt();
   EXPECT_GE(pages, 2);
@@ -90,7 +53,7 @@ TEST_F(InventoryReportTest, ImprimirPrintsTheCurrentInventoryOnLandscapePagesWit
 }
 
 TEST(InventoryReport, AnInventoryWithoutItemsTotalsZero) {
-  const Pdf pdf = pdfOf(inventoryReport({"Posto Central", "", "01/01/2025", {}}));
+  const Pdf pdf = pdfOf(inventoryReport({"Posto Central", "", "01/01/2025", {}}), "TInventarioRepFrm-empty");
   EXPECT_TRUE(hasLine(pdf.text, {"Total:", "0,00"}));
   EXPECT_TRUE(pdf.text.contains("Página 1"));
 }

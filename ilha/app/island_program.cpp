@@ -1,0 +1,44 @@
+#include "ilha/app/island_program.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "retaguarda/core/config_frm.h"
+
+namespace vexo::ilha {
+
+IslandProgram::IslandProgram(QStringList arguments, DispatcherFactory dispatcher, QString instanceName)
+    : dispatcher_(std::move(dispatcher)) {
+  app::StartupSteps steps;
+  steps.createDataModule = [this] { dm_ = std::make_unique<data::TDM1>(data::TDM1::Build::Ilha); };
+  steps.connect = [this](const db::ConnectionParams& params) { dm_->connectDatabase(params); };
+  steps.answers = [this] { return dm_->connected() && dm_->IBDatabase1().ping(); };
+  // Before the main window exists: no printer tab, no tax rows.
+  steps.showSettings = [this] {
+    retaguarda::TConfigFrm settings(*dm_, {Program::Ilha, false});
+    settings.exec();
+  };
+  steps.createMainWindow = [this] {
+    principal_ = std::make_unique<TPrincipalFrm>(*dm_, dispatcher_);
+    return principal_.get();
+  };
+  startup_ = std::make_unique<app::Startup>(Program::Ilha, std::move(arguments), std::move(steps), instanceName);
+}
+
+IslandProgram::~IslandProgram() {
+  search_.reset();
+  principal_.reset();
+}
+
+app::Startup::Outcome IslandProgram::start() {
+  const auto outcome = startup_->run();
+  if (outcome != app::Startup::Outcome::Started) return outcome;
+  search_ = std::make_unique<search::TConsultaGeralListFrm>(*dm_, Program::Ilha);
+  principal_->setEnabled(true);
+  // The whole screen also where no window manager maximises windows.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) principal_->setGeometry(screen->availableGeometry());
+  principal_->showMaximized();
+  return outcome;
+}
+
+}  // namespace vexo::ilha

@@ -1,0 +1,230 @@
+// The island's start-up and main window offscreen, over a fresh station
+// database and the emulated FI II printer.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+
+#include "ilha/app/cash_session.h"
+#include "ilha/app/island_program.h"
+#include "ilha/app/start_of_day.h"
+#include "ilha/app/tests/island_fixture.h"
+#include "ilha/sale/venda_frm.h"
+#include "retaguarda/core/config_frm.h"
+#include "shared/app/single_instance.h"
+#include "shared/log/audit_log.h"
+#include "shared/testing/modal_watch.h"
+
+using namespace vexo;
+using namespace vexo::ilha;
+using vexo::ilha::testing::IslandFixture;
+using ui::Answer;
+
+namespace {
+
+// A driver that notes each operation with the status text it was sent under.
+class WatchedDriver final : public PrinterDriver {
+ public:
+  TPrincipalFrm* window = nullptr;
+  QStringList calls;
+  bool initialize() override { return note("initialize"); }
+  bool readingX() override { return note("readingX"); }
+  bool reductionZ() override { return note("reductionZ"); }
+  bool cancelLastCoupon() override { return note("cancelLastCoupon"); }
+  bool status() override { return note("status"); }
+  bool transactionStatus() override { return note("transactionStatus"); }
+  bool daylightSaving() override { return note("daylightSaving"); }
+
+ private:
+  bool note(const QString& call) {
+    calls << call + (window ? " | " + window->statusText(0) : QString());
+    return true;
+  }
+};
+
+QStringList visiblePrinterItems(TPrincipalFrm& window) {
+  QStringList shown;
+  for (QAction* bar : window.menuBar()->actions())
+    if (bar->objectName() == "ImpressoraMnu" && bar->menu())
+      for (QAction* a : bar->menu()->actions())
+        if (a->isVisible()) shown << (a->isSeparator() ? "-" : a->text());
+  return shown;
+}
+
+using IslandMainWindow = IslandFixture;
+
+TEST_F(IslandMainWindow, CashStateOfThePointOfSale) {
+  struct Case {
+    const char* name;
+    QStringList sql;
+    QString state;
+  } cases[] = {
+      {"the open session of the initial content", {}, "Caixa Aberto."},
+      {"the last session closed while an earlier one is open",
+       {"insert into CAIXAOPCL (CODCAIXAOPCL, CODPDV, STATE) values (5, 0, 0)"}, "Caixa Fechado."},
+      {"a later open session again", {"insert into CAIXAOPCL (CODCAIXAOPCL, CODPDV, STATE) values (6, 0, 1)"},
+       "Caixa Aberto."},
+      {"another point of sale's session does not count",
+       {"insert into CAIXAOPCL (CODCAIXAOPCL, CODPDV, STATE) values (7, 3, 0)"}, "Caixa Aberto."},
+      {"no session at all", {"delete from CAIXAOPCL"}, "Caixa Fechado."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& sql : c.sql) dm.IBTransaction1().execute(sql);
+    EXPECT_EQ(cashStateText(dm.IBTransaction1(), 0), c.state);
+  }
+  // The window shows it when it is shown, with the version.
+  auto window = showMainWindow();
+  EXPECT_EQ(window->statusText(1), "Caixa Fechado.");
+  EXPECT_EQ(window->statusText(2), "Versão Fiscal");
+  EXPECT_TRUE(window->menuAction("Abertura")->isVisible());
+  EXPECT_FALSE(window->menuAction("Sangria")->isVisible());
+
+  dm.disconnectDatabase();
+  auto offline = showMainWindow();
+  EXPECT_EQ(offline->statusText(1), "Erro ao ler Status do Caixa...");
+}
+
+TEST_F(IslandMainWindow, PrinterMenuOffersTheModelsItems) {
+  const QString all = "Leitura &X|Redução &Z|C&ancela Último Cupom";
+  struct Case {
+    int model;
+    QString items;
+  } cases[] = {
+      {0, all},
+      {1, "Início do Dia|-|" + all + "|-|Status do &ECF|Programa &Horário de Verão"},
+      {2, all + "|Programa &Horário de Verão"},
+      {3, all + "|Programa &Horário de Verão"},
+      {4, all + "|-|Status do &ECF|Status de &Transação do ECF|Programa &Horário de Verão"},
+      {9, all + "|-|Status do &ECF|Status de &Transação do ECF|Programa &Horário de Verão"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    setModel(c.model);
+    auto window = showMainWindow();
+    EXPECT_EQ(window->settings().printer.model, c.model);
+    EXPECT_EQ(visiblePrinterItems(*window).join("|"), c.items);
+  }
+}
+
+TEST_F(IslandMainWindow, EachPrinterCommandSaysWhatWasSent) {
+  setModel(kGeneralGp2000);
+  auto driver = std::make_shared<WatchedDriver>();
+  auto window = showMainWindow([driver](const PrinterSettings& settings) {
+    auto dispatcher = makePrinterDispatcher(settings);
+    dispatcher->setDriver({kGeneralGp2000}, driver);
+    return dispatcher;
+  });
+  driver->window = window.get();
+  window->setStatusText(0, "antes");
+  for (const char* item : {"LeituraX1", "ReduoZ1", "StatusdoECF1", "StatusdeTransaodoECF1", "ProgramaHorriodeVero1"})
+    window->menuAction(item)->trigger();
+  prompt.answers = {Answer::No, Answer::Yes};
+  window->menuAction("CancelaltimoCupom1")->trigger();
+  window->menuAction("CancelaltimoCupom1")->trigger();
+  EXPECT_EQ(driver->calls, QStringList({"initialize",
+                                        "readingX | Enviado: Leitura X. Aguarde...",
+                                        "reductionZ | Enviado: Redução Z. Aguarde...",
+                                        "status | Enviado: Status do ECF. Aguarde...",
+                                        "transactionStatus | Enviado: Status de Transação. Aguarde...",
+                                        "daylightSaving | Enviado: Horário de Verão. Aguarde...",
+                                        "cancelLastCoupon | Enviado: Cancelamento de Cupom. Aguarde..."}));
+  EXPECT_EQ(prompt.texts(), QStringList({"Tem certeza que deseja cancelar o último cupom fiscal?",
+                                         "Tem certeza que deseja cancelar o último cupom fiscal?"}));
+  EXPECT_EQ(window->statusText(0), "antes");
+}
+
+TEST_F(IslandMainWindow, StartOfDayWritesAndReadsBackTheReport) {
+  auto window = showMainWindow();
+  const QString report = dir.text() + "/retorno.txt";
+  ASSERT_FALSE(QFile::exists(report));
+  StartOfDayReading reading = IniciodeDia(window->dispatcher().bematechFi2(), kBematechFi2);
+  EXPECT_TRUE(QFile::exists(report));
+  EXPECT_TRUE(reading.master.startsWith("60M")) << reading.master.toStdString();
+  EXPECT_EQ(reading.master.size(), 126);
+  EXPECT_EQ(reading.analyticCount, 0) << "no reduction yet: no totals";
+  EXPECT_TRUE(reading.dayOpened);
+  EXPECT_TRUE(prompt.boxes.empty()) << prompt.texts().join("; ").toStdString();
+  EXPECT_TRUE(dir.read("ECF/bobina.txt").contains("ABERTURA DO DIA"));
+}
+
+TEST_F(IslandMainWindow, VendasOpensTheSaleWindow) {
+  auto window = showMainWindow();
+  EXPECT_EQ(window->vendasButton()->text(), "Vendas - F1");
+  EXPECT_EQ(window->menuAction("ModuloVendasMnu")->shortcut(), QKeySequence(Qt::Key_F1));
+  QString caption, logo;
+  vexo::testing::ModalWatch watch([&](QWidget* modal) {
+    if (auto* sale = qobject_cast<TVendaFrm*>(modal)) {
+      caption = sale->windowTitle();
+      logo = sale->Label14->text();
+      sale->close();
+    }
+  });
+  window->vendasButton()->click();
+  watch.stop();
+  EXPECT_EQ(caption, "Quorvel Software :: Frente de Caixa");
+  EXPECT_EQ(logo, window->LogoLabel());
+}
+
+TEST_F(IslandMainWindow, ExitIsAsked) {
+  auto window = showMainWindow();
+  prompt.answers = {Answer::No};
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(prompt.boxes.back().text.startsWith("Sair do Sistema?"));
+  prompt.answers = {Answer::Yes};
+  EXPECT_TRUE(window->close());
+}
+
+TEST_F(IslandMainWindow, Screenshot) {
+  auto window = showMainWindow();
+  window->resize(1024, 700);
+  QTest::qWait(50);
+  window->grab().save(dir.text() + "/ilha-principal.png");
+  const QString out = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
+  if (!out.isEmpty()) window->grab().save(out + "/ilha-principal.png");
+  SUCCEED();
+}
+
+// The start-up of the program itself.
+class IslandStartup : public IslandFixture {
+ protected:
+  QString instanceName() const { return "IlhaTeste-" + QString::number(QCoreApplication::applicationPid()); }
+};
+
+TEST_F(IslandStartup, SecondCopyIsRefused) {
+  app::SingleInstance first(instanceName());
+  ASSERT_TRUE(first.acquire());
+  IslandProgram second({"Ilha", "ns"}, makePrinterDispatcher, instanceName());
+  EXPECT_EQ(second.start(), app::Startup::Outcome::SecondCopy);
+  EXPECT_EQ(second.mainWindow(), nullptr);
+  ASSERT_FALSE(prompt.boxes.empty());
+  EXPECT_EQ(prompt.boxes.front().text, "Quorvel Software\nO Aplicativo VexoPosto já está sendo executado.\nVerifique!");
+}
+
+TEST_F(IslandStartup, ConnectionFailureOffersTheIslandsSettingsWindow) {
+  config().writeString("IBDB", "IbDBPath", dir.text() + "/nao-existe/VexoPosto.IB");
+  prompt.answers = {Answer::Yes};
+  bool printerTab = true;
+  bool island = false;
+  vexo::testing::ModalWatch watch([&](QWidget* modal) {
+    if (auto* settings = qobject_cast<retaguarda::TConfigFrm*>(modal)) {
+      island = settings->island();
+      printerTab = settings->Tabs->isTabVisible(0);
+      settings->SairBtn->click();
+    }
+  });
+  IslandProgram program({"Ilha", "ns"}, makePrinterDispatcher, instanceName());
+  EXPECT_EQ(program.start(), app::Startup::Outcome::ConnectionFailed);
+  watch.stop();
+  EXPECT_TRUE(island);
+  EXPECT_FALSE(printerTab) << "no printer tab before the main window exists";
+  EXPECT_EQ(program.mainWindow(), nullptr);
+  const QString log = dir.read(QFileInfo(auditLogPath(Program::Ilha)).fileName());
+  EXPECT_TRUE(log.contains("Erro :: Problemas ao tentar acessar")) << log.toStdString();
+}
+
+}  // namespace

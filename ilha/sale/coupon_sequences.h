@@ -1,0 +1,55 @@
+#pragma once
+// The fiscal coupon of a closed order, per printer model: what the coupon
+// reads of the order, and the sequence of each model's coupon routines.
+// Each sequence stops at the first routine that fails (the driver has
+// shown and logged the failure) and answers whether the coupon was closed.
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "ilha/printer/ecf_global.h"
+#include "ilha/sale/sale_order.h"
+
+namespace vexo::ilha {
+
+struct CouponItem {
+  QString code, description, quantity, value, subTotal, taxName;
+};
+
+// The customer's lines under the coupon; empty for a walk-in sale.
+struct CouponCustomer {
+  std::optional<QString> cgcCpf;  // CGCCPF, none when null
+  QString name, address, reference, district;
+};
+
+struct CouponInput {
+  std::vector<CouponItem> items;  // from the top row of the sale list
+  std::optional<CouponCustomer> customer;  // none when not found
+  Decimal total, discount;
+  bool discountShown = false;  // the discount panel was opened (F12)
+  QString paymentText;         // "1 - Dinheiro" ...
+  int paymentIndex = 0;        // 1 to 4
+  QString attendant, message;
+};
+
+// The printer tax name of a row: its TRIBECF row's NOME, else the default
+// tax's (a fueling's code 0 has no row).
+QString couponTaxName(int code, const std::vector<TaxRate>& rates, const QString& defaultName);
+// The items of the order, with their tax names.
+std::vector<CouponItem> couponItems(const SaleOrder& order, const std::vector<TaxRate>& rates,
+                                    const QString& defaultName);
+// An amount in hundredths, as the shortest decimal text: 34.99 gives "3499".
+QString hundredths(const Decimal& amount);
+
+using Pause = std::function<void(int milliseconds)>;
+
+bool Venda_Bematech_Fi1(BematechFi1Driver& driver, const CouponInput& coupon);
+bool Venda_Bematech_Fi2(BematechFi2Driver& driver, const CouponInput& coupon, const Pause& pause);
+bool Venda_Sweda_IFS7000(SwedaIfs7000Driver& driver, const CouponInput& coupon, const Pause& pause);
+
+// The coupon of the configured model; a model without a sequence (4 and
+// above) prints nothing and counts as printed.
+bool printCoupon(PrinterDispatcher& dispatcher, const CouponInput& coupon, const Pause& pause);
+
+}  // namespace vexo::ilha

@@ -1,0 +1,157 @@
+#pragma once
+// The open order of the sale screen, without widgets: the sale list with
+// its rows (newest first), the arithmetic of lines, merges, promotions and
+// removals, the total, the discount and the customer. The rows keep both
+// exact values and the texts of the list's 26 sub-columns, which the
+// closing, the coupon and the booking read.
+//
+// Quantities and prices keep three decimals and amounts two, from entry to
+// list to coupon: a line amount is quantity x price cut (never rounded) to
+// two decimals.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "shared/text/decimal.h"
+
+namespace vexo::ilha {
+
+// A row of TRIBECF, the printer's tax table.
+struct TaxRate {
+  int code = 0;  // CODECF
+  QString name;  // NOME ("T01")
+};
+
+// The printer tax code of a shop product: its own COD_ECF when TRIBECF has
+// it, else the code of the row named DefaultName (0 when there is none).
+int printerTaxCode(std::optional<int> productCode, const std::vector<TaxRate>& rates, const QString& defaultName);
+
+// A product as the sale reads it from PRODUTOS.
+struct SaleProduct {
+  int code = 0;                         // COD_PRODUTOS
+  QString reference;                    // REFERENCIA
+  QString name;                         // NOME
+  Decimal listPrice;                    // PRC_VENDA
+  std::optional<Decimal> promoQuantity; // PRM_QUANT
+  std::optional<Decimal> promoPrice;    // PRM_PRC
+  int enableNumSerie = 0;               // ENABLE_NUMSERIE: not 0 sells by serial number only
+  std::optional<int> group, subgroup;   // COD_GRUPOP, COD_SUBGRUPOP
+  int taxCode = 0;                      // printerTaxCode() of COD_ECF
+  std::optional<QString> clFis, sTrib;  // CL_FIS, S_TRIB
+  std::optional<Decimal> icmsRate, ipiRate;  // ALIQUOTA_ICMS, ALIQUOTA_IPI
+  std::optional<QString> unit;          // APR_UND
+
+  bool serialOnly() const { return enableNumSerie != 0; }
+  // The promotion applies only with both a threshold and a price above 0.
+  bool hasPromotion() const;
+};
+
+// A serial unit of PRODUTOS_NSERIE.
+struct SerialUnit {
+  QString number;                       // NUM_SERIE
+  int productCode = 0;                  // COD_PRODUTOS
+  std::optional<Decimal> cost;          // PRC_CUSTO
+  std::optional<QDate> warrantyEnd;     // FIM_GARANTIA_FABRICANTE
+  std::optional<QDate> purchaseDate;    // DATA_COMPRA
+  int warrantyDays = 0;                 // GARANTIA_POSVENDA
+  std::optional<int> invoice;           // COD_NF_ENTRADA
+};
+
+// A waiting fueling of BICOENC_TEMP.
+struct WaitingFueling {
+  int code = 0;        // COD_BICOENC_TEMP
+  int nozzle = 0;      // ID_BICO
+  int pump = 0;        // ID_BOMBA
+  int attendant = 0;   // COD_FRENTISTA
+  int fuel = 0;        // ID_PRODUTOS
+  QString description; // PRODUTOS_DESC
+  Decimal litres, price, amount;  // LITROS, PRECO, DINHEIRO
+};
+
+// The sale list's sub-columns (0-based), as the list's readers name them.
+namespace sub {
+enum : int {
+  Quantidade, Produto, Valor, SubTotal, QuantPrm, PrcPrm, PrmEnabled, NumSerie, CodProdutos, PrcCustoNSerie,
+  GarantiaFabricante, GarantiaAposVenda, DataCompraNSerie, CodNFEntrada, RefNumSerie, CodGrupop, CodSubGrupop,
+  CodEcf, ClFis, STrib, AliquotaIcms, AliquotaIpi, ValorIcms, ValorIpi, AprUnd, CodBicoEncTemp,
+  Count
+};
+}
+
+struct SaleRow {
+  enum class Kind { Shop, Serial, Fuel };
+  Kind kind = Kind::Shop;
+  QString caption;  // the reference, the serial number, or the fuel's ID_PRODUTOS
+  std::array<QString, sub::Count> sub;
+  // The exact values behind sub-columns 0, 2 and 3.
+  Decimal quantity, price, amount;
+  int productCode = 0;
+  Decimal listPrice;  // the product's price without promotion
+  bool fueling() const { return kind == Kind::Fuel; }
+};
+
+class SaleOrder {
+ public:
+  // The number cut to `decimals` places, never rounded (1.239 gives 1.23).
+  static Decimal trunc2decimals(int decimals, const Decimal& value);
+  // The unit price of a line: the promotion price from the threshold on.
+  static Decimal linePrice(const SaleProduct& product, const Decimal& quantity);
+  // Quantity x line price, cut to two decimals.
+  static Decimal lineAmount(const SaleProduct& product, const Decimal& quantity);
+
+  const std::vector<SaleRow>& rows() const { return rows_; }
+  int rowCount() const { return int(rows_.size()); }
+  bool isEmpty() const { return rows_.empty(); }
+  // The first shop or serial row whose caption equals the reference; -1
+  // when none. Fueling rows never match a typed reference.
+  int LocalizaItem(const QString& reference) const;
+  // The waiting fuelings already in the order (their COD_BICOENC_TEMP).
+  QStringList fuelingCodes() const;
+
+  enum class Added { NewRow, Merged, SerialAlreadyListed };
+  // A shop product (not sold by serial number) with the confirmed quantity;
+  // a product already listed merges into its row.
+  Added addProduct(const SaleProduct& product, const Decimal& quantity);
+  // One serial unit of a serial-numbered product: a row of its own, and the
+  // promotion once enough units of the product are listed.
+  Added addSerialUnit(const SaleProduct& product, const SerialUnit& unit);
+  // A waiting fueling, on top.
+  void addFueling(const WaitingFueling& fueling);
+  // Removes a row; removing a promoted serial unit below the threshold puts
+  // the product's other units back to the list price.
+  void removeAt(int index);
+  // Cancels the order: no rows, a walk-in customer, no discount.
+  void clear();
+
+  // The sum of the rows' amounts (the total before the discount).
+  Decimal total() const;
+  void setDiscount(const Decimal& discount) { discount_ = discount; }
+  Decimal discount() const { return discount_; }
+  // The total less the discount.
+  Decimal totalDue() const { return total() - discount_; }
+
+  // The customer of the order (CADASTRO.CODCLI); -1 is a walk-in sale.
+  int SaleCustomerCode = -1;
+  bool walkIn() const { return SaleCustomerCode < 0; }
+
+ private:
+  void promote(SaleRow& row, const SaleProduct& product);
+  void promoteSerialUnits(const SaleProduct& product);
+
+  std::vector<SaleRow> rows_;
+  Decimal discount_;
+};
+
+// The payment checks of the sale screen.
+enum class DiscountCheck { Ok, NotPositive, NotBelowTotal };
+DiscountCheck checkDiscount(const Decimal& totalBeforeDiscount, const Decimal& discount);
+// The change of a cash payment: received - total when received is not 0 and
+// covers the total, else 0.
+Decimal changeFor(const Decimal& received, const Decimal& total);
+// Whether a cash payment closes the order: something received, covering the total.
+bool cashCovers(const Decimal& received, const Decimal& total);
+
+}  // namespace vexo::ilha

@@ -1,0 +1,321 @@
+// The sale screen and its pickers offscreen, over a fresh station database.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTest>
+
+#include "ilha/sale/bicoenc_temp_list_frm.h"
+#include "ilha/sale/cliente_list_frm.h"
+#include "ilha/sale/produto_list_frm.h"
+#include "ilha/sale/testing/island_database_fixture.h"
+#include "ilha/sale/venda_frm.h"
+#include "retaguarda/core/registration/decimal_edit.h"
+#include "shared/testing/modal_watch.h"
+
+using namespace vexo;
+using namespace vexo::ilha;
+using ui::Answer;
+
+namespace {
+
+class SaleScreen : public vexo::ilha::testing::IslandDatabaseFixture {
+ protected:
+  std::unique_ptr<TVendaFrm> window;
+  int closings = 0;
+
+  void SetUp() override {
+    IslandDatabaseFixture::SetUp();
+    sql("insert into FRENTISTA (COD_FRENTISTA, ID_FRENTISTA, NOME) values (1, 1, 'Ana')");
+    sql("insert into FRENTISTA (COD_FRENTISTA, ID_FRENTISTA, NOME) values (2, 2, 'Bruno')");
+    sql("insert into PRODUTOS (COD_PRODUTOS, REFERENCIA, NOME, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, "
+        "APR_UND, ALIQUOTA_ICMS) values (10, '789', 'Óleo de motor', 50, 25.90, 0, 0, 'UN', 17)");
+    sql("insert into PRODUTOS (COD_PRODUTOS, REFERENCIA, NOME, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, "
+        "APR_UND) values (20, 'CEL', 'Rádio automotivo', 3, 199.00, 0, 1, 'UN')");
+    sql("insert into PRODUTOS_NSERIE (COD_PRODUTOS_NSERIE, NUM_SERIE, COD_PRODUTOS, PRC_CUSTO) "
+        "values (1, 'SN-0001', 20, 120)");
+    for (int pump : {1, 2}) sql(QString("insert into BOMBA (COD_BOMBA, ID_BOMBA) values (%1, %1)").arg(pump));
+    fueling(2, 2, "30.000", "5.890", "176.70");
+    fueling(2, 0, "10.000", "5.890", "58.90");
+    fueling(1, 1, "12.500", "3.990", "49.87");
+    SaleContext context;
+    context.dm = &dm;
+    context.logoText = "Auto Posto Teste";
+    context.closeOrder = [this](TVendaFrm&) { ++closings; };
+    window = std::make_unique<TVendaFrm>(context);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+  }
+  void TearDown() override { window.reset(); }
+
+  void fueling(int pump, int attendant, const char* litres, const char* price, const char* amount) {
+    sql(QString("insert into BICOENC_TEMP (COD_BICOENC_TEMP, ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, "
+                "PRODUTOS_DESC, NIVEL_PRECO, LITROS, PRECO, DINHEIRO) values (0, %1, %1, %2, 7, 'Gasolina Comum', 1, "
+                "%3, %4, %5)")
+            .arg(pump)
+            .arg(attendant)
+            .arg(litres, price, amount));
+  }
+  void key(QWidget* target, Qt::Key k) { QTest::keyClick(target, k); }
+  void type(QWidget* target, const QString& text) { QTest::keyClicks(target, text); }
+  // Replaces what an entry shows with the typed text.
+  void retype(QLineEdit* entry, const QString& text) {
+    entry->selectAll();
+    QTest::keyClicks(entry, text);
+  }
+  QStringList captions() const {
+    QStringList list;
+    for (const SaleRow& r : window->order().rows()) list << r.caption;
+    return list;
+  }
+  // Runs Action, with OnModal answering the picker it opens.
+  template <typename Picker>
+  void withPicker(const std::function<void()>& action, const std::function<void(Picker&)>& onModal) {
+    bool seen = false;
+    vexo::testing::ModalWatch watch([&](QWidget* modal) {
+      if (seen) return;
+      if (auto* picker = qobject_cast<Picker*>(modal)) {
+        seen = true;
+        onModal(*picker);
+      }
+    });
+    action();
+    watch.stop();
+    EXPECT_TRUE(seen);
+  }
+};
+
+TEST_F(SaleScreen, KeyRoadOfASaleWithAShopProductASerialUnitAndAFueling) {
+  EXPECT_EQ(window->statusText(0), "Selecione o Atendente e tecle <Enter>  /  <Esc> Sair");
+  EXPECT_EQ(window->attendantCode(), 1) << "the first attendant by name";
+  key(window->DBLookupComboBox1, Qt::Key_Return);
+  EXPECT_FALSE(window->DBLookupComboBox1->isVisible());
+  EXPECT_TRUE(window->Edit1->hasFocus() || window->Edit1->isEnabled());
+  EXPECT_EQ(window->statusText(2), "Caixa Livre");
+
+  // A shop product, twice: one row with the sum.
+  type(window->Edit1, "789");
+  key(window->Edit1, Qt::Key_Return);
+  EXPECT_FALSE(window->Edit1->isEnabled());
+  EXPECT_EQ(window->DBEdit4->text(), "Óleo de motor");
+  retype(window->CurrencyEdit5, "1,5");
+  EXPECT_EQ(window->CurrencyEdit1->value(), *Decimal::parse("38.85"));
+  key(window->CurrencyEdit5, Qt::Key_Return);
+  type(window->Edit1, "789");
+  key(window->Edit1, Qt::Key_Return);
+  retype(window->CurrencyEdit5, "1,255");
+  key(window->CurrencyEdit5, Qt::Key_Return);
+  ASSERT_EQ(window->order().rowCount(), 1);
+  EXPECT_EQ(window->order().rows()[0].sub[sub::Quantidade], "2,755");
+
+  // The serial product's reference is refused; its unit sells one at a time.
+  type(window->Edit1, "CEL");
+  key(window->Edit1, Qt::Key_Return);
+  EXPECT_TRUE(prompt.boxes.back().text.startsWith("Essa Referencia é de um Produto que Trabalha com Nº de Série"));
+  window->Edit1->clear();
+  type(window->Edit1, "SN-0001");
+  key(window->Edit1, Qt::Key_Return);
+  retype(window->CurrencyEdit5, "2");
+  key(window->CurrencyEdit5, Qt::Key_Return);
+  EXPECT_EQ(prompt.boxes.back().text, "Só Pode ser vendido um Produto com Nº de Série de cada vez.");
+  type(window->Edit1, "SN-0001");
+  key(window->Edit1, Qt::Key_Return);
+  key(window->CurrencyEdit5, Qt::Key_Return);
+  EXPECT_EQ(prompt.boxes.back().text, "Esse Nº de Série já está na lista de Venda.");
+
+  // A waiting fueling of pump 1 (F1 in the picker).
+  withPicker<TVendaBicoEnc_TempListFrm>([&] { key(window->Edit1, Qt::Key_F7); },
+                                        [&](TVendaBicoEnc_TempListFrm& p) { key(p.Edit2, Qt::Key_F1); });
+  EXPECT_EQ(captions(), QStringList({"7", "SN-0001", "789"}));
+  EXPECT_EQ(window->order().total(), *Decimal::parse("320.22")) << "71,35 + 199,00 + 49,87";
+  EXPECT_EQ(window->attendantCode(), 1) << "the fueling's attendant";
+
+  // Payment in cash with a discount.
+  key(window->Edit1, Qt::Key_Return);
+  EXPECT_TRUE(window->Panel7->isVisible());
+  key(window->DBComboBox1, Qt::Key_Return);
+  EXPECT_EQ(window->statusText(0), "Selecione a forma de pagamento e tente novamente...");
+  window->DBComboBox1->setCurrentIndex(Dinheiro);
+  key(window->DBComboBox1, Qt::Key_F12);
+  ASSERT_TRUE(window->Panel8->isVisible());
+  retype(window->CurrencyEdit6, "320,22");
+  key(window->CurrencyEdit6, Qt::Key_Return);
+  EXPECT_EQ(window->statusText(0), "Valor do DESCONTO deve ser menor que valor TOTAL.");
+  retype(window->CurrencyEdit6, "10,22");
+  EXPECT_EQ(window->order().totalDue(), *Decimal::parse("310.00"));
+  key(window->CurrencyEdit6, Qt::Key_Return);
+  ASSERT_TRUE(window->CurrencyEdit3->isVisible());
+  retype(window->CurrencyEdit3, "300");
+  const QString before = window->statusText(0);
+  key(window->CurrencyEdit3, Qt::Key_Return);
+  EXPECT_EQ(window->statusText(0), "Valor pago deve ser maior que o valor total do pedido");
+  EXPECT_EQ(closings, 0);
+  EXPECT_TRUE(window->Timer1->isActive());
+  EXPECT_EQ(window->Timer1->interval(), 1500);
+  // The passing message goes, the text before it comes back.
+  for (int i = 0; i < 1000 && window->Timer1->isActive(); ++i) QTest::qWait(10);
+  EXPECT_EQ(window->statusText(0), before);
+  retype(window->CurrencyEdit3, "320");
+  EXPECT_EQ(window->CurrencyEdit4->value(), *Decimal::parse("10.00"));
+  key(window->CurrencyEdit3, Qt::Key_Return);
+  EXPECT_EQ(closings, 1);
+  EXPECT_EQ(window->paymentKind(), Dinheiro);
+  EXPECT_EQ(window->discount(), *Decimal::parse("10.22"));
+}
+
+TEST_F(SaleScreen, QuantityZeroRemovesAndF8CancelsTheOrder) {
+  key(window->DBLookupComboBox1, Qt::Key_Return);
+  key(window->Edit1, Qt::Key_F8);
+  EXPECT_EQ(window->statusText(0), "Caixa Livre, não há itens na Lista de Compras...");
+  type(window->Edit1, "789");
+  key(window->Edit1, Qt::Key_Return);
+  key(window->CurrencyEdit5, Qt::Key_Return);
+  type(window->Edit1, "789");
+  key(window->Edit1, Qt::Key_Return);
+  retype(window->CurrencyEdit5, "0");
+  prompt.answers = {Answer::Yes};
+  key(window->CurrencyEdit5, Qt::Key_Return);
+  EXPECT_EQ(prompt.boxes.back().text, "Deseja excluir item da lista de compras?");
+  EXPECT_TRUE(window->order().isEmpty());
+
+  type(window->Edit1, "789");
+  key(window->Edit1, Qt::Key_Return);
+  key(window->CurrencyEdit5, Qt::Key_Return);
+  window->setCustomer(5, "Cliente");
+  prompt.answers = {Answer::Yes};
+  key(window->Edit1, Qt::Key_F8);
+  EXPECT_TRUE(window->order().isEmpty());
+  EXPECT_EQ(window->Label12->text(), "Venda Avulso.");
+  EXPECT_EQ(window->order().SaleCustomerCode, -1);
+}
+
+TEST_F(SaleScreen, FuelingPickerLeavesOutTheFuelingsInTheOrderAndTakesTheAttendant) {
+  key(window->DBLookupComboBox1, Qt::Key_Return);
+  int listed = -1;
+  withPicker<TVendaBicoEnc_TempListFrm>([&] { key(window->Edit1, Qt::Key_F7); }, [&](TVendaBicoEnc_TempListFrm& p) {
+    listed = p.QryBicoEnc_Temp->dataset()->rowCount();
+    EXPECT_TRUE(p.BoxBomba[0]->isVisibleTo(&p));
+    EXPECT_TRUE(p.BoxBomba[1]->isVisibleTo(&p));
+    EXPECT_FALSE(p.BoxBomba[2]->isVisibleTo(&p)) << "no pump 3";
+    EXPECT_TRUE(p.pumpWaiting(1));
+    key(p.Edit2, Qt::Key_F2);
+  });
+  EXPECT_EQ(listed, 3);
+  EXPECT_EQ(window->attendantCode(), 2) << "Bruno, the fueling's attendant";
+  ASSERT_EQ(window->order().rowCount(), 1);
+  const QString taken = window->order().rows()[0].sub[sub::CodBicoEncTemp];
+
+  withPicker<TVendaBicoEnc_TempListFrm>([&] { key(window->Edit1, Qt::Key_F7); }, [&](TVendaBicoEnc_TempListFrm& p) {
+    listed = p.QryBicoEnc_Temp->dataset()->rowCount();
+    for (int r = 0; r < listed; ++r)
+      EXPECT_NE(p.QryBicoEnc_Temp->dataset()->fieldAt(r, "COD_BICOENC_TEMP").toString(), taken);
+    key(p.Edit2, Qt::Key_F2);  // pump 2's other fueling, whose attendant is 0
+  });
+  EXPECT_EQ(listed, 2);
+  EXPECT_EQ(window->order().rowCount(), 2);
+  EXPECT_EQ(window->attendantCode(), 2) << "an attendant 0 leaves it unchanged";
+
+  withPicker<TVendaBicoEnc_TempListFrm>([&] { key(window->Edit1, Qt::Key_F7); },
+                                        [&](TVendaBicoEnc_TempListFrm& p) { key(p.Edit2, Qt::Key_F3); });
+  EXPECT_EQ(prompt.boxes.back().text, "Não há abastecimento em aberto referente a esta bomba.");
+  EXPECT_EQ(window->order().rowCount(), 2);
+  EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from BICOENC_TEMP").toInt(), 3) << "the picker writes nothing";
+}
+
+TEST_F(SaleScreen, CustomerPickerRefusesBlockedCustomers) {
+  sql("insert into CADASTRO (CODCLI, NOME, BLOQUEADO) values (1, 'Transportes Alfa', 0)");
+  sql("insert into CADASTRO (CODCLI, NOME, BLOQUEADO) values (2, 'Transportes Beta', 1)");
+  sql("insert into CADASTRO (CODCLI, NOME, BLOQUEADO) values (3, 'Transportes Gama', null)");
+  TVendaClienteListFrm picker(*window);
+  picker.show();
+  type(picker.Edit1, "transportes");
+  key(picker.Edit1, Qt::Key_Return);
+  ASSERT_EQ(picker.QryClientes->dataset()->rowCount(), 3);
+  EXPECT_EQ(picker.DBGrid1->model()->index(1, 1).data().toString(), " - Bloqueado -");
+  EXPECT_EQ(picker.DBGrid1->model()->index(0, 1).data().toString(), " - Normal - ");
+
+  picker.QryClientes->dataset()->moveTo(0);
+  picker.pick();
+  EXPECT_EQ(window->order().SaleCustomerCode, 1);
+  EXPECT_EQ(window->Label12->text(), "Transportes Alfa");
+
+  for (int row : {1, 2}) {
+    SCOPED_TRACE(row);
+    TVendaClienteListFrm again(*window);
+    again.show();
+    window->setCustomer(1, "Transportes Alfa");
+    type(again.Edit1, "transportes");
+    key(again.Edit1, Qt::Key_Return);
+    again.QryClientes->dataset()->moveTo(row);
+    again.pick();
+    EXPECT_TRUE(again.isVisible()) << "the picker stays open";
+    EXPECT_EQ(prompt.boxes.back().text, "Este Cliente está Bloqueado para compras.");
+    EXPECT_EQ(window->order().SaleCustomerCode, -1);
+    EXPECT_EQ(window->Label12->text(), "Venda Avulso.");
+  }
+
+  TVendaClienteListFrm walkIn(*window);
+  walkIn.show();
+  window->setCustomer(1, "Transportes Alfa");
+  prompt.answers = {Answer::Yes};
+  key(walkIn.Edit1, Qt::Key_F1);
+  EXPECT_EQ(prompt.boxes.back().text, "Selecionar Venda Avulso?");
+  EXPECT_EQ(window->order().SaleCustomerCode, -1);
+  EXPECT_FALSE(walkIn.isVisible());
+}
+
+TEST_F(SaleScreen, ProductPickerSearchesSortsAndPicks) {
+  TVendaProdutoListFrm picker(*window);
+  picker.show();
+  QApplication::setActiveWindow(&picker);
+  picker.DBGrid1->horizontalHeader()->sectionClicked(1);  // before a search: nothing
+  EXPECT_FALSE(picker.QryProdutos->opened());
+  type(picker.Edit3, "o");
+  key(picker.Edit3, Qt::Key_Return);
+  ASSERT_EQ(picker.QryProdutos->dataset()->rowCount(), 2) << "names containing the text, any case";
+  EXPECT_EQ(picker.QryProdutos->dataset()->fieldAt(0, "NOME").toString(), "Óleo de motor");
+  key(picker.Edit3, Qt::Key_Return);
+  EXPECT_TRUE(picker.DBGrid1->hasFocus()) << "a repeated search goes to the grid";
+
+  picker.DBGrid1->horizontalHeader()->sectionClicked(1);
+  EXPECT_EQ(picker.QryProdutos->dataset()->fieldAt(0, "NOME").toString(), "Óleo de motor") << "by name ascending";
+  picker.DBGrid1->horizontalHeader()->sectionClicked(1);
+  EXPECT_EQ(picker.QryProdutos->dataset()->fieldAt(0, "NOME").toString(), "Rádio automotivo") << "then descending";
+  picker.DBGrid1->horizontalHeader()->sectionClicked(1);
+  EXPECT_EQ(picker.QryProdutos->dataset()->fieldAt(0, "NOME").toString(), "Óleo de motor");
+
+  picker.Edit3->clear();
+  type(picker.Edit3, "nada disso");
+  key(picker.Edit3, Qt::Key_Return);
+  EXPECT_EQ(prompt.boxes.back().text, "Nenhum registro encontrado.");
+  EXPECT_EQ(picker.Strip->text(), "  Nenhum Produto encontrado");
+
+  type(picker.Edit2, "78");
+  key(picker.Edit2, Qt::Key_Return);
+  ASSERT_EQ(picker.QryProdutos->dataset()->rowCount(), 1);
+  picker.pick();
+  EXPECT_EQ(window->Edit1->text(), "789");
+  EXPECT_FALSE(picker.isVisible());
+}
+
+TEST_F(SaleScreen, Screenshot) {
+  key(window->DBLookupComboBox1, Qt::Key_Return);
+  for (const char* ref : {"789", "SN-0001"}) {
+    type(window->Edit1, ref);
+    key(window->Edit1, Qt::Key_Return);
+    key(window->CurrencyEdit5, Qt::Key_Return);
+  }
+  withPicker<TVendaBicoEnc_TempListFrm>([&] { key(window->Edit1, Qt::Key_F7); },
+                                        [&](TVendaBicoEnc_TempListFrm& p) {
+                                          const QString out = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
+                                          if (!out.isEmpty()) p.grab().save(out + "/ilha-abastecimentos.png");
+                                          key(p.Edit2, Qt::Key_F2);
+                                        });
+  ASSERT_EQ(window->order().rowCount(), 3);
+  window->resize(1100, 720);
+  QTest::qWait(50);
+  const QString out = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
+  if (!out.isEmpty()) window->grab().save(out + "/ilha-venda.png");
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#pragma once
+// The web monitor's HTTP layer over GNU libmicrohttpd: connections are
+// events on a few threads, not a thread each, so slow or idle clients hold
+// no thread; each connection has a fixed memory budget; and every request
+// meets these limits, each refusal being a short page:
+//   - a request must arrive whole (request line, headers, body) within
+//     `requestTime` of its first line, or it gets 408 and is closed; a
+//     connection idle for `idleTime` between requests is closed;
+//   - at most `maxHeaders` header lines of at most `maxHeaderBytes` in all
+//     (431; beyond the connection's memory the library answers 431 itself),
+//     and a body of at most `maxBody` bytes (413);
+//   - at most `maxConnections` connections, `maxConnectionsPerAddress` of
+//     them from one client address (503 for the ones beyond).
+// Range requests are answered whole (the layer has no ranges).
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vexo::mirante::http {
+
+struct Request {
+  std::string method;  // "GET", "HEAD", "POST", ...
+  std::string path;    // without the query
+  std::string clientAddress;
+  // The query's fields and, for a form's POST, the body's
+  // (application/x-www-form-urlencoded); the first of a name wins.
+  std::map<std::string, std::string, std::less<>> fields;
+};
+
+struct Response {
+  int status = 200;
+  std::string contentType;
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+// The application: one response per request, on the layer's threads.
+using Handler = std::function<Response(const Request&)>;
+// The page of a refusal of the layer itself (408, 413, 431, 503).
+using RefusalPage = std::function<Response(int status)>;
+
+struct Limits {
+  std::chrono::milliseconds requestTime = std::chrono::seconds(5);
+  std::chrono::milliseconds idleTime = std::chrono::seconds(15);
+  int maxHeaders = 100;
+  std::size_t maxHeaderBytes = 16 * 1024;
+  std::size_t maxBody = 64 * 1024;
+  std::size_t connectionMemory = 64 * 1024;
+  int maxConnections = 1000;
+  int maxConnectionsPerAddress = 100;
+  int threads = 8;
+};
+
+class Server {
+ public:
+  Server(Handler handler, RefusalPage refusal, Limits limits = {});
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Listens on the address (IPv4 or IPv6, numeric) and port (0: any free
+  // one) and serves on the layer's threads; returns the port. Throws
+  // std::runtime_error when it cannot listen.
+  int start(const std::string& bindAddress, int port);
+  // Closes every connection and waits for the requests under way.
+  void stop();
+  bool running() const;
+
+  const Limits& limits() const { return limits_; }
+
+  struct State;  // the library's callbacks reach it
+
+ private:
+  Limits limits_;
+  std::unique_ptr<State> state_;
+};
+
+// Decodes one application/x-www-form-urlencoded text into `fields`
+// (the first of a name wins).
+void parseForm(std::string_view text, std::map<std::string, std::string, std::less<>>& fields);
+
+}  // namespace vexo::mirante::http

@@ -1,0 +1,244 @@
+// The pages' statements over the daily summaries against the same groupings
+// over the raw tables, on a fixture of awkward rows: texts that the UNICODE
+// collation takes as one, NULL texts and amounts, one product code with
+// several texts, duplicate and unregistered attendants, the last moment of
+// a day, and rows changed or deleted after they were summed. Also: two
+// writers on one summary key at once, and a database made before the
+// summaries, filled by the creation tool's upgrade.
+#include <gtest/gtest.h>
+
+#include "db/summaries.h"
+#include "mirante/fuelings_page.h"
+#include "mirante/period.h"
+#include "mirante/sales_page.h"
+#include "mirante/tests/mirante_fixture.h"
+
+namespace vexo::mirante::testing {
+namespace {
+
+// The statements as they read the raw tables.
+const QString kRawFuelingsTotals = QStringLiteral(
+    "select count(COD_BICOENC) OPERACOES, sum(DINHEIRO) DINHEIRO, sum(LITROS) LITROS from BICOENC where DATAHORA "
+    "between :DATA_INI and :DATA_FIM");
+const QString kRawByProduct = QStringLiteral(
+    "select ID_PRODUTOS CODIGO, PRODUTOS_DESC PRODUTO,  count(ID_PRODUTOS) OPERACOES, PRECO, sum(LITROS) VOLUME, "
+    "sum(DINHEIRO) VALOR from BICOENC where DATAHORA between :DATA_INI and :DATA_FIM "
+    "group by ID_PRODUTOS, PRODUTOS_DESC, PRECO");
+const QString kRawByAttendant = QStringLiteral(
+    "select FRENTISTA.NOME NOME, count(ID_PRODUTOS) OPERACOES, sum(LITROS) VOLUME, sum(DINHEIRO) VALOR from BICOENC "
+    "left outer join FRENTISTA on (FRENTISTA.COD_FRENTISTA=BICOENC.COD_FRENTISTA) "
+    "where BICOENC.DATAHORA between :DATA_INI and :DATA_FIM group by FRENTISTA.NOME");
+const QString kRawByPump = QStringLiteral(
+    "select ID_BOMBA, count(*) OPERACOES, PRECO, PRODUTOS_DESC PRODUTO, sum(LITROS) VOLUME, sum(DINHEIRO) VALOR from "
+    "BICOENC where DATAHORA between :DATA_INI and :DATA_FIM group by ID_BOMBA, PRECO, PRODUTOS_DESC");
+const QString kRawSalesTotal = QStringLiteral(
+    "select  sum(SUBTOTAL) Valor from PEDIDOS_ITENS where DATAHORA between :DATA_INI and :DATA_FIM");
+const QString kRawSalesByProduct = QStringLiteral(
+    "select COD_PRODUTOS, PRODUTO,   PRC_VENDA, count (COD_PRODUTOS) OPERACOES, sum(QUANTIDADE) QUANTIDADE, "
+    "sum(SUBTOTAL) VALOR from PEDIDOS_ITENS where DATAHORA between :DATA_INI and :DATA_FIM "
+    "group by COD_PRODUTOS, PRODUTO, PRC_VENDA");
+
+struct Statement {
+  const char* name;
+  const QString& summaries;
+  const QString& raw;
+};
+const Statement kStatements[] = {
+    {"fuelings totals", TAbastecimentosListFrm::QryTotais, kRawFuelingsTotals},
+    {"fuelings by product", TAbastecimentosListFrm::QryPorProduto, kRawByProduct},
+    {"fuelings by attendant", TAbastecimentosListFrm::QryPorFrentista, kRawByAttendant},
+    {"fuelings by pump", TAbastecimentosListFrm::QryPorBomba, kRawByPump},
+    {"sales total", TVendasListFrm::QryTotais, kRawSalesTotal},
+    {"sales by product", TVendasListFrm::QryPorProduto, kRawSalesByProduct},
+};
+
+// A value as the page gets it: its kind and text. Texts that the collation
+// takes as equal (trailing blanks, composed and decomposed accents) may show
+// either form in one group, over the raw rows as over the summaries.
+QString shown(const db::Value& v) {
+  if (v.isNull()) return QStringLiteral("NULL");
+  QString text = v.toString();
+  if (std::holds_alternative<QString>(v.storage())) {
+    while (text.endsWith(u' ')) text.chop(1);
+    text = text.normalized(QString::NormalizationForm_C);
+  }
+  return QString::number(v.storage().index()) + u':' + text;
+}
+
+std::vector<QStringList> shown(const std::vector<db::Row>& rows) {
+  std::vector<QStringList> out;
+  for (const db::Row& row : rows) {
+    QStringList cells;
+    for (int i = 0; i < row.size(); ++i) cells << row.columns()[std::size_t(i)].name + u'=' + shown(row[i]);
+    out.push_back(cells);
+  }
+  return out;
+}
+
+QString dump(const std::vector<QStringList>& rows) {
+  QString out;
+  for (const QStringList& r : rows) out += r.join(u' ') + u'\n';
+  return out;
+}
+
+using Opt = std::optional<QString>;
+std::optional<Decimal> num(const char* text) { return text ? Decimal::parse(text) : std::nullopt; }
+
+class Summaries : public MiranteTest {
+ protected:
+  void fueling(int pump, int attendant, int product, Opt name, const char* price, const char* litres,
+               const char* money, const db::Value& at) {
+    db::Transaction t(station);
+    t.execute(
+        "insert into BICOENC (ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, PRODUTOS_DESC, NIVEL_PRECO, LITROS, "
+        "DINHEIRO, PRECO, DATAHORA) values (1, :BOMBA, :FRENTISTA, :PRODUTO, :DESCRICAO, 1, :LITROS, :DINHEIRO, "
+        ":PRECO, :DATAHORA)",
+        {{"BOMBA", pump}, {"FRENTISTA", attendant}, {"PRODUTO", product}, {"DESCRICAO", name},
+         {"LITROS", num(litres)}, {"DINHEIRO", num(money)}, {"PRECO", num(price)}, {"DATAHORA", at}});
+    t.commit();
+  }
+
+  void item(db::Attachment& on, db::Value code, Opt name, const char* price, const char* quantity,
+            const char* subtotal, const db::Value& at, bool commit = true) {
+    if (!open_) open_.emplace(on);
+    open_->execute(
+        "insert into PEDIDOS_ITENS (COD_PEDIDOS, COD_PRODUTOS, PRODUTO, PRC_VENDA, QUANTIDADE, SUBTOTAL, DATAHORA) "
+        "values (0, :PRODUTO, :NOME, :PRECO, :QUANTIDADE, :SUBTOTAL, :DATAHORA)",
+        {{"PRODUTO", code}, {"NOME", name}, {"PRECO", num(price)}, {"QUANTIDADE", num(quantity)},
+         {"SUBTOTAL", num(subtotal)}, {"DATAHORA", at}});
+    if (commit) {
+      open_->commit();
+      open_.reset();
+    }
+  }
+
+  void run(const QString& sql) {
+    db::Transaction t(station);
+    t.execute(sql);
+    t.commit();
+  }
+
+  void awkwardRows() {
+    addAttendant(1, "JOSÉ DA SILVA");
+    addAttendant(2, "JOSÉ DA SILVA");  // a second attendant of the same name
+    addAttendant(3, "MARIA");
+    run("update FRENTISTA set NOME = null where COD_FRENTISTA = 3");  // registered without a name
+    const char* day = "2024-03-10 ";
+    auto at = [&](const char* time) { return db::Value(QString::fromLatin1(day) + QString::fromLatin1(time)); };
+    fueling(1, 1, 1, "GASOLINA COMUM", "5.890", "10.000", "58.900", at("08:00:00"));
+    fueling(1, 2, 1, "GASOLINA COMUM ", "5.890", "20.000", "117.800", at("09:00:00"));  // trailing blank
+    fueling(2, 1, 1, "Gasolina comum", "5.890", "1.000", "5.890", at("09:30:00"));     // another text
+    fueling(2, 1, 1, "GASOLINA C.", "5.990", "3.000", "17.970", at("10:00:00"));        // same code, other text
+    fueling(1, 9, 2, QStringLiteral(u"ÉTANOL"), "3.990", "5.000", "19.950", at("11:00:00"));  // unregistered
+    fueling(1, 7, 2, QStringLiteral(u"E\u0301TANOL"), "3.990", "6.000", "23.940", at("12:00:00"));  // decomposed
+    fueling(3, 3, 3, std::nullopt, nullptr, "7.000", "30.000", at("13:00:00"));  // NULL text and price
+    fueling(3, 3, 4, "DIESEL S10", "6.090", nullptr, nullptr, at("14:00:00"));    // NULL amounts only
+    fueling(4, 3, 4, "DIESEL S10", "6.090", nullptr, "60.900", at("15:00:00"));
+    fueling(4, 1, 1, "GASOLINA COMUM", "5.890", "2.000", "11.780", "2024-03-11 23:59:59.9991");
+    fueling(4, 1, 1, "GASOLINA COMUM", "5.890", "4.000", "23.560", "2024-03-12 00:00:00.0000");
+    fueling(4, 1, 1, "GASOLINA COMUM", "5.890", "8.000", "47.120", "2024-03-09 23:59:59.9999");
+    fueling(4, 1, 1, "GASOLINA COMUM", "5.890", "8.000", "47.120", db::Value());  // no time: in no period
+
+    db::Attachment& on = station;
+    item(on, 101, "AGUA MINERAL", "3.500", "2.000", "7.000", at("10:00:00"));
+    item(on, 101, "AGUA MINERAL ", "3.500", "1.000", "3.500", at("11:00:00"));
+    item(on, 101, "ÁGUA MINERAL", "3.500", "1.000", "3.500", at("11:30:00"));
+    item(on, db::Value(), "AVULSO", "1.000", "1.000", "1.000", at("12:00:00"));  // no product code
+    item(on, db::Value(), "AVULSO", "1.000", "2.000", "2.000", at("12:30:00"));
+    item(on, 102, std::nullopt, nullptr, nullptr, nullptr, at("13:00:00"));    // NULLs only
+    item(on, 1, "GASOLINA COMUM", "5.890", "10.000", "58.900", "2024-03-11 23:59:59.9991");
+    item(on, 1, "GASOLINA COMUM", "5.890", "10.000", "58.900", "2024-03-12 00:00:00.0000");
+  }
+
+  // Every statement, over a few periods, as the raw tables give it.
+  void expectSameAsRaw(const char* when) {
+    const std::pair<QDate, QDate> periods[] = {
+        {QDate(2024, 3, 10), QDate(2024, 3, 11)}, {QDate(2024, 3, 11), QDate(2024, 3, 11)},
+        {QDate(2024, 3, 1), QDate(2024, 3, 31)},  {QDate(2024, 1, 1), QDate(2024, 1, 31)}};
+    db::Transaction t(station);
+    for (const auto& [first, last] : periods) {
+      const Period period{first, last};
+      for (const Statement& s : kStatements) {
+        SCOPED_TRACE(std::string(when) + ", " + s.name + ", " + first.toString(u"dd/MM").toStdString() + "-" +
+                     last.toString(u"dd/MM").toStdString());
+        const auto raw = shown(t.select(s.raw, period.params()));
+        const auto summed = shown(t.select(s.summaries, period.dayParams()));
+        EXPECT_EQ(summed, raw) << "summaries:\n" << dump(summed).toStdString() << "raw:\n" << dump(raw).toStdString();
+      }
+    }
+  }
+
+  std::optional<db::Transaction> open_;
+};
+
+TEST_F(Summaries, PagesOverTheSummariesGiveTheRawRowsGroupsTotalsAndOrder) {
+  awkwardRows();
+  expectSameAsRaw("as recorded");
+
+  // Changes after summing: to another day, text, price, attendant, a NULL
+  // amount, and deletes, one of them the whole group of the NULL text.
+  run("update BICOENC set DATAHORA = '2024-03-11 07:00' where PRODUTOS_DESC = 'GASOLINA C.'");
+  run("update BICOENC set PRODUTOS_DESC = 'GASOLINA COMUM', PRECO = 5.990 where PRODUTOS_DESC = 'Gasolina comum'");
+  run("update BICOENC set COD_FRENTISTA = 2, LITROS = null where ID_BOMBA = 1 and COD_FRENTISTA = 9");
+  run("update BICOENC set ENC_LITROS = 123 where ID_BOMBA = 4");  // nothing the pages show
+  run("delete from BICOENC where PRODUTOS_DESC is null");
+  run("delete from BICOENC where DATAHORA = '2024-03-11 23:59:59.9991'");
+  run("update PEDIDOS_ITENS set COD_PRODUTOS = null where PRODUTO = 'AGUA MINERAL '");
+  run("update PEDIDOS_ITENS set SUBTOTAL = null where PRODUTO = 'AGUA MINERAL'");
+  run("delete from PEDIDOS_ITENS where COD_PRODUTOS = 102");
+  expectSameAsRaw("after changes");
+
+  run("delete from BICOENC");
+  run("delete from PEDIDOS_ITENS");
+  expectSameAsRaw("all deleted");
+}
+
+TEST_F(Summaries, TwoWritersOfOneDayAndProductBothCommit) {
+  db::Attachment other = db::Attachment::connect(login);
+  // Two connections, and a second transaction of the first one; read
+  // committed, no wait: a conflict would throw at once.
+  const char* sql =
+      "insert into PEDIDOS_ITENS (COD_PEDIDOS, COD_PRODUTOS, PRODUTO, PRC_VENDA, QUANTIDADE, SUBTOTAL, DATAHORA) "
+      "values (0, 101, 'AGUA MINERAL', 3.5, 1, 3.5, '2024-03-10 10:00')";
+  run(sql);  // the first connection's summary row of the day and product, committed
+  db::Transaction first(station), second(other), third(station);
+  for (int i = 0; i < 3; ++i) {
+    first.execute(sql);
+    second.execute(sql);
+    third.execute(sql);
+  }
+  second.commit();
+  first.commit();
+  third.commit();
+  {
+    db::Transaction t(station);
+    const db::Row row = t.select(TVendasListFrm::QryPorProduto, Period{QDate(2024, 3, 10), QDate(2024, 3, 10)}.dayParams())
+                            .at(0);
+    EXPECT_EQ(row["OPERACOES"].toInt(), 10);
+    EXPECT_EQ(row["VALOR"].toString(), "35.000");
+  }
+  other.close();
+}
+
+TEST_F(Summaries, AnExistingDatabaseGetsThemFilledByTheUpgrade) {
+  // A station database made before the summaries, with its movement.
+  db::testing::removeSummaries(station);
+  EXPECT_FALSE(db::hasSummaries(station));
+  awkwardRows();
+
+  EXPECT_TRUE(db::addSummaries(station));
+  expectSameAsRaw("filled");
+  EXPECT_FALSE(db::addSummaries(station));  // once only: nothing counted twice
+  expectSameAsRaw("upgraded again");
+
+  // Writers after the upgrade reach them through the triggers.
+  db::Attachment writer = db::Attachment::connect(login);
+  fueling(2, 2, 1, "GASOLINA COMUM", "5.890", "1.000", "5.890", "2024-03-10 18:00:00");
+  item(writer, 101, "AGUA MINERAL", "3.500", "1.000", "3.500", "2024-03-10 18:00:00");
+  run("delete from BICOENC where ID_BOMBA = 3");
+  expectSameAsRaw("written after the upgrade");
+  writer.close();
+}
+
+}  // namespace
+}  // namespace vexo::mirante::testing

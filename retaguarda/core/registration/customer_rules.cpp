@@ -1,0 +1,43 @@
+#include "retaguarda/core/registration/customer_rules.h"
+
+#include "platform/sintegra/documents.h"
+
+namespace vexo::retaguarda {
+
+QString documentDigits(const QString& document) {
+  QString digits;
+  for (QChar c : document)
+    if (c.isDigit()) digits += c;
+  return digits;
+}
+
+QString documentWarnings(const QString& personKind, const QString& document, const QString& registration,
+                         const QString& uf) {
+  // The library is given the number without its punctuation.
+  QString number = document;
+  number.remove('.').remove('-').remove('/');
+  QString warnings;
+  if (personKind == kCompany) {
+    if (number.isEmpty())
+      warnings += "\n - Você não cadastrou o C.N.P.J..";
+    else if (!sintegra::Verifica_CNPJ(number))
+      warnings += "\n - O número de C.N.P.J. - " + document + " não é um número de C.N.P.J. correto.";
+    if (registration.isEmpty())
+      warnings += "\n - Você não cadastrou a Inscrição Estadual.";
+    else if (!sintegra::Verifica_InscEst(registration, uf))
+      warnings += "\n - O número de Inscrição Estadual - " + registration +
+                  " não é um número de Inscrição Estadual correto.";
+  } else if (personKind == kPerson) {
+    if (number.isEmpty())
+      warnings += "\n - Você não cadastrou o CPF.";
+    else if (!sintegra::Verifica_CPF(number))
+      warnings += "\n - O número de C.P.F - " + document + " não é um número de C.P.F correto.";
+  }
+  return warnings;
+}
+
+QString documentQuestion(const QString& warnings) { return "Aviso:" + warnings + "\nDeseja continuar assim mesmo?"; }
+
+QDateTime nextContact(const QDateTime& now) { return now.addMonths(1); }
+
+}  // namespace vexo::retaguarda

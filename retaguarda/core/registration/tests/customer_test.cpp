@@ -1,0 +1,256 @@
+// The customer window: the document warnings, the duplicate document by its
+// digits, the search over companies and contacts, the mandatory fields and
+// the deletion's questions with what becomes of the products.
+#include "retaguarda/core/registration/cliente_cad.h"
+#include "retaguarda/core/registration/customer_rules.h"
+#include "retaguarda/core/registration/tests/station_fixture.h"
+#include "shared/text/rtf.h"
+
+#include <QDir>
+
+namespace vexo::retaguarda::testing {
+namespace {
+
+using data::Command;
+
+const QString kValidCnpj = "11.222.333/0001-81";
+const QString kValidCpf = "529.982.247-25";
+
+struct WarningCase {
+  const char* name;
+  QString kind, document, registration;
+  QString warnings;
+};
+
+class DocumentWarningTest : public ::testing::TestWithParam<WarningCase> {};
+
+TEST_P(DocumentWarningTest, NamesEachWrongOrMissingDocument) {
+  const auto& c = GetParam();
+  EXPECT_EQ(documentWarnings(c.kind, c.document, c.registration, "SP"), c.warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DocumentWarningTest,
+    ::testing::Values(
+        WarningCase{"CompanyValid", kCompany, kValidCnpj, "ISENTO", ""},
+        WarningCase{"CompanyInvalid", kCompany, "11.222.333/0001-80", "123",
+                    "\n - O número de C.N.P.J. - 11.222.333/0001-80 não é um número de C.N.P.J. correto."
+                    "\n - O número de Inscrição Estadual - 123 não é um número de Inscrição Estadual correto."},
+        WarningCase{"CompanyEmpty", kCompany, "", "",
+                    "\n - Você não cadastrou o C.N.P.J..\n - Você não cadastrou a Inscrição Estadual."},
+        WarningCase{"PersonValid", kPerson, kValidCpf, "", ""},
+        WarningCase{"PersonInvalid", kPerson, "529.982.247-24", "whatever",
+                    "\n - O número de C.P.F - 529.982.247-24 não é um número de C.P.F correto."},
+        WarningCase{"PersonEmpty", kPerson, "", "", "\n - Você não cadastrou o CPF."},
+        WarningCase{"NoKind", "", "1", "2", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NextContactTest, IsAMonthLaterCutToTheMonthsLastDay) {
+  const QTime at(9, 30);
+  EXPECT_EQ(nextContact(QDateTime(QDate(2024, 1, 31), at)), QDateTime(QDate(2024, 2, 29), at));
+  EXPECT_EQ(nextContact(QDateTime(QDate(2023, 1, 31), at)), QDateTime(QDate(2023, 2, 28), at));
+  EXPECT_EQ(nextContact(QDateTime(QDate(2023, 12, 15), at)), QDateTime(QDate(2024, 1, 15), at));
+}
+
+TEST(DocumentDigitsTest, IgnoresThePunctuation) {
+  EXPECT_EQ(documentDigits(kValidCnpj), "11222333000181");
+  EXPECT_EQ(documentDigits(" 112.223-33 "), "11222333");
+}
+
+class CustomerTest : public StationTest {
+ protected:
+  qint64 addCustomer(const QString& name, const QString& kind = kPerson, const db::Value& document = {}) {
+    exec("insert into CADASTRO (NOME, TIPOPESSOA, TIPO, CGCCPF, BLOQUEADO) values (:N, :K, 'C', :D, 0)",
+         {{"N", name}, {"K", kind}, {"D", document}});
+    return stored("select CODCLI from CADASTRO where NOME = :N", {{"N", name}}).toInt64();
+  }
+  TClienteCadFrm* openCustomers() { return open<TClienteCadFrm>("CadCliMnu"); }
+  // A new row typed as the operator does.
+  void typeNew(TClienteCadFrm* window, const QString& name, const QString& kind, const QString& document) {
+    click(Command::New);
+    QTest::keyClicks(window->nameEdit(), name);
+    pick(window->list("TIPOPESSOA"), kind);
+    pick(window->list("TIPO"), "C");
+    if (!document.isEmpty()) QTest::keyClicks(window->control("CGCCPF"), document);
+  }
+};
+
+TEST_F(CustomerTest, TheSameDocumentWithOtherPunctuationIsADuplicateOnlyForTheSameKind) {
+  addCustomer("POSTO CENTRAL", kCompany, kValidCnpj);
+  auto* window = openCustomers();
+  ASSERT_TRUE(window);
+  typeNew(window, "AUTO PECAS", kCompany, "11222333000181");
+  prompt.answers = {ui::Answer::Yes};  // the missing state registration
+  click(Command::Save);
+  ASSERT_EQ(prompt.boxes.size(), 2u) << boxTexts().join("|").toStdString();
+  EXPECT_EQ(prompt.boxes[0].text, documentQuestion("\n - Você não cadastrou a Inscrição Estadual."));
+  EXPECT_EQ(prompt.boxes[1].text,
+            "Já existe uma Pessoa Jurídica já cadastrada com o C.N.P.J - 11222333000181\ncadastrado com o nome: "
+            "POSTO CENTRAL\nImpossível inserir C.N.P.J duplicados, verifique e tente novamente...");
+  EXPECT_EQ(window->mainDataset()->state(), data::DatasetState::Insert);
+
+  click(Command::Cancelar);
+  prompt.boxes.clear();
+  typeNew(window, "JOSE", kPerson, "11222333000181");
+  prompt.answers = {ui::Answer::Yes};  // not a CPF
+  click(Command::Save);
+  EXPECT_EQ(stored("select CGCCPF from CADASTRO where NOME = 'JOSE'").toString(), "11222333000181")
+      << "another kind's document; stored as typed";
+}
+
+TEST_F(CustomerTest, NoToTheWarningsStopsTheSaveAndEmptyDocumentsAreNoDuplicates) {
+  addCustomer("MARIA");
+  auto* window = openCustomers();
+  typeNew(window, "JOANA", kPerson, "");
+  prompt.answers = {ui::Answer::No};
+  click(Command::Save);
+  EXPECT_EQ(boxTexts(), QStringList{documentQuestion("\n - Você não cadastrou o CPF.")});
+  EXPECT_EQ(stored("select count(*) from CADASTRO where NOME = 'JOANA'").toInt64(), 0);
+  prompt.answers = {ui::Answer::Yes};
+  click(Command::Save);
+  EXPECT_EQ(stored("select count(*) from CADASTRO where NOME = 'JOANA' and TIPO = 'C' and BLOQUEADO = 0").toInt64(),
+            1);
+}
+
+TEST_F(CustomerTest, TheMissingFieldsAreMarkedAndTheFocusGoesToTheFirst) {
+  auto* window = openCustomers();
+  click(Command::New);
+  pick(window->list("TIPOPESSOA"), kPerson);
+  click(Command::Save);
+  EXPECT_EQ(boxTexts().last(), mandatoryMessage());
+  EXPECT_TRUE(marked(window->label("NOME")));
+  EXPECT_FALSE(marked(window->label("TIPOPESSOA")));
+  EXPECT_TRUE(marked(window->label("TIPO")));
+  EXPECT_EQ(QApplication::focusWidget(), window->nameEdit());
+  EXPECT_FALSE(log().contains("Erro ::"));
+}
+
+TEST_F(CustomerTest, AContactFoundByNamePicksItsOwner) {
+  addCustomer("POSTO CENTRAL", kCompany);
+  const qint64 owner = addCustomer("TRANSPORTES SILVA", kCompany);
+  exec("insert into CONTATO (CODCLI, NOME) values (:C, 'GERALDO')", {{"C", owner}});
+  auto* window = openCustomers();
+  qint64 picked = 0;
+  QObject::connect(window, &TClienteCadFrm::contactPicked, [&](qint64 contact) { picked = contact; });
+  QTest::keyClicks(window->nameEdit(), "GERAL");
+  EXPECT_TRUE(window->searchTimer()->isActive()) << "the search waits for the typing pause";
+  QTest::keyClick(window->nameEdit(), Qt::Key_Return);
+  EXPECT_EQ(window->mainDataset()->field("CODCLI").toInt64(), owner);
+  EXPECT_EQ(window->nameEdit()->text(), "TRANSPORTES SILVA");
+  EXPECT_EQ(picked, stored("select CODCONT from CONTATO where NOME = 'GERALDO'").toInt64());
+  EXPECT_FALSE(window->contactsPanel()->isVisible());
+}
+
+TEST_F(CustomerTest, DeletingASupplierAsksEachCountAndFreesItsProducts) {
+  const qint64 supplier = addCustomer("DISTRIBUIDORA", kCompany);
+  exec("insert into CONTATO (CODCLI, NOME) values (:C, 'ANA')", {{"C", supplier}});
+  addProduct("O2T", "OLEO 2T", db::Value(), 0);
+  addProduct("FLT", "FILTRO", db::Value(), 0);
+  exec("update PRODUTOS set COD_CLI_FORNECEDOR = :C where REFERENCIA = 'O2T'", {{"C", supplier}});
+  exec("update PRODUTOS set COD_CLI_FORNECEDOR = :C, COD_CLI_FABRICANTE = :C where REFERENCIA = 'FLT'",
+       {{"C", supplier}});
+  auto* window = openCustomers();
+  ASSERT_TRUE(window->mainDataset()->locate("CODCLI", supplier));
+  prompt.answers = {ui::Answer::Yes, ui::Answer::Yes, ui::Answer::Yes, ui::Answer::Yes};
+  click(Command::Del);
+  ASSERT_EQ(prompt.boxes.size(), 4u) << boxTexts().join("|").toStdString();
+  EXPECT_EQ(prompt.boxes[0].text,
+            "Há 1 Contatos(s) relacionado(s) a Empresa/Pessoa Física - DISTRIBUIDORA\nTodos os Contatos "
+            "relacionados serão excluídos...\nTem certeza que deseja excluir?");
+  EXPECT_TRUE(prompt.boxes[1].text.startsWith("Há 2 Produto(s) relacionado(s)"));
+  EXPECT_TRUE(prompt.boxes[2].text.startsWith("Há 1 Produto(s) relacionado(s)"));
+  EXPECT_EQ(stored("select count(*) from CADASTRO where CODCLI = :C", {{"C", supplier}}).toInt64(), 0);
+  EXPECT_EQ(count("CONTATO"), 0);
+  EXPECT_EQ(stored("select count(*) from PRODUTOS where COD_CLI_FORNECEDOR is null and COD_CLI_FABRICANTE is null "
+                   "and REFERENCIA in ('O2T', 'FLT')")
+                .toInt64(),
+            2);
+}
+
+TEST_F(CustomerTest, ThePlaceholderRowCannotBeChanged) {
+  auto* window = openCustomers();
+  ASSERT_TRUE(window->mainDataset()->locate("CODCLI", qint64(0)));
+  window->EditCancel();
+  EXPECT_EQ(window->mainDataset()->state(), data::DatasetState::Browse);
+  EXPECT_EQ(boxTexts(), QStringList{"Nenhuma Empresa/Pessoa Física selecionada\nSelecione uma Empresa/Pessoa Física "
+                                    "e tente novamente..."});
+}
+
+TEST_F(CustomerTest, AbroadTicksAndLocksBothExemptions) {
+  const qint64 row = addCustomer("IMPORTADORA", kCompany, kValidCnpj);
+  auto* window = openCustomers();
+  ASSERT_TRUE(window->mainDataset()->locate("CODCLI", row));
+  click(Command::Alterar);
+  pick(window->list("UF"), "EX");
+  EXPECT_TRUE(window->registrationExempt()->isChecked());
+  EXPECT_TRUE(window->documentExempt()->isChecked());
+  EXPECT_FALSE(window->registrationExempt()->isEnabled());
+  EXPECT_EQ(window->mainDataset()->field("INSCESTRG").toString(), "ISENTO");
+  EXPECT_TRUE(window->mainDataset()->field("CGCCPF").isNull());
+  pick(window->list("UF"), "SP");
+  EXPECT_TRUE(window->registrationExempt()->isEnabled());
+  EXPECT_TRUE(window->registrationExempt()->isChecked()) << "unlocked, still ticked";
+}
+
+TEST_F(CustomerTest, AttendanceNotesGoOnTopOfTheHistoryAndProposeTheNextContact) {
+  exec("insert into VENDEDOR (CODVEND, NOME) values (7, 'CARLOS')");
+  const qint64 row = addCustomer("JOSÉ DA SILVA");
+  auto* window = openCustomers();
+  ASSERT_TRUE(window->mainDataset()->locate("CODCLI", row));
+  click(Command::Alterar);
+  window->tabs()->setCurrentIndex(1);
+  window->commentEdit()->setText("Pediu orçamento & prazo");
+  window->AddNote();
+  EXPECT_EQ(boxTexts(), QStringList{mandatoryMessage()}) << "no attendant chosen";
+  pick(window->list("CODVEND_ULTIMO_CONTATO"), "CARLOS");
+  window->AddNote();
+  window->commentEdit()->setText("Retornar na sexta");
+  window->AddNote();
+  const QStringList lines = window->history()->toPlainText().split('\n');
+  ASSERT_EQ(lines.size(), 4) << window->history()->toPlainText().toStdString();
+  EXPECT_TRUE(lines[0].endsWith(" - Atendente: CARLOS"));
+  EXPECT_EQ(lines[1], "Retornar na sexta");
+  EXPECT_EQ(lines[3], "Pediu orçamento & prazo");
+  const QDateTime last = window->mainDataset()->field("ULTIMO_CONTATO").toDateTime();
+  // The first note set it; the second found a valid date there and kept it.
+  EXPECT_EQ(window->mainDataset()->field("PROXIMO_CONTATO").toDateTime().date(), nextContact(last).date());
+  prompt.answers = {ui::Answer::Yes};  // no CPF
+  click(Command::Save);
+  const auto stored = text::readRtf(this->stored("select RELACIONAMENTO from CADASTRO where CODCLI = :C", {{"C", row}})
+                                        .toString());
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->size(), 4);
+  EXPECT_EQ((*stored)[0][0].colour, (text::RtfColour{0, 128, 0}));
+  EXPECT_EQ((*stored)[3][0].text, "Pediu orçamento & prazo");
+  EXPECT_EQ((*stored)[3][0].colour, (text::RtfColour{0, 0, 255}));
+}
+
+TEST_F(CustomerTest, AHistoryThatIsNotRichTextIsShownAndKept) {
+  const qint64 row = addCustomer("MARIA");
+  exec("update CADASTRO set RELACIONAMENTO = 'anotações antigas' where CODCLI = :C", {{"C", row}});
+  auto* window = openCustomers();
+  ASSERT_TRUE(window->mainDataset()->locate("CODCLI", row));
+  EXPECT_EQ(window->history()->toPlainText(), "anotações antigas");
+  click(Command::Alterar);
+  QTest::keyClicks(window->control("CIDADE"), "GOIANIA");
+  prompt.answers = {ui::Answer::Yes};
+  click(Command::Save);
+  EXPECT_EQ(stored("select RELACIONAMENTO from CADASTRO where CODCLI = :C", {{"C", row}}).toString(),
+            "anotações antigas");
+}
+
+TEST_F(CustomerTest, Screenshot) {
+  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the picture";
+  exec("insert into CADASTRO (NOME, TIPOPESSOA, TIPO, CGCCPF, INSCESTRG, UF, CIDADE, ENDERECO, BAIRRO, CEP, "
+       "BLOQUEADO) values ('TRANSPORTADORA RIO VERDE LTDA', 'Jurídica', 'C', '11.222.333/0001-81', 'ISENTO', 'GO', "
+       "'RIO VERDE', 'AV. PRESIDENTE VARGAS, 1200', 'CENTRO', '75901-000', 0)");
+  principal->resize(1100, 800);
+  auto* window = openCustomers();
+  ASSERT_TRUE(window->mainDataset()->locate("NOME", "TRANSPORTADORA RIO VERDE LTDA"));
+  QApplication::processEvents();
+  ASSERT_TRUE(principal->grab().save(QDir(folder).filePath("TClienteCadFrm.png")));
+}
+
+}  // namespace
+}  // namespace vexo::retaguarda::testing

@@ -1,0 +1,28 @@
+#pragma once
+// Bands the listings' reports share: the footer with the page number, the
+// maker and the date, and the table of columns each report fills from its
+// own lines.
+#include <vector>
+
+#include "platform/report/report.h"
+
+namespace vexo::fiscal {
+
+constexpr double kPortraitWidth = 186;  // A4 portrait inside the margins
+inline const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
+inline const Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
+
+struct ReportColumn {
+  QString title;
+  double x, width;
+  Qt::Alignment align;
+};
+
+// "Página n", "Sistema Gerencial :: " and the maker's site, the date.
+report::Band listingFooter(double width = kPortraitWidth);
+// The column titles on a shaded bar.
+report::Band columnTitles(const std::vector<ReportColumn>& columns, double width = kPortraitWidth);
+// One line per row: Text gives the column's text of a row.
+report::Band columnLine(const std::vector<ReportColumn>& columns, std::function<QString(int row, int column)> text);
+
+}  // namespace vexo::fiscal

@@ -1,0 +1,122 @@
+#pragma once
+// The record routines of the SINTEGRA file: for each record type one
+// routine reads its rows of the month (the station's notes, Z reductions,
+// GNRE guides, the informant and the chosen inventory), turns every column
+// into the text the library's builder takes, hands the built line to the
+// run's line handler and counts it. A refused record is counted and its
+// fields are listed for the log; it never stops the routine.
+//
+// The rows come through a RowSource, so the records can be built and
+// checked without the generation window.
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "shared/db/transaction.h"
+#include "shared/db/value.h"
+
+namespace vexo::fiscal {
+
+class RowSource {
+ public:
+  virtual ~RowSource() = default;
+  virtual std::vector<db::Row> rows(const QString& sql, const db::Params& params = {}) = 0;
+};
+
+// Rows read in a transaction of the station database.
+class TransactionRows : public RowSource {
+ public:
+  explicit TransactionRows(db::Transaction& transaction) : transaction_(transaction) {}
+  std::vector<db::Row> rows(const QString& sql, const db::Params& params) override {
+    return transaction_.select(sql, params);
+  }
+
+ private:
+  db::Transaction& transaction_;
+};
+
+struct SintegraOptions {
+  QDate month;          // any day of the month the file reports
+  int nature = 3;       // position of the chosen nature of operations, 1 to 3
+  int purpose = 1;      // position of the chosen purpose of the file, 1 to 4
+  db::Value inventory;  // the chosen inventory; null without the inventory record
+};
+
+// First day of the month at 00:00 and its last day at 23:59:59.999.
+QDateTime periodStart(const QDate& month);
+QDateTime periodEnd(const QDate& month);
+
+// The conversions of the column values into the builders' texts.
+namespace sintegra_text {
+QString text(const db::Value& value);       // as text; empty for null
+QString amount(const db::Value& value);     // rounded to 4 places, then "0.00"
+QString shortDate(const db::Value& value);  // dd/mm/yyyy
+// Digits only; "ISENTO" (a party without registration) stays as it is.
+QString stateRegistration(const db::Value& value);
+QString noteNumber(const db::Value& value);  // the last seven characters, trimmed
+QString general(const db::Value& value);     // shortest decimal form ("1,5")
+}  // namespace sintegra_text
+
+struct RecordCounts {
+  int written = 0;
+  int failed = 0;
+};
+
+class SintegraRecords {
+ public:
+  // Takes one built line: true when it was written, false when it was refused.
+  using LineHandler = std::function<bool(const QString& line)>;
+
+  SintegraRecords(RowSource& rows, SintegraOptions options, LineHandler handleLine);
+  struct Pass;  // outgoing or incoming notes
+
+  // Progress: before a record type reads the database, and after every record.
+  std::function<void(int record)> onFetch;
+  std::function<void(int record, const RecordCounts&)> onRecord;
+  // Tested after every record; a set flag stops the routine.
+  std::function<bool()> cancelled;
+
+  // The informant's row (the first of SINTEGRA_INFO); empty when there is none.
+  const db::Row& informant();
+  bool ipiTaxpayer();    // CONTRIBUINTE_IPI = 1
+  bool taxSubstitute();  // SUBSTITUTO_TRIBUTARIO = 1
+
+  // Records 10, 11 and 90: true when written; a failure puts the record's
+  // fields into errors.
+  bool sRegistro10(QString& errors);
+  bool sRegistro11(QString& errors);
+  bool sRegistro90();
+  // The others add to the counts and the field listings of their failed
+  // records to errors; true when none failed.
+  bool sRegistro50(QString& errors, RecordCounts& counts);
+  bool sRegistro51(QString& errors, RecordCounts& counts);
+  bool sRegistro53(QString& errors, RecordCounts& counts);
+  bool sRegistro54(QString& errors, RecordCounts& counts);
+  bool sRegistro55(QString& errors, RecordCounts& counts);
+  bool sRegistro60(QString& errors, RecordCounts& counts);
+  bool sRegistro70(QString& errors, RecordCounts& counts);
+  bool sRegistro74(QString& errors, RecordCounts& counts);
+  bool sRegistro75(QString& errors, RecordCounts& counts);
+
+  // Set by records 54 (notes of the month) and 74 (inventory items): record
+  // 75 has products to describe.
+  bool productRecords() const { return productRecords_; }
+
+ private:
+  bool isCancelled() const { return cancelled && cancelled(); }
+  void fetching(int record) const;
+  // Hands the line on and counts it; a refused one appends its listing.
+  bool deliver(int record, const QString& line, const QStringList& listing, QString& errors, RecordCounts& counts);
+  std::vector<db::Row> notes(const Pass& pass, const QString& models);
+  db::Params period() const;
+
+  RowSource& rows_;
+  SintegraOptions options_;
+  LineHandler handleLine_;
+  std::vector<db::Row> informant_;
+  bool informantRead_ = false;
+  bool productRecords_ = false;
+};
+
+}  // namespace vexo::fiscal

@@ -1,0 +1,30 @@
+#include "retaguarda/fiscal/warranty.h"
+
+#include "shared/data/dataset.h"
+#include "shared/data/dataset_model.h"
+
+namespace vexo::fiscal {
+
+WarrantyState warrantyState(const db::Value& end, const QDate& today) {
+  if (!end.isNull() && end.toDateTime() >= today.startOfDay()) return {" - Em Garantia -", QColor(0, 128, 0)};
+  return {" - Sem Garantia -", Qt::red};
+}
+
+void WarrantyDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  const auto* model = qobject_cast<const data::DatasetModel*>(index.model());
+  if (!model) return;
+  const QString field = model->gridColumns()[index.column()].field;
+  const WarrantyState state = warrantyState(model->dataset()->fieldAt(index.row(), field));
+  option->text = state.text;
+  option->palette.setColor(QPalette::Text, state.color);
+  option->palette.setColor(QPalette::HighlightedText, state.color);
+}
+
+QString WarrantyDelegate::displayed(const QModelIndex& index) const {
+  QStyleOptionViewItem option;
+  initStyleOption(&option, index);
+  return option.text;
+}
+
+}  // namespace vexo::fiscal

@@ -1,13 +1,10 @@
 #include "mirante/settings.h"
 
-<<<<<<< HEAD
-=======
 #include <QDateTime>
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
 
->>>>>>> main
 #include "shared/config/maker.h"
 
 namespace vexo::mirante {

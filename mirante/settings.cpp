@@ -23,13 +23,4 @@ MiranteSettings readMiranteSettings(const Config& config) {
 
 QString configurationPath() { return programDirectoryText() + QStringLiteral("/VexoPostoConfig.ini"); }
 
-void consoleLog(const QString& line) {
-  static std::mutex writing;
-  const QByteArray text =
-      (QDateTime::currentDateTime().toString(u"dd/MM/yyyy hh:mm:ss") + QStringLiteral(" - ") + line + u'\n').toUtf8();
-  std::lock_guard lock(writing);
-  std::fwrite(text.constData(), 1, std::size_t(text.size()), stderr);
-  std::fflush(stderr);
-}
-
 }  // namespace vexo::mirante

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "shared/config/config_file.h"
+#include "shared/log/console_log.h"
 
 namespace vexo::mirante {
 
@@ -27,9 +28,8 @@ MiranteSettings readMiranteSettings(const Config& config);
 // The configuration file beside the program.
 QString configurationPath();
 
-// A stamped line on the server's console (standard error), for the
-// operator: session starts and ends, failures with their detail. Never
-// given a password.
-void consoleLog(const QString& line);
+// The server's console lines for the operator: session starts and ends,
+// failures with their detail.
+using vexo::consoleLog;
 
 }  // namespace vexo::mirante

@@ -11,6 +11,7 @@
 #include "monitoria/forecourt/station.h"
 #include "monitoria/forecourt/zelt32_library.h"
 #include "shared/app/startup.h"
+#include "shared/app/stop_signals.h"
 #include "shared/app/translations.h"
 #include "shared/config/config_file.h"
 #include "shared/data/data_module.h"
@@ -19,6 +20,8 @@
 using namespace vexo;
 
 namespace {
+
+constexpr int kReconnectTimeoutSeconds = 3;
 
 // [IMAGEM] LogoPath, the logo of the legend and pump reports.
 QString logoPath() {
@@ -33,20 +36,29 @@ int main(int argc, char** argv) {
   app::installBrazilianTranslations(application);
   ui::QtPrompt prompt;
   ui::setPrompt(&prompt);
+  app::StopSignals stop;  // SIGTERM and SIGINT end the program once the pass under way is done
 
   std::unique_ptr<data::TDM1> dm;
   monitoria::Zelt32Library zelt(monitoria::Zelt32Imports::linked());
   std::unique_ptr<monitoria::BicoencRecorder> recorder;
   std::unique_ptr<monitoria::TMonitoriaFrm> monitor;
 
+  db::ConnectionParams connection;
   app::StartupSteps steps;
   steps.createDataModule = [&] { dm = std::make_unique<data::TDM1>(data::TDM1::Build::Monitoria); };
-  steps.connect = [&](const db::ConnectionParams& params) { dm->connectDatabase(params); };
+  steps.connect = [&](const db::ConnectionParams& params) {
+    connection = params;
+    dm->connectDatabase(params);
+  };
   steps.answers = [&] { return dm->connected() && dm->IBDatabase1().ping(); };
   steps.createMainWindow = [&] {
     db::Attachment database = dm->IBDatabase1();
-    recorder = std::make_unique<monitoria::BicoencRecorder>(database);
-    monitoria::MonitorOptions options{logoPath(), [database] { return monitoria::readFuels(database); }};
+    // A lost connection is made again with the same settings; an attempt
+    // holds the poll, so it gives up sooner than the first one.
+    db::ConnectionParams again = connection;
+    again.connectTimeoutSeconds = kReconnectTimeoutSeconds;
+    recorder = std::make_unique<monitoria::BicoencRecorder>(database, [again] { return db::Attachment::connect(again); });
+    monitoria::MonitorOptions options{logoPath(), [&] { return monitoria::readFuels(recorder->database()); }};
     monitor = std::make_unique<monitoria::TMonitoriaFrm>(zelt, *recorder, monitoria::loadStation(database),
                                                           std::move(options));
     return monitor.get();
@@ -72,7 +84,7 @@ int main(int argc, char** argv) {
   // virtual display).
   if (QScreen* screen = QGuiApplication::primaryScreen()) monitor->setGeometry(screen->availableGeometry());
   monitor->showMaximized();
-  const int result = application.exec();
+  const int result = stop.exec();
   monitor.reset();
   recorder.reset();
   return result;

@@ -39,59 +39,64 @@ db::Params rowOf(const Fueling& f) {
 
 }  // namespace
 
-BicoencRecorder::BicoencRecorder(db::Attachment database) : database_(std::move(database)) {}
+BicoencRecorder::BicoencRecorder(db::Attachment database, DatabaseLink::Connect reconnect)
+    : link_(std::move(database), std::move(reconnect)) {}
 
-db::TransactionOptions BicoencRecorder::writeOptions() {
+db::TransactionOptions BicoencRecorder::writeOptions(bool wait) {
   db::TransactionOptions o = db::TransactionOptions::readCommitted();
-  o.wait = true;
-  o.lockTimeoutSeconds = kLockTimeoutSeconds;
+  o.wait = wait;
+  o.lockTimeoutSeconds = wait ? kLockTimeoutSeconds : 0;
   return o;
 }
 
-void BicoencRecorder::record(const std::vector<Fueling>& sale) {
-  for (int attempt = 1;; ++attempt) {
-    try {
-      return recordOnce(sale);
-    } catch (const db::DbError& error) {
-      // The row we waited for was changed and committed meanwhile: the
-      // engine refuses the waiting update once, and a new attempt, reading
-      // what is committed now, goes through.
-      if (!error.hasCode(isc_update_conflict) || attempt == kAttempts) throw;
-    }
+void BicoencRecorder::record(const std::vector<Fueling>& sale, bool mayBeRecorded) {
+  // Once a connection was lost under a recording, its commit may have gone
+  // through: the sale is then one that may be recorded.
+  link_.run([&](const db::Attachment& database, bool again) {
+    recordAttempts(database, sale, mayBeRecorded || again);
+  });
+}
+
+void BicoencRecorder::recordAttempts(const db::Attachment& database, const std::vector<Fueling>& sale,
+                                     bool mayBeRecorded) {
+  try {
+    recordOnce(database, sale, mayBeRecorded, true);
+  } catch (const db::DbError& error) {
+    // The row waited for was changed and committed meanwhile, and the engine
+    // refuses the waiting update: a new attempt, reading what is committed
+    // now, goes through. The engine reports a row still held after the wait
+    // alike, so the new attempt does not wait: a row still (or again) held
+    // fails the recording at once.
+    if (!error.hasCode(isc_update_conflict)) throw;
+    recordOnce(database, sale, mayBeRecorded, false);
   }
 }
 
-void BicoencRecorder::recordOnce(const std::vector<Fueling>& sale) {
-  db::Transaction tr(database_, writeOptions());
+void BicoencRecorder::recordOnce(const db::Attachment& database, const std::vector<Fueling>& sale,
+                                 bool mayBeRecorded, bool wait) {
+  db::Transaction tr(database, writeOptions(wait));
   try {
-    if (!last_) loadLastTotals(tr);
-    std::vector<const Fueling*> fresh;
     for (const Fueling& f : sale)
-      if (!recordedBefore(f)) fresh.push_back(&f);
-    for (const Fueling* f : fresh) write(tr, *f);
+      if (!(mayBeRecorded && isLastRecord(tr, f))) write(tr, f);
     tr.commit();
-    for (const Fueling* f : fresh) (*last_)[{f->pump, f->nozzle}] = {f->volumeTotal, f->moneyTotal};
   } catch (...) {
     tr.rollback();
     throw;
   }
 }
 
-bool BicoencRecorder::recordedBefore(const Fueling& f) const {
-  auto it = last_->find({f.pump, f.nozzle});
-  return it != last_->end() && it->second == Totals{f.volumeTotal, f.moneyTotal};
-}
-
-void BicoencRecorder::loadLastTotals(db::Transaction& tr) {
-  std::map<NozzleKey, Totals> last;
-  // One pass over the table finds every nozzle's newest row.
-  for (const db::Row& r : tr.select("select b.ID_BOMBA, b.ID_BICO, b.ENC_LITROS, b.ENC_DINHEIRO from "
-                                    "(select max(COD_BICOENC) as COD_BICOENC from BICOENC "
-                                    "group by ID_BOMBA, ID_BICO) newest "
-                                    "join BICOENC b on b.COD_BICOENC = newest.COD_BICOENC"))
-    last[{r["ID_BOMBA"].toInt(), r["ID_BICO"].toInt()}] = {r["ENC_LITROS"].toDecimal().rescaled(3).units(),
-                                                           r["ENC_DINHEIRO"].toDecimal().rescaled(2).units()};
-  last_ = std::move(last);
+bool BicoencRecorder::isLastRecord(db::Transaction& tr, const Fueling& f) {
+  // BICOENC, not BICOENC_TEMP: the island deletes the fuelings it sells.
+  std::optional<db::Row> last =
+      tr.selectOne("select first 1 ID_PRODUTOS, LITROS, DINHEIRO, PRECO, ENC_LITROS, ENC_DINHEIRO from BICOENC "
+                   "where ID_BOMBA = :ID_BOMBA and ID_BICO = :ID_BICO order by COD_BICOENC desc",
+                   {{"ID_BOMBA", f.pump}, {"ID_BICO", f.nozzle}});
+  if (!last) return false;
+  const db::Row& r = *last;
+  return !r["ID_PRODUTOS"].isNull() && r["ID_PRODUTOS"].toInt() == f.product &&
+         r["LITROS"].toDecimal() == litres(f.millilitres) && r["DINHEIRO"].toDecimal() == money(f.cents) &&
+         r["PRECO"].toDecimal() == Decimal(f.price, 3) && r["ENC_LITROS"].toDecimal() == litres(f.volumeTotal) &&
+         r["ENC_DINHEIRO"].toDecimal() == money(f.moneyTotal);
 }
 
 void BicoencRecorder::write(db::Transaction& tr, const Fueling& f) {

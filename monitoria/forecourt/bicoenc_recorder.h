@@ -10,12 +10,9 @@
 // program is changing, then builds on that program's change, so a change
 // committed by the back office or the island after the monitor started
 // never turns into an update conflict; the monitor's own long snapshot
-// transaction is never written through.
-#include <cstdint>
-#include <map>
-#include <optional>
-#include <utility>
-
+// transaction is never written through. A row still held after the wait
+// fails the recording at once.
+#include "monitoria/forecourt/database_link.h"
 #include "monitoria/forecourt/fueling.h"
 #include "shared/db/connection.h"
 #include "shared/db/transaction.h"
@@ -27,34 +24,30 @@ class BicoencRecorder final : public FuelingRecorder {
   // Widths of the text columns the values are cut to.
   static constexpr int kProductNameWidth = 30;  // PRODUTOS_DESC
   static constexpr int kUnitWidth = 6;          // UNIDADE
-  // How long a recording waits for a row another program holds.
+  // How long a recording waits for a row another program holds: once, then
+  // it fails (the box) and the sale is recorded on a later pass.
   static constexpr int kLockTimeoutSeconds = 3;
-  // Attempts at a recording whose rows another program changed meanwhile.
-  static constexpr int kAttempts = 3;
 
-  explicit BicoencRecorder(db::Attachment database);
+  // `reconnect` makes a new connection when this one is lost (see
+  // DatabaseLink); without it a lost connection fails every recording.
+  explicit BicoencRecorder(db::Attachment database, DatabaseLink::Connect reconnect = {});
 
-  void record(const std::vector<Fueling>& sale) override;
+  void record(const std::vector<Fueling>& sale, bool mayBeRecorded) override;
+  // The connection recorded through now.
+  const db::Attachment& database() const { return link_.database(); }
 
-  static db::TransactionOptions writeOptions();
+  // Read committed, waiting kLockTimeoutSeconds for a held row; without the
+  // wait for the attempt made right after one.
+  static db::TransactionOptions writeOptions(bool wait = true);
 
  private:
-  struct Totals {
-    std::int64_t volume;  // thousandths of a litre
-    std::int64_t money;   // cents
-    bool operator==(const Totals&) const = default;
-  };
-  using NozzleKey = std::pair<int, int>;  // pump, nozzle
-
-  void recordOnce(const std::vector<Fueling>& sale);
-  bool recordedBefore(const Fueling& f) const;
-  void loadLastTotals(db::Transaction& tr);
+  static void recordAttempts(const db::Attachment& database, const std::vector<Fueling>& sale, bool mayBeRecorded);
+  static void recordOnce(const db::Attachment& database, const std::vector<Fueling>& sale, bool mayBeRecorded,
+                         bool wait);
+  static bool isLastRecord(db::Transaction& tr, const Fueling& f);
   static void write(db::Transaction& tr, const Fueling& f);
 
-  db::Attachment database_;
-  // The closing totals of each nozzle's last row; the monitor is the only
-  // writer of BICOENC, so after one reading it keeps them up to date itself.
-  std::optional<std::map<NozzleKey, Totals>> last_;
+  DatabaseLink link_;
 };
 
 }  // namespace vexo::monitoria

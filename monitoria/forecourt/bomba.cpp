@@ -1,5 +1,6 @@
 #include "monitoria/forecourt/bomba.h"
 
+#include <utility>
 #include <vector>
 
 #include "monitoria/forecourt/fueling.h"
@@ -32,6 +33,7 @@ TBico* TBomba::addNozzle(const NozzleSetup& setup) {
 
 void TBomba::SetEstado(char state) {
   state_ = state;
+  if (state != '3') saleMayBeRecorded_ = false;
   stateText_ = EstadoToStr(state);
   emit OnStatus(this, state_, stateText_);
 }
@@ -58,7 +60,7 @@ bool TBomba::LerVenda() {
     if (!bico->LerTotais()) return false;
     fuelings.push_back(bico->fueling(attendantCode()));
   }
-  if (!fuelings.empty()) recorder_.record(fuelings);
+  if (!fuelings.empty()) recorder_.record(fuelings, std::exchange(saleMayBeRecorded_, true));
   emit OnLerVenda(this, product, level, millilitres, cents, price, saleProductName_);
   return ConfirmarLeituraVenda();
 }

@@ -70,7 +70,8 @@ class TBomba : public QObject {
   // sold its product, records them and confirms the reading. True when the
   // sale is done with; false when it must be read again on a later pass (a
   // failed read or confirmation, shown in its box). A failed recording
-  // throws, with nothing written and nothing confirmed.
+  // throws, with nothing written and nothing confirmed. A sale read again
+  // before the pump left "Fim de Venda" is recorded only if it was not.
   bool LerVenda();
   bool LerRTM();
   bool ConfirmarLeituraVenda();
@@ -106,6 +107,10 @@ class TBomba : public QObject {
   QDateTime saleTime_;
   QDateTime lastAuthorisation_;
   char state_;
+  // The sale at "Fim de Venda" may be recorded already: by an earlier run
+  // (until the first state read shows otherwise), or by this one since its
+  // recording was tried. Leaving "Fim de Venda" ends it.
+  bool saleMayBeRecorded_ = true;
   bool watch_ = false;
   QString stateText_;
   QString saleProductName_;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace vexo::monitoria {
@@ -26,13 +27,26 @@ struct Fueling {
 };
 
 // Records the fuelings of one sale, one per nozzle that sold its product:
-// all of them or none. A fueling whose nozzle's last record already holds
-// its closing totals was recorded before and is not recorded again. Throws
-// on failure, having written nothing.
+// all of them or none. Throws on failure, having written nothing.
+//
+// A sale read again may have been recorded already (`mayBeRecorded`: its
+// confirmation failed, its recording failed without knowing whether the
+// commit went through, or it waited at the concentrator when the monitor
+// started). A fueling of such a sale whose nozzle's last record holds
+// everything it carries (fuel, litres, amount, price, closing totals) is
+// not recorded again. Any other sale is new, however much it looks like
+// the one before (a 0 mL sale, totals the concentrator reports late).
 class FuelingRecorder {
  public:
   virtual ~FuelingRecorder() = default;
-  virtual void record(const std::vector<Fueling>& sale) = 0;
+  virtual void record(const std::vector<Fueling>& sale, bool mayBeRecorded) = 0;
+};
+
+// A failure the user was told of already (the database is still out of
+// reach): it ends the pump's step without another box.
+class AlreadyReported : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 }  // namespace vexo::monitoria

@@ -1,7 +1,9 @@
 #include "monitoria/forecourt/zelt.h"
 
+#include <QStringList>
 #include <exception>
 
+#include "monitoria/forecourt/fueling.h"
 #include "monitoria/forecourt/zelt_api.h"
 #include "monitoria/forecourt/zelt_utils.h"
 #include "shared/program.h"
@@ -92,11 +94,23 @@ bool TZelt::LerEstadoTodasBomba(std::string& states) {
 void TZelt::TimerHandler() {
   std::string states;
   if (!LerEstadoTodasBomba(states)) return;
+  // A pump whose step fails (its sale cannot be recorded) keeps its sale for
+  // a later pass; the pumps after it are polled all the same, and the pass's
+  // failures are shown together at its end.
+  QStringList failures;
   for (auto& [number, pump] : pumps_) {
     // Pump n has place n-1; a pump beyond the end of the text keeps its state.
     if (number < 1 || std::size_t(number) > states.size()) continue;
-    pollPump(*pump, states[std::size_t(number) - 1]);
+    try {
+      pollPump(*pump, states[std::size_t(number) - 1]);
+    } catch (const AlreadyReported&) {
+    } catch (const std::exception& error) {
+      const QString text = QString::fromUtf8(error.what());
+      if (!failures.contains(text)) failures << text;
+    }
   }
+  if (!failures.isEmpty())
+    ui::prompt().message(applicationTitle(Program::Monitoria), failures.join("\n\n"), ui::Icon::Error);
 }
 
 void TZelt::pollPump(TBomba& pump, char state) {

@@ -67,9 +67,10 @@ class TZelt : public QObject {
 
   bool LerEstadoTodasBomba(std::string& states);
 
-  // One pass of the poll, and the timer's handler around it: a pass that
-  // throws shows the error in a box and ends there; the next pass follows
-  // 100 ms after the pass ended, however it ended.
+  // One pass of the poll, and the timer's handler around it. A pump whose
+  // step throws (a failed recording) ends that step only; the pass goes on
+  // with the next pumps and shows its failures in one box at the end. The
+  // next pass follows 100 ms after the pass ended, however it ended.
   void TimerHandler();
   void TimerTick();
 

@@ -5,6 +5,7 @@
 #include "retaguarda/core/config_frm.h"
 #include "retaguarda/core/principal_frm.h"
 #include "shared/app/startup.h"
+#include "shared/app/stop_signals.h"
 #include "shared/app/translations.h"
 #include "shared/search/consulta_geral.h"
 #include "shared/search/select_frm.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   app::installBrazilianTranslations(application);
   ui::QtPrompt prompt;
   ui::setPrompt(&prompt);
+  app::StopSignals stop;  // SIGTERM and SIGINT end the program once the work under way is done
 #ifdef VEXO_WITH_REGISTRATION
   retaguarda::registerRegistrationWindows();
 #endif
@@ -58,7 +60,7 @@ int main(int argc, char** argv) {
   principal->setSearchWindows(&search, &picker);
   principal->setEnabled(true);
   principal->showMaximized();
-  int result = application.exec();
+  int result = stop.exec();
   principal.reset();
   return result;
 }

@@ -1,5 +1,8 @@
 #include "shared/db/connection.h"
 
+#include <ibase.h>
+
+#include <atomic>
 #include <mutex>
 
 #include "shared/db/detail/client.h"
@@ -192,6 +195,27 @@ const QString& Attachment::databaseName() const {
 Transaction Attachment::startTransaction(const TransactionOptions& options) { return Transaction(*this, options); }
 
 Transaction Attachment::startTransaction() { return Transaction(*this); }
+
+namespace {
+
+std::atomic<bool> connectionsKeptOnSignals{false};
+
+// A shutdown the client library starts on a signal is refused while the
+// program ends by itself on it.
+int refuseShutdownOnSignal(const int reason, const int, void*) {
+  return reason == fb_shutrsn_signal && connectionsKeptOnSignals ? 1 : 0;
+}
+
+}  // namespace
+
+void keepConnectionsOnSignals(bool on) {
+  static const bool registered = [] {
+    ISC_STATUS_ARRAY status;
+    return fb_shutdown_callback(status, refuseShutdownOnSignal, fb_shut_confirmation, nullptr) == 0;
+  }();
+  (void)registered;
+  connectionsKeptOnSignals = on;
+}
 
 void shutdownClient() {
   Status status;

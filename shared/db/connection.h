@@ -82,6 +82,12 @@ class Attachment {
   std::shared_ptr<detail::AttachmentState> state_;
 };
 
+// While on, SIGINT and SIGTERM never shut the connections: the client
+// library's own handlers for them would shut every connection of the
+// process and leave it running with none. For programs that end
+// themselves on these signals (app::StopSignals).
+void keepConnectionsOnSignals(bool on);
+
 // Ends the client library's work in this process (embedded engine included):
 // for tools that open databases embedded, at their very end.
 void shutdownClient();

@@ -49,7 +49,7 @@ TEST(ForecourtDemo, AStationWithoutPumpsGetsFourThatTheSimulatorServes) {
   f.pump = 1, f.nozzle = 2, f.product = 2, f.productCode = station.nozzles[1].productCode, f.productName = "Etanol";
   f.unit = "LT", f.tank = 2, f.volumeTotal = 845000, f.moneyTotal = 337155, f.millilitres = 20500, f.cents = 8180;
   f.price = 3990;
-  recorder.record({f});
+  recorder.record({f}, false);
 
   const sim::SimConfig config = readBack(simulatorConfig(station, lastClosingTotals(database), Traffic{6123, 5}));
   database.close();

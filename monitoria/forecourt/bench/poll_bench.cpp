@@ -38,7 +38,7 @@ double threadCpuMicros() {
 }
 
 struct NoSales final : FuelingRecorder {
-  void record(const std::vector<Fueling>&) override {}
+  void record(const std::vector<Fueling>&, bool) override {}
 };
 
 struct Figures {

@@ -158,26 +158,25 @@ TEST_F(Poll, SaleOfAFuelNoNozzleSellsIsConfirmedUnrecorded) {
 }
 
 // Every failure in the end of a sale leaves the sale and the pump's state
-// for the next pass, which reads the sale again; a failure that throws also
-// ends the pass before the pumps after it.
+// for the next pass, which reads the sale again; the pumps after it are
+// polled all the same.
 TEST_F(Poll, FailedEndOfSaleIsReadAgainOnTheNextPass) {
   struct Case {
     const char* name;
     std::function<void(ScriptedZelt&, RecordedSales&)> fail;
     QString box;
-    bool recorded;           // the first pass recorded the sale
-    bool laterPumpsPolled;   // the first pass went on to pump 2
+    bool recorded;  // the first pass recorded the sale
   } cases[] = {
       {"sale read", [](ScriptedZelt& z, RecordedSales&) { z.results["LerVenda"] = {2}; },
-       "Erro de comunicação entre a dll e o servidor.", false, true},
+       "Erro de comunicação entre a dll e o servidor.", false},
       {"second nozzle's totals", [](ScriptedZelt& z, RecordedSales&) { z.results["LerTotais"] = {0, 1}; },
-       "ZeltLerTotais - Erro nos parâmetros ou o comando não pode ser executado no estado atual da bomba", false, true},
+       "ZeltLerTotais - Erro nos parâmetros ou o comando não pode ser executado no estado atual da bomba", false},
       {"totals text", [](ScriptedZelt& z, RecordedSales&) { z.totals[{1, 3}].volume = "12345X7890"; },
-       "'12345X7890' is not a valid integer value", false, false},
+       "'12345X7890' is not a valid integer value", false},
       {"recording", [](ScriptedZelt&, RecordedSales& r) { r.failures = 1; }, "lock conflict on no wait transaction",
-       false, false},
+       false},
       {"confirmation", [](ScriptedZelt& z, RecordedSales&) { z.results["ConfirmarLeituraVenda"] = {10035}; },
-       "Erro de comunicação ver winsock2.h ou winerror.h: Código de erro retornado pelo Windows: 10035", true, true},
+       "Erro de comunicação ver winsock2.h ou winerror.h: Código de erro retornado pelo Windows: 10035", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,20 +199,89 @@ TEST_F(Poll, FailedEndOfSaleIsReadAgainOnTheNextPass) {
     EXPECT_EQ(boxes.boxes[0].icon, ui::Icon::Error);
     EXPECT_EQ(r.sales.size(), c.recorded ? 1u : 0u);
     EXPECT_EQ(m.pump(1)->state(), '7') << "the state is not stored";
-    EXPECT_EQ(m.pump(2)->state(), c.laterPumpsPolled ? '1' : '7');
+    EXPECT_EQ(m.pump(2)->state(), '1') << "the next pump is polled all the same";
     auto calls = z.takeCalls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "ConfirmarLeituraVenda 1"), c.recorded ? 1 : 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "AutorizarBomba 2"), 1);
 
     z.totals[{1, 3}].volume = "0123456789";
     m.TimerTick();
     EXPECT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(r.sales.size(), c.recorded ? 2u : 1u) << "told again; the recorder knows a recorded sale";
+    ASSERT_EQ(r.sales.size(), c.recorded ? 2u : 1u) << "told again, as one that may be recorded";
+    EXPECT_TRUE(r.mayBeRecorded.back());
     calls = z.takeCalls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "LerVenda 1"), 1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "ConfirmarLeituraVenda 1"), 1);
     EXPECT_EQ(m.pump(1)->state(), '3');
     EXPECT_EQ(m.pump(2)->state(), '1');
   }
+}
+
+// Pump 1's recording fails (a bad row of its tank): pumps 2 and 3 are
+// still read, recorded and confirmed, and the pass shows one box.
+TEST_F(Poll, AFailingPumpDoesNotStopTheNextPumpsRecording) {
+  for (int number : {1, 2, 3}) {
+    addPump(number, false, {3});
+    zelt.sales[number] = {3, 1, 1000 * number, 246 * number, 2459};
+    zelt.totals[{number, 3}] = {"0000001000", "0000000246", 2459};
+  }
+  recorder.fails = [](const Fueling& f) { return f.pump != 2; };  // every nozzle's tank is 41
+  zelt.states = "333";
+  Strings calls = pass();
+  for (const char* call : {"ConfirmarLeituraVenda 2", "status 2 3 Fim de Venda", "LerVenda 3"})
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), call), 1) << call;
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "ConfirmarLeituraVenda 1"), 0);
+  ASSERT_EQ(recorder.sales.size(), 1u);
+  EXPECT_EQ(recorder.sales[0][0].pump, 2);
+  ASSERT_EQ(prompt.boxes.size(), 1u) << "pumps 1 and 3 failed alike: one box, one text";
+  EXPECT_EQ(prompt.boxes[0].text, "bad row of tank 41");
+  EXPECT_EQ(monitor.pump(1)->state(), '7');
+  EXPECT_EQ(monitor.pump(3)->state(), '7');
+
+  recorder.fails = {};
+  calls = pass();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "LerVenda 2"), 0) << "pump 2 is done with";
+  ASSERT_EQ(recorder.sales.size(), 3u);
+  EXPECT_EQ(recorder.sales[1][0].pump, 1);
+  EXPECT_EQ(recorder.sales[2][0].pump, 3);
+  EXPECT_EQ(prompt.boxes.size(), 1u);
+}
+
+// A sale may be recorded already when the pump was at "Fim de Venda" before
+// the first reading, or when its recording was tried before; a sale that
+// follows another state is new.
+TEST_F(Poll, ASaleIsToldWhetherItMayBeRecordedAlready) {
+  addPump(1, false, {3});
+  zelt.sales[1] = {3, 1, 0, 0, 2459};  // a 0 mL sale
+  zelt.totals[{1, 3}] = {"0000001000", "0000000246", 2459};
+  zelt.states = "3";
+  pass();  // waiting since before the monitor started
+  zelt.states = "1";
+  pass();
+  zelt.states = "3";
+  zelt.results["ConfirmarLeituraVenda"] = {2};
+  pass();  // a new sale whose confirmation fails
+  pass();  // read again
+  EXPECT_EQ(recorder.mayBeRecorded, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(monitor.pump(1)->state(), '3');
+}
+
+// A failure already reported (the database still out of reach) ends the
+// pump's step quietly.
+TEST_F(Poll, AFailureAlreadyReportedShowsNoBox) {
+  struct Unreachable final : FuelingRecorder {
+    void record(const std::vector<Fueling>&, bool) override { throw AlreadyReported("still out of reach"); }
+  } unreachable;
+  TZelt m(zelt, unreachable);
+  m.AddBomba({1, 1, 7, "Zé", false});
+  m.AddBico({1, 1, 3, 103, 1, "Gasolina", "LT"});
+  zelt.sales[1] = {3, 1, 1000, 246, 2459};
+  zelt.totals[{1, 3}] = {"0000001000", "0000000246", 2459};
+  zelt.states = "3";
+  m.TimerTick();
+  m.TimerTick();
+  EXPECT_THAT(prompt.boxes, IsEmpty());
+  EXPECT_EQ(m.pump(1)->state(), '7') << "the sale is left for a later pass";
 }
 
 TEST_F(Poll, GapsInTheNumberingAndShortStateTexts) {

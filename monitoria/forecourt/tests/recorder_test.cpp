@@ -1,9 +1,11 @@
 // Recording finished fuelings in a real station database: both rows with
 // exact decimals, the stock and every tank of the fuel, nothing left by a
-// failure, a retry that records once, and other programs changing the fuel
-// meanwhile.
+// failure, a sale read again recorded once, a new sale always, and other
+// programs changing or holding the fuel's rows meanwhile.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <functional>
 #include <thread>
 
 #include "db/testing/fresh_database.h"
@@ -67,6 +69,11 @@ class Recording : public ::testing::Test {
     return scalar("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = :p", {{"p", product}});
   }
   Decimal tank(int code) { return scalar("select LITROS_ATUAL from TANQUE where COD_TANQUE = :t", {{"t", code}}); }
+  void execute(const QString& sql) {
+    Transaction tr(db);
+    tr.execute(sql);
+    tr.commit();
+  }
   void ddl(const QString& sql) {
     Transaction tr(db);
     tr.executeDdl(sql);
@@ -96,7 +103,7 @@ TEST_F(Recording, BothRowsHoldTheSaleExactlyAndStockAndEveryTankOfTheFuelGoDown)
       {big, "3000000.123", "25000000.00", "Gasolina Aditivada Premium Pód", "LITROS", std::nullopt},
   };
   BicoencRecorder recorder(db);
-  for (const Case& c : cases) recorder.record({c.fueling});
+  for (const Case& c : cases) recorder.record({c.fueling}, false);
 
   for (const char* table : {"BICOENC", "BICOENC_TEMP"}) {
     Transaction tr(db);
@@ -139,31 +146,149 @@ TEST_F(Recording, AFailureLeavesNothingAndTheSaleIsRecordedOnceHoweverOftenItCom
   ddl("alter table BICOENC_TEMP add constraint CK_TEST_NOZZLE check (ID_BICO <> 4)");
   std::vector<Fueling> sale{fueling(1), fueling(4)};
   BicoencRecorder recorder(db);
-  EXPECT_THROW(recorder.record(sale), db::DbError);
+  EXPECT_THROW(recorder.record(sale, false), db::DbError);
   EXPECT_EQ(count("BICOENC"), 0);
   EXPECT_EQ(count("BICOENC_TEMP"), 0);
   EXPECT_EQ(stock(gasolina), dec("1000"));
   EXPECT_EQ(tank(tank1), dec("10000"));
 
   ddl("alter table BICOENC_TEMP drop constraint CK_TEST_NOZZLE");
-  recorder.record(sale);
+  recorder.record(sale, true);
   EXPECT_EQ(count("BICOENC"), 2);
   EXPECT_EQ(count("BICOENC_TEMP"), 2);
   EXPECT_EQ(stock(gasolina), dec("959")) << "one lowering per matching nozzle";
 
-  recorder.record(sale);  // read again: its confirmation had failed
+  recorder.record(sale, true);  // read again: its confirmation had failed
+  execute("delete from BICOENC_TEMP");  // the island sold them meanwhile
   BicoencRecorder afterRestart(db);
-  afterRestart.record(sale);
+  afterRestart.record(sale, true);
   EXPECT_EQ(count("BICOENC"), 2);
-  EXPECT_EQ(count("BICOENC_TEMP"), 2);
+  EXPECT_EQ(count("BICOENC_TEMP"), 0);
   EXPECT_EQ(stock(gasolina), dec("959"));
+}
 
-  Fueling next = fueling(1);
+// A sale that may have been recorded is taken as recorded only when its
+// nozzle's last record holds all it carries; the totals alone say nothing
+// (a 0 mL sale keeps them, and some concentrators report them late).
+TEST_F(Recording, ASaleReadAgainIsKnownByEverythingItCarries) {
+  BicoencRecorder recorder(db);
+  const Fueling first = fueling(1);
+  recorder.record({first}, false);
+  struct Case {
+    const char* name;
+    std::function<void(Fueling&)> change;
+  } cases[] = {
+      {"0 mL, totals unchanged", [](Fueling& f) { f.millilitres = 0, f.cents = 0; }},
+      {"5 L, totals reported late", [](Fueling& f) { f.millilitres = 5000, f.cents = 1230; }},
+      {"another amount", [](Fueling& f) { f.cents += 1; }},
+      {"another price", [](Fueling& f) { f.price += 1; }},
+      {"another fuel", [](Fueling& f) { f.product = 2; }},
+      {"another volume total", [](Fueling& f) { f.volumeTotal += 1; }},
+      {"another money total", [](Fueling& f) { f.moneyTotal += 1; }},
+  };
+  int rows = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fueling again = first;
+    c.change(again);
+    recorder.record({first}, false);  // the same sale, read as a new one
+    recorder.record({again}, true);
+    rows += 2;
+    EXPECT_EQ(count("BICOENC"), rows);
+    recorder.record({again}, true);
+    EXPECT_EQ(count("BICOENC"), rows) << "now it is the nozzle's last record";
+  }
+  Fueling otherNozzle = first;
+  otherNozzle.nozzle = 2;
+  recorder.record({otherNozzle}, true);
+  EXPECT_EQ(count("BICOENC"), rows + 1) << "another nozzle's records say nothing of this one";
+  EXPECT_EQ(count("BICOENC_TEMP"), rows + 1);
+}
+
+TEST_F(Recording, ARowAnotherProgramHoldsIsWaitedForOnceThenTheRecordingFails) {
+  Attachment backOffice = Attachment::connect(fresh.embedded());
+  Transaction office(backOffice);
+  office.execute("update TANQUE set LITROS_ATUAL = LITROS_ATUAL + 1 where COD_TANQUE = :t", {{"t", tank2}});
+
+  BicoencRecorder recorder(db);
+  QElapsedTimer waited;
+  waited.start();
+  try {
+    recorder.record({fueling()}, false);
+    ADD_FAILURE() << "recorded over a held row";
+  } catch (const db::DbError& error) {
+    EXPECT_TRUE(error.isLockConflict()) << error.message().toStdString();
+  }
+  // One wait of kLockTimeoutSeconds; a second would take as long again.
+  EXPECT_LT(waited.elapsed(), 2000 * BicoencRecorder::kLockTimeoutSeconds);
+  EXPECT_EQ(count("BICOENC"), 0);
+
+  office.commit();
+  recorder.record({fueling()}, true);
+  EXPECT_EQ(count("BICOENC"), 1) << "recorded on the next attempt";
+  EXPECT_EQ(tank(tank2), dec("4980.5"));
+  backOffice.close();
+}
+
+// The connection is cut under the monitor (as a server restart does): it is
+// made again at once; while that fails, the outage is told once and later
+// recordings wait quietly, and the sale is recorded once it is back.
+TEST_F(Recording, ALostConnectionIsMadeAgainAndTheOutageToldOnce) {
+  VEXO_REQUIRE_SERVER();
+  db.close();
+  const db::ConnectionParams server = *fresh.server();
+  bool serverDown = false;
+  int attempts = 0;
+  BicoencRecorder recorder(Attachment::connect(server), [&] {
+    ++attempts;
+    if (serverDown) throw db::DbError("Unable to complete network request to host \"127.0.0.1\"");
+    return Attachment::connect(server);
+  });
+  Attachment admin = Attachment::connect(server);
+  auto cut = [&] {
+    Transaction mine(recorder.database());
+    const int id = mine.scalar("select CURRENT_CONNECTION from RDB$DATABASE").toInt();
+    mine.commit();
+    Transaction tr(admin);
+    tr.execute("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :id", {{"id", id}});
+    tr.commit();
+  };
+  auto fuelings = [&] {
+    Transaction tr(admin);
+    const int n = tr.scalar("select count(*) from BICOENC").toInt();
+    tr.commit();
+    return n;
+  };
+  Fueling next = fueling();
+
+  cut();
+  recorder.record({next}, false);
+  EXPECT_EQ(attempts, 1);
+  EXPECT_EQ(fuelings(), 1) << "made again at once: recorded, no box";
+
+  cut();
+  serverDown = true;
   next.volumeTotal += 20500;
-  next.moneyTotal += 5041;
-  afterRestart.record({next});
-  EXPECT_EQ(count("BICOENC"), 3) << "the nozzle's next sale";
-  EXPECT_EQ(stock(gasolina), dec("938.5"));
+  try {
+    recorder.record({next}, false);
+    ADD_FAILURE() << "recorded without a connection";
+  } catch (const AlreadyReported&) {
+    ADD_FAILURE() << "the outage must be told once";
+  } catch (const std::exception& error) {
+    EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith("Conexão com a Base de Dados perdida.")) << error.what();
+  }
+  EXPECT_THROW(recorder.record({next}, false), AlreadyReported) << "told already";
+  EXPECT_EQ(attempts, 2) << "no new attempt before the interval";
+  clock.moment = clock.moment.addSecs(DatabaseLink::kRetryInterval.count() + 1);
+  EXPECT_THROW(recorder.record({next}, false), AlreadyReported);
+  EXPECT_EQ(attempts, 3);
+
+  serverDown = false;
+  clock.moment = clock.moment.addSecs(DatabaseLink::kRetryInterval.count() + 1);
+  recorder.record({next}, false);
+  recorder.record({next}, true);
+  EXPECT_EQ(fuelings(), 2) << "recorded once when it is back";
+  admin.close();
 }
 
 TEST_F(Recording, SucceedsAfterAnotherProgramChangedTheFuelAndReadsWhatIsCommitted) {
@@ -183,7 +308,7 @@ TEST_F(Recording, SucceedsAfterAnotherProgramChangedTheFuelAndReadsWhatIsCommitt
   office.commitRetaining();
 
   BicoencRecorder recorder(dm.IBDatabase1());
-  recorder.record({fueling()});
+  recorder.record({fueling()}, false);
   EXPECT_EQ(stock(gasolina), dec("5979.5")) << "the other program's change is kept";
   EXPECT_EQ(tank(tank1), dec("14979.5"));
 
@@ -195,7 +320,7 @@ TEST_F(Recording, SucceedsAfterAnotherProgramChangedTheFuelAndReadsWhatIsCommitt
   });
   Fueling next = fueling();
   next.volumeTotal += 20500;
-  EXPECT_NO_THROW(recorder.record({next}));
+  EXPECT_NO_THROW(recorder.record({next}, false));
   committer.join();
   EXPECT_EQ(stock(gasolina), dec("6059"));
 

@@ -3,6 +3,7 @@
 // script and lists the calls it got, and a recorder that keeps the sales.
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -94,14 +95,19 @@ class ScriptedZelt final : public ZeltApi {
 class RecordedSales final : public FuelingRecorder {
  public:
   std::vector<std::vector<Fueling>> sales;
+  std::vector<bool> mayBeRecorded;  // as each recording of `sales` was told
   int failures = 0;  // how many of the next recordings fail
+  std::function<bool(const Fueling&)> fails;  // the recordings of these fuelings fail
 
-  void record(const std::vector<Fueling>& sale) override {
+  void record(const std::vector<Fueling>& sale, bool again) override {
     if (failures > 0) {
       --failures;
       throw std::runtime_error("lock conflict on no wait transaction");
     }
+    for (const Fueling& f : sale)
+      if (fails && fails(f)) throw std::runtime_error("bad row of tank " + std::to_string(f.tank.value_or(0)));
     sales.push_back(sale);
+    mayBeRecorded.push_back(again);
   }
 };
 

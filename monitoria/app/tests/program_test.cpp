@@ -1,0 +1,99 @@
+// The Monitoria program itself, on the local database server and the
+// concentrator simulator: SIGTERM ends it with a box open and a sale still
+// unconfirmed, and the restarted program confirms that sale without a
+// second record and records the one finished while it was away.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "db/testing/fresh_database.h"
+#include "monitoria/forecourt/tests/event_wait.h"
+#include "monitoria/forecourt/tests/station_rows.h"
+#include "shared/db/db.h"
+#include "shared/testing/program_run.h"
+#include "sim/concentrator/concentrator_sim.h"
+
+namespace vexo::monitoria {
+namespace {
+
+using sim::PumpState;
+using testing::waitFor;
+
+class MonitoriaProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VEXO_REQUIRE_SERVER();
+    db = db::Attachment::connect(*fresh.server());
+    db::Transaction tr(db);
+    testing::StationRows rows(tr);
+    int gasolina = rows.product(1, "Gasolina Comum", "5.790", "1000");
+    int tank = rows.tank(1, gasolina, "10000");
+    for (int number : {1, 2}) rows.nozzle(rows.pump(number, rows.attendant("Ana"), 1, 1), 1, gasolina, tank);
+    tr.commit();
+    port = sim.start();
+  }
+  void TearDown() override { db.close(); }
+
+  // A run of the program, which ends on SIGTERM.
+  std::unique_ptr<vexo::testing::ProgramRun> start() {
+    auto run = std::make_unique<vexo::testing::ProgramRun>(MONITORIA_PROGRAM, *fresh.server());
+    run->environment().insert("VEXO_ZELT_PORT", QString::number(port));
+    run->start();
+    return run;
+  }
+  int fuelings(int pump) {
+    db::Transaction tr(db);
+    int n = tr.scalar("select count(*) from BICOENC where ID_BOMBA = :p", {{"p", pump}}).toInt();
+    tr.commit();
+    return n;
+  }
+  bool received(const std::string& command) {
+    auto all = sim.commands();
+    return std::find(all.begin(), all.end(), command) != all.end();
+  }
+  // A customer at an authorised pump pours and hangs up.
+  void customer(int pump) {
+    ASSERT_TRUE(sim.forecourt().liftNozzle(pump, 1));
+    ASSERT_TRUE(waitFor([&] { return sim.forecourt().state(pump) == PumpState::Fueling; }, 20000));
+    sim.forecourt().dispense(pump, 20500);
+    ASSERT_TRUE(sim.forecourt().hangUp(pump));
+  }
+
+  static sim::ForecourtSetup forecourt() {
+    sim::ForecourtSetup s;
+    s.fuels = {{1, "Gasolina Comum", {5790, 5690}}};
+    s.pumps = {{{1, 1234567, 714820}}, {{1, 845000, 337155}}};
+    return s;
+  }
+
+  db::testing::FreshDatabase fresh;
+  db::Attachment db;
+  sim::ConcentratorSim sim{forecourt()};
+  int port = 0;
+};
+
+TEST_F(MonitoriaProgram, EndsOnSigtermAndConfirmsItsPendingSaleAfterARestart) {
+  auto monitor = start();
+  sim.inject(sim::Fault::nak().on('R'));  // pump 1's sale is recorded, its confirmation refused: a box
+  customer(1);
+  ASSERT_TRUE(waitFor([&] { return fuelings(1) == 1 && received("R01"); }, 20000));
+  EXPECT_TRUE(monitor->terminate()) << "with the box open";
+  EXPECT_EQ(sim.forecourt().state(1), PumpState::EndOfSale) << "unconfirmed";
+
+  // Pump 2's customer fuels while the monitor is away.
+  sim.forecourt().handle("S02");
+  customer(2);
+  ASSERT_EQ(sim.forecourt().state(2), PumpState::EndOfSale);
+
+  monitor = start();
+  ASSERT_TRUE(waitFor([&] {
+    return sim.forecourt().state(1) == PumpState::NotAuthorised && sim.forecourt().state(2) == PumpState::NotAuthorised;
+  }, 20000));
+  EXPECT_EQ(fuelings(1), 1) << "confirmed, not recorded again";
+  EXPECT_EQ(fuelings(2), 1);
+  EXPECT_TRUE(monitor->terminate());
+}
+
+}  // namespace
+}  // namespace vexo::monitoria

@@ -1,0 +1,76 @@
+#pragma once
+// A desktop program of the station run as a process of its own, for tests
+// of how it starts and ends: its configuration file names the database in
+// a folder of its own (with its Windows directory, "c:\" root and
+// single-copy lock), no splash, no screen.
+//
+//   ProgramRun run(MONITORIA_PROGRAM, *fresh.server());
+//   run.environment().insert("VEXO_ZELT_PORT", ...);
+//   run.start();
+//   EXPECT_TRUE(run.terminate());   // SIGTERM: it ends by itself, exit code 0
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "shared/config/config_file.h"
+#include "shared/config/secret.h"
+#include "shared/db/connection.h"
+
+namespace vexo::testing {
+
+class ProgramRun {
+ public:
+  ProgramRun(QString executable, const db::ConnectionParams& database) : executable_(std::move(executable)) {
+    const QString configFile = dir_.filePath("VexoPostoConfig.ini");
+    Config config(configFile);
+    config.writeString("IBDB", "IbDBPath", database.databasePath);
+    config.writeBool("IBDB", "ConexaoRemota", false);
+    config.writeString("IBDB", "UserName", database.user);
+    // Keyed beside the program's own file, where the program looks for the key.
+    config.writeString("IBDB", "Password", config::protectSecret(database.password, configFile.toStdString()));
+    QDir(dir_.path()).mkpath("run");
+    QFile::setPermissions(dir_.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env_ = QProcessEnvironment::systemEnvironment();
+    env_.insert("VEXO_PROGRAM_DIR", dir_.path());
+    env_.insert("VEXO_WINDOWS_DIR", dir_.filePath("windows"));
+    env_.insert("VEXO_C_ROOT", dir_.filePath("c"));
+    env_.insert("XDG_RUNTIME_DIR", dir_.filePath("run"));  // its own single-copy lock
+    env_.insert("QT_QPA_PLATFORM", "offscreen");
+  }
+  ~ProgramRun() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();
+    process_.waitForFinished();
+  }
+
+  QProcessEnvironment& environment() { return env_; }
+  QProcess& process() { return process_; }
+
+  void start() {
+    process_.setProcessEnvironment(env_);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(executable_, {"ns"});
+    ASSERT_TRUE(process_.waitForStarted()) << executable_.toStdString();
+  }
+
+  // Sends SIGTERM and waits for the program to end by itself with exit code 0.
+  ::testing::AssertionResult terminate(int limitMs = 20000) {
+    ::kill(pid_t(process_.processId()), SIGTERM);
+    if (!process_.waitForFinished(limitMs)) return ::testing::AssertionFailure() << "still running after SIGTERM";
+    if (process_.exitStatus() != QProcess::NormalExit) return ::testing::AssertionFailure() << "killed by the signal";
+    if (process_.exitCode() != 0) return ::testing::AssertionFailure() << "exit code " << process_.exitCode();
+    return ::testing::AssertionSuccess();
+  }
+
+ private:
+  QString executable_;
+  QTemporaryDir dir_;
+  QProcessEnvironment env_;
+  QProcess process_;
+};
+
+}  // namespace vexo::testing

@@ -52,7 +52,10 @@ int main(int argc, char** argv) {
     db::Attachment database =
         db::Attachment::connect(mirante::sessionDatabase(readConnectionSettings(config, Program::Mirante)));
     db::Transaction transaction(database);
-    mirante::sample::registerStation(transaction);
+    // No program opens cash sessions: the island's default point of sale
+    // (CodPDV 0) starts with one open, so the demo can sell.
+    transaction.execute("insert into CAIXAOPCL (CODCAIXAOPCL, CODPDV, STATE) values (1, 0, 1)");
+    mirante::sample::registerStation(transaction);  // then moves every generator past its keys
     const bool terminal = ::isatty(STDERR_FILENO);
     const auto made = mirante::sample::addMovement(transaction, plan, [terminal](int done, int total) {
       if (terminal) std::cerr << "\rsample movement: " << done << "/" << total << std::flush;

@@ -205,11 +205,6 @@ void printMemo(TextDocument& page, const NfLayout& layout, const QStringList& li
   for (int i = 0; i < count; ++i) page.print(layout.value(kMemoLine) + i, layout.value(kMemoColumn), lines[i]);
 }
 
-// The printer's destination: [NOTAFISCAL] Impressora (empty, "LPT1": the default queue).
-QString printerDestination() {
-  return Config(CreateIniFile(Program::Retaguarda)).readString("NOTAFISCAL", "Impressora", "");
-}
-
 }  // namespace
 
 std::optional<QString> itemLimitRefusal(const OutgoingNoteTexts& note, const NfLayout& layout) {
@@ -262,6 +257,15 @@ TextDocument layoutSamplePage(const NfLayout& layout, std::function<void(const Q
   return page;
 }
 
+bool sendToInvoicePrinter(const TextDocument& page) {
+  const QString destination = Config(CreateIniFile(Program::Retaguarda)).readString("NOTAFISCAL", "Impressora", "");
+  QString error;
+  if (textprint::sendJob(textprint::escpJob(page), destination, page.setup().title, &error)) return true;
+  ui::prompt().message(QStringLiteral("Atenção :: Erro"), QStringLiteral("A impressão não chegou à impressora.\n") + error,
+                       ui::Icon::Error);
+  return false;
+}
+
 bool printOutgoingNote(QWidget* parent, const OutgoingNoteTexts& note, const NfLayout& layout, bool preview) {
   using ui::Answer;
   using ui::Buttons;
@@ -278,20 +282,10 @@ bool printOutgoingNote(QWidget* parent, const OutgoingNoteTexts& note, const NfL
   const TextDocument page = outgoingNotePage(note, layout, [](const QString& why) {
     ui::prompt().message(QStringLiteral("Atenção"), why, Icon::Warning);
   });
-  bool failed = false;
-  auto send = [&] {
-    QString error;
-    if (textprint::sendJob(textprint::escpJob(page), printerDestination(), page.setup().title, &error)) return;
-    failed = true;
-    ui::prompt().message(QStringLiteral("Atenção :: Erro"), QStringLiteral("A Nota Fiscal não foi impressa.\n") + error,
-                         Icon::Error);
-  };
-  if (preview) {
-    textprint::execTextPreview(page, send, parent);
-  } else {
-    send();
-    if (failed) return false;
-  }
+  if (preview)
+    textprint::execTextPreview(page, [&page] { sendToInvoicePrinter(page); }, parent);
+  else if (!sendToInvoicePrinter(page))
+    return false;
   return ui::prompt().ask(QStringLiteral("Atenção!"), QStringLiteral("A impressão foi feita corretamente?"),
                           Buttons::YesNo, Answer::No, Icon::Question) == Answer::Yes;
 }

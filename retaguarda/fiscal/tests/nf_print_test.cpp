@@ -252,7 +252,7 @@ TEST_F(NfPrintCommand, NoAnswersAndAFailedPrinterConfirmNothing) {
   EXPECT_FALSE(printOutgoingNote(nullptr, noteOf(3), NfLayout(), false));
   ASSERT_EQ(prompt.boxes.size(), 2u);
   EXPECT_EQ(prompt.boxes[1].title, "Atenção :: Erro");
-  EXPECT_TRUE(prompt.boxes[1].text.startsWith("A Nota Fiscal não foi impressa."));
+  EXPECT_TRUE(prompt.boxes[1].text.startsWith("A impressão não chegou à impressora."));
 }
 
 TEST_F(NfPrintCommand, PreviewShowsThePageAndPrintsFromIt) {

@@ -1,0 +1,151 @@
+// The layout settings window: built from the layout's table, showing the
+// stored values, storing them as it closes, and its preview.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include "retaguarda/core/child_catalog.h"
+#include "retaguarda/fiscal/fiscal_windows.h"
+#include "retaguarda/fiscal/nf_config_frm.h"
+#include "retaguarda/fiscal/nf_print.h"
+#include "shared/testing/modal_watch.h"
+#include "shared/testing/recording_prompt.h"
+
+namespace vexo::fiscal {
+namespace {
+
+QPushButton* buttonOf(QWidget* window, const QString& text) {
+  for (auto* b : window->findChildren<QPushButton*>())
+    if (b->text() == text) return b;
+  return nullptr;
+}
+
+QString shot(const QString& name) { return QDir(QCoreApplication::applicationDirPath()).filePath(name); }
+
+class NfConfig : public ::testing::Test {
+ protected:
+  testing::ScratchProgramDir dir;
+  testing::RecordingPrompt prompt;
+};
+
+TEST_F(NfConfig, ShowsEveryControlWithTheStoredValues) {
+  NfLayout stored;
+  stored.setChecked("CheckBox62", true);
+  stored.setValue("CurrencyEdit200", 18);
+  stored.save();
+
+  TSaidaNFConfigFrm window;
+  EXPECT_EQ(window.windowTitle(), "Configuração :: Campos da Nota Fiscal");
+  EXPECT_EQ(window.findChildren<QCheckBox*>().size(), 68);
+  EXPECT_EQ(window.findChildren<QSpinBox*>().size(), 185);
+  EXPECT_EQ(window.layout(), stored);
+  EXPECT_TRUE(window.checkBox("CheckBox62")->isChecked());
+  EXPECT_EQ(window.numberBox("CurrencyEdit151")->text(), "026");
+  EXPECT_EQ(window.numberBox("CurrencyEdit30")->minimum(), 1);
+  EXPECT_EQ(window.numberBox("CurrencyEdit15")->minimum(), 0);
+  EXPECT_EQ(window.numberBox("CurrencyEdit15")->maximum(), 999);
+  EXPECT_EQ(window.numberBox("CurrencyEdit15")->palette().color(QPalette::Base), roleColour(BoxRole::Column));
+  EXPECT_EQ(window.numberBox("CurrencyEdit200")->palette().color(QPalette::Base), roleColour(BoxRole::MaxLines));
+  EXPECT_EQ(window.checkBox("CheckBox16")->isVisibleTo(&window), false) << "the instalments stay hidden";
+  EXPECT_EQ(window.checkBox("CheckBox7")->isVisibleTo(&window), true);
+  int legends = 0;
+  for (auto* g : window.findChildren<QGroupBox*>()) legends += g->title() == " Legenda: ";
+  EXPECT_EQ(legends, 2);
+
+  window.show();
+  QApplication::processEvents();
+  window.grab().save(shot("nf_config_window.png"));
+  auto* content = window.findChild<QScrollArea*>("ScrollBox1")->widget();
+  content->grab().save(shot("nf_config_content.png"));
+}
+
+TEST_F(NfConfig, StoresAsItClosesHoweverClosed) {
+  {
+    TSaidaNFConfigFrm window;
+    window.show();
+    window.checkBox("CheckBox7")->setChecked(false);
+    window.numberBox("CurrencyEdit30")->setValue(12);
+    buttonOf(&window, "Sair e Salvar")->click();
+    EXPECT_FALSE(window.isVisible());
+  }
+  NfLayout stored = NfLayout::load();
+  EXPECT_FALSE(stored.checked("CheckBox7"));
+  EXPECT_EQ(stored.value("CurrencyEdit30"), 12);
+
+  TSaidaNFConfigFrm window;
+  window.show();
+  window.numberBox("CurrencyEdit30")->setValue(40);
+  window.close();  // the title bar's close
+  EXPECT_EQ(NfLayout::load().value("CurrencyEdit30"), 40);
+
+  // Esc moves back a control rather than closing the window.
+  window.show();
+  QApplication::setActiveWindow(&window);
+  window.numberBox("CurrencyEdit31")->setFocus();
+  QTest::keyClick(window.numberBox("CurrencyEdit31"), Qt::Key_Escape);
+  EXPECT_TRUE(window.isVisible());
+  window.close();
+}
+
+TEST_F(NfConfig, PreviewShowsTheSamplesOfTheFieldsSwitchedOn) {
+  TSaidaNFConfigFrm window;
+  window.show();
+  QString title;
+  testing::ModalWatch watch([&](QWidget* modal) {
+    title = modal->windowTitle();
+    modal->grab().save(shot("nf_config_preview.png"));
+    modal->close();
+  });
+  buttonOf(&window, "Preview")->click();
+  watch.stop();
+  EXPECT_EQ(title, "Configuração :: Campos da Nota Fiscal");
+  EXPECT_EQ(buttonOf(&window, "Preview") != nullptr, true);
+  window.close();
+}
+
+TEST(NfConfigSamples, SamplePageFollowsTheLayout) {
+  auto lineOf = [](const textprint::TextDocument& page, const QString& text, int* column = nullptr) {
+    for (const auto& run : page.pages()[0])
+      if (run.text == text) {
+        if (column) *column = run.column;
+        return run.line;
+      }
+    return 0;
+  };
+  NfLayout layout;
+  auto page = layoutSamplePage(layout);
+  int memo = 0;
+  for (const auto& run : page.pages()[0]) memo += run.text == "Dados Adicionais";
+  EXPECT_EQ(memo, 14) << "the maximum of 13 lines, and one more";
+  EXPECT_EQ(lineOf(page, "Desconto"), 0) << "off by default";
+  int column = 0;
+  EXPECT_EQ(lineOf(page, "[X]", &column), 5);
+  EXPECT_EQ(column, 84);
+
+  // With "Saída" off, the preview's mark moves to "Entrada" when that one is on.
+  layout.setChecked("CheckBox25", false);
+  layout.setChecked("CheckBox26", true);
+  layout.setChecked("CheckBox62", true);
+  page = layoutSamplePage(layout);
+  EXPECT_EQ(lineOf(page, "[X]", &column), 4);
+  EXPECT_EQ(column, 5);
+  EXPECT_EQ(lineOf(page, "Desconto"), 27);
+  layout.setChecked("CheckBox26", false);
+  EXPECT_EQ(lineOf(layoutSamplePage(layout), "[X]"), 0);
+}
+
+TEST(NfConfigMenu, TheMenuItemShowsTheWindow) {
+  retaguarda::clearChildCatalog();
+  registerFiscalWindows();
+  EXPECT_NE(retaguarda::findMenuAction("ConfigNotaMnu"), nullptr);
+  retaguarda::clearChildCatalog();
+}
+
+}  // namespace
+}  // namespace vexo::fiscal

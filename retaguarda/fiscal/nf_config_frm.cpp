@@ -102,15 +102,7 @@ TSaidaNFConfigFrm::TSaidaNFConfigFrm(QWidget* parent, std::filesystem::path file
   layout->addWidget(scroll);
   resize(content->sizeHint().width() + 40, 760);
 
-  try {
-    showLayout(NfLayout::load(file_));
-  } catch (const os::IniError& e) {
-    ui::prompt().message(QStringLiteral("Atenção :: Erro"),
-                         QStringLiteral("Não foi possível ler a configuração da Nota Fiscal; valem os valores "
-                                        "padrão.\n") + QString::fromStdString(e.what()),
-                         ui::Icon::Error);
-    showLayout(NfLayout());
-  }
+  showLayout(NfLayout::load(file_));
 }
 
 QWidget* TSaidaNFConfigFrm::buildGroup(LayoutGroup group) {

@@ -91,6 +91,17 @@ TEST_F(NfConfig, StoresAsItClosesHoweverClosed) {
   QTest::keyClick(window.numberBox("CurrencyEdit31"), Qt::Key_Escape);
   EXPECT_TRUE(window.isVisible());
   window.close();
+
+  // A file that cannot be written is said so (its folder is a file).
+  QFile blocker(dir.text() + "/arquivo");
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  TSaidaNFConfigFrm unwritable(nullptr, dir.path() / "arquivo" / "Retaguarda.ini");
+  unwritable.show();
+  unwritable.close();
+  ASSERT_EQ(prompt.boxes.size(), 1u);
+  EXPECT_EQ(prompt.boxes[0].title, "Atenção :: Erro");
+  EXPECT_TRUE(prompt.boxes[0].text.startsWith("Não foi possível gravar a configuração da Nota Fiscal."));
 }
 
 TEST_F(NfConfig, PreviewShowsTheSamplesOfTheFieldsSwitchedOn) {

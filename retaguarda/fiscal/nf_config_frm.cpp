@@ -93,13 +93,13 @@ TSaidaNFConfigFrm::TSaidaNFConfigFrm(QWidget* parent, std::filesystem::path file
   buildGroup(LayoutGroup::Instalments)->hide();
   grid->addWidget(buildLegendAndButtons(), 2, 0, 1, 2, Qt::AlignRight);
 
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("ScrollBox1"));
-  scroll->setWidget(content);
-  scroll->setWidgetResizable(true);
+  scroll_ = new QScrollArea;
+  scroll_->setObjectName(QStringLiteral("ScrollBox1"));
+  scroll_->setWidget(content);
+  scroll_->setWidgetResizable(true);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(scroll);
+  layout->addWidget(scroll_);
   resize(content->sizeHint().width() + 40, 760);
 
   showLayout(NfLayout::load(file_));
@@ -217,13 +217,10 @@ void TSaidaNFConfigFrm::done(int result) {
 
 void TSaidaNFConfigFrm::keyPressEvent(QKeyEvent* event) {
   // Enter moves to the next control and Esc to the previous one, as in every entry window.
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    focusNextChild();
-  } else if (event->key() == Qt::Key_Escape) {
-    focusPreviousChild();
-  } else {
-    QDialog::keyPressEvent(event);
-  }
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!enter && event->key() != Qt::Key_Escape) return QDialog::keyPressEvent(event);
+  focusNextPrevChild(enter);
+  if (QWidget* now = focusWidget()) scroll_->ensureWidgetVisible(now);
 }
 
 void registerNfConfig() {

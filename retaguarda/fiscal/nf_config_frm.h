@@ -7,6 +7,7 @@
 // The main menu's "Configurações da Nota" shows it modally.
 #include <QCheckBox>
 #include <QDialog>
+#include <QScrollArea>
 #include <QSpinBox>
 
 #include <filesystem>
@@ -47,6 +48,7 @@ class TSaidaNFConfigFrm : public QDialog {
   bool store();
 
   std::filesystem::path file_;
+  QScrollArea* scroll_ = nullptr;
   std::map<std::string, QCheckBox*> checks_;
   std::map<std::string, QSpinBox*> boxes_;
 };

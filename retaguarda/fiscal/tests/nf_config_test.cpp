@@ -90,6 +90,9 @@ TEST_F(NfConfig, StoresAsItClosesHoweverClosed) {
   window.numberBox("CurrencyEdit31")->setFocus();
   QTest::keyClick(window.numberBox("CurrencyEdit31"), Qt::Key_Escape);
   EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), window.numberBox("CurrencyEdit30"));
+  QTest::keyClick(window.numberBox("CurrencyEdit30"), Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget(), window.numberBox("CurrencyEdit31"));
   window.close();
 
   // A file that cannot be written is said so (its folder is a file).

@@ -74,7 +74,6 @@ TSaidaNFConfigFrm::TSaidaNFConfigFrm(QWidget* parent, std::filesystem::path file
     : QDialog(parent), file_(std::move(file)) {
   setObjectName(QStringLiteral("TSaidaNFConfigFrm"));
   setWindowTitle(QStringLiteral("Configuração :: Campos da Nota Fiscal"));
-  setAttribute(Qt::WA_DeleteOnClose, false);
 
   auto* content = new QWidget;
   auto* grid = new QGridLayout(content);
@@ -116,6 +115,7 @@ QWidget* TSaidaNFConfigFrm::buildGroup(LayoutGroup group) {
     if (*field.checkBox) {
       auto* check = new QCheckBox(QString::fromUtf8(field.caption), box);
       check->setObjectName(field.checkBox);
+      app::paintFocus(check);
       checks_[field.checkBox] = check;
       grid->addWidget(check, row, 0);
     } else {
@@ -125,7 +125,7 @@ QWidget* TSaidaNFConfigFrm::buildGroup(LayoutGroup group) {
       auto* number = new LayoutBox(spec, field.minimumOne ? 1 : 0);
       number->setParent(box);
       boxes_[spec.name] = number;
-      grid->addWidget(number, row, 1 + int(std::find(std::begin(kRoles), std::end(kRoles), spec.role) - kRoles));
+      grid->addWidget(number, row, 1 + int(spec.role));  // a column per role, in the legend's order
     }
     ++row;
   }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -25,8 +24,6 @@ QPushButton* buttonOf(QWidget* window, const QString& text) {
     if (b->text() == text) return b;
   return nullptr;
 }
-
-QString shot(const QString& name) { return QDir(QCoreApplication::applicationDirPath()).filePath(name); }
 
 class NfConfig : public ::testing::Test {
  protected:
@@ -57,12 +54,24 @@ TEST_F(NfConfig, ShowsEveryControlWithTheStoredValues) {
   int legends = 0;
   for (auto* g : window.findChildren<QGroupBox*>()) legends += g->title() == " Legenda: ";
   EXPECT_EQ(legends, 2);
+}
 
+// The window, its whole scroll box and both previews, for a look.
+TEST_F(NfConfig, Screenshots) {
+  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the pictures";
+  TSaidaNFConfigFrm window;
   window.show();
   QApplication::processEvents();
-  window.grab().save(shot("nf_config_window.png"));
-  auto* content = window.findChild<QScrollArea*>("ScrollBox1")->widget();
-  content->grab().save(shot("nf_config_content.png"));
+  window.grab().save(folder + "/nf_config_window.png");
+  window.findChild<QScrollArea*>("ScrollBox1")->widget()->grab().save(folder + "/nf_config_content.png");
+  testing::ModalWatch watch([&](QWidget* modal) {
+    modal->grab().save(folder + "/nf_config_preview.png");
+    modal->close();
+  });
+  buttonOf(&window, "Preview")->click();
+  watch.stop();
+  window.close();
 }
 
 TEST_F(NfConfig, StoresAsItClosesHoweverClosed) {
@@ -113,13 +122,11 @@ TEST_F(NfConfig, PreviewShowsTheSamplesOfTheFieldsSwitchedOn) {
   QString title;
   testing::ModalWatch watch([&](QWidget* modal) {
     title = modal->windowTitle();
-    modal->grab().save(shot("nf_config_preview.png"));
     modal->close();
   });
   buttonOf(&window, "Preview")->click();
   watch.stop();
   EXPECT_EQ(title, "Configuração :: Campos da Nota Fiscal");
-  EXPECT_EQ(buttonOf(&window, "Preview") != nullptr, true);
   window.close();
 }
 

@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QFile>
 
-#include "platform/textprint/text_preview.h"
 #include "retaguarda/fiscal/nf_print.h"
 #include "shared/config/config_file.h"
 #include "shared/testing/modal_watch.h"
@@ -262,16 +260,14 @@ TEST_F(NfPrintCommand, PreviewShowsThePageAndPrintsFromIt) {
     title = modal->windowTitle();
     for (auto* b : modal->findChildren<QAbstractButton*>())
       if (b->text() == "&Imprimir") b->click();
-    // Kept beside the test program for a look.
-    modal->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("nf_print_preview.png"));
+    const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");  // for a look
+    if (!folder.isEmpty()) modal->grab().save(folder + "/nf_print_preview.png");
     modal->close();
   });
   EXPECT_TRUE(printOutgoingNote(nullptr, sampleNote(), NfLayout(), true));
   watch.stop();
   EXPECT_EQ(title, "Nota Fiscal 000123");
   EXPECT_TRUE(QFile::exists(printed));
-  textprint::renderTextPage(outgoingNotePage(sampleNote(), NfLayout()), 0)
-      .save(QDir(QCoreApplication::applicationDirPath()).filePath("nf_print_page.png"));
 }
 
 }  // namespace

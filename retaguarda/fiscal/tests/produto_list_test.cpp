@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "db/testing/gtest_qt.h"
+#include "platform/textprint/text_preview.h"
 #include "retaguarda/core/registration/produto_cad.h"
 #include "retaguarda/fiscal/produto_list.h"
 #include "retaguarda/fiscal/produto_list_sel.h"
@@ -276,6 +277,13 @@ TEST_F(ProdutoListTest, EnterOpensTheProductInTheProductWindow) {
   EXPECT_EQ(boxTexts(), QStringList{"Nenhum Produto Selecionado"});
 }
 
+TEST_F(ProdutoListTest, TheGroupCaptionOpensTheGroupWindowOnTheChosenGroup) {
+  pick(window->filterList("DBLookupComboBox1"), "LUBRIFICANTES");
+  QTest::mouseClick(window->filterLabel("DBLookupComboBox1"), Qt::LeftButton);
+  ASSERT_TRUE(principal->childWindow("GrupoProdMnu"));
+  EXPECT_EQ(dm.dataset("DstGrupoP")->field("NOME").toString(), "LUBRIFICANTES");
+}
+
 TEST_F(ProdutoListTest, ImprimirOpensTheColumnPickerOnlyOverAResult) {
   product("O1", "OLEO 2T");
   window->Imprimir();
@@ -374,9 +382,16 @@ TEST_F(ProdutoListTest, Screenshots) {
   ASSERT_TRUE(window->parentWidget()->grab().save(QDir(folder).filePath("TProdutoListFrm.png")));
   TProdutoListSelFrm picker(*window);
   for (const char* caption : {"  Nome", "  Referência", "  Estoque"}) picker.columnBox(columnOf(caption))->setChecked(true);
+  picker.CheckBox14()->setChecked(true);
   picker.show();
   QApplication::processEvents();
   ASSERT_TRUE(picker.grab().save(QDir(folder).filePath("TProdutoListSelFrm.png")));
+  std::optional<textprint::TextDocument> printed;
+  setTextViewer([&](const textprint::TextDocument& doc, QWidget*) { printed = doc; });
+  picker.BitBtn1Click();
+  setTextViewer({});
+  ASSERT_TRUE(printed);
+  ASSERT_TRUE(textprint::renderTextPage(*printed, 0).save(QDir(folder).filePath("ProdutoPrintout.png")));
 }
 
 }  // namespace

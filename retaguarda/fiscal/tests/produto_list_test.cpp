@@ -335,9 +335,18 @@ TEST_F(ProdutoListTest, ThePrintoutMatchesItsGoldenPages) {
   serial(battery, "MR-2024-001", QDateTime(QDate(2025, 5, 1), QTime(0, 0)));
   serial(battery, "MR-2024-002", QDateTime(QDate(2024, 5, 1), QTime(0, 0)));
   serial(battery, "MR-2024-003", db::Value());
-  for (int i = 1; i <= 59; ++i)
-    product(QString("P%1").arg(i, 2, 10, QChar('0')), QString("Peça de reposição nº %1").arg(i), i % 7 == 0 ? "-1" : "4",
-            "EST_IDEAL = 6");
+  {
+    auto other = db::Attachment::connect(database.embedded());
+    db::Transaction t(other);
+    for (int i = 1; i <= 59; ++i)
+      t.execute(
+          "insert into PRODUTOS (REFERENCIA, NOME, TIPO_PRODUTO, EST_ATUAL, EST_IDEAL, PRC_VENDA, EST_MIN, "
+          "ENABLE_NUMSERIE, APR_UND) values (:R, :N, 0, :E, 6, 18.5, 0, 0, 'Un')",
+          {{"R", QString("P%1").arg(i, 2, 10, QChar('0'))},
+           {"N", QString("Peça de reposição nº %1").arg(i)},
+           {"E", i % 7 == 0 ? -1 : 4}});
+    t.commit();
+  }
   check("CheckBox7");
   generate();
   TProdutoListSelFrm picker(*window);

@@ -373,6 +373,11 @@ void TProdutoListFrm::followGroup() {
 
 // ---------------------------------------------------------------- commands
 
+void TProdutoListFrm::FormActivate() {
+  ListingWindow::FormActivate();
+  for (const char* lookup : {"DBLookupComboBox1", "DBLookupComboBox2"}) filterList(lookup)->setCurrentIndex(0);
+}
+
 void TProdutoListFrm::Seleciona_Forn() { pickFilter("Edit3"); }
 void TProdutoListFrm::Seleciona_Fabri() { pickFilter("Edit4"); }
 

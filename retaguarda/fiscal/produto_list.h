@@ -45,6 +45,8 @@ class TProdutoListFrm : public retaguarda::listing::ListingWindow {
   void Seleciona_Fabri();
   // Opens the current product in the product window.
   void openProduct();
+  // Each activation starts the group and subgroup without a value.
+  void FormActivate();
 
  protected:
   QList<retaguarda::listing::Condition> extraConditions() const override;

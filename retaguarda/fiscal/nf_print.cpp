@@ -21,7 +21,7 @@ const Style kNumberStyle = textprint::sized(Pitch::Cpi12, true);
 const Style kMarkStyle = textprint::bold();
 const Style kItemStyle = textprint::sized(Pitch::Cpi20);
 
-enum class Align { Left, Right };
+enum class Side { Left, Right };
 // Where a field stands in the printing order: before the items, after them, or last.
 enum class Part { Head, Foot, Bottom };
 
@@ -31,7 +31,7 @@ struct NoteField {
   const char* checkBox;
   const char* line;
   const char* column;
-  Align align;
+  Side align;
   QString (*text)(const Note&);  // empty for a date not filled: nothing printed
   const char* sample;            // what the layout's preview shows there
   const char* cut = nullptr;     // the box of the most characters printed
@@ -43,7 +43,7 @@ struct NoteField {
 struct ItemField {
   const char* checkBox;
   const char* column;
-  Align align;
+  Side align;
   QString Item::*text;
   const char* sample;
 };
@@ -61,7 +61,7 @@ QString freightMark(const Note& n) {
   return {};
 }
 
-constexpr Align Le = Align::Left, Ri = Align::Right;
+constexpr Side Le = Side::Left, Ri = Side::Right;
 
 // Every field but the items and the additional data, in the printing's order.
 const std::vector<NoteField>& noteFields() {
@@ -172,8 +172,8 @@ constexpr const char* kMemoColumn = "CurrencyEdit158";
 constexpr const char* kMemoLine = "CurrencyEdit157";
 constexpr const char* kMemoMaxLines = "CurrencyEdit159";
 
-void place(TextDocument& page, Align align, int line, int column, const QString& text, Style style) {
-  if (align == Align::Left)
+void place(TextDocument& page, Side align, int line, int column, const QString& text, Style style) {
+  if (align == Side::Left)
     page.print(line, column, text, style);
   else
     page.printRight(line, column, text, style);
@@ -194,7 +194,7 @@ void printItem(TextDocument& page, const NfLayout& layout, int line, const Item*
   for (const ItemField& f : itemFields()) {
     if (!layout.checked(f.checkBox)) continue;
     QString text = item ? (*item).*f.text : QString::fromUtf8(f.sample);
-    if (f.align == Align::Right) text = text.trimmed();
+    if (f.align == Side::Right) text = text.trimmed();
     place(page, f.align, line, layout.value(f.column), text, kItemStyle);
   }
 }

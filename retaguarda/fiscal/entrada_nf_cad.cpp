@@ -144,6 +144,28 @@ void paintBlue(QLabel* label, bool blue) {
   label->setStyleSheet(blue ? "color: blue" : "");
 }
 
+// Lays the label and control rows of a group out in Columns pairs side by side.
+void arrangeInColumns(QGridLayout* grid, int columns) {
+  std::vector<std::pair<QWidget*, QWidget*>> rows;
+  for (int r = 0; r < grid->rowCount(); ++r) {
+    QLayoutItem* label = grid->itemAtPosition(r, 0);
+    QLayoutItem* control = grid->itemAtPosition(r, 1);
+    if (label && control && label->widget() && control->widget()) rows.emplace_back(label->widget(), control->widget());
+  }
+  for (auto& [label, control] : rows) {
+    grid->removeWidget(label);
+    grid->removeWidget(control);
+  }
+  for (int i = 0; i < int(rows.size()); ++i) {
+    grid->addWidget(rows[i].first, i / columns, (i % columns) * 2);
+    grid->addWidget(rows[i].second, i / columns, (i % columns) * 2 + 1);
+  }
+  for (int c = 0; c < columns; ++c) {
+    grid->setColumnStretch(c * 2, 0);
+    grid->setColumnStretch(c * 2 + 1, 1);
+  }
+}
+
 bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 
 }  // namespace
@@ -158,6 +180,8 @@ TEntradaNFCadFrm::TEntradaNFCadFrm(retaguarda::ChildContext& context, QWidget* p
     for (int i = 0; i < box->count(); ++i)
       box->setItemData(i, withEmpty && i == 0 ? QVariant() : QVariant(QString::number(i)));
   }
+  for (const Field& f : description().fields)
+    if (f.kind == FieldKind::DecimalEntry) control(f.column)->parentWidget()->setMinimumWidth(110);
   placeHeader();
   buildProductPanel();
   connectAmounts();
@@ -176,6 +200,7 @@ void TEntradaNFCadFrm::placeHeader() {
   // The note's data stand above both pages; the first page gets the items.
   auto* form = static_cast<QGridLayout*>(GroupBox1()->layout());
   QGroupBox* header = box(kHeader);
+  arrangeInColumns(static_cast<QGridLayout*>(header->layout()), 2);
   form->removeWidget(tabs());
   form->addWidget(header, 0, 0);
   form->addWidget(tabs(), 1, 0);
@@ -192,6 +217,9 @@ void TEntradaNFCadFrm::placeHeader() {
   });
 }
 
+// The entry's reference and name above the inner pages: "Produtos" with the
+// item's values, "Nº de Série" with a unit's warranties and the units of the
+// selected row; the item list under both.
 QWidget* TEntradaNFCadFrm::buildItemPage() {
   auto* page = new QWidget(this);
   auto* column = new QVBoxLayout(page);
@@ -200,15 +228,30 @@ QWidget* TEntradaNFCadFrm::buildItemPage() {
 
   inner_ = new QTabWidget(page);
   inner_->setObjectName("PageControl2");
-  auto* itemsPage = new QWidget(inner_);
-  auto* itemsColumn = new QVBoxLayout(itemsPage);
-  banner_ = new QLabel("Nota Fiscal Cancelada", itemsPage);
+  auto* valuesPage = new QWidget(inner_);
+  auto* valuesColumn = new QVBoxLayout(valuesPage);
+  valuesColumn->addWidget(values_);
+  valuesColumn->addStretch();
+  inner_->addTab(valuesPage, kProducts);
+  inner_->addTab(buildSerialPage(), "Nº de Série");
+  inner_->setTabVisible(1, false);
+  inner_->setMaximumHeight(210);
+  connect(inner_, &QTabWidget::currentChanged, this, [this](int index) {
+    if (quiet_) return;
+    if (index == 0)
+      backToProducts();
+    else
+      arrangeSerialPage();
+  });
+  column->addWidget(inner_);
+
+  banner_ = new QLabel("Nota Fiscal Cancelada", page);
   banner_->setObjectName("Panel14");
   banner_->setAlignment(Qt::AlignCenter);
   banner_->setStyleSheet("color: red; font-weight: bold; font-size: 14pt");
   banner_->hide();
-  itemsColumn->addWidget(banner_);
-  itemList_ = new QTreeWidget(itemsPage);
+  column->addWidget(banner_);
+  itemList_ = new QTreeWidget(page);
   itemList_->setObjectName("ListView1");
   itemList_->setRootIsDecorated(false);
   itemList_->setAllColumnsShowFocus(true);
@@ -217,22 +260,11 @@ QWidget* TEntradaNFCadFrm::buildItemPage() {
                               "Desc.(%)", "Sub-Total", "ICMS", "IPI", "Valor do IPI", "codprod", "alter/insert",
                               "Nº serie", "Valor Desconto"});
   for (int hidden = 12; hidden <= 15; ++hidden) itemList_->setColumnHidden(hidden, true);
-  itemList_->setStyleSheet("QTreeView::item { border-bottom: 1px solid #d0d0d0; border-right: 1px solid #d0d0d0; }");
+  itemList_->setAlternatingRowColors(true);
   itemList_->installEventFilter(this);
   connect(itemList_, &QTreeWidget::currentItemChanged, this,
           [this] { showUnitsOf(itemList_->indexOfTopLevelItem(itemList_->currentItem())); });
-  itemsColumn->addWidget(itemList_, 1);
-  inner_->addTab(itemsPage, kProducts);
-  inner_->addTab(buildSerialPage(), "Nº de Série");
-  inner_->setTabVisible(1, false);
-  connect(inner_, &QTabWidget::currentChanged, this, [this](int index) {
-    if (quiet_) return;
-    if (index == 0)
-      backToProducts();
-    else
-      arrangeSerialPage();
-  });
-  column->addWidget(inner_, 1);
+  column->addWidget(itemList_, 1);
   return page;
 }
 
@@ -255,6 +287,8 @@ QWidget* TEntradaNFCadFrm::buildEntry() {
   grid->addWidget(nameLabel_, 0, 2);
   grid->addWidget(name_, 0, 3, 1, 6);
   grid->addWidget(serial_, 0, 9);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 3);
   connect(reference_, &QLineEdit::textChanged, this, &TEntradaNFCadFrm::referenceChanged);
   connect(name_, &QLineEdit::textChanged, this, &TEntradaNFCadFrm::nameChanged);
 
@@ -295,9 +329,8 @@ QWidget* TEntradaNFCadFrm::buildEntry() {
   place("ICMS (%):", icms_);
   place("IPI (%):", ipi_);
   place("Valor IPI:", ipiValue_);
-  grid->addWidget(values_, 1, 0, 1, 10);
 
-  // The warranties of a unit, in the values' place while the serial page is up.
+  // The warranties of a unit, on the serial page.
   warranty_ = new QWidget(entry);
   auto* line = new QHBoxLayout(warranty_);
   line->setContentsMargins(0, 0, 0, 0);
@@ -325,7 +358,6 @@ QWidget* TEntradaNFCadFrm::buildEntry() {
   line->addWidget(supplier);
   line->addStretch();
   warranty_->hide();
-  grid->addWidget(warranty_, 2, 0, 1, 10);
   connect(customerDays_, &QLineEdit::editingFinished, this, [this] {
     if (customerDays_->text().isEmpty()) customerDays_->setText("0");
   });
@@ -348,6 +380,7 @@ QWidget* TEntradaNFCadFrm::buildSerialPage() {
   serialList_->setRootIsDecorated(false);
   serialList_->setHeaderLabels({"Nº de Série", "Garantia Fornecedor", "Garantia Cliente"});
   serialList_->setFocusPolicy(Qt::NoFocus);
+  column->addWidget(warranty_);
   column->addWidget(serialList_);
   return page;
 }

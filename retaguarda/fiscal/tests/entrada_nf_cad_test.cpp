@@ -304,6 +304,12 @@ TEST_F(EntradaNfCadTest, SerialNumbersAreCheckedInTheirOrderUpToTheQuantity) {
     w->referenceEdit()->clear();
     addUnit(w, number);
   }
+  w->itemList()->setCurrentItem(w->itemList()->topLevelItem(0));
+  principal->resize(1280, 860);
+  w->parentWidget()->resize(1200, 760);
+  QTest::qWait(20);
+  if (const QString out = qEnvironmentVariable("VEXO_SCREENSHOT_DIR"); !out.isEmpty())
+    principal->grab().save(out + "/entrada-nf-serie.png");
   // The same product's number again: offered for removal.
   prompt.answers = {Answer::No};
   addUnit(w, "A-1");
@@ -325,6 +331,17 @@ TEST_F(EntradaNfCadTest, SerialNumbersAreCheckedInTheirOrderUpToTheQuantity) {
             "Cadastrar.\n\nPor favor Corrija os dados do Produto.");
   EXPECT_EQ(w->items().countOf(pump), 3);
   EXPECT_FALSE(w->onSerialPage());
+  if (const QString out = qEnvironmentVariable("VEXO_SCREENSHOT_DIR"); !out.isEmpty()) {
+    type(w->referenceEdit(), "100");
+    enter(w->referenceEdit());
+    type(w->quantityEdit(), "2");
+    type(w->priceEdit(), "12,5");
+    QTest::qWait(20);
+    principal->grab().save(out + "/entrada-nf-itens.png");
+    w->tabs()->setCurrentIndex(1);
+    QTest::qWait(20);
+    principal->grab().save(out + "/entrada-nf-impostos.png");
+  }
 }
 
 }  // namespace

@@ -289,6 +289,7 @@ QWidget* TEntradaNFCadFrm::buildEntry() {
   grid->addWidget(serial_, 0, 9);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 3);
+  context().linkToMenuItem(nameLabel_, "ProdutosMnu");
   connect(reference_, &QLineEdit::textChanged, this, &TEntradaNFCadFrm::referenceChanged);
   connect(name_, &QLineEdit::textChanged, this, &TEntradaNFCadFrm::nameChanged);
 
@@ -972,6 +973,11 @@ QDate TEntradaNFCadFrm::receptionDate() const {
   return stored.isNull() ? QDate::currentDate() : stored.toDateTime().date();
 }
 
+int TEntradaNFCadFrm::currentRow() const {
+  const int selected = selectedRow();
+  return selected >= 0 ? selected : items_.isEmpty() ? -1 : 0;
+}
+
 qint64 TEntradaNFCadFrm::unitProduct() const {
   const int row = selectedRow();
   return row >= 0 ? items_.rows()[row].product : foundProduct_;
@@ -999,8 +1005,7 @@ void TEntradaNFCadFrm::arrangeSerialPage() {
   supplierDays_->setText("0");
   supplierDate_->setText(text::formatDate(receptionDate(), u"dd/mm/yy"));
   setQuietly(reference_, {});
-  const int row = selectedRow();
-  showUnitsOf(row >= 0 ? row : 0);
+  showUnitsOf(currentRow());
   reference_->setFocus();
 }
 
@@ -1059,8 +1064,7 @@ void TEntradaNFCadFrm::AdicionaNserie() {
                   .customerWarrantyDays = customerDays_->text().toInt(),
                   .supplierWarrantyEnd = text::parseDate(supplierDate_->text()).value_or(QDate())};
   items_.addUnit(unit);
-  const int row = selectedRow();
-  showUnitsOf(row >= 0 ? row : items_.find(found_.reference) >= 0 ? items_.find(found_.reference) : 0);
+  showUnitsOf(currentRow());
 }
 
 void TEntradaNFCadFrm::commitUnit() {
@@ -1078,8 +1082,7 @@ void TEntradaNFCadFrm::commitUnit() {
       if (ui::prompt().ask(kAttention, "Esse Nº Série já está sendo utilizado nessa Nota.\nDeseja Exclui-lo?",
                            ui::Buttons::YesNo, ui::Answer::No, ui::Icon::Question) == ui::Answer::Yes) {
         items_.removeUnit(product, number);
-        const int row = selectedRow();
-        showUnitsOf(row >= 0 ? row : 0);
+        showUnitsOf(currentRow());
       }
       return refocus();
     case NoteSerial::Free:
@@ -1094,10 +1097,8 @@ void TEntradaNFCadFrm::commitUnit() {
     }
   });
   if (refused) return refocus();
-  const int selected = selectedRow();
-  const int limitRow = selected >= 0 ? selected : 0;
   if (items_.isEmpty()) return;
-  const int limit = serialLimit(items_.rows()[limitRow]);
+  const int limit = serialLimit(items_.rows()[currentRow()]);
   const int count = items_.countOf(product);
   if (count < limit) {
     AdicionaNserie();
@@ -1125,7 +1126,7 @@ bool TEntradaNFCadFrm::eventFilter(QObject* watched, QEvent* event) {
       if (enter) return next(customerDays_);
       if (escape) {
         if (!items_.isEmpty()) {
-          const int row = selectedRow() >= 0 ? selectedRow() : 0;
+          const int row = currentRow();
           const int count = items_.countOf(items_.rows()[row].product);
           if (count < serialLimit(items_.rows()[row]))
             ui::prompt().message(kAttention, serialFewerMessage(count), ui::Icon::Warning);

@@ -123,6 +123,8 @@ class TEntradaNFCadFrm : public retaguarda::RegistrationWindow {
   void warrantyDateChanged();
   qint64 unitProduct() const;
   int selectedRow() const;
+  // The selected row, else the top one (the row added last): the one the units go to.
+  int currentRow() const;
   // State.
   IncomingNote noteToSave() const;
   QDate receptionDate() const;

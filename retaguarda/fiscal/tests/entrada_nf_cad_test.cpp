@@ -344,5 +344,31 @@ TEST_F(EntradaNfCadTest, SerialNumbersAreCheckedInTheirOrderUpToTheQuantity) {
   }
 }
 
+TEST_F(EntradaNfCadTest, ThePickerOffersSuppliersAndTheirStatesCodes) {
+  seed();
+  exec("insert into CFOP_CODIGO (COD_CFOP_CODIGO, DESC_OPERACAO) values (3102, 'Compra para comercialização')");
+  auto* w = openEntry();
+  click(Command::New);
+  auto codes = [&] {
+    QStringList firsts;
+    for (int i = 0; i < w->list("CFOP")->count(); ++i) firsts << w->list("CFOP")->itemData(i).toString().left(1);
+    firsts.removeDuplicates();
+    return firsts;
+  };
+  QStringList offered;
+  withModal([&] { w->pickerButton("COD_CLI_FORNECEDOR")->click(); },
+            [&](QWidget* modal) {
+              auto& picker = *picker_cast(modal);
+              for (int r = 0; picker.QrySelect()->fetchRow(r); ++r)
+                offered << picker.QrySelect()->fieldAt(r, "NOME").toString();
+              ASSERT_TRUE(picker.QrySelect()->locate("NOME", "DISTRIBUIDORA SUL"));
+              picker.OkBtnClick();
+            });
+  EXPECT_EQ(offered, (QStringList{"DISTRIBUIDORA SUL", "IMPORTADORA"})) << "customers are not suppliers";
+  EXPECT_EQ(codes(), QStringList{"1"}) << "the informant's own state";
+  chooseSupplier(w, "IMPORTADORA");
+  EXPECT_EQ(codes(), QStringList{"3"}) << "abroad";
+}
+
 }  // namespace
 }  // namespace vexo::fiscal::testing

@@ -5,6 +5,7 @@
 #include "retaguarda/fiscal/entrada_nf_cad.h"
 #include "retaguarda/fiscal/inventario_cad.h"
 #include "retaguarda/fiscal/inventario_itens_cad.h"
+#include "retaguarda/fiscal/produto_list.h"
 #include "retaguarda/fiscal/sintegra_info_cad.h"
 #include "retaguarda/fiscal/sintegra_list.h"
 #include "retaguarda/fiscal/sintegra_reducao_z_cad.h"
@@ -28,6 +29,7 @@ void registerFiscalWindows() {
   retaguarda::registerChildWindow("EntradaNotaMnu",
                                   [](ChildContext& c) -> QWidget* { return new TEntradaNFCadFrm(c); });
   retaguarda::registerChildWindow("ListagemdeVendas1", [](ChildContext& c) -> QWidget* { return new TVendaListFrm(c); });
+  retaguarda::registerChildWindow("ListProdMnu", [](ChildContext& c) -> QWidget* { return new TProdutoListFrm(c); });
 }
 
 }  // namespace vexo::fiscal

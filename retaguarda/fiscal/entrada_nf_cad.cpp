@@ -469,7 +469,7 @@ bool TEntradaNFCadFrm::showNote(qint64 key) {
                         .serial = r["ENABLE_NUMSERIE"].toInt() != 0};
       rows.insert(rows.begin(), item);  // the last stored item shows first
     }
-    std::vector<SerialUnit> units = storedUnits(t, key);
+    std::vector<IncomingUnit> units = storedUnits(t, key);
     std::reverse(units.begin(), units.end());
     items_.load(std::move(rows), std::move(units));
     showRows();

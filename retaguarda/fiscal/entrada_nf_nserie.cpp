@@ -85,7 +85,7 @@ void TEntradaNFCadFrm::showUnitsOf(int row) {
     return;
   }
   const IncomingItem& item = items_.rows()[row];
-  for (const SerialUnit& unit : items_.unitsOf(item.product)) {
+  for (const IncomingUnit& unit : items_.unitsOf(item.product)) {
     const QString supplier = unit.supplierWarrantyEnd.isValid()
                                  ? QString(10, ' ') + text::formatDate(unit.supplierWarrantyEnd)
                                  : QString("        - sem garantia -");
@@ -108,7 +108,7 @@ void TEntradaNFCadFrm::warrantyDateChanged() {
 void TEntradaNFCadFrm::AdicionaNserie() {
   const QString number = reference_->text().trimmed();
   if (number.isEmpty()) return;
-  SerialUnit unit{.product = unitProduct(),
+  IncomingUnit unit{.product = unitProduct(),
                   .number = number,
                   .customerWarrantyDays = customerDays_->text().toInt(),
                   .supplierWarrantyEnd = text::parseDate(supplierDate_->text()).value_or(QDate())};

@@ -174,7 +174,7 @@ void receiveIntoStock(db::Transaction& t, const IncomingItem& item, qint64 suppl
       {{"ULT_COMPRA", received}, {"Cod_Produtos", item.product}});
 }
 
-void insertNoteUnit(db::Transaction& t, qint64 key, qint64 itemKey, const SerialUnit& unit, const AuditStamp& stamp) {
+void insertNoteUnit(db::Transaction& t, qint64 key, qint64 itemKey, const IncomingUnit& unit, const AuditStamp& stamp) {
   t.execute(
       "insert into NF_ENTRADA_NSERIE(COD_NF_ENTRADA_ITENS, COD_NF_ENTRADA, NUM_SERIE,COD_PRODUTOS,"
       "ULTATUALCODSETORUSER,ULTATUALCODSETOR,DATAHORA,ULTATUAL,GARANTIA_POSVENDA,FIM_GARANTIA_FABRICANTE)\n"
@@ -195,7 +195,7 @@ void insertNoteUnit(db::Transaction& t, qint64 key, qint64 itemKey, const Serial
                                        : db::Value()}});
 }
 
-void insertStockUnit(db::Transaction& t, qint64 key, qint64 itemKey, const IncomingItem& item, const SerialUnit& unit,
+void insertStockUnit(db::Transaction& t, qint64 key, qint64 itemKey, const IncomingItem& item, const IncomingUnit& unit,
                      const db::Value& received, const AuditStamp& stamp) {
   t.execute(
       "insert into Produtos_NSerie (NUM_SERIE, COD_NF_ENTRADA_ITENS, Cod_Produtos, ULTATUAL, ULTATUALCODSETORUSER,"
@@ -284,7 +284,7 @@ void saveNoteContents(db::Transaction& t, qint64 key, bool isNew, const Incoming
   for (const IncomingItem& item : note.items) {
     const qint64 itemKey = insertItem(t, key, item, ++position, note.header, stamp);
     receiveIntoStock(t, item, note.supplier, received);
-    for (const SerialUnit& unit : note.units) {
+    for (const IncomingUnit& unit : note.units) {
       if (unit.product != item.product) continue;
       insertNoteUnit(t, key, itemKey, unit, stamp);
       // A unit of the stored note that left the stock meanwhile was sold.
@@ -340,8 +340,8 @@ std::optional<SerialConflict> serialConflict(db::Transaction& t, const QString& 
   return std::nullopt;
 }
 
-std::vector<SerialUnit> storedUnits(db::Transaction& t, qint64 note) {
-  std::vector<SerialUnit> units;
+std::vector<IncomingUnit> storedUnits(db::Transaction& t, qint64 note) {
+  std::vector<IncomingUnit> units;
   for (const auto& row : t.select("select COD_PRODUTOS, NUM_SERIE, GARANTIA_POSVENDA, "
                                   "FIM_GARANTIA_FABRICANTE from NF_ENTRADA_NSERIE\n"
                                   "where COD_NF_ENTRADA = :COD_NF_ENTRADA order by "

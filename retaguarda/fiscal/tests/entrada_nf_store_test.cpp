@@ -181,7 +181,7 @@ TEST_F(EntradaNfStoreTest, AUnitSoldBetweenTwoSavesStaysSold) {
   n.items[0].quantity = dec("3");
   n.items[0].subtotal = dec("450");
   n.items[0].state = ItemState::Changed;
-  n.units.insert(n.units.begin(), SerialUnit{serial, "SN-3", 0, {}});
+  n.units.insert(n.units.begin(), IncomingUnit{serial, "SN-3", 0, {}});
   save(n);
   EXPECT_EQ(unitsInStock(), (QStringList{"SN-2", "SN-3"}));
   EXPECT_EQ(rows("NF_ENTRADA_NSERIE"), 3);

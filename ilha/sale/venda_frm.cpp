@@ -204,6 +204,9 @@ void TVendaFrm::buildLayout() {
   huge.setPointSize(22);
   huge.setBold(true);
   CurrencyEdit2->setFont(huge);
+  // The sale's rows and total stay readable while the payment is asked.
+  app::keepColoursWhenDisabled(Panel6);
+  app::keepColoursWhenDisabled(CurrencyEdit2);
 
   Button1 = new QPushButton(this);  // a focus stop behind the top panel
   Button1->setFixedSize(1, 1);

@@ -32,4 +32,13 @@ void paintFocus(QWidget* entry) {
   if (entry) entry->installEventFilter(new FocusColourFilter(entry));
 }
 
+void keepColoursWhenDisabled(QWidget* widget) {
+  QPalette pal = widget->palette();
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::Base,
+                                   QPalette::Window, QPalette::Button, QPalette::Highlight,
+                                   QPalette::HighlightedText})
+    pal.setColor(QPalette::Disabled, role, pal.color(QPalette::Active, role));
+  widget->setPalette(pal);
+}
+
 }  // namespace vexo::app

@@ -133,6 +133,10 @@ TEST_F(SaleScreen, KeyRoadOfASaleWithAShopProductASerialUnitAndAFueling) {
   // Payment in cash with a discount.
   key(window->Edit1, Qt::Key_Return);
   EXPECT_TRUE(window->Panel7->isVisible());
+  // The rows and the total take no input now, but stay readable.
+  EXPECT_FALSE(window->ListView1->isEnabled());
+  EXPECT_EQ(window->ListView1->palette().color(QPalette::Disabled, QPalette::Text),
+            window->ListView1->palette().color(QPalette::Active, QPalette::Text));
   key(window->DBComboBox1, Qt::Key_Return);
   EXPECT_EQ(window->statusText(0), "Selecione a forma de pagamento e tente novamente...");
   window->DBComboBox1->setCurrentIndex(Dinheiro);

@@ -50,6 +50,7 @@ class ChannelModel : public data::DatasetModel {
                                      : kind.isNull() ? QVariant() : QVariant(qlonglong(kind.toInt64()));
     }
     if (index.isValid() && role == Qt::EditRole) return dataset()->fieldAt(index.row(), field(index)).toString();
+    if (index.isValid() && role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignVCenter | Qt::AlignLeft);
     return DatasetModel::data(index, role);
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -156,6 +157,8 @@ ChannelPanel::ChannelPanel(data::TDM1& dm, data::Dataset* owner, data::Dataset* 
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->verticalHeader()->hide();
+  grid_->setWordWrap(false);
+  grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
   grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
   grid_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   grid_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
@@ -183,6 +186,7 @@ ChannelPanel::ChannelPanel(data::TDM1& dm, data::Dataset* owner, data::Dataset* 
 
   for (auto signal : {&data::Dataset::stateChanged, &data::Dataset::scrolled, &data::Dataset::rowsReset})
     connect(channels_, signal, this, [this] {
+      if (!ownerEditing()) setEnabled(hasChannels());
       showButtons();
       showLink();
     });
@@ -209,7 +213,7 @@ void ChannelPanel::arrange() {
   const bool editing = ownerEditing();
   if (!editing) cancelEdited();
   setEditable(editing);
-  setEnabled(editing || (channels_->isActive() && !channels_->isEmpty()));
+  setEnabled(editing || hasChannels());
   showButtons();
   showLink();
 }

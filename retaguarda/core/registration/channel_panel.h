@@ -79,6 +79,7 @@ class ChannelPanel : public QGroupBox {
   void showLink();
   std::optional<int> actionOf(const db::Value& kind) const;
   bool ownerEditing() const { return owner_->isEditing(); }
+  bool hasChannels() const { return channels_->isActive() && !channels_->isEmpty(); }
   void setEditable(bool editable);
 
   data::TDM1& dm_;

@@ -234,6 +234,7 @@ void TClienteCadFrm::buildChannelsAndContacts() {
   both->addLayout(rows, 3);
   both->addLayout(side, 2);
   page->insertLayout(0, both);
+  resize(qMax(width(), 1040), qMax(height(), 680));
 }
 
 void TClienteCadFrm::fillContactList() {

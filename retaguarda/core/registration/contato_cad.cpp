@@ -90,6 +90,7 @@ TContatoCadFrm::TContatoCadFrm(ChildContext& context, QWidget* parent)
   connect(owner_, &data::Dataset::scrolled, this, &TContatoCadFrm::showOwner);
   setPersonKind(true);
   showOwner();
+  showCurrentRow();
   setFixedSize(qMax(width(), 620), qMax(height(), 640));
 }
 

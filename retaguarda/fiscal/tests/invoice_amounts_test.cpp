@@ -1,0 +1,109 @@
+// The invoice amounts as both notes compute them: typed items, the check
+// before an item joins, merges, the note's totals and the fiscal codes.
+#include <gtest/gtest.h>
+
+#include "retaguarda/fiscal/invoice_amounts.h"
+
+namespace vexo::fiscal {
+namespace {
+
+Decimal dec(const char* text) { return *Decimal::parse(text); }
+
+TEST(InvoiceAmounts, TypedItemAmounts) {
+  const Decimal subtotal = itemSubtotal(dec("2"), dec("1.505"));
+  EXPECT_EQ(subtotal, dec("3.01"));
+  EXPECT_EQ(itemIpi(subtotal, dec("10")), dec("0.301"));
+  EXPECT_EQ(itemSubtotal(dec("4"), dec("2.50"), dec("10")), dec("9"));
+}
+
+TEST(InvoiceAmounts, CheckBeforeAddingAsksForWhatDisagrees) {
+  struct Case {
+    const char* subtotal;
+    const char* ipiValue;
+    AmountMismatch expected;
+  } cases[] = {
+      {"20", "2", AmountMismatch::None},
+      {"21", "2.1", AmountMismatch::Subtotal},  // the IPI follows the typed total
+      {"20", "3", AmountMismatch::Ipi},
+      {"21", "3", AmountMismatch::SubtotalAndIpi},
+  };
+  for (const Case& c : cases) {
+    const TypedItem item{dec("2"), dec("10"), {}, dec(c.subtotal), dec("10"), dec(c.ipiValue)};
+    EXPECT_EQ(checkTypedItem(item), c.expected) << c.subtotal << " " << c.ipiValue;
+  }
+  EXPECT_TRUE(mismatchQuestion(AmountMismatch::None).isEmpty());
+  EXPECT_TRUE(mismatchQuestion(AmountMismatch::SubtotalAndIpi).contains("não conferem"));
+}
+
+TEST(InvoiceAmounts, MergesFollowEachNotesRule) {
+  ListedItem outgoing{dec("2"), dec("10"), {}, dec("20"), dec("10"), dec("2")};
+  mergeOutgoing(outgoing, dec("3"));
+  EXPECT_EQ(outgoing.quantity, dec("5"));
+  EXPECT_EQ(outgoing.subtotal, dec("50"));
+  EXPECT_EQ(outgoing.ipiValue, dec("5"));
+
+  ListedItem incoming{dec("2"), dec("10"), dec("10"), dec("18"), dec("5"), dec("0.9")};
+  mergeIncoming(incoming, dec("1"));
+  EXPECT_EQ(incoming.quantity, dec("3"));
+  EXPECT_EQ(incoming.subtotal, dec("27"));
+  EXPECT_EQ(incoming.ipiValue, dec("1.35"));
+}
+
+TEST(InvoiceAmounts, NoteTotalsTakeTheLowestRatedRowsRates) {
+  const std::vector<RowTaxes> rows = {
+      {dec("60"), dec("18"), dec("10")},
+      {dec("40"), dec("0"), dec("10")},
+      {dec("10"), dec("12"), std::nullopt},
+  };
+  const NoteTotals outgoing = sumItems(rows, UnreadableRate::CountsAsZero);
+  EXPECT_EQ(outgoing.products, dec("110"));
+  EXPECT_EQ(outgoing.icmsBase, dec("70"));
+  EXPECT_EQ(outgoing.icmsTax, dec("12"));  // 10.8 + 1.2
+  EXPECT_EQ(*outgoing.icmsRate, dec("12"));
+  EXPECT_EQ(outgoing.ipiBase, dec("100"));
+  EXPECT_EQ(outgoing.ipiTax, dec("10"));
+  // The incoming note reads an unreadable rate as the row before's.
+  const NoteTotals incoming = sumItems(rows, UnreadableRate::KeepsPrevious);
+  EXPECT_EQ(incoming.ipiBase, dec("110"));
+  EXPECT_EQ(incoming.ipiTax, dec("11"));
+
+  const NoteTotals untaxed = sumItems({{dec("5"), dec("0"), dec("0")}}, UnreadableRate::CountsAsZero);
+  EXPECT_EQ(untaxed.icmsBase, Decimal());
+  EXPECT_FALSE(untaxed.icmsRate.has_value());
+}
+
+TEST(InvoiceAmounts, NoteTotalAddsChargesAndTakesTheDiscount) {
+  const NoteTotals totals = sumItems({{dec("100"), std::nullopt, dec("10")}}, UnreadableRate::CountsAsZero);
+  EXPECT_EQ(noteTotal(totals, {dec("10"), dec("5"), dec("2"), dec("7")}), dec("120"));
+  EXPECT_EQ(noteTotal(totals, {dec("10"), dec("5"), dec("2"), {}}), dec("127"));
+}
+
+TEST(InvoiceAmounts, FiscalCodesFitTheOtherPartysState) {
+  const std::optional<std::string> sp = "SP", none;
+  struct Case {
+    InvoiceDirection direction;
+    const char* party;
+    std::optional<std::string> informant;
+    const char* where;
+  } cases[] = {
+      {InvoiceDirection::Outgoing, "SP", sp, " where cod_cfop_codigo starting with 5"},
+      {InvoiceDirection::Outgoing, "RJ", sp, " where cod_cfop_codigo starting with 6"},
+      {InvoiceDirection::Outgoing, "RJ", none, " where cod_cfop_codigo starting with 6"},
+      {InvoiceDirection::Outgoing, "EX", sp, " where cod_cfop_codigo starting with 7"},
+      {InvoiceDirection::Outgoing, "", sp,
+       " where cod_cfop_codigo starting with 5 or cod_cfop_codigo starting with 6"
+       " or cod_cfop_codigo starting with 7"},
+      {InvoiceDirection::Incoming, "SP", sp, " where cod_cfop_codigo starting with 1"},
+      {InvoiceDirection::Incoming, "", std::string(), " where cod_cfop_codigo starting with 1"},
+      {InvoiceDirection::Incoming, "MG", sp, " where cod_cfop_codigo starting with 2"},
+      {InvoiceDirection::Incoming, "EX", sp, " where cod_cfop_codigo starting with 3"},
+      {InvoiceDirection::Incoming, "", sp, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cfopStatement(c.direction, c.party, c.informant),
+              std::string("select * from cfop_codigo") + c.where + " order by cod_cfop_codigo")
+        << c.party;
+}
+
+}  // namespace
+}  // namespace vexo::fiscal

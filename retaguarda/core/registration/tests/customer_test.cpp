@@ -277,6 +277,12 @@ TEST_F(CustomerTest, Screenshot) {
   window->contactsButton()->click();
   QApplication::processEvents();
   ASSERT_TRUE(principal->grab().save(QDir(folder).filePath("TContatoCadFrm.png")));
+  principal->childWindow("TContatoCadFrm")->parentWidget()->close();
+  QApplication::processEvents();
+  click(Command::Alterar);
+  window->channelPanel()->Novo();
+  QApplication::processEvents();
+  ASSERT_TRUE(principal->grab().save(QDir(folder).filePath("TClienteCadFrm-editando.png")));
 }
 
 }  // namespace

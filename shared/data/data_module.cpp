@@ -253,11 +253,15 @@ void TDM1::showError(const std::exception& error) {
 bool TDM1::writeChange(Dataset* dataset, const std::function<void()>& change, const WriteHook& afterWrite,
                        const FailureReport& failed) {
   auto before = dataset->snapshot();
+  // The rows that wait for this owner are written with it, and come back with it.
+  std::vector<std::pair<Dataset*, Dataset::Snapshot>> held;
+  for (Dataset* d : heldDetailsOf(dataset))
+    if (d->hasPendingUpdates()) held.emplace_back(d, d->snapshot());
   try {
     // One statement alone needs no savepoint: the server undoes a failing
     // statement by itself.
     std::optional<db::Savepoint> savepoint;
-    if (afterWrite || dataset->hasPendingUpdates()) savepoint.emplace(*transaction_);
+    if (afterWrite || dataset->hasPendingUpdates() || !held.empty()) savepoint.emplace(*transaction_);
     writing_ = true;
     dataset->setWritesGuarded(true);  // this savepoint undoes the whole change
     change();
@@ -271,6 +275,10 @@ bool TDM1::writeChange(Dataset* dataset, const std::function<void()>& change, co
     // The savepoint has undone the database side; the dataset gets back the
     // edit (or the row) it had, so nothing typed is lost.
     dataset->restore(before);
+    for (auto& [d, snapshot] : held) {
+      d->setWritesGuarded(false);
+      d->restore(snapshot);
+    }
     if (!failed || !failed(error)) showError(error);
     return false;
   }
@@ -283,6 +291,82 @@ bool TDM1::writeChange(Dataset* dataset, const std::function<void()>& change, co
   return true;
 }
 
+void TDM1::stampAuditColumns(Dataset* dataset) {
+  const QDateTime now = clock().now();
+  if (dataset->state() == DatasetState::Insert && dataset->hasField("DATAHORA")) dataset->setField("DATAHORA", now);
+  if (dataset->hasField("ULTATUAL")) dataset->setField("ULTATUAL", now);
+  if (dataset->hasField("ULTATUALCODSETORUSER")) dataset->setField("ULTATUALCODSETORUSER", CurrentUserCode);
+  if (dataset->hasField("ULTATUALCODSETOR")) dataset->setField("ULTATUALCODSETOR", CurrentSectorCode);
+}
+
+// ------------------------------------------------------ rows held with owner
+
+void TDM1::holdWithOwner(Dataset* detail) {
+  detail->setHeldWithMaster(true);
+  // A row posted by moving off it is written like one saved.
+  connect(detail, &Dataset::afterPost, this, [this, detail] {
+    if (writing_ || detail->waitsForMaster() || !detail->hasPendingUpdates()) return;
+    writeChange(detail, [detail] { detail->applyUpdates(); }, {});
+  });
+}
+
+std::vector<Dataset*> TDM1::heldDetailsOf(const Dataset* owner) const {
+  std::vector<Dataset*> out;
+  for (Dataset* d : all_)
+    if (d->heldWithMaster() && d->master() == owner) out.push_back(d);
+  return out;
+}
+
+// In the owner's save, after its row is written: its waiting rows get its
+// stored key and are written in the same unit.
+void TDM1::writeHeldRows(Dataset* owner) {
+  for (Dataset* d : heldDetailsOf(owner)) {
+    if (!d->hasPendingUpdates()) continue;
+    d->takeMasterKey();
+    d->setWritesGuarded(true);
+    d->applyUpdates();
+    d->setWritesGuarded(false);
+  }
+}
+
+void TDM1::forgetHeldRows(Dataset* owner) {
+  for (Dataset* d : heldDetailsOf(owner)) {
+    if (d->isEditing()) d->cancel();
+    d->cancelUpdates();
+  }
+}
+
+bool TDM1::PostDetail(Dataset* detail) {
+  if (!detail->isEditing()) return false;
+  stampAuditColumns(detail);
+  if (detail->waitsForMaster()) {
+    detail->post();  // waits in memory for the owner's save
+    return true;
+  }
+  return writeChange(
+      detail,
+      [detail] {
+        detail->post();
+        detail->applyUpdates();
+      },
+      {});
+}
+
+bool TDM1::DeleteDetail(Dataset* detail) {
+  if (detail->state() != DatasetState::Browse || detail->isEmpty()) return false;
+  if (detail->waitsForMaster()) {
+    detail->remove();  // a row never written is simply forgotten
+    return true;
+  }
+  return writeChange(
+      detail,
+      [detail] {
+        detail->remove();
+        detail->applyUpdates();
+      },
+      {});
+}
+
 // ---------------------------------------------------------------- life cycle
 
 bool TDM1::NewSave(Dataset* dataset, const WriteHook& afterWrite, const FailureReport& failed) {
@@ -292,16 +376,13 @@ bool TDM1::NewSave(Dataset* dataset, const WriteHook& afterWrite, const FailureR
     dataset->append();
     result = true;
   } else if (dataset->isEditing()) {
-    const QDateTime now = clock().now();
-    if (dataset->state() == DatasetState::Insert && dataset->hasField("DATAHORA")) dataset->setField("DATAHORA", now);
-    if (dataset->hasField("ULTATUAL")) dataset->setField("ULTATUAL", now);
-    if (dataset->hasField("ULTATUALCODSETORUSER")) dataset->setField("ULTATUALCODSETORUSER", CurrentUserCode);
-    if (dataset->hasField("ULTATUALCODSETOR")) dataset->setField("ULTATUALCODSETOR", CurrentSectorCode);
+    stampAuditColumns(dataset);
     result = writeChange(
         dataset,
-        [dataset] {
+        [this, dataset] {
           dataset->post();
           dataset->applyUpdates();
+          writeHeldRows(dataset);
         },
         afterWrite, failed);
     if (result) WriteLog("Att  :: Inserção de Registro (Procedure DM1.NewSave - " + dataset->name() + ")", true);
@@ -328,6 +409,7 @@ bool TDM1::EditCancel(Dataset* dataset) {
     }
   } else if (dataset->isEditing()) {
     try {
+      forgetHeldRows(dataset);
       dataset->cancel();
       dataset->cancelUpdates();
       rollbackByRule();
@@ -376,21 +458,25 @@ bool TDM1::Del(Dataset* dataset, const WriteHook& afterWrite) {
   return result;
 }
 
+bool TDM1::mayClose(Dataset* dataset) {
+  if (!dataset->isEditing()) return true;
+  auto answer = ui::prompt().ask(
+      "Atenção", "Deseja Sair Sem Salvar?\n\nAtenção:\nAs informações que ainda não foram salvas serão perdidas...",
+      Buttons::YesNo, Answer::No, Icon::Question);
+  return answer == Answer::Yes && EditCancel(dataset);
+}
+
 CloseAction TDM1::CanCloseFrm(Dataset* dataset, const DatasetList& own) {
-  bool mayClose = false;
   if (!IBConectado()) return CloseAction::Free;
-  if (!dataset->isEditing()) {
-    mayClose = true;
-  } else {
-    auto answer = ui::prompt().ask(
-        "Atenção", "Deseja Sair Sem Salvar?\n\nAtenção:\nAs informações que ainda não foram salvas serão perdidas...",
-        Buttons::YesNo, Answer::No, Icon::Question);
-    mayClose = answer == Answer::Yes && EditCancel(dataset);
-  }
-  if (!mayClose) return CloseAction::None;
+  if (!mayClose(dataset)) return CloseAction::None;
   CloseIBArray(own.isEmpty() ? last_ : own);
   DefSenderDtsStateChange(dataset);
   return CloseAction::Free;
+}
+
+CloseAction TDM1::CanCloseFrmKeepingDatasets(Dataset* dataset) {
+  if (!IBConectado()) return CloseAction::Free;
+  return mayClose(dataset) ? CloseAction::Free : CloseAction::None;
 }
 
 // ------------------------------------------------------- buttons and status

@@ -67,9 +67,26 @@ class TDM1 : public QObject {
   bool NewSave(Dataset* dataset, const WriteHook& afterWrite = {}, const FailureReport& failed = {});
   bool EditCancel(Dataset* dataset);
   bool Del(Dataset* dataset, const WriteHook& afterWrite = {});
+  // --- rows held with their owner (the contact channels of a customer or a
+  // contact person)
+  // Detail's rows belong with its master's row (Dataset::setHeldWithMaster):
+  // typed for an owner being inserted they wait in memory, the owner's
+  // NewSave writes them in its own unit with the owner's stored key (not
+  // the previewed one), and its EditCancel forgets them. A row posted at
+  // any other time is written and committed at once.
+  void holdWithOwner(Dataset* detail);
+  // A held detail's own save and deletion: written and committed at once,
+  // unless the owner is being inserted. A failure leaves the row as it was
+  // and says why; false.
+  bool PostDetail(Dataset* detail);
+  bool DeleteDetail(Dataset* detail);
+
   // Closes the window's own datasets (Own; LastIBArray when not given) when
   // it may close.
   CloseAction CanCloseFrm(Dataset* dataset, const DatasetList& own = {});
+  // The same question for a window over datasets that another window keeps
+  // open (the contact window over the customer window's): none is closed.
+  CloseAction CanCloseFrmKeepingDatasets(Dataset* dataset);
   // The main window's refresh: every registered dataset shows its stored row again.
   void Atualizar();
   // After a window's own write: a full commit when nothing is being edited,
@@ -116,6 +133,11 @@ class TDM1 : public QObject {
                    const FailureReport& failed = {});
   void showError(const std::exception& error);
   void closeAllDatasets();
+  void stampAuditColumns(Dataset* dataset);
+  bool mayClose(Dataset* dataset);
+  std::vector<Dataset*> heldDetailsOf(const Dataset* owner) const;
+  void writeHeldRows(Dataset* owner);
+  void forgetHeldRows(Dataset* owner);
 
   Build build_;
   db::Attachment database_;

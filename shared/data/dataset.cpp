@@ -84,7 +84,7 @@ void Dataset::setMaster(Dataset* master, const QString& masterField, const QStri
   masterParam_ = param.isEmpty() ? masterField : param;
   if (!master_) return;
   auto follow = [this] {
-    if (isActive() && !isEditing()) {
+    if (isActive() && !isEditing() && !(heldWithMaster_ && hasPendingUpdates())) {
       followMaster();
       refresh();
     }
@@ -96,6 +96,19 @@ void Dataset::setMaster(Dataset* master, const QString& masterField, const QStri
 void Dataset::followMaster() {
   if (!master_) return;
   Value key = master_->isActive() && (master_->rowCount() > 0 || master_->isEditing()) ? master_->field(masterField_) : Value();
+  if (waitsForMaster()) key = Value();  // the previewed key may be another station's by now
+  params_.set(masterParam_, key);
+}
+
+bool Dataset::waitsForMaster() const {
+  return heldWithMaster_ && master_ && master_->state() == DatasetState::Insert;
+}
+
+void Dataset::takeMasterKey() {
+  if (!master_ || columns_.size() < 2) return;
+  const Value key = master_->field(masterField_);
+  for (auto& change : pending_)
+    if (change.kind == PendingChange::Insert) change.record.values[1] = normalized(key, columns_[1]);
   params_.set(masterParam_, key);
 }
 

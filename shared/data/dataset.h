@@ -76,6 +76,20 @@ class Dataset : public QObject {
   void setMaster(Dataset* master, const QString& masterField, const QString& param = {});
   Dataset* master() const { return master_; }
 
+  // A detail whose rows belong with a master row being inserted (the
+  // contact channels of a new customer): while the master is inserted the
+  // rows posted or deleted here wait in memory, and the master's save writes
+  // them in its own unit (TDM1). While rows wait the detail keeps them
+  // rather than follow its master; a master being inserted shows none of
+  // the stored rows.
+  void setHeldWithMaster(bool held) { heldWithMaster_ = held; }
+  bool heldWithMaster() const { return heldWithMaster_; }
+  // Whether a change here now waits for the master's save.
+  bool waitsForMaster() const;
+  // The master's row was written and has its stored key: the waiting rows
+  // take it into their second field, and the parameter follows it.
+  void takeMasterKey();
+
   // Open counter (the window registry's "Tag").
   int tag = 0;
 
@@ -216,6 +230,7 @@ class Dataset : public QObject {
   Dataset* master_ = nullptr;
   QString masterField_;
   QString masterParam_;
+  bool heldWithMaster_ = false;
 
   DatasetState state_ = DatasetState::Inactive;
   std::vector<db::Column> columns_;

@@ -66,6 +66,12 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
   return columns_.at(section).title;
 }
 
+void DatasetModel::setTitle(int column, const QString& title) {
+  if (column < 0 || column >= columns_.size() || columns_[column].title == title) return;
+  columns_[column].title = title;
+  emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 void DatasetModel::follow(QItemSelectionModel* selection) {
   connect(selection, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
     if (current.isValid() && current.row() != dataset_->currentRow() && !dataset_->isEditing()) dataset_->moveTo(current.row());

@@ -33,6 +33,8 @@ class DatasetModel : public QAbstractTableModel {
 
   Dataset* dataset() const { return dataset_; }
   const QList<GridColumn>& gridColumns() const { return columns_; }
+  // Changes a column's title (the captions of a person kind).
+  void setTitle(int column, const QString& title);
   // Keeps a view's current row and the dataset's current row together.
   void follow(QItemSelectionModel* selection);
 

@@ -66,15 +66,9 @@ void TDM1::defineStationDatasets() {
     options.cachedUpdates = d.cached;
     options.previewKey = build_ == Build::Ilha || d.previewKey;
     Dataset* dataset = makeDataset(d.name, d.select, options);
-    // The contact channels are written as soon as they are posted (a save
-    // through the life cycle applies and commits them itself).
-    if (QString(d.name) == "DstCadastroFrm" || QString(d.name) == "DstContatoFrm") {
-      connect(dataset, &Dataset::afterPost, this, [this, dataset] {
-        if (writing_) return;
-        dataset->applyUpdates();
-        transaction_->commitRetaining();
-      });
-    }
+    // The contact channels belong with their customer or contact person:
+    // those of one being inserted are written with it.
+    if (QString(d.name) == "DstCadastroFrm" || QString(d.name) == "DstContatoFrm") holdWithOwner(dataset);
   }
 }
 

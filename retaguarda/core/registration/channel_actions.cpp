@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "platform/os/shell.h"
+#include "retaguarda/core/registration/discador_frm.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::retaguarda {
@@ -61,14 +62,15 @@ std::optional<QUrl> openableAddress(const QString& value, QString* refusal) {
   return std::nullopt;
 }
 
-void runChannelAction(std::optional<int> action, const QString& value, const QString& noActionText) {
+void runChannelAction(std::optional<int> action, const QString& value, const QString& noActionText,
+                      QWidget* window) {
   if (!action) {
     ui::prompt().message("Atenção", "Nenhuma forma de contato selecionada...", ui::Icon::Information);
     return;
   }
   switch (ChannelAction(*action)) {
     case ChannelAction::Dial:
-      ui::prompt().message("Discagem Rápida", "Número: " + value, ui::Icon::Information);
+      TDiscadorFrm::dialOnce(window, value);
       return;
     case ChannelAction::Mail: {
       const QUrl url = mailAddress(value, kMakerAddress);

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <optional>
 
+class QWidget;
+
 namespace vexo::retaguarda {
 
 enum class ChannelAction { None = 0, Dial = 1, Mail = 2, Open = 3 };
@@ -25,7 +27,8 @@ std::optional<QUrl> openableAddress(const QString& value, QString* refusal);
 
 // Runs the action for the channel's value, telling the operator what went
 // wrong (no kind, no action, a refused or failed open). NoActionText is the
-// window's own text for action 0.
-void runChannelAction(std::optional<int> action, const QString& value, const QString& noActionText);
+// window's own text for action 0; the dialer opens over Window.
+void runChannelAction(std::optional<int> action, const QString& value, const QString& noActionText,
+                      QWidget* window = nullptr);
 
 }  // namespace vexo::retaguarda

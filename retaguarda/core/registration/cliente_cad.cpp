@@ -6,9 +6,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "retaguarda/core/registration/contato_cad.h"
 #include "retaguarda/core/registration/customer_rules.h"
 #include "shared/app/focus_colour.h"
 #include "shared/data/dataset_model.h"
@@ -31,10 +33,7 @@ const QStringList kRowControls = {"TIPOPESSOA", "TIPO", "ENDERECO", "BAIRRO", "R
                                   "VALOR_CREDITO_TOTAL", "VALOR_CREDITO_ATUAL", "BLOQUEADO", "ULTIMO_CONTATO",
                                   "PROXIMO_CONTATO", "CODVEND_ULTIMO_CONTATO"};
 
-QStringList states() {
-  return {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
-          "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO", "EX"};
-}
+QStringList states() { return stateCodes() << "EX"; }
 
 Field text(const QString& column, const QString& caption, int length, const QString& tab = {}) {
   return {.column = column, .caption = caption, .maxLength = length, .tab = tab};
@@ -181,8 +180,100 @@ TClienteCadFrm::TClienteCadFrm(ChildContext& context, QWidget* parent)
     if (mainDataset()->state() == DatasetState::Browse) showPicked();
   });
   buildHistory();
+  buildChannelsAndContacts();
+  connect(this, &TClienteCadFrm::contactPicked, this, [this](qint64 contact) {
+    contactRows_->locate("CODCONT", contact);
+    OpenContacts();
+  });
   if (tabs()) tabs()->setCurrentIndex(0);
 }
+
+// ------------------------------------------------- channels and contacts
+
+// Beside the row's entries: its channels, and its contact persons with the
+// button that opens the contact window.
+void TClienteCadFrm::buildChannelsAndContacts() {
+  data::Dataset* channels = dm().dataset("DstCadastroFrm");
+  channels->setMaster(mainDataset(), "CODCLI");
+  contactRows_ = dm().dataset("DstContato");
+  contactRows_->setMaster(mainDataset(), "CODCLI");
+  dm().dataset("DstContatoFrm")->setMaster(contactRows_, "CODCONT");
+  channels_ = new ChannelPanel(dm(), mainDataset(), channels, dm().dataset("QryTipoFrm"), {}, this);
+  connect(channels_, &ChannelPanel::leftBackward, this, [this] {
+    if (mainDataset()->isEditing())
+      control("RENDA")->setFocus();
+    else
+      nameEdit()->setFocus();
+  });
+  connect(channels_, &ChannelPanel::leftForward, this, [this] { control("OBS")->setFocus(); });
+
+  contactsGroup_ = new QGroupBox(" Dependentes: ", this);
+  contactsGroup_->setObjectName("GroupContatos");
+  contactList_ = new QComboBox(contactsGroup_);
+  contactList_->setObjectName("ComboContatos");
+  contactList_->installEventFilter(this);
+  contactsButton_ = new QPushButton("Detalhes...", contactsGroup_);
+  contactsButton_->setObjectName("ButtonContatos");
+  contactsButton_->setToolTip("DETALHES DOS CONTATOS");
+  auto* line = new QHBoxLayout(contactsGroup_);
+  line->addWidget(contactList_, 1);
+  line->addWidget(contactsButton_);
+  connect(contactsButton_, &QPushButton::clicked, this, &TClienteCadFrm::OpenContacts);
+  connect(contactList_, &QComboBox::activated, this, [this](int row) { contactRows_->moveTo(row); });
+  for (auto signal : {&data::Dataset::rowsReset, &data::Dataset::scrolled, &data::Dataset::afterPost})
+    connect(contactRows_, signal, this, &TClienteCadFrm::fillContactList);
+
+  // The page's rows of entries go left, the channels and contacts right.
+  auto* page = static_cast<QVBoxLayout*>(tabs()->widget(0)->layout());
+  QLayout* rows = page->takeAt(0)->layout();
+  rows->setParent(nullptr);
+  auto* side = new QVBoxLayout;
+  side->addWidget(channels_, 1);
+  side->addWidget(contactsGroup_);
+  auto* both = new QHBoxLayout;
+  both->addLayout(rows, 3);
+  both->addLayout(side, 2);
+  page->insertLayout(0, both);
+  resize(qMax(width(), 1040), qMax(height(), 680));
+}
+
+void TClienteCadFrm::fillContactList() {
+  QSignalBlocker quiet(contactList_);
+  contactList_->clear();
+  if (!contactRows_->isActive()) return;
+  for (int row = 0; contactRows_->fetchRow(row); ++row)
+    contactList_->addItem(contactRows_->fieldAt(row, "NOME").toString(),
+                          qlonglong(contactRows_->fieldAt(row, "CODCONT").toInt64()));
+  contactList_->setCurrentIndex(contactRows_->isEmpty() ? -1 : contactRows_->currentRow());
+}
+
+void TClienteCadFrm::OpenContacts() {
+  if (mainDataset()->state() != DatasetState::Browse) return;
+  if (onPlaceholderRow()) {
+    ui::prompt().message(
+        "Erro", "Nenhuma Empresa/Pessoa Física selecionada.\nSelecione uma Empresa/Pessoa e tente novamente...",
+        ui::Icon::Error);
+    nameEdit()->setFocus();
+    return;
+  }
+  QWidget* opened = nullptr;
+  guarded([&] { context().AddAChild("TContatoCadFrm", &opened); });
+  auto* contacts = qobject_cast<TContatoCadFrm*>(opened);
+  if (!contacts) return;
+  contacts->setPersonKind(list("TIPOPESSOA")->currentIndex() != 0);
+  contacts->setOwnerWindow(qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this);
+}
+
+data::DatasetList TClienteCadFrm::windowDatasets() const {
+  // The details right after their master, so each opens on its master's row.
+  data::DatasetList out = RegistrationWindow::windowDatasets();
+  int at = 1;
+  for (const char* name : {"DstContato", "DstCadastroFrm", "DstContatoFrm", "QryTipoFrm"})
+    if (data::Dataset* d = dm().dataset(name); !out.contains(d)) out.insert(at++, d);
+  return out;
+}
+
+void TClienteCadFrm::beforeEditCancel() { channels_->cancelEdited(); }
 
 // ---------------------------------------------------------------- history
 
@@ -454,6 +545,10 @@ void TClienteCadFrm::arrangeExtra(DatasetState state) {
   }
   control("INSCESTRG")->setEnabled(editing && !registrationExempt_->isChecked());
   control("CGCCPF")->setEnabled(editing && !documentExempt_->isChecked());
+  channels_->arrange();
+  const bool contacts = !editing && !onPlaceholderRow();
+  contactsGroup_->setEnabled(contacts);
+  if (!contacts && !editing) contactList_->clear();
   if (!tabs() || tabs()->currentIndex() == 0) {
     nameEdit()->setFocus();
     nameEdit()->selectAll();
@@ -473,6 +568,7 @@ void TClienteCadFrm::applyPersonKind() {
     label(column)->setEnabled(editing && company);
   }
   documentExempt_->setVisible(company);
+  contactsGroup_->setTitle(company ? " Contatos: " : " Dependentes: ");
 }
 
 // The state "EX" (abroad) has neither document: both boxes ticked and locked.
@@ -511,7 +607,12 @@ bool TClienteCadFrm::canEditCancel() {
 
 bool TClienteCadFrm::canDelete() { return !onPlaceholderRow(); }
 
-void TClienteCadFrm::Save() { RegistrationWindow::Save(); }
+// The channel being typed goes into its row first (written with the row
+// when the row is new).
+void TClienteCadFrm::Save() {
+  if (mainDataset()->isEditing() && !channels_->postEdited()) return;
+  RegistrationWindow::Save();
+}
 
 void TClienteCadFrm::writeOwnValues() {
   const QString type = list("TIPO")->currentText();
@@ -587,6 +688,17 @@ bool TClienteCadFrm::eventFilter(QObject* watched, QEvent* event) {
   const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
   if (watched == comment_ && enter) {
     AddNote();
+    return true;
+  }
+  if (watched == control("RENDA") && enter) {
+    channels_->focusGrid();
+    return true;
+  }
+  if (watched == contactList_ && (enter || key->key() == Qt::Key_Escape)) {
+    if (enter)
+      nameEdit()->setFocus();
+    else
+      contactsButton_->click();
     return true;
   }
   if (watched == nameEdit()) {

@@ -16,6 +16,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "retaguarda/core/registration/channel_panel.h"
 #include "retaguarda/core/registration/registration_window.h"
 #include "shared/text/rtf.h"
 
@@ -40,6 +41,10 @@ class TClienteCadFrm : public SearchableRegistrationWindow {
   QTextEdit* history() const { return history_; }
   QLineEdit* commentEdit() const { return comment_; }
   QPushButton* addNoteButton() const { return addNote_; }
+  ChannelPanel* channelPanel() const { return channels_; }
+  QGroupBox* contactsGroup() const { return contactsGroup_; }
+  QComboBox* contactList() const { return contactList_; }
+  QPushButton* contactsButton() const { return contactsButton_; }
 
  public slots:
   void Abilita();
@@ -49,6 +54,11 @@ class TClienteCadFrm : public SearchableRegistrationWindow {
   void Add_Log(const QString& text, const QColor& colour, int line, int pointSize);
   // The attendance note: the stamp and the comment on top of the history.
   void AddNote();
+  // The current channel's action.
+  void ExecutaAcao() { channels_->ExecutaAcao(); }
+  // "DETALHES DOS CONTATOS": the contact window over this row, with the
+  // captions of its person kind; this window stays disabled meanwhile.
+  void OpenContacts();
 
  signals:
   // A picked contact: the contact window opens on it.
@@ -61,6 +71,8 @@ class TClienteCadFrm : public SearchableRegistrationWindow {
   void writeOwnValues() override;
   bool checkBeforeMandatory() override;
   void arrangeExtra(data::DatasetState state) override;
+  void beforeEditCancel() override;
+  data::DatasetList windowDatasets() const override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -80,6 +92,8 @@ class TClienteCadFrm : public SearchableRegistrationWindow {
   bool duplicateRefused();
   bool onPlaceholderRow() const;
   void buildHistory();
+  void buildChannelsAndContacts();
+  void fillContactList();
   void showHistory();
 
   QTimer timer_;
@@ -94,6 +108,11 @@ class TClienteCadFrm : public SearchableRegistrationWindow {
   QTextEdit* history_ = nullptr;
   QLineEdit* comment_ = nullptr;
   QPushButton* addNote_ = nullptr;
+  ChannelPanel* channels_ = nullptr;
+  QGroupBox* contactsGroup_ = nullptr;
+  QComboBox* contactList_ = nullptr;
+  QPushButton* contactsButton_ = nullptr;
+  data::Dataset* contactRows_ = nullptr;
   QList<text::RtfParagraph> notes_;
   bool quiet_ = false;  // the name box is filled by the window, not typed
 };

@@ -4,6 +4,11 @@
 
 namespace vexo::retaguarda {
 
+QStringList stateCodes() {
+  return {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
+          "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
+}
+
 QString documentDigits(const QString& document) {
   QString digits;
   for (QChar c : document)

@@ -324,6 +324,11 @@ data::Dataset* RegistrationWindow::listQuery(const QString& column) const {
   return c ? c->list : nullptr;
 }
 
+void RegistrationWindow::showCurrentRow() {
+  binder_->load();
+  viewBinder_->load();
+}
+
 void RegistrationWindow::markMissing(const QString& column) const { ChildContext::CamposNaoPreenchidos(label(column)); }
 void RegistrationWindow::restoreLabel(const QString& column) const { ChildContext::CamposPreenchidos(label(column)); }
 

@@ -355,6 +355,9 @@ class RegistrationWindow : public QWidget {
   void showPickerNames();
   // Takes the pending text of the row's controls into the row (UpdateRecord).
   void updateRecord();
+  // Shows the current row in the controls now (a window opened over a
+  // dataset that another window keeps open and positioned).
+  void showCurrentRow();
   // Refuses the save when a numeric entry holds a text that is not a number:
   // the entry says so and takes the focus (false).
   bool entriesReadable();

@@ -4,6 +4,7 @@
 #include "retaguarda/core/registration/bico_cad.h"
 #include "retaguarda/core/registration/bomba_cad.h"
 #include "retaguarda/core/registration/classe_cad.h"
+#include "retaguarda/core/registration/contato_cad.h"
 #include "retaguarda/core/registration/cliente_cad.h"
 #include "retaguarda/core/registration/forma_contato_cad.h"
 #include "retaguarda/core/registration/frentista_cad.h"
@@ -35,6 +36,8 @@ void registerRegistrationWindows() {
   offer<TClienteCadFrm>("CadCliMnu");
   offer<TClasseCadFrm>("ClasseMnu");
   offer<TFormaContatoCadFrm>("FormaContatoMnu");
+  // Opened only from the customer window.
+  offer<TContatoCadFrm>("TContatoCadFrm");
 }
 
 }  // namespace vexo::retaguarda

@@ -341,6 +341,107 @@ TEST_F(DataModuleTest, ButtonFlagsTable) {
   EXPECT_EQ(listing.rowCount(), 1);
 }
 
+// The contact channels of a customer being inserted wait for it: its save
+// writes them in its own unit with the key it was stored under (another
+// station took the previewed one meanwhile), a failure undoes both, and a
+// cancelled insert leaves none behind.
+class HeldChannelsTest : public DataModuleTest {
+ protected:
+  Dataset* customers() { return dm.dataset("DstCadastro"); }
+  Dataset* channels() { return dm.dataset("DstCadastroFrm"); }
+  void SetUp() override {
+    DataModuleTest::SetUp();
+    channels()->setMaster(customers(), "CODCLI");
+    dm.OpenIBArray({customers(), channels()});
+  }
+  void typeChannel(int kind, const QString& value) {
+    channels()->append();
+    channels()->setField("CODTIPOFRM", kind);
+    channels()->setField("VALOR", value);
+    ASSERT_TRUE(dm.PostDetail(channels())) << prompt.texts().join("|").toStdString();
+  }
+  void otherStation(const QString& sql) {
+    auto other = db::Attachment::connect(database.embedded());
+    db::Transaction t(other);
+    t.execute(sql);
+    t.commit();
+  }
+};
+
+TEST_F(HeldChannelsTest, ANewCustomersChannelsAreStoredWithItsRealKeyInTheSameUnit) {
+  ASSERT_TRUE(dm.NewSave(customers()));
+  const qint64 previewed = customers()->keyValue().toInt64();
+  customers()->setField("NOME", "POSTO NOVO");
+  otherStation("insert into CADASTRO (NOME) values ('OUTRO POSTO')");  // takes the previewed key
+  typeChannel(1, "(62) 3333-4444");
+  typeChannel(99, "kind that does not exist");
+  EXPECT_EQ(stored("select count(*) from CADASTROFRM").toInt64(), 0) << "nothing written before the owner";
+
+  EXPECT_FALSE(dm.NewSave(customers())) << "the bad channel refuses the whole save";
+  EXPECT_EQ(customers()->state(), DatasetState::Insert);
+  EXPECT_EQ(stored("select count(*) from CADASTRO where NOME = 'POSTO NOVO'").toInt64(), 0);
+  ASSERT_EQ(channels()->rowCount(), 2) << "the typed channels are still there";
+
+  channels()->moveTo(1);
+  channels()->edit();
+  channels()->setField("CODTIPOFRM", 3);
+  channels()->setField("VALOR", "contato@posto.com.br");
+  ASSERT_TRUE(dm.PostDetail(channels()));
+  prompt.boxes.clear();
+  ASSERT_TRUE(dm.NewSave(customers())) << prompt.texts().join("|").toStdString();
+  const qint64 key = customers()->keyValue().toInt64();
+  EXPECT_NE(key, previewed);
+  EXPECT_EQ(stored("select CODCLI from CADASTRO where NOME = 'OUTRO POSTO'").toInt64(), previewed);
+  EXPECT_EQ(stored("select count(*) from CADASTROFRM where CODCLI = " + QString::number(key)).toInt64(), 2);
+  EXPECT_EQ(stored("select count(*) from CADASTROFRM").toInt64(), 2) << "none under the previewed key";
+  QCoreApplication::processEvents();  // the datasets catch up with the commit
+  EXPECT_EQ(channels()->rowCount(), 2);
+  EXPECT_EQ(channels()->field("CODCLI").toInt64(), key);
+}
+
+TEST_F(HeldChannelsTest, ACancelledNewCustomerLeavesNoChannel) {
+  otherStation("insert into CADASTRO (NOME) values ('ANTIGO')");
+  otherStation("insert into CADASTROFRM (CODCLI, CODTIPOFRM, VALOR) "
+               "select gen_id(GCODCLI, 0) + 1, 1, 'orphan' from RDB$DATABASE");
+  dm.Atualizar();
+  ASSERT_TRUE(dm.NewSave(customers()));
+  EXPECT_EQ(channels()->rowCount(), 0) << "a row being inserted shows no stored channel";
+  typeChannel(1, "3333-4444");
+  typeChannel(3, "a@b.com");
+  channels()->first();
+  ASSERT_TRUE(dm.DeleteDetail(channels()));
+  EXPECT_EQ(channels()->rowCount(), 1);
+  ASSERT_TRUE(dm.EditCancel(customers()));
+  EXPECT_FALSE(channels()->hasPendingUpdates());
+  EXPECT_EQ(stored("select count(*) from CADASTROFRM where VALOR <> 'orphan'").toInt64(), 0);
+  ASSERT_TRUE(dm.NewSave(customers()));
+  customers()->setField("NOME", "SEGUINTE");
+  ASSERT_TRUE(dm.NewSave(customers()));
+  const QString key = customers()->keyValue().toString();
+  EXPECT_EQ(stored("select count(*) from CADASTROFRM where CODCLI = " + key + " and VALOR <> 'orphan'").toInt64(), 0)
+      << "the next customer inherits nothing";
+}
+
+TEST_F(HeldChannelsTest, ChannelsOfAStoredCustomerAreCommittedAtOnce) {
+  otherStation("insert into CADASTRO (NOME) values ('CLIENTE')");
+  otherStation("insert into CADASTROFRM (CODCLI, CODTIPOFRM, VALOR) select CODCLI, 1, '1111' from CADASTRO "
+               "where NOME = 'CLIENTE'");
+  dm.Atualizar();
+  ASSERT_TRUE(customers()->locate("NOME", "CLIENTE"));
+  ASSERT_EQ(channels()->rowCount(), 1);
+  ASSERT_TRUE(dm.EditCancel(customers()));
+  typeChannel(2, "9999-8888");
+  EXPECT_EQ(stored("select count(*) from CADASTROFRM where VALOR = '9999-8888'").toInt64(), 1);
+  channels()->first();
+  ASSERT_EQ(channels()->field("VALOR").toString(), "1111");
+  ASSERT_TRUE(dm.DeleteDetail(channels()));
+  EXPECT_EQ(stored("select count(*) from CADASTROFRM where VALOR = '1111'").toInt64(), 0)
+      << "the deletion is committed, whatever becomes of the customer's edit";
+  ASSERT_TRUE(dm.EditCancel(customers()));
+  EXPECT_EQ(stored("select count(*) from CADASTROFRM").toInt64(), 1);
+}
+
 }  // namespace
+
 
 #include "data_module_test.moc"

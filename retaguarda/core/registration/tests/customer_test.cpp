@@ -7,6 +7,7 @@
 #include "shared/text/rtf.h"
 
 #include <QDir>
+#include <tuple>
 
 namespace vexo::retaguarda::testing {
 namespace {
@@ -241,15 +242,47 @@ TEST_F(CustomerTest, AHistoryThatIsNotRichTextIsShownAndKept) {
 
 TEST_F(CustomerTest, Screenshot) {
   const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the picture";
+  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the pictures";
+  const text::RtfColour green{0, 128, 0}, blue{0, 0, 255};
+  const QString history = text::writeRtf({{{"02/12/2026 09:15:02 - Atendente: CARLOS", green, 10, false}},
+                                          {{"Pediu cotação de diesel S10 para a frota, 12.000 L/mês.", blue, 10, false}},
+                                          {{"18/11/2026 16:40:51 - Atendente: CARLOS", green, 10, false}},
+                                          {{"Reclamou do prazo de entrega da nota fiscal.", blue, 10, false}}});
+  exec("insert into VENDEDOR (CODVEND, NOME) values (7, 'CARLOS')");
   exec("insert into CADASTRO (NOME, TIPOPESSOA, TIPO, CGCCPF, INSCESTRG, UF, CIDADE, ENDERECO, BAIRRO, CEP, "
-       "BLOQUEADO) values ('TRANSPORTADORA RIO VERDE LTDA', 'Jurídica', 'C', '11.222.333/0001-81', 'ISENTO', 'GO', "
-       "'RIO VERDE', 'AV. PRESIDENTE VARGAS, 1200', 'CENTRO', '75901-000', 0)");
-  principal->resize(1100, 800);
+       "BLOQUEADO, RELACIONAMENTO, CODVEND_ULTIMO_CONTATO, ULTIMO_CONTATO, PROXIMO_CONTATO) values "
+       "('TRANSPORTADORA RIO VERDE LTDA', 'Jurídica', 'C', '11.222.333/0001-81', 'ISENTO', 'GO', 'RIO VERDE', "
+       "'AV. PRESIDENTE VARGAS, 1200', 'CENTRO', '75901-000', 0, :H, 7, '2026-12-02 09:15:02', '2027-01-02')",
+       {{"H", history}});
+  const qint64 row = stored("select CODCLI from CADASTRO where NOME = 'TRANSPORTADORA RIO VERDE LTDA'").toInt64();
+  for (auto [kind, value, obs] : {std::tuple{1, "(64) 3621-4400", "Central"}, std::tuple{2, "(64) 9 9988-7766", "Gerente"},
+                                  std::tuple{3, "frota@rioverde.com.br", "Compras"},
+                                  std::tuple{4, "www.rioverde.com.br", ""}})
+    exec("insert into CADASTROFRM (CODCLI, CODTIPOFRM, VALOR, OBS) values (:C, :K, :V, :O)",
+         {{"C", row}, {"K", kind}, {"V", value}, {"O", obs}});
+  exec("insert into CONTATO (CODCLI, NOME, CARGO, PROFISSAO, CIDADE, UF) values (:C, 'ANA PAULA MOREIRA', "
+       "'COMPRAS', 'ADMINISTRADORA', 'RIO VERDE', 'GO')",
+       {{"C", row}});
+  exec("insert into CONTATOFRM (CODCONT, CODTIPOFRM, VALOR, OBS) select CODCONT, 3, 'ana@rioverde.com.br', "
+       "'Pedidos' from CONTATO");
+  principal->resize(1280, 860);
   auto* window = openCustomers();
-  ASSERT_TRUE(window->mainDataset()->locate("NOME", "TRANSPORTADORA RIO VERDE LTDA"));
+  ASSERT_TRUE(window->mainDataset()->locate("CODCLI", row));
   QApplication::processEvents();
   ASSERT_TRUE(principal->grab().save(QDir(folder).filePath("TClienteCadFrm.png")));
+  window->tabs()->setCurrentIndex(1);
+  QApplication::processEvents();
+  ASSERT_TRUE(principal->grab().save(QDir(folder).filePath("TClienteCadFrm-historico.png")));
+  window->tabs()->setCurrentIndex(0);
+  window->contactsButton()->click();
+  QApplication::processEvents();
+  ASSERT_TRUE(principal->grab().save(QDir(folder).filePath("TContatoCadFrm.png")));
+  principal->childWindow("TContatoCadFrm")->parentWidget()->close();
+  QApplication::processEvents();
+  click(Command::Alterar);
+  window->channelPanel()->Novo();
+  QApplication::processEvents();
+  ASSERT_TRUE(principal->grab().save(QDir(folder).filePath("TClienteCadFrm-editando.png")));
 }
 
 }  // namespace

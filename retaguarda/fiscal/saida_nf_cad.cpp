@@ -436,7 +436,9 @@ void TSaidaNFCadFrm::buildItemPages() {
   column->addWidget(cancelledBanner_);
   column->addWidget(listView_, 1);
   itemPages_->addTab(listPage, kItemList);
-  static_cast<QVBoxLayout*>(QWidget::layout())->addWidget(itemPages_, 1);
+  auto* window = static_cast<QVBoxLayout*>(QWidget::layout());
+  window->setStretchFactor(GroupBox1(), 0);
+  window->addWidget(itemPages_, 1);
 
   // The product pop-up below the name.
   search_ = dm().dataset("Qry1Prod");
@@ -1051,6 +1053,7 @@ void TSaidaNFCadFrm::Seleciona_Cliente() {
     if (!chosen->field("CODCLI").isNull()) {
       row->setField("COD_CLI_DESTINATARIO", chosen->field("CODCLI"));
       CarregaContatos(chosen->field("CODCLI").toInt64());
+      if (phones_->count() > 0) phones_->setCurrentIndex(0);  // the customer's first telephone
     }
   }
   picker.accept();

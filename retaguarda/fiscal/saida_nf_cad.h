@@ -131,6 +131,10 @@ class TSaidaNFCadFrm : public retaguarda::RegistrationWindow {
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
+ private slots:
+  // Notes are deleted, cancelled and re-enabled in the listing only.
+  void Del() {}
+
  private:
   enum class SearchBy { Name, Reference };
   void buildHeaderExtras();

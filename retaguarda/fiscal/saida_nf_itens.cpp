@@ -156,6 +156,8 @@ void setUpItemView(QTreeWidget* view) {
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setAllColumnsShowFocus(true);
+  view->header()->setStretchLastSection(false);
+  view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   view->header()->setSectionResizeMode(1, QHeaderView::Stretch);
   for (int column = 5; column <= 10; ++column) view->headerItem()->setTextAlignment(column, Qt::AlignRight);
   view->setColumnHidden(11, true);  // the product key

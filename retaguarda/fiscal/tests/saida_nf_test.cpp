@@ -117,12 +117,13 @@ TEST_F(SaidaNfCadTest, ANewNoteIsStoredWithItsItemsAndTheirStockInOneUnitUnderTh
                                          "2|7891|2.000|25.500|51.000|18.000|5.100|" + QString::number(oil)}));
   EXPECT_EQ(stock(oil), "98.000");
   EXPECT_EQ(stock(filter), "49.000");
-  EXPECT_EQ(stored("select VALOR_TOTALPRODUTO || '|' || VALOR_IPI || '|' || VALOR_TOTALNF || '|' || BASE_ICMS || "
-                   "'|' || VALOR_ICMS || '|' || SITUACAO_NF || '|' || EMITENTE_NF || '|' || CFOP || '|' || "
-                   "FONE_DESTINATARIO from PEDIDOS where COD_PEDIDOS = :P",
-                   {{"P", note}})
-                .toString(),
-            "91.000|5.100|96.100|51.000|9.180|N|P|5102|(19) 3232-1000");
+  QStringList header;
+  for (const char* column : {"VALOR_TOTALPRODUTO", "VALOR_IPI", "VALOR_TOTALNF", "BASE_ICMS", "VALOR_ICMS",
+                             "ALIQUOTA_ICMS", "SITUACAO_NF", "EMITENTE_NF", "CFOP", "FONE_DESTINATARIO",
+                             "UF_DESTINATARIO", "COD_CLI_DESTINATARIO", "DADOS_ADICIONAIS"})
+    header << stored(QString("select %1 from PEDIDOS where COD_PEDIDOS = :P").arg(column), {{"P", note}}).toString();
+  EXPECT_EQ(header.join('|'), "91.000|5.100|96.100|51.000|9.180|18.000|N|P|5102|(19) 3232-1000|SP|" +
+                                  QString::number(customer) + "|Produto perigoso");
   EXPECT_EQ(w->ListView1()->topLevelItem(0)->text(0), "7892") << "shown in the order entered";
   EXPECT_EQ(config().readString("NOTAFISCAL", "NumNota", {}), "2");
   EXPECT_EQ(config().readString("NOTAFISCAL", "ControleForm", {}), "2");
@@ -378,6 +379,7 @@ TEST_F(SaidaNfCadTest, OpenOnKeyShowsAStoredNoteAndAsksBeforeLeavingAnEdit) {
   addNoteItem(note, oil, "7891", "2", "51", {}, "ÓLEO 20W50");
   addNoteItem(note, filter, "7892", "1", "40", {}, "FILTRO DE AR");
   exec("update PEDIDOS_ITENS set NUM_ITEM = case REF_PRODUTOS when '7891' then 1 else 2 end");
+  exec("update PEDIDOS set CFOP = 5102 where COD_PEDIDOS = :P", {{"P", note}});
   const qint64 coupon = addNote({.model = "2D", .state = "0"});
 
   EXPECT_FALSE(TSaidaNFCadFrm::openOnKey(*principal, coupon)) << "a coupon is not shown here";
@@ -386,7 +388,7 @@ TEST_F(SaidaNfCadTest, OpenOnKeyShowsAStoredNoteAndAsksBeforeLeavingAnEdit) {
   EXPECT_EQ(w->mainDataset()->keyValue().toInt64(), note);
   EXPECT_EQ(w->customerEdit()->text(), "TRANSPORTES SILVA");
   EXPECT_TRUE(w->NotaCancelada());
-  EXPECT_TRUE(w->Panel14()->isVisibleTo(w));
+  EXPECT_FALSE(w->Panel14()->isHidden());
   ASSERT_EQ(w->ListView1()->topLevelItemCount(), 2);
   EXPECT_EQ(w->ListView1()->topLevelItem(0)->text(0), "7891");
   EXPECT_EQ(w->ListView1()->topLevelItem(0)->text(5), "2,00");

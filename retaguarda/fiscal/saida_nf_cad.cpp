@@ -43,6 +43,8 @@ const QString kItemEntry = QStringLiteral("Dados do Produto");
 const QString kItemList = QStringLiteral("Produtos da Nota");
 const QString kCustomerBox = QStringLiteral(" Destinatário / Remetente: ");
 const QString kNoteBox = QStringLiteral(" Nota: ");
+const QString kCarrierBox = QStringLiteral(" Transportador: ");
+const QString kVolumesBox = QStringLiteral(" Volumes Transportados: ");
 
 const QStringList kStates = {"",   "AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG",
                              "PA", "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
@@ -117,7 +119,7 @@ Field date(const QString& column, const QString& caption, const QString& box) {
 retaguarda::Description note() {
   Field first = plain("NOME_DESTINATARIO", "Nome do Cliente:", kCustomerBox, kNote);
   first.keys = Keys::None;  // Space or a letter opens the customer picker; Esc cancels
-  Field carrier = plain("TRANSP_NOME", "Nome / Razão Social:", {}, kCarrier);
+  Field carrier = plain("TRANSP_NOME", "Nome / Razão Social:", kCarrierBox, kCarrier);
   carrier.keys = Keys::None;
   Field cfop{.kind = FieldKind::Lookup,
              .column = "CFOP",
@@ -125,7 +127,7 @@ retaguarda::Description note() {
              .list = {"QryCFOP", kAllCodes, "COD_CFOP_CODIGO", "COD_CFOP_CODIGO", {"DESC_OPERACAO"}},
              .keys = Keys::Move,
              .box = kNoteBox};
-  Field weight = number("TRANSP_PESO_L", "Peso Líquido:", {}, 3, ",0.000");
+  Field weight = number("TRANSP_PESO_L", "Peso Líquido:", kVolumesBox, 3, ",0.000");
   weight.keys = Keys::None;  // Enter: the additional data
   Field control = text("NUM_FORM", "Ctrl. Form.:", kNoteBox);
   control.keys = Keys::None;  // Enter: the item entry
@@ -176,19 +178,19 @@ retaguarda::Description note() {
               number("VALOR_TOTALPRODUTO", "Valor Total Produtos:", " Totais: "),
               totalNote,
               carrier,
-              choice("TRANSP_FRETE_CONTA", "Frete Por Conta:", kFreight),
-              text("TRANSP_PLACA_VEICULO", "Placa Veiculo:"),
-              choice("TRANSP_UF_VEICULO", "U.F.:", kStates),
-              text("TRANSP_CNPJ_CPF", "C.N.P.J / C.P.F.:"),
-              text("TRANSP_ENDER", "Endereço:"),
-              text("TRANSP_MUNICIPIO", "Município:"),
-              choice("TRANSP_UF", "U.F.:", kStates),
-              text("TRANSP_IE", "Inscrição Estadual:"),
-              number("TRANSP_QNT", "Quantidade:", {}, 0, "0"),
-              text("TRANSP_ESPECIE", "Espécie:"),
-              text("TRANSP_MARCA", "Marca:"),
-              number("TRANSP_NRO", "Número:", {}, 0, "0"),
-              number("TRANSP_PESO_B", "Peso Bruto:", {}, 3, ",0.000"),
+              choice("TRANSP_FRETE_CONTA", "Frete Por Conta:", kFreight, kCarrierBox),
+              text("TRANSP_PLACA_VEICULO", "Placa Veiculo:", kCarrierBox),
+              choice("TRANSP_UF_VEICULO", "U.F.:", kStates, kCarrierBox),
+              text("TRANSP_CNPJ_CPF", "C.N.P.J / C.P.F.:", kCarrierBox),
+              text("TRANSP_ENDER", "Endereço:", kCarrierBox),
+              text("TRANSP_MUNICIPIO", "Município:", kCarrierBox),
+              choice("TRANSP_UF", "U.F.:", kStates, kCarrierBox),
+              text("TRANSP_IE", "Inscrição Estadual:", kCarrierBox),
+              number("TRANSP_QNT", "Quantidade:", kVolumesBox, 0, "0"),
+              text("TRANSP_ESPECIE", "Espécie:", kVolumesBox),
+              text("TRANSP_MARCA", "Marca:", kVolumesBox),
+              number("TRANSP_NRO", "Número:", kVolumesBox, 0, "0"),
+              number("TRANSP_PESO_B", "Peso Bruto:", kVolumesBox, 3, ",0.000"),
               weight,
           },
       .mandatoryOrder = kMandatory,
@@ -390,7 +392,7 @@ QWidget* TSaidaNFCadFrm::buildItemEntry() {
   addLabel("Valor IPI:", 3, 4);
   grid->addWidget(ipiValue_, 3, 5);
   grid->addWidget(addButton_, 4, 5);
-  grid->setColumnStretch(3, 1);
+  for (int column : {1, 3, 5}) grid->setColumnStretch(column, 1);
   grid->setRowStretch(5, 1);
 
   for (QWidget* w : std::initializer_list<QWidget*>{reference_, product_, ncm_, situation_, unit_, quantity_, price_,
@@ -501,7 +503,7 @@ void TSaidaNFCadFrm::LoadDefaultIniVars() {
   } catch (const std::exception& error) {
     showError(error);  // the defaults then
   }
-  HabilitaCampos();
+  guarded([this] { HabilitaCampos(); });
 }
 
 void TSaidaNFCadFrm::setFormLayout(const NfLayout& layout) {
@@ -697,7 +699,12 @@ bool TSaidaNFCadFrm::Mostrar(qint64 codPedidos) {
     items_ = NoteItemList::read(dm().IBTransaction1(), codPedidos);
     showItems(listView_, items_);
     // The codes of the note's own state, so that its stored code shows.
-    Filtra_CFOP(row->field("UF_DESTINATARIO").toString());
+    if (codPedidos > 0) {
+      Filtra_CFOP(row->field("UF_DESTINATARIO").toString());
+    } else {
+      listQuery("CFOP")->setSelectSql(kAllCodes);
+      listQuery("CFOP")->open();
+    }
   });
   dm().DefSenderDtsStateChange(row);
   cancelledBanner_->setVisible(cancelled_);

@@ -412,6 +412,23 @@ TEST_F(SaidaNfCadTest, OpenOnKeyShowsAStoredNoteAndAsksBeforeLeavingAnEdit) {
   EXPECT_FALSE(w->NotaCancelada());
 }
 
+TEST_F(SaidaNfCadTest, APrintConfirmedAsRightMarksTheNotePrinted) {
+  const qint64 note = addNote({.number = "000051"});
+  addNoteItem(note, oil, "7891", "2", "51", {}, "ÓLEO 20W50");
+  ASSERT_TRUE(TSaidaNFCadFrm::openOnKey(*principal, note));
+  auto* w = window();
+  auto print = [&](std::deque<Answer> answers) {
+    prompt.answers = answers;
+    withModal([&] { click(Command::Imprimir); }, [](QWidget* preview) { preview->close(); });
+  };
+  print({Answer::Yes, Answer::No});
+  EXPECT_EQ(boxTexts().back(), "A impressão foi feita corretamente?");
+  EXPECT_EQ(stored("select IMP_OK from PEDIDOS where COD_PEDIDOS = :P", {{"P", note}}).toInt64(), 0);
+  print({Answer::Yes, Answer::Yes});
+  EXPECT_EQ(stored("select IMP_OK from PEDIDOS where COD_PEDIDOS = :P", {{"P", note}}).toInt64(), 1);
+  EXPECT_EQ(w->mainDataset()->state(), DatasetState::Browse);
+}
+
 TEST_F(SaidaNfCadTest, ThePlaceholderRowOffersOnlyInsertAndThePicture) {
   const qint64 note = addNote({.number = "000123", .name = "AUTO POSTO BOA VIAGEM"});
   exec("update PEDIDOS set UF_DESTINATARIO = 'SP', CFOP = 5102, NATUREZA_OP = 'Venda de mercadoria', "
@@ -435,6 +452,18 @@ TEST_F(SaidaNfCadTest, ThePlaceholderRowOffersOnlyInsertAndThePicture) {
     principal->resize(1200, 860);
     QApplication::processEvents();
     principal->grab().save(QDir(dir).filePath("saida_nf_cad.png"));
+    click(Command::Alterar);
+    w->itemPages()->setCurrentIndex(0);
+    w->referenceEdit()->setFocus();
+    QTest::keyClicks(w->referenceEdit(), "7892");
+    QTest::keyClick(w->referenceEdit(), Qt::Key_Return);
+    w->quantityEdit()->clear();
+    QTest::keyClicks(w->quantityEdit(), "3");
+    QApplication::processEvents();
+    principal->grab().save(QDir(dir).filePath("saida_nf_cad_item.png"));
+    w->tabs()->setCurrentIndex(2);
+    QApplication::processEvents();
+    principal->grab().save(QDir(dir).filePath("saida_nf_cad_carrier.png"));
   }
 }
 

@@ -882,8 +882,10 @@ bool TSaidaNFCadFrm::SalvaCampos() {
 void TSaidaNFCadFrm::Imprimir() {
   guarded([this] {
     if (mainDataset()->state() == DatasetState::Inactive || onPlaceholderRow()) return;
-    // Refuses too many items and asks both questions; Yes to the last marks the note printed.
-    if (!printOutgoingNote(this, printedNote(), layout_, enablePreview_)) return;
+    // The layout as it stands now (the settings window may have changed it);
+    // refuses too many items and asks both questions; Yes to the last marks
+    // the note printed.
+    if (!printOutgoingNote(this, printedNote(), NfLayout::load(), enablePreview_)) return;
     const qint64 key = mainDataset()->keyValue().toInt64();
     db::Transaction& t = dm().IBTransaction1();
     if (mainDataset()->field("IMP_OK").toInt64() == 0)
@@ -953,10 +955,11 @@ OutgoingNoteTexts TSaidaNFCadFrm::printedNote() const {
 // -------------------------------------------------------------- totals
 
 void TSaidaNFCadFrm::Resumo() {
+  if (!editing()) return;  // a note shown is never changed
   const NoteTotals totals = sumItems(items_.taxes(), UnreadableRate::CountsAsZero);
+  // The rates of the lowest row that has one; none leaves the note's own.
   if (totals.icmsRate) setEntry("ALIQUOTA_ICMS", *totals.icmsRate);
   if (totals.ipiRate) setEntry("ALIQUOTA_IPI", *totals.ipiRate);
-  if (!editing()) return;
   const NoteCharges charges{entry("VALOR_FRETE"), entry("VALOR_SEGURO"), entry("OUTRAS_DESPESAS"), entry("DESCONTO")};
   setEntry("BASE_ICMS", totals.icmsBase);
   setEntry("VALOR_ICMS", totals.icmsTax);
@@ -1359,12 +1362,10 @@ void TSaidaNFCadFrm::AdicionaItem() {
     ui::prompt().message("Atenção!", retaguarda::mandatoryMessage(), Icon::Information);
     return;
   }
-  itemPages_->setCurrentIndex(1);
   items_.addOnTop(NoteItem::fromEntry(e));
   if (!productObservation_.isEmpty()) addObservation(productObservation_);
   showItemsAndTotals();
   LimparCampos(0);
-  itemPages_->setCurrentIndex(0);
   reference_->setFocus();
 }
 

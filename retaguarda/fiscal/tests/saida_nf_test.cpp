@@ -139,8 +139,17 @@ TEST_F(SaidaNfCadTest, ANewNoteIsStoredWithItsItemsAndTheirStockInOneUnitUnderTh
   EXPECT_TRUE(itemRows(note).front().startsWith("1|7892|")) << "the order stays as entered";
   EXPECT_EQ(config().readString("NOTAFISCAL", "NumNota", {}), "3") << "every save counts";
 
+  // A changed quantity: the note takes the difference.
+  click(Command::Alterar);
+  addItem(w, "7891", "1,5");
+  click(Command::Save);
+  ASSERT_EQ(w->mainDataset()->state(), DatasetState::Browse) << boxTexts().join(" | ").toStdString();
+  EXPECT_EQ(stock(oil), "96.500");
+  EXPECT_EQ(stock(filter), "49.000");
+  EXPECT_EQ(config().readString("NOTAFISCAL", "NumNota", {}), "4");
+
   click(Command::New);
-  EXPECT_EQ(w->textEntry("NUM_NF")->text(), "000003");
+  EXPECT_EQ(w->textEntry("NUM_NF")->text(), "000004");
 }
 
 TEST_F(SaidaNfCadTest, AFailedSaveStoresNothingAndKeepsTheNoteInEditWithItsItems) {

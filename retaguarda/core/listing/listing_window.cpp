@@ -317,6 +317,10 @@ QCheckBox* ListingWindow::filterCheck(const QString& name) const {
   auto* c = controlsOf(name);
   return c ? c->check : nullptr;
 }
+QLabel* ListingWindow::filterLabel(const QString& name) const {
+  auto* c = controlsOf(name);
+  return c ? c->label : nullptr;
+}
 void ListingWindow::relist(const QString& filter, const QString& sql, const db::Params& params) {
   data::Dataset* list = lookupQuery(filter);
   if (!list) return;

@@ -1589,6 +1589,15 @@ bool TSaidaNFCadFrm::eventFilter(QObject* watched, QEvent* event) {
   return RegistrationWindow::eventFilter(watched, event);
 }
 
+// Browsing, Esc closes the window wherever the focus is.
+void TSaidaNFCadFrm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && !editing()) {
+    closeWindow();
+    return;
+  }
+  RegistrationWindow::keyPressEvent(event);
+}
+
 // ------------------------------------------------------------ registration
 
 void registerSaidaNF() {

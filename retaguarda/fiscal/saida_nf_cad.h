@@ -130,6 +130,7 @@ class TSaidaNFCadFrm : public retaguarda::RegistrationWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private slots:
   // Notes are deleted, cancelled and re-enabled in the listing only.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPointer>
 #include <QTest>
 
 #include "retaguarda/fiscal/saida_nf_cad.h"
@@ -474,6 +475,16 @@ TEST_F(SaidaNfCadTest, ThePlaceholderRowOffersOnlyInsertAndThePicture) {
     QApplication::processEvents();
     principal->grab().save(QDir(dir).filePath("saida_nf_cad_carrier.png"));
   }
+}
+
+TEST_F(SaidaNfCadTest, EscClosesTheWindowWhileBrowsingAndCancelsANewNoteFromTheCustomersName) {
+  auto* w = newNote();
+  QTest::keyClick(w->customerEdit(), Qt::Key_Escape);
+  EXPECT_EQ(w->mainDataset()->state(), DatasetState::Browse);
+  QPointer<TSaidaNFCadFrm> open(w);
+  QTest::keyClick(w, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_TRUE(open.isNull() || !open->isVisible());
 }
 
 }  // namespace

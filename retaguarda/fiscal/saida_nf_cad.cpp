@@ -316,6 +316,9 @@ void TSaidaNFCadFrm::buildHeaderExtras() {
   app::paintFocus(memo_);
 
   cfopBox()->installEventFilter(this);
+  // The list refills after every full commit, and the box follows the row.
+  connect(listQuery("CFOP"), &data::Dataset::rowsReset, this, &TSaidaNFCadFrm::ensureCfopShown);
+  connect(mainDataset(), &data::Dataset::scrolled, this, &TSaidaNFCadFrm::ensureCfopShown);
   for (const QString& column : kCharges)
     connect(decimalEntry(column), &QLineEdit::editingFinished, this, [this] {
       if (editing()) Resumo();
@@ -981,6 +984,7 @@ void TSaidaNFCadFrm::Filtra_CFOP(const QString& state) {
 
 // A stored code the current list lacks is shown all the same.
 void TSaidaNFCadFrm::ensureCfopShown() {
+  if (!mainDataset()->isActive()) return;
   const db::Value stored = mainDataset()->field("CFOP");
   if (stored.isNull()) return;
   QComboBox* box = cfopBox();

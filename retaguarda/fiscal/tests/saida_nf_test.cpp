@@ -348,6 +348,12 @@ TEST_F(SaidaNfCadTest, FiscalCodesFollowTheCustomersStateAndAStoredCodeStillShow
   ASSERT_TRUE(TSaidaNFCadFrm::openOnKey(*principal, note));
   EXPECT_EQ(w->cfopBox()->currentText(), "6102");
   EXPECT_EQ(w->printedNote().cfop, "6102");
+  click(Command::Alterar);
+  click(Command::Save);
+  ASSERT_EQ(w->mainDataset()->state(), DatasetState::Browse) << boxTexts().join(" | ").toStdString();
+  QApplication::processEvents();  // the lists read again after the commit
+  EXPECT_EQ(w->cfopBox()->currentText(), "6102");
+  EXPECT_EQ(stored("select CFOP from PEDIDOS where COD_PEDIDOS = :P", {{"P", note}}).toInt64(), 6102);
 }
 
 TEST_F(SaidaNfCadTest, TheLayoutSwitchesEntriesOffAndLengthsNeverPassTheirColumns) {

@@ -4,6 +4,7 @@
 #include "retaguarda/fiscal/encerrantes_list.h"
 #include "retaguarda/fiscal/inventario_cad.h"
 #include "retaguarda/fiscal/inventario_itens_cad.h"
+#include "retaguarda/fiscal/nf_config_frm.h"
 #include "retaguarda/fiscal/produto_list.h"
 #include "retaguarda/fiscal/saida_nf_cad.h"
 #include "retaguarda/fiscal/sintegra_info_cad.h"
@@ -29,6 +30,7 @@ void registerFiscalWindows() {
                                   [](ChildContext& c) -> QWidget* { return new TEncerrantesListFrm(c); });
   retaguarda::registerChildWindow("ListagemdeVendas1", [](ChildContext& c) -> QWidget* { return new TVendaListFrm(c); });
   retaguarda::registerChildWindow("ListProdMnu", [](ChildContext& c) -> QWidget* { return new TProdutoListFrm(c); });
+  registerNfConfig();
 }
 
 }  // namespace vexo::fiscal

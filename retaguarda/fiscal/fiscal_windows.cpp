@@ -7,6 +7,7 @@
 #include "retaguarda/fiscal/inventario_itens_cad.h"
 #include "retaguarda/fiscal/nf_config_frm.h"
 #include "retaguarda/fiscal/produto_list.h"
+#include "retaguarda/fiscal/saida_nf_cad.h"
 #include "retaguarda/fiscal/sintegra_info_cad.h"
 #include "retaguarda/fiscal/sintegra_list.h"
 #include "retaguarda/fiscal/sintegra_reducao_z_cad.h"
@@ -25,6 +26,7 @@ void registerFiscalWindows() {
   retaguarda::registerChildWindow("CadInformanteMnu",
                                   [](ChildContext& c) -> QWidget* { return new TSintegraInfoCadFrm(c); });
   registerSintegraList();
+  registerSaidaNF();
   retaguarda::registerChildWindow("ListagemdeEncerrantes1",
                                   [](ChildContext& c) -> QWidget* { return new TEncerrantesListFrm(c); });
   retaguarda::registerChildWindow("EntradaNotaMnu",

@@ -4,6 +4,7 @@
 #include "retaguarda/fiscal/encerrantes_list.h"
 #include "retaguarda/fiscal/inventario_cad.h"
 #include "retaguarda/fiscal/inventario_itens_cad.h"
+#include "retaguarda/fiscal/saida_nf_list.h"
 #include "retaguarda/fiscal/sintegra_info_cad.h"
 #include "retaguarda/fiscal/sintegra_list.h"
 #include "retaguarda/fiscal/sintegra_reducao_z_cad.h"
@@ -25,6 +26,8 @@ void registerFiscalWindows() {
   retaguarda::registerChildWindow("ListagemdeEncerrantes1",
                                   [](ChildContext& c) -> QWidget* { return new TEncerrantesListFrm(c); });
   retaguarda::registerChildWindow("ListagemdeVendas1", [](ChildContext& c) -> QWidget* { return new TVendaListFrm(c); });
+  retaguarda::registerChildWindow("ListSaidaNotaMnu",
+                                  [](ChildContext& c) -> QWidget* { return new TSaidaNFListFrm(c); });
 }
 
 }  // namespace vexo::fiscal

@@ -6,6 +6,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "retaguarda/fiscal/saida_nf_cad.h"
 #include "retaguarda/fiscal/saida_nf_store.h"
 #include "retaguarda/fiscal/warranty.h"
 #include "shared/db/sql_parameters.h"
@@ -384,9 +385,12 @@ void TSaidaNFListFrm::Del() {
 
 void TSaidaNFListFrm::openSelectedNote() {
   data::Dataset* notes = mainQuery();
-  if (!notes->isActive() || notes->isEmpty()) return;
-  ui::prompt().message("Informação", "A janela de Saída de Nota Fiscal ainda não está disponível.",
-                       ui::Icon::Information);
+  if (!notes->isActive() || notes->isEmpty() || !resultShown()) return;
+  try {
+    TSaidaNFCadFrm::openOnKey(context(), notes->field("COD_PEDIDOS").toInt64());
+  } catch (const std::exception& error) {
+    showError(error);
+  }
 }
 
 // In either grid Enter opens the note and Esc goes back to the final date.

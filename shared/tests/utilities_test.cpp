@@ -57,6 +57,20 @@ class ChildForm : public BaseForm {
   Q_INVOKABLE void NEW() { calls << "Child::New"; }
 };
 
+class WithoutDel : public ChildForm {
+  Q_OBJECT
+ private slots:
+  void Del() { calls << "WithoutDel::Del"; }
+};
+
+TEST(ExecMethod, APrivateSlotWithdrawsTheInheritedOperation) {
+  WithoutDel form;
+  EXPECT_FALSE(MethodExists(&form, "del"));
+  ExecMethod(&form, "Del");
+  ExecMethod(&form, "Save");
+  EXPECT_EQ(form.calls, QStringList{"Child::Save"});
+}
+
 TEST(ExecMethod, FindsPublishedMethodsByNameIgnoringCase) {
   ChildForm form;
   ExecMethod(&form, "save");

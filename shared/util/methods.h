@@ -1,7 +1,9 @@
 #pragma once
 // Calling a window's operation by name. A window publishes its parameterless
 // operations as public slots (or Q_INVOKABLE methods); the main window's
-// buttons look them up by name, ignoring case, base classes included.
+// buttons look them up by name, ignoring case, base classes included. A
+// class that redeclares an inherited operation as a private or protected
+// slot withdraws it (a window without the delete command of its base).
 #include <QObject>
 #include <QString>
 

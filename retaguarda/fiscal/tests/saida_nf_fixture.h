@@ -32,9 +32,9 @@ class SaidaNfTest : public InventoryTest {
          {"T", n.total}});
     return stored("select max(COD_PEDIDOS) from PEDIDOS").toInt64();
   }
-  // An item of a note: its product by key, its reference and name, quantity and amount.
-  void addNoteItem(qint64 note, const db::Value& product, const QString& reference, const QString& name,
-                   const char* quantity, const char* subtotal = "10", const db::Value& serial = {}) {
+  // An item of a note: its product by key, its reference, quantity, amount, serial number and name.
+  void addNoteItem(qint64 note, const db::Value& product, const QString& reference, const char* quantity,
+                   const char* subtotal = "10", const db::Value& serial = {}, const QString& name = "PRODUTO") {
     exec(
         "insert into PEDIDOS_ITENS (COD_PEDIDOS, COD_PRODUTOS, REF_PRODUTOS, PRODUTO, QUANTIDADE, PRC_VENDA, "
         "SUBTOTAL, NUM_SERIE) values (:P, :C, :R, :N, :Q, 1, :S, :SERIE)",

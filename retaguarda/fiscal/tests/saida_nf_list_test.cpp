@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "db/testing/gtest_qt.h"
+#include "retaguarda/fiscal/saida_nf_cad.h"
 #include "retaguarda/fiscal/saida_nf_list.h"
 #include "retaguarda/fiscal/tests/pdf_text.h"
 #include "retaguarda/fiscal/tests/saida_nf_fixture.h"
@@ -34,17 +35,17 @@ class SaidaNfListTest : public SaidaNfTest {
     first = addNote({.number = "000001", .form = "F1", .customer = maria, .name = "MARIA TRANSPORTES",
                      .cnpj = "12345678000195", .issued = "2024-03-05 10:00:00", .shipped = "2024-04-02 08:00:00",
                      .total = "120"});
-    addNoteItem(first, oil, "7891", "ÓLEO 20W50", "2", "37", "SN-77");
-    addNoteItem(first, filter, "7892", "FILTRO DE AR", "1", "45");
+    addNoteItem(first, oil, "7891", "2", "37", "SN-77", "ÓLEO 20W50");
+    addNoteItem(first, filter, "7892", "1", "45", {}, "FILTRO DE AR");
     second = addNote({.number = "000002", .form = "F2", .customer = gone, .name = "JOSÉ EXCLUÍDO",
                       .issued = "2024-03-20 10:00:00", .shipped = "2024-03-21 08:00:00", .total = "45.5"});
-    addNoteItem(second, filter, "7892", "FILTRO DE AR", "1", "45.5");
+    addNoteItem(second, filter, "7892", "1", "45.5", {}, "FILTRO DE AR");
     cancelled = addNote({.state = "S", .number = "000003", .form = "F3", .name = "CLIENTE AVULSO",
                          .issued = "2024-03-25 10:00:00", .shipped = "2024-03-25 11:00:00", .total = "10"});
-    addNoteItem(cancelled, oil, "7891", "ÓLEO 20W50", "1", "10");
+    addNoteItem(cancelled, oil, "7891", "1", "10", {}, "ÓLEO 20W50");
     coupon = addNote({.model = "2D", .state = "0", .number = "", .name = "", .issued = "2024-03-28 09:00:00",
                       .shipped = "", .total = "18.5"});
-    addNoteItem(coupon, oil, "7891", "ÓLEO 20W50", "1", "18.5");
+    addNoteItem(coupon, oil, "7891", "1", "18.5", {}, "ÓLEO 20W50");
     // The entry window's saves took the active notes' stock.
     exec("update PRODUTOS set EST_ATUAL = 98 where COD_PRODUTOS = :C", {{"C", oil}});
     exec("update PRODUTOS set EST_ATUAL = 48 where COD_PRODUTOS = :C", {{"C", filter}});
@@ -240,7 +241,7 @@ TEST_F(SaidaNfListTest, ExcluirDeletesWithTheStockTheNoteHolds) {
   // The island's coupon: its fuel row names the oil's key as its fuel number.
   const qint64 fuel = addProduct("GC", "GASOLINA COMUM", int(oil));
   const QString fuelStock = stock(fuel);
-  addNoteItem(coupon, oil, "28/03/2024", "GASOLINA COMUM", "30", "180", QString::number(oil));
+  addNoteItem(coupon, oil, "28/03/2024", "30", "180", QString::number(oil), "GASOLINA COMUM");
   click(Command::Gerar);
   select(coupon);
   prompt.answers = {ui::Answer::Yes};
@@ -249,6 +250,22 @@ TEST_F(SaidaNfListTest, ExcluirDeletesWithTheStockTheNoteHolds) {
   EXPECT_EQ(stock(fuel), fuelStock);
   EXPECT_EQ(listed(), (QList<qint64>{first}));
   EXPECT_EQ(window->listedNotes(), 1);
+}
+
+TEST_F(SaidaNfListTest, ADoubleClickOrEnterOpensTheNoteInItsWindow) {
+  click(Command::Gerar);
+  select(second);
+  emit window->DBGrid1()->doubleClicked(window->DBGrid1()->currentIndex());
+  QApplication::processEvents();
+  auto* notes = open<TSaidaNFCadFrm>("SaidaNotaMnu");
+  ASSERT_TRUE(notes);
+  EXPECT_EQ(notes->mainDataset()->keyValue().toInt64(), second);
+
+  open<TSaidaNFListFrm>("ListSaidaNotaMnu");
+  select(first);
+  QTest::keyClick(window->DBGrid1(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(notes->mainDataset()->keyValue().toInt64(), first);
 }
 
 TEST_F(SaidaNfListTest, ImprimirPreviewsTheNotesWithTheirItemsAndTotals) {

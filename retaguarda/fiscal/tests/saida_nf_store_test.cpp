@@ -18,9 +18,9 @@ class SaidaNfStoreTest : public SaidaNfTest {
     oil = addStock("7891", "ÓLEO 20W50", "100", "10");
     filter = addStock("7892", "FILTRO DE AR", "50", "20");
     note = addNote({.number = "000001"});
-    addNoteItem(note, oil, "7891", "ÓLEO 20W50", "2.5");
-    addNoteItem(note, filter, "7892", "FILTRO DE AR", "1");
-    addNoteItem(note, filter, "7892", "FILTRO DE AR", "3");
+    addNoteItem(note, oil, "7891", "2.5");
+    addNoteItem(note, filter, "7892", "1");
+    addNoteItem(note, filter, "7892", "3");
   }
   db::Transaction& tr() { return dm.IBTransaction1(); }
 };
@@ -67,7 +67,7 @@ TEST_F(SaidaNfStoreTest, DeleteGivesBackOnlyWhatTheNoteHolds) {
     SCOPED_TRACE(c.state);
     exec("update PRODUTOS set EST_ATUAL = 100 where COD_PRODUTOS = :C", {{"C", oil}});
     const qint64 key = addNote({.state = c.state});
-    addNoteItem(key, oil, "7891", "ÓLEO 20W50", "2.5");
+    addNoteItem(key, oil, "7891", "2.5");
     EXPECT_TRUE(deleteNote(tr(), key));
     EXPECT_EQ(stock(oil), c.oilAfter);
     EXPECT_EQ(count("PEDIDOS_ITENS where COD_PEDIDOS = " + QString::number(key)), 0);
@@ -82,9 +82,9 @@ TEST_F(SaidaNfStoreTest, CouponDeleteGivesBackShopRowsByReference) {
   const qint64 fuel = addProduct("GC", "GASOLINA COMUM", 1);
   const QString fuelStock = stock(fuel);
   const qint64 coupon = addNote({.model = "2D", .state = "0"});
-  addNoteItem(coupon, 1, "16/12/2026", "GASOLINA COMUM", "30", "180", "1");  // key 1 is the oil: must not be credited
-  addNoteItem(coupon, oil, "7891", "ÓLEO 20W50", "2");
-  addNoteItem(coupon, filter, "7892", "FILTRO DE AR", "1", "20", "SN-0001");  // a sold serial unit moved no stock
+  addNoteItem(coupon, 1, "16/12/2026", "30", "180", "1");  // key 1 is the oil: must not be credited
+  addNoteItem(coupon, oil, "7891", "2");
+  addNoteItem(coupon, filter, "7892", "1", "20", "SN-0001");  // a sold serial unit moved no stock
   ASSERT_EQ(oil, 1) << "the fuel row's number must name another product's key";
 
   EXPECT_FALSE(cancelNote(tr(), coupon)) << "a coupon is neither cancelled nor re-enabled";
@@ -99,8 +99,8 @@ TEST_F(SaidaNfStoreTest, CouponDeleteGivesBackShopRowsByReference) {
 // overflow its column) leaves the note and the first product as they were.
 TEST_F(SaidaNfStoreTest, FailureLeavesNothingHalfDone) {
   const qint64 cancelled = addNote({.state = "S"});
-  addNoteItem(cancelled, oil, "7891", "ÓLEO 20W50", "2.5");
-  addNoteItem(cancelled, filter, "7892", "FILTRO DE AR", "1");
+  addNoteItem(cancelled, oil, "7891", "2.5");
+  addNoteItem(cancelled, filter, "7892", "1");
   exec("update PRODUTOS set EST_ATUAL = -9223372036854775.000 where COD_PRODUTOS = :C", {{"C", filter}});
   EXPECT_ANY_THROW(enableNote(tr(), cancelled));
   EXPECT_EQ(state(cancelled), "S");

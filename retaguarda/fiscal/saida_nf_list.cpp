@@ -138,6 +138,9 @@ TSaidaNFListFrm::TSaidaNFListFrm(retaguarda::ChildContext& context, QWidget* par
   // Numbers are typed as digits and points only.
   for (const char* name : {"Edit3", "Edit4"})
     filterEdit(name)->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), this));
+  // The captions open the registrations they name, where the menu offers them.
+  context.linkToMenuItem(filterLabel("Edit1"), "CadCliMnu");
+  for (const char* name : {"Edit2", "Edit5"}) context.linkToMenuItem(filterLabel(name), "ProdutosMnu");
   buildItems();
   drawCells();
   DBGrid1()->setColumnHidden(kPaymentColumn, true);
@@ -393,10 +396,16 @@ void TSaidaNFListFrm::openSelectedNote() {
   }
 }
 
-// In either grid Enter opens the note and Esc goes back to the final date.
+// In either grid Enter opens the note and Esc goes back to the final date;
+// Esc in the customer's name, the first filter, closes the window.
 bool TSaidaNFListFrm::eventFilter(QObject* watched, QEvent* event) {
-  if ((watched == DBGrid1() || watched == items_) && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
+  if (event->type() != QEvent::KeyPress) return ListingWindow::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (watched == filterEdit("Edit1") && key->key() == Qt::Key_Escape) {
+    closeWindow();
+    return true;
+  }
+  if (watched == DBGrid1() || watched == items_) {
     if (isEnter(key)) {
       openSelectedNote();
       return true;

@@ -341,6 +341,10 @@ QWidget* ListingWindow::filterControl(const QString& name) const {
   auto* c = controlsOf(name);
   return c ? c->control : nullptr;
 }
+QLabel* ListingWindow::filterLabel(const QString& name) const {
+  auto* c = controlsOf(name);
+  return c ? c->label : nullptr;
+}
 QLineEdit* ListingWindow::filterEdit(const QString& name) const {
   auto* c = controlsOf(name);
   return c ? c->edit : nullptr;

@@ -180,6 +180,7 @@ class ListingWindow : public QWidget {
 
   // The controls.
   QWidget* filterControl(const QString& name) const;
+  QLabel* filterLabel(const QString& name) const;  // null for a check box
   QLineEdit* filterEdit(const QString& name) const;
   QComboBox* filterList(const QString& name) const;
   // Opens the picker of a Picked filter; Letter starts its search.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 
@@ -26,6 +27,11 @@ class SaidaNfListTest : public SaidaNfTest {
   qint64 maria = 0, gone = 0, oil = 0, filter = 0;
   qint64 first = 0, second = 0, cancelled = 0, coupon = 0;
 
+  // The registrations the filters' captions open, too.
+  void registerWindows() override {
+    retaguarda::registerRegistrationWindows();
+    SaidaNfTest::registerWindows();
+  }
   void SetUp() override {
     SaidaNfTest::SetUp();
     maria = addCustomer("MARIA TRANSPORTES", "12345678000195");
@@ -266,6 +272,44 @@ TEST_F(SaidaNfListTest, ADoubleClickOrEnterOpensTheNoteInItsWindow) {
   QTest::keyClick(window->DBGrid1(), Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_EQ(notes->mainDataset()->keyValue().toInt64(), first);
+}
+
+TEST_F(SaidaNfListTest, CaptionsOpenTheRegistrationsTheyName) {
+  const struct {
+    const char* filter;
+    const char* window;
+  } links[] = {{"Edit1", "TClienteCadFrm"}, {"Edit5", "TProdutoCadFrm"}, {"Edit2", "TProdutoCadFrm"}};
+  for (const auto& link : links) {
+    SCOPED_TRACE(link.filter);
+    QTest::mouseClick(window->filterLabel(link.filter), Qt::LeftButton);
+    QApplication::processEvents();
+    QObject* active = principal->activeChild();
+    ASSERT_TRUE(active);
+    EXPECT_EQ(active->objectName(), link.window);
+    open<TSaidaNFListFrm>("ListSaidaNotaMnu");
+  }
+}
+
+TEST_F(SaidaNfListTest, KeysMoveThroughTheFiltersAndEscInTheCustomerCloses) {
+  QRadioButton* sale = window->filterControl("RadioGroup1")->findChildren<QRadioButton*>()[0];
+  sale->setFocus();
+  QTest::keyClick(sale, Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget(), window->filterEdit("DateEdit1"));
+  sale->setFocus();
+  QTest::keyClick(sale, Qt::Key_Escape);
+  EXPECT_EQ(QApplication::focusWidget(), window->filterEdit("Edit6"));
+  window->filterEdit("Edit3")->setFocus();
+  QTest::keyClicks(window->filterEdit("Edit3"), "12a.3-");
+  EXPECT_EQ(window->filterEdit("Edit3")->text(), "12.3") << "only digits and points";
+
+  click(Command::Gerar);
+  QTest::keyClick(window->DBGrid1(), Qt::Key_Escape);
+  EXPECT_EQ(QApplication::focusWidget(), window->filterEdit("DateEdit2"));
+
+  QPointer<QWidget> sub = window->parentWidget();
+  QTest::keyClick(window->filterEdit("Edit1"), Qt::Key_Escape);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(sub.isNull());
 }
 
 TEST_F(SaidaNfListTest, ImprimirPreviewsTheNotesWithTheirItemsAndTotals) {

@@ -4,6 +4,7 @@
 #include "retaguarda/fiscal/encerrantes_list.h"
 #include "retaguarda/fiscal/inventario_cad.h"
 #include "retaguarda/fiscal/inventario_itens_cad.h"
+#include "retaguarda/fiscal/produto_list.h"
 #include "retaguarda/fiscal/saida_nf_cad.h"
 #include "retaguarda/fiscal/saida_nf_list.h"
 #include "retaguarda/fiscal/sintegra_info_cad.h"
@@ -28,6 +29,7 @@ void registerFiscalWindows() {
   retaguarda::registerChildWindow("ListagemdeEncerrantes1",
                                   [](ChildContext& c) -> QWidget* { return new TEncerrantesListFrm(c); });
   retaguarda::registerChildWindow("ListagemdeVendas1", [](ChildContext& c) -> QWidget* { return new TVendaListFrm(c); });
+  retaguarda::registerChildWindow("ListProdMnu", [](ChildContext& c) -> QWidget* { return new TProdutoListFrm(c); });
   retaguarda::registerChildWindow("ListSaidaNotaMnu",
                                   [](ChildContext& c) -> QWidget* { return new TSaidaNFListFrm(c); });
 }

@@ -2,8 +2,8 @@
 // The fiscal windows in the back office's menus: "CadInventarioMnu" and
 // "CadInventario_ItensMnu" open TInventarioCadFrm and
 // TInventario_ItensCadFrm; the listings: "ListagemdeEncerrantes1" and
-// "ListagemdeVendas1" open TEncerrantesListFrm and TVendaListFrm (target
-// vexo_fiscal).
+// "ListagemdeVendas1" open TEncerrantesListFrm and TVendaListFrm;
+// "ListProdMnu" opens TProdutoListFrm (target vexo_fiscal).
 namespace vexo::fiscal {
 
 void registerFiscalWindows();

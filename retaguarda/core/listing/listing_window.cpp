@@ -341,10 +341,6 @@ QWidget* ListingWindow::filterControl(const QString& name) const {
   auto* c = controlsOf(name);
   return c ? c->control : nullptr;
 }
-QLabel* ListingWindow::filterLabel(const QString& name) const {
-  auto* c = controlsOf(name);
-  return c ? c->label : nullptr;
-}
 QLineEdit* ListingWindow::filterEdit(const QString& name) const {
   auto* c = controlsOf(name);
   return c ? c->edit : nullptr;
@@ -356,6 +352,10 @@ QComboBox* ListingWindow::filterList(const QString& name) const {
 QCheckBox* ListingWindow::filterCheck(const QString& name) const {
   auto* c = controlsOf(name);
   return c ? c->check : nullptr;
+}
+QLabel* ListingWindow::filterLabel(const QString& name) const {
+  auto* c = controlsOf(name);
+  return c ? c->label : nullptr;
 }
 void ListingWindow::relist(const QString& filter, const QString& sql, const db::Params& params) {
   data::Dataset* list = lookupQuery(filter);

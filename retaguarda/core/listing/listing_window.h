@@ -180,12 +180,13 @@ class ListingWindow : public QWidget {
 
   // The controls.
   QWidget* filterControl(const QString& name) const;
-  QLabel* filterLabel(const QString& name) const;  // null for a check box
   QLineEdit* filterEdit(const QString& name) const;
   QComboBox* filterList(const QString& name) const;
   // Opens the picker of a Picked filter; Letter starts its search.
   void pickFilter(const QString& name, QChar letter = {});
   QCheckBox* filterCheck(const QString& name) const;
+  // A filter's caption (none for a check box).
+  QLabel* filterLabel(const QString& name) const;
   FilterInput filterInput(const QString& name) const;
   data::Dataset* lookupQuery(const QString& name) const;
   QTableView* DBGrid1() const { return grid_; }

@@ -12,7 +12,7 @@
 #include "db/testing/gtest_qt.h"
 #include "retaguarda/fiscal/saida_nf_cad.h"
 #include "retaguarda/fiscal/saida_nf_list.h"
-#include "retaguarda/fiscal/tests/pdf_text.h"
+#include "platform/report/testing/pdf_text.h"
 #include "retaguarda/fiscal/tests/saida_nf_fixture.h"
 #include "shared/text/format.h"
 
@@ -20,6 +20,9 @@ namespace vexo::fiscal::testing {
 namespace {
 
 using data::Command;
+using report::testing::hasLine;
+using report::testing::Pdf;
+using report::testing::pdfOf;
 
 class SaidaNfListTest : public SaidaNfTest {
  public:

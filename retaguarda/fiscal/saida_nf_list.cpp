@@ -31,8 +31,8 @@ const QString kMoney = "###,##0.00";
 constexpr int kNumberColumn = 0, kCustomerColumn = 2, kPaymentColumn = 6;
 constexpr int kWarrantyColumns[] = {4, 5};
 
-// The six text filters: at most 28 characters, typed as they are compared.
-const char* const kTextFilters[] = {"Edit2", "Edit3", "Edit4", "Edit5", "Edit6"};
+// The customer's name and the five texts compared as typed: at most 28 characters.
+const char* const kTextFilters[] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6"};
 
 const QList<data::GridColumn> kItemColumns = {{"REF_PRODUTOS", "Referência", ""},
                                               {"PRODUTO", "Produto", ""},
@@ -134,7 +134,6 @@ QStringList saidaNfMemo(const SaidaNfFilters& f) {
 TSaidaNFListFrm::TSaidaNFListFrm(retaguarda::ChildContext& context, QWidget* parent)
     : ListingWindow(context, description(), parent) {
   for (const char* name : kTextFilters) filterEdit(name)->setMaxLength(28);
-  filterEdit("Edit1")->setMaxLength(28);
   // Numbers are typed as digits and points only.
   for (const char* name : {"Edit3", "Edit4"})
     filterEdit(name)->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), this));
@@ -149,9 +148,8 @@ TSaidaNFListFrm::TSaidaNFListFrm(retaguarda::ChildContext& context, QWidget* par
 }
 
 Description TSaidaNFListFrm::description() {
-  const Filter text{.kind = FilterKind::Text, .like = false};
-  auto textFilter = [&](const char* name, const char* caption, const char* condition, const char* param) {
-    Filter f = text;
+  auto textFilter = [](const char* name, const char* caption, const char* condition, const char* param) {
+    Filter f{.kind = FilterKind::Text, .like = false};
     f.name = name;
     f.caption = QString::fromUtf8(caption);
     f.condition = condition;
@@ -315,6 +313,10 @@ bool TSaidaNFListFrm::checkFilters() {
     return false;
   }
   return true;
+}
+
+void TSaidaNFListFrm::afterWithdraw() {
+  if (itemsQuery_) itemsQuery_->close();
 }
 
 void TSaidaNFListFrm::afterGerar() {

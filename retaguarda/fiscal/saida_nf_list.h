@@ -81,6 +81,7 @@ class TSaidaNFListFrm : public retaguarda::listing::ListingWindow {
   QList<retaguarda::listing::Condition> extraConditions() const override;
   bool checkFilters() override;
   void afterGerar() override;
+  void afterWithdraw() override;
   QString resultText() const override;
   std::optional<report::Report> report() override;
   void afterPick(const QString& filter, const data::Dataset& row) override;

@@ -4,6 +4,7 @@
 #include "retaguarda/fiscal/encerrantes_list.h"
 #include "retaguarda/fiscal/inventario_cad.h"
 #include "retaguarda/fiscal/inventario_itens_cad.h"
+#include "retaguarda/fiscal/nf_config_frm.h"
 #include "retaguarda/fiscal/produto_list.h"
 #include "retaguarda/fiscal/saida_nf_cad.h"
 #include "retaguarda/fiscal/saida_nf_list.h"
@@ -32,6 +33,7 @@ void registerFiscalWindows() {
   retaguarda::registerChildWindow("ListProdMnu", [](ChildContext& c) -> QWidget* { return new TProdutoListFrm(c); });
   retaguarda::registerChildWindow("ListSaidaNotaMnu",
                                   [](ChildContext& c) -> QWidget* { return new TSaidaNFListFrm(c); });
+  registerNfConfig();
 }
 
 }  // namespace vexo::fiscal

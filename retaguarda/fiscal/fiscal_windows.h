@@ -4,6 +4,7 @@
 // TInventario_ItensCadFrm; the listings: "ListagemdeEncerrantes1" and
 // "ListagemdeVendas1" open TEncerrantesListFrm and TVendaListFrm;
 // "ListProdMnu" opens TProdutoListFrm (target vexo_fiscal).
+// "ConfigNotaMnu" shows the invoice layout, TSaidaNFConfigFrm, modally.
 namespace vexo::fiscal {
 
 void registerFiscalWindows();

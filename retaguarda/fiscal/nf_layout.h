@@ -63,6 +63,9 @@ class NfLayout {
   void setValue(std::string_view numberBoxName, int value);
 
   // The layout of this installation: Retaguarda.ini in the program directory.
+  // Each reader loads its own copy: the invoice window when it is created (to
+  // enable its fields and limit their lengths) and again when it prints, so
+  // the settings window may store new values at any time.
   static std::filesystem::path defaultFile();
   static NfLayout load();
   static NfLayout load(const std::filesystem::path& file);

@@ -21,7 +21,7 @@ const Style kNumberStyle = textprint::sized(Pitch::Cpi12, true);
 const Style kMarkStyle = textprint::bold();
 const Style kItemStyle = textprint::sized(Pitch::Cpi20);
 
-enum class Align { Left, Right };
+enum class Side { Left, Right };
 // Where a field stands in the printing order: before the items, after them, or last.
 enum class Part { Head, Foot, Bottom };
 
@@ -31,7 +31,7 @@ struct NoteField {
   const char* checkBox;
   const char* line;
   const char* column;
-  Align align;
+  Side align;
   QString (*text)(const Note&);  // empty for a date not filled: nothing printed
   const char* sample;            // what the layout's preview shows there
   const char* cut = nullptr;     // the box of the most characters printed
@@ -43,7 +43,7 @@ struct NoteField {
 struct ItemField {
   const char* checkBox;
   const char* column;
-  Align align;
+  Side align;
   QString Item::*text;
   const char* sample;
 };
@@ -61,7 +61,7 @@ QString freightMark(const Note& n) {
   return {};
 }
 
-constexpr Align Le = Align::Left, Ri = Align::Right;
+constexpr Side Le = Side::Left, Ri = Side::Right;
 
 // Every field but the items and the additional data, in the printing's order.
 const std::vector<NoteField>& noteFields() {
@@ -172,8 +172,8 @@ constexpr const char* kMemoColumn = "CurrencyEdit158";
 constexpr const char* kMemoLine = "CurrencyEdit157";
 constexpr const char* kMemoMaxLines = "CurrencyEdit159";
 
-void place(TextDocument& page, Align align, int line, int column, const QString& text, Style style) {
-  if (align == Align::Left)
+void place(TextDocument& page, Side align, int line, int column, const QString& text, Style style) {
+  if (align == Side::Left)
     page.print(line, column, text, style);
   else
     page.printRight(line, column, text, style);
@@ -194,7 +194,7 @@ void printItem(TextDocument& page, const NfLayout& layout, int line, const Item*
   for (const ItemField& f : itemFields()) {
     if (!layout.checked(f.checkBox)) continue;
     QString text = item ? (*item).*f.text : QString::fromUtf8(f.sample);
-    if (f.align == Align::Right) text = text.trimmed();
+    if (f.align == Side::Right) text = text.trimmed();
     place(page, f.align, line, layout.value(f.column), text, kItemStyle);
   }
 }
@@ -203,11 +203,6 @@ void printItem(TextDocument& page, const NfLayout& layout, int line, const Item*
 void printMemo(TextDocument& page, const NfLayout& layout, const QStringList& lines) {
   const int count = std::min<qsizetype>(layout.value(kMemoMaxLines) + 1, lines.size());
   for (int i = 0; i < count; ++i) page.print(layout.value(kMemoLine) + i, layout.value(kMemoColumn), lines[i]);
-}
-
-// The printer's destination: [NOTAFISCAL] Impressora (empty, "LPT1": the default queue).
-QString printerDestination() {
-  return Config(CreateIniFile(Program::Retaguarda)).readString("NOTAFISCAL", "Impressora", "");
 }
 
 }  // namespace
@@ -262,6 +257,15 @@ TextDocument layoutSamplePage(const NfLayout& layout, std::function<void(const Q
   return page;
 }
 
+bool sendToInvoicePrinter(const TextDocument& page) {
+  const QString destination = Config(CreateIniFile(Program::Retaguarda)).readString("NOTAFISCAL", "Impressora", "");
+  QString error;
+  if (textprint::sendJob(textprint::escpJob(page), destination, page.setup().title, &error)) return true;
+  ui::prompt().message(QStringLiteral("Atenção :: Erro"), QStringLiteral("A impressão não chegou à impressora.\n") + error,
+                       ui::Icon::Error);
+  return false;
+}
+
 bool printOutgoingNote(QWidget* parent, const OutgoingNoteTexts& note, const NfLayout& layout, bool preview) {
   using ui::Answer;
   using ui::Buttons;
@@ -278,20 +282,10 @@ bool printOutgoingNote(QWidget* parent, const OutgoingNoteTexts& note, const NfL
   const TextDocument page = outgoingNotePage(note, layout, [](const QString& why) {
     ui::prompt().message(QStringLiteral("Atenção"), why, Icon::Warning);
   });
-  bool failed = false;
-  auto send = [&] {
-    QString error;
-    if (textprint::sendJob(textprint::escpJob(page), printerDestination(), page.setup().title, &error)) return;
-    failed = true;
-    ui::prompt().message(QStringLiteral("Atenção :: Erro"), QStringLiteral("A Nota Fiscal não foi impressa.\n") + error,
-                         Icon::Error);
-  };
-  if (preview) {
-    textprint::execTextPreview(page, send, parent);
-  } else {
-    send();
-    if (failed) return false;
-  }
+  if (preview)
+    textprint::execTextPreview(page, [&page] { sendToInvoicePrinter(page); }, parent);
+  else if (!sendToInvoicePrinter(page))
+    return false;
   return ui::prompt().ask(QStringLiteral("Atenção!"), QStringLiteral("A impressão foi feita corretamente?"),
                           Buttons::YesNo, Answer::No, Icon::Question) == Answer::Yes;
 }

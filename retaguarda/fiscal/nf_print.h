@@ -80,6 +80,12 @@ textprint::TextDocument outgoingNotePage(const OutgoingNoteTexts& note, const Nf
 // The layout's own preview: a sample text at each field's place.
 textprint::TextDocument layoutSamplePage(const NfLayout& layout, std::function<void(const QString&)> refuse = {});
 
+// Sends a page to the invoice printer, [NOTAFISCAL] Impressora of the
+// configuration file (empty or "LPT1": the default print queue; a path: a
+// device or file; other names: a print queue). A failure is shown in a box;
+// the result says whether the page went.
+bool sendToInvoicePrinter(const textprint::TextDocument& page);
+
 // Prints the note as the invoice window's command does: refuses a note with
 // too many items, asks "Imprimir Nota Fiscal?", prints the page (to the
 // preview first when `preview`), then asks "A impressão foi feita

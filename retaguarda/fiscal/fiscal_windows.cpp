@@ -2,6 +2,7 @@
 
 #include "retaguarda/core/child_catalog.h"
 #include "retaguarda/fiscal/encerrantes_list.h"
+#include "retaguarda/fiscal/entrada_nf_cad.h"
 #include "retaguarda/fiscal/inventario_cad.h"
 #include "retaguarda/fiscal/inventario_itens_cad.h"
 #include "retaguarda/fiscal/nf_config_frm.h"
@@ -29,6 +30,8 @@ void registerFiscalWindows() {
   registerSaidaNF();
   retaguarda::registerChildWindow("ListagemdeEncerrantes1",
                                   [](ChildContext& c) -> QWidget* { return new TEncerrantesListFrm(c); });
+  retaguarda::registerChildWindow("EntradaNotaMnu",
+                                  [](ChildContext& c) -> QWidget* { return new TEntradaNFCadFrm(c); });
   retaguarda::registerChildWindow("ListagemdeVendas1", [](ChildContext& c) -> QWidget* { return new TVendaListFrm(c); });
   retaguarda::registerChildWindow("ListProdMnu", [](ChildContext& c) -> QWidget* { return new TProdutoListFrm(c); });
   retaguarda::registerChildWindow("ListSaidaNotaMnu",

@@ -8,6 +8,7 @@
 #include "retaguarda/fiscal/nf_config_frm.h"
 #include "retaguarda/fiscal/produto_list.h"
 #include "retaguarda/fiscal/saida_nf_cad.h"
+#include "retaguarda/fiscal/saida_nf_list.h"
 #include "retaguarda/fiscal/sintegra_info_cad.h"
 #include "retaguarda/fiscal/sintegra_list.h"
 #include "retaguarda/fiscal/sintegra_reducao_z_cad.h"
@@ -33,6 +34,8 @@ void registerFiscalWindows() {
                                   [](ChildContext& c) -> QWidget* { return new TEntradaNFCadFrm(c); });
   retaguarda::registerChildWindow("ListagemdeVendas1", [](ChildContext& c) -> QWidget* { return new TVendaListFrm(c); });
   retaguarda::registerChildWindow("ListProdMnu", [](ChildContext& c) -> QWidget* { return new TProdutoListFrm(c); });
+  retaguarda::registerChildWindow("ListSaidaNotaMnu",
+                                  [](ChildContext& c) -> QWidget* { return new TSaidaNFListFrm(c); });
   registerNfConfig();
 }
 

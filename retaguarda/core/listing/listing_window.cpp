@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -53,6 +54,7 @@ std::optional<Condition> conditionOf(const Filter& filter, const FilterInput& in
       if (!input.date) return std::nullopt;
       if (filter.bound == DateBound::First) return Condition{filter.condition, {{filter.param, firstInstant(*input.date)}}};
       return Condition{filter.condition, {{filter.param, lastInstant(*input.date)}}};
+    case FilterKind::Choice: return std::nullopt;
   }
   return std::nullopt;
 }
@@ -69,6 +71,7 @@ struct ListingWindow::FilterControls {
   std::optional<qint64> picked;  // Picked
   QComboBox* combo = nullptr;
   QCheckBox* check = nullptr;
+  std::vector<QRadioButton*> radios;  // Choice
   data::Dataset* list = nullptr;
 };
 
@@ -91,7 +94,8 @@ ListingWindow::~ListingWindow() = default;
 // ------------------------------------------------------------------ building
 
 void ListingWindow::build() {
-  auto* layout = new QVBoxLayout(this);
+  auto* layout = new QVBoxLayout;
+  if (description_.axis == Qt::Vertical) setLayout(layout);
   group_ = new QGroupBox(description_.filterCaption, this);
   group_->setObjectName("GroupBox1");
   auto* form = new QGridLayout(group_);
@@ -144,10 +148,12 @@ void ListingWindow::build() {
   if (description_.axis == Qt::Vertical) {
     layout->addWidget(panel_);
   } else {
+    // The filters on the left; the panel on the right at full height, its
+    // right edge fixed while its width changes.
     auto* row = new QHBoxLayout;
-    row->addStretch(1);
+    row->addLayout(layout, 1);
     row->addWidget(panel_);
-    layout->addLayout(row, 1);
+    setLayout(row);
   }
   setPanelSize(description_.limits.min);
   withdraw();
@@ -159,7 +165,6 @@ QWidget* ListingWindow::buildFilter(const Filter& filter, FilterControls& c) {
   switch (filter.kind) {
     case FilterKind::Text:
       c.edit = new QLineEdit(group_);
-      connect(c.edit, &QLineEdit::textChanged, this, &ListingWindow::FiltroChanged);
       c.control = c.edit;
       break;
     case FilterKind::Date:
@@ -167,15 +172,19 @@ QWidget* ListingWindow::buildFilter(const Filter& filter, FilterControls& c) {
       c.edit->setInputMask("00/00/0000;_");
       c.edit->setMaximumWidth(110);
       if (filter.initial) c.edit->setText(text::formatDate(filter.initial()));
-      connect(c.edit, &QLineEdit::textChanged, this, &ListingWindow::FiltroChanged);
       c.control = c.edit;
       break;
     case FilterKind::Check:
       c.check = new QCheckBox(filter.caption, group_);
-      connect(c.check, &QCheckBox::toggled, this, &ListingWindow::FiltroChanged);
+      c.check->setChecked(filter.checked);
       c.control = c.check;
       break;
-    case FilterKind::Picked: return buildPicked(c);
+    case FilterKind::Picked: {
+      QWidget* row = buildPicked(c);
+      watchChange(c);
+      return row;
+    }
+    case FilterKind::Choice: return buildChoice(c);
     case FilterKind::Lookup: {
       c.combo = new QComboBox(group_);
       // Short lists (pump numbers) would otherwise leave the column narrow.
@@ -190,12 +199,39 @@ QWidget* ListingWindow::buildFilter(const Filter& filter, FilterControls& c) {
       FilterControls* controls = &c;
       connect(c.list, &data::Dataset::rowsReset, this, [this, controls] { fillLookup(*controls); });
       fillLookup(c);
-      connect(c.combo, &QComboBox::currentIndexChanged, this, &ListingWindow::FiltroChanged);
       c.control = c.combo;
       break;
     }
   }
+  watchChange(c);
   return c.control;
+}
+
+// A change of the filter withdraws a shown result, where the listing wants it.
+void ListingWindow::watchChange(FilterControls& c) {
+  if (!c.filter.withdraws) return;
+  if (c.edit) connect(c.edit, &QLineEdit::textChanged, this, &ListingWindow::FiltroChanged);
+  if (c.check) connect(c.check, &QCheckBox::toggled, this, &ListingWindow::FiltroChanged);
+  if (c.combo) connect(c.combo, &QComboBox::currentIndexChanged, this, &ListingWindow::FiltroChanged);
+  for (QRadioButton* radio : c.radios) connect(radio, &QRadioButton::toggled, this, &ListingWindow::FiltroChanged);
+}
+
+// The buttons side by side under the filter's caption, the first one on.
+QWidget* ListingWindow::buildChoice(FilterControls& c) {
+  auto* row = new QWidget(group_);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  for (const QString& text : c.filter.choices) {
+    auto* radio = new QRadioButton(text, row);
+    radio->setChecked(c.radios.empty());
+    radio->installEventFilter(this);
+    line->addWidget(radio);
+    c.radios.push_back(radio);
+  }
+  line->addStretch(1);
+  c.control = row;
+  watchChange(c);
+  return row;
 }
 
 // The name's edit, read-only, with the picker's button beside it.
@@ -205,7 +241,6 @@ QWidget* ListingWindow::buildPicked(FilterControls& c) {
   line->setContentsMargins(0, 0, 0, 0);
   c.edit = new QLineEdit(row);
   c.edit->setReadOnly(true);
-  connect(c.edit, &QLineEdit::textChanged, this, &ListingWindow::FiltroChanged);
   line->addWidget(c.edit, 1);
   auto* button = new QToolButton(row);
   button->setText("...");
@@ -228,6 +263,7 @@ void ListingWindow::pickFilter(const QString& name, QChar letter) {
       if (rows->isActive() && !rows->isEmpty()) {
         c->picked = rows->field(c->filter.picker.keyField).toInt64();
         c->edit->setText(rows->field("NOME").toString());
+        afterPick(c->filter.name, *rows);
         FiltroChanged();
       }
       picker.accept();
@@ -355,6 +391,10 @@ FilterInput ListingWindow::filterInput(const QString& name) const {
       // A name box emptied by hand no longer filters.
       if (!c->edit->text().isEmpty()) in.key = c->picked;
       break;
+    case FilterKind::Choice:
+      for (std::size_t i = 0; i < c->radios.size(); ++i)
+        if (c->radios[i]->isChecked()) in.choice = int(i);
+      break;
   }
   return in;
 }
@@ -417,27 +457,38 @@ void ListingWindow::openMainQuery() {
 
 void ListingWindow::Gerar() {
   if (!checkPeriod() || !checkFilters()) return;
+  if (!readResult([this] { openMainQuery(); })) return;
+  grid_->resizeColumnsToContents();
+  if (resultShown() && grid_->isVisible()) grid_->setFocus();
+}
+
+void ListingWindow::reopen() {
+  if (query_->isActive()) readResult([this] { query_->refresh(); });
+}
+
+// Reads the main query and the listing's own, and shows the result; a
+// failure leaves the result withdrawn.
+bool ListingWindow::readResult(const std::function<void()>& read) {
   try {
     ui::BusyCursor busy;
-    openMainQuery();
+    read();
     afterGerar();
   } catch (const std::exception& error) {
     query_->close();
     withdraw();
     dm().DefSenderDtsStateChange(query_);
     showError(error);
-    return;
+    return false;
   }
   if (query_->isEmpty()) {
     stack_->setCurrentWidget(empty_);
     strip_->setText(description_.emptyText);
   } else {
     stack_->setCurrentWidget(area_);
-    strip_->setText(description_.name);
-    grid_->resizeColumnsToContents();
+    strip_->setText(resultText());
   }
   dm().DefSenderDtsStateChange(query_);
-  if (resultShown() && grid_->isVisible()) grid_->setFocus();
+  return true;
 }
 
 void ListingWindow::withdraw() {
@@ -458,6 +509,7 @@ void ListingWindow::FiltroChanged() {
 }
 
 void ListingWindow::clearFilter(FilterControls& c) {
+  if (c.filter.keep) return;
   switch (c.filter.kind) {
     case FilterKind::Text: c.edit->clear(); break;
     case FilterKind::Date:
@@ -466,11 +518,14 @@ void ListingWindow::clearFilter(FilterControls& c) {
       else
         c.edit->clear();
       break;
-    case FilterKind::Check: c.check->setChecked(false); break;
+    case FilterKind::Check: c.check->setChecked(c.filter.checked); break;
     case FilterKind::Lookup: c.combo->setCurrentIndex(0); break;
     case FilterKind::Picked:
       c.picked.reset();
       c.edit->clear();
+      break;
+    case FilterKind::Choice:
+      if (!c.radios.empty()) c.radios.front()->setChecked(true);
       break;
   }
 }
@@ -616,15 +671,34 @@ bool ListingWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  for (const auto& c : filters_) {
-    if (c->control != watched) continue;
-    if (enter && description_.period && c->filter.name == description_.period->to)
-      context_.clickCommand(data::Command::Gerar);
-    else
-      focusNextPrevChild(enter);
-    return true;
-  }
-  return QWidget::eventFilter(watched, event);
+  const FilterControls* c = ownerOf(watched);
+  if (!c) return QWidget::eventFilter(watched, event);
+  if (enter && description_.period && c->filter.name == description_.period->to)
+    context_.clickCommand(data::Command::Gerar);
+  else if (c->filter.kind == FilterKind::Choice)
+    moveFocus(*c, enter);
+  else
+    focusNextPrevChild(enter);
+  return true;
+}
+
+const ListingWindow::FilterControls* ListingWindow::ownerOf(const QObject* watched) const {
+  for (const auto& c : filters_)
+    if (c->control == watched || std::find(c->radios.begin(), c->radios.end(), watched) != c->radios.end())
+      return c.get();
+  return nullptr;
+}
+
+// From radio buttons the focus goes to the next (or previous) filter, not
+// to the next button.
+void ListingWindow::moveFocus(const FilterControls& from, bool forward) {
+  const auto at = std::find_if(filters_.begin(), filters_.end(), [&](const auto& c) { return c.get() == &from; });
+  if (forward ? at + 1 == filters_.end() : at == filters_.begin()) return;
+  const FilterControls& to = **(forward ? at + 1 : at - 1);
+  QWidget* target = to.control;
+  for (QRadioButton* radio : to.radios)
+    if (radio->isChecked()) target = radio;
+  target->setFocus();
 }
 
 }  // namespace vexo::retaguarda::listing

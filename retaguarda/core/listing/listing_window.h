@@ -82,6 +82,8 @@ enum class FilterKind {
   Date,    // a date "dd/mm/aaaa": filled when a date is typed
   Picked,  // a read-only name chosen in the picker (a blank or a letter, or
            // its button, opens it): filled when a row was picked (its key)
+  Choice,  // radio buttons, the first one on at start: always filled (the
+           // index of the one on); its line comes from the listing's hooks
 };
 
 enum class DateBound { First, Last };  // the day's first or last instant
@@ -113,6 +115,10 @@ struct Filter {
   DateBound bound = DateBound::First;  // Date
   // Date: the value at creation and after Limpar; null: empty.
   std::function<QDate()> initial = {};
+  bool checked = false;    // Check: on at creation (and after Limpar)
+  QStringList choices = {};  // Choice: the buttons' texts
+  bool withdraws = true;   // a change withdraws a shown result
+  bool keep = false;       // Limpar leaves it as it is
 };
 
 // What a filter control holds.
@@ -121,6 +127,7 @@ struct FilterInput {
   std::optional<qint64> key = std::nullopt;
   bool checked = false;
   std::optional<QDate> date = std::nullopt;
+  int choice = 0;  // Choice
 };
 
 // The condition of a filter with that input; nothing when the filter is empty.
@@ -210,12 +217,16 @@ class ListingWindow : public QWidget {
   virtual bool checkFilters() { return true; }
   // After the main query opened (detail and total queries).
   virtual void afterGerar() {}
+  // The strip's text over a result with rows.
+  virtual QString resultText() const { return description_.name; }
   // After a result was withdrawn (details hidden).
   virtual void afterWithdraw() {}
   // The listing's report over what was generated; nothing prints nothing.
   virtual std::optional<report::Report> report() { return std::nullopt; }
   // The window's queries other than the main one (lookups come by themselves).
   virtual data::DatasetList otherQueries() const { return {}; }
+  // A row was picked for a Picked filter (the picker still shows it).
+  virtual void afterPick(const QString& /*filter*/, const data::Dataset& /*row*/) {}
 
   // The splitter that holds the grid; a listing adds its detail grids to it.
   QSplitter* resultArea() const { return area_; }
@@ -224,6 +235,9 @@ class ListingWindow : public QWidget {
   void relist(const QString& filter, const QString& sql, const db::Params& params = {});
   void showError(const std::exception& error) const;
   void closeWindow();
+  // Reads the shown result again with the same statement, staying on the
+  // same row where it is still there (after a record command).
+  void reopen();
 
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -237,11 +251,16 @@ class ListingWindow : public QWidget {
   void fillLookup(FilterControls& controls);
   void clearFilter(FilterControls& controls);
   QWidget* buildPicked(FilterControls& controls);
+  QWidget* buildChoice(FilterControls& controls);
+  void watchChange(FilterControls& controls);
+  const FilterControls* ownerOf(const QObject* watched) const;
+  void moveFocus(const FilterControls& from, bool forward);
   void withdraw();
   void setPanelSize(int size);
   void showSizeButtons();
   bool checkPeriod();
   void openMainQuery();
+  bool readResult(const std::function<void()>& read);
   const FilterControls* controlsOf(const QString& name) const;
   data::DatasetList allQueries() const;
 

@@ -20,18 +20,19 @@ struct NoteRow {
 
 class SaidaNfTest : public InventoryTest {
  public:
+  static db::Value orNull(const QString& text) { return text.isEmpty() ? db::Value() : db::Value(text); }
   qint64 addNote(const NoteRow& n) {
     exec(
         "insert into PEDIDOS (COD_VEND, COD_CLI_DESTINATARIO, EMITENTE_NF, COD_FORMA_PGT, IMP_OK, FIM_PED, "
         "COD_CAIXA_OP_CL, MODELO_NF, SITUACAO_NF, NUM_NF, NUM_FORM, NOME_DESTINATARIO, CNPJ_DESTINATARIO, "
         "DATAHORA, DATAHORA_EMISSAO, DATAHORA_SAIDA, VALOR_TOTALNF, VALOR_TOTALPRODUTO) "
         "values (0, :C, 'P', 0, 0, 0, 0, :M, :S, :NUM, :F, :NOME, :CNPJ, :D, :D, :SAIDA, :T, :T)",
-        {{"C", n.customer}, {"M", n.model}, {"S", n.state}, {"NUM", n.number}, {"F", n.form},
-         {"NOME", n.name}, {"CNPJ", n.cnpj.isEmpty() ? db::Value() : db::Value(n.cnpj)}, {"D", n.issued},
-         {"SAIDA", n.shipped}, {"T", n.total}});
+        {{"C", n.customer}, {"M", n.model}, {"S", n.state}, {"NUM", orNull(n.number)}, {"F", orNull(n.form)},
+         {"NOME", n.name}, {"CNPJ", orNull(n.cnpj)}, {"D", n.issued}, {"SAIDA", orNull(n.shipped)},
+         {"T", n.total}});
     return stored("select max(COD_PEDIDOS) from PEDIDOS").toInt64();
   }
-  // An item of a note: its product by key, its reference, quantity and amount.
+  // An item of a note: its product by key, its reference, quantity, amount, serial number and name.
   void addNoteItem(qint64 note, const db::Value& product, const QString& reference, const char* quantity,
                    const char* subtotal = "10", const db::Value& serial = {}, const QString& name = "PRODUTO") {
     exec(

@@ -91,7 +91,12 @@ ListingWindow::~ListingWindow() = default;
 // ------------------------------------------------------------------ building
 
 void ListingWindow::build() {
-  auto* layout = new QVBoxLayout(this);
+  // The panel sized on its height lies below the filters, the one sized on
+  // its width beside them, its right edge fixed.
+  QBoxLayout* layout = description_.axis == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(this))
+                                                         : new QHBoxLayout(this);
+  auto* filters = new QVBoxLayout;
+  layout->addLayout(filters, 1);
   group_ = new QGroupBox(description_.filterCaption, this);
   group_->setObjectName("GroupBox1");
   auto* form = new QGridLayout(group_);
@@ -109,8 +114,8 @@ void ListingWindow::build() {
     ++row;
   }
   form->setColumnStretch(1, 1);
-  layout->addWidget(group_);
-  layout->addStretch(1);
+  filters->addWidget(group_);
+  filters->addStretch(1);
 
   panel_ = new QFrame(this);
   panel_->setObjectName("PanelResult");
@@ -141,14 +146,7 @@ void ListingWindow::build() {
   inner->addWidget(stack_, 1);
   inner->addWidget(buildStrip());
 
-  if (description_.axis == Qt::Vertical) {
-    layout->addWidget(panel_);
-  } else {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(panel_);
-    layout->addLayout(row, 1);
-  }
+  layout->addWidget(panel_);
   setPanelSize(description_.limits.min);
   withdraw();
   resize(900, 640);
@@ -228,6 +226,7 @@ void ListingWindow::pickFilter(const QString& name, QChar letter) {
       if (rows->isActive() && !rows->isEmpty()) {
         c->picked = rows->field(c->filter.picker.keyField).toInt64();
         c->edit->setText(rows->field("NOME").toString());
+        afterPick(c->filter.name, *rows);
         FiltroChanged();
       }
       picker.accept();
@@ -316,6 +315,10 @@ QComboBox* ListingWindow::filterList(const QString& name) const {
 QCheckBox* ListingWindow::filterCheck(const QString& name) const {
   auto* c = controlsOf(name);
   return c ? c->check : nullptr;
+}
+QLabel* ListingWindow::filterLabel(const QString& name) const {
+  auto* c = controlsOf(name);
+  return c ? c->label : nullptr;
 }
 void ListingWindow::relist(const QString& filter, const QString& sql, const db::Params& params) {
   data::Dataset* list = lookupQuery(filter);
@@ -429,7 +432,7 @@ void ListingWindow::Gerar() {
     strip_->setText(description_.emptyText);
   } else {
     stack_->setCurrentWidget(area_);
-    strip_->setText(description_.name);
+    strip_->setText(resultText());
     grid_->resizeColumnsToContents();
   }
   dm().DefSenderDtsStateChange(query_);

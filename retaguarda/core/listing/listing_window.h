@@ -178,6 +178,7 @@ class ListingWindow : public QWidget {
   // Opens the picker of a Picked filter; Letter starts its search.
   void pickFilter(const QString& name, QChar letter = {});
   QCheckBox* filterCheck(const QString& name) const;
+  QLabel* filterLabel(const QString& name) const;
   FilterInput filterInput(const QString& name) const;
   data::Dataset* lookupQuery(const QString& name) const;
   QTableView* DBGrid1() const { return grid_; }
@@ -214,9 +215,16 @@ class ListingWindow : public QWidget {
   virtual std::optional<report::Report> report() { return std::nullopt; }
   // The window's queries other than the main one (lookups come by themselves).
   virtual data::DatasetList otherQueries() const { return {}; }
+  // The strip's text after Gerar listed rows.
+  virtual QString resultText() const { return description_.name; }
+  // After a row was picked for a Picked filter; Rows stands on it.
+  virtual void afterPick(const QString& /*filter*/, const data::Dataset& /*rows*/) {}
 
   // The splitter that holds the grid; a listing adds its detail grids to it.
   QSplitter* resultArea() const { return area_; }
+  void setStripText(const QString& text) { strip_->setText(text); }
+  // The filters' box, where a listing adds controls of its own.
+  QGroupBox* filterGroup() const { return group_; }
   // Reopens a lookup filter's list on another statement (a list that follows
   // another filter's choice).
   void relist(const QString& filter, const QString& sql, const db::Params& params = {});

@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "retaguarda/fiscal/entrada_nf_store.h"
 #include "retaguarda/fiscal/warranty.h"
 #include "shared/data/dataset_model.h"
 #include "shared/db/error.h"
@@ -18,96 +19,6 @@
 namespace vexo::fiscal {
 
 using namespace retaguarda::listing;
-
-// ------------------------------------------------------------ state changes
-
-namespace {
-
-enum class Stock { In, Out };
-
-// Each stored item's quantity into or out of its product's stock.
-void moveStock(db::Transaction& t, qint64 note, Stock move) {
-  const QString update =
-      move == Stock::In ? "update PRODUTOS set EST_ATUAL = EST_ATUAL + :QUANTIDADE\nwhere Cod_Produtos = :Cod_Produtos"
-                        : "update PRODUTOS set EST_ATUAL = EST_ATUAL - :QUANTIDADE\nwhere Cod_Produtos = :Cod_Produtos";
-  for (const db::Row& item :
-       t.select("select COD_PRODUTOS, QUANTIDADE from NF_ENTRADA_ITENS\nwhere COD_NF_ENTRADA = :COD_NF_ENTRADA",
-                {{"COD_NF_ENTRADA", note}}))
-    t.execute(update, {{"QUANTIDADE", item["QUANTIDADE"]}, {"Cod_Produtos", item["COD_PRODUTOS"]}});
-}
-
-// The note's units still in stock leave it; sold ones are gone already.
-void withdrawUnits(db::Transaction& t, qint64 note) {
-  t.execute("delete from PRODUTOS_NSERIE where COD_NF_ENTRADA = :COD_NF_ENTRADA", {{"COD_NF_ENTRADA", note}});
-}
-
-// The note's units come back into stock as the note's save wrote them,
-// except those sold before the cancel and those in stock already.
-void restoreUnits(db::Transaction& t, qint64 note) {
-  t.execute(
-      "insert into PRODUTOS_NSERIE (NUM_SERIE, COD_NF_ENTRADA_ITENS, COD_PRODUTOS, ULTATUAL, DATA_COMPRA,\n"
-      " GARANTIA_POSVENDA, FIM_GARANTIA_FABRICANTE, PRC_CUSTO, COD_NF_ENTRADA)\n"
-      "select S.NUM_SERIE, S.COD_NF_ENTRADA_ITENS, S.COD_PRODUTOS, current_timestamp, N.DATAHORA_RECEBIMENTO,\n"
-      " S.GARANTIA_POSVENDA, S.FIM_GARANTIA_FABRICANTE,\n"
-      " case when I.QUANTIDADE <> 0 then I.SUBTOTAL / I.QUANTIDADE end, S.COD_NF_ENTRADA\n"
-      "from NF_ENTRADA_NSERIE S\n"
-      "join NF_ENTRADA_ITENS I on (I.COD_NF_ENTRADA_ITENS = S.COD_NF_ENTRADA_ITENS)\n"
-      "join NF_ENTRADA N on (N.COD_NF_ENTRADA = S.COD_NF_ENTRADA)\n"
-      "where S.COD_NF_ENTRADA = :COD_NF_ENTRADA\n"
-      " and not exists (select 1 from PEDIDOS_ITENS P\n"
-      "  where P.NUM_SERIE = S.NUM_SERIE and P.COD_PRODUTOS = S.COD_PRODUTOS)\n"
-      " and not exists (select 1 from PRODUTOS_NSERIE U\n"
-      "  where U.NUM_SERIE = S.NUM_SERIE and U.COD_PRODUTOS = S.COD_PRODUTOS)",
-      {{"COD_NF_ENTRADA", note}});
-}
-
-// Moves the note from one state to the other; true when this call moved it.
-bool changeState(db::Transaction& t, qint64 note, const QString& guard, const char* state) {
-  return t.execute("UPDATE NF_ENTRADA SET SITUACAO_NF = '" + QString(state) +
-                       "' WHERE COD_NF_ENTRADA = :COD_NF_ENTRADA AND " + guard,
-                   {{"COD_NF_ENTRADA", note}}) == 1;
-}
-
-// A unit of work: undone as a whole when any step fails.
-template <typename Work>
-bool oneUnit(db::Transaction& t, Work work) {
-  db::Savepoint unit(t);
-  const bool changed = work();
-  unit.release();
-  return changed;
-}
-
-}  // namespace
-
-bool cancelIncomingNote(db::Transaction& t, qint64 note) {
-  return oneUnit(t, [&] {
-    if (!changeState(t, note, "SITUACAO_NF = 'N'", "S")) return false;
-    moveStock(t, note, Stock::Out);
-    withdrawUnits(t, note);
-    return true;
-  });
-}
-
-bool enableIncomingNote(db::Transaction& t, qint64 note) {
-  return oneUnit(t, [&] {
-    if (!changeState(t, note, "SITUACAO_NF = 'S'", "N")) return false;
-    moveStock(t, note, Stock::In);
-    restoreUnits(t, note);
-    return true;
-  });
-}
-
-bool deleteIncomingNote(db::Transaction& t, qint64 note) {
-  return oneUnit(t, [&] {
-    // A note not cancelled is first cancelled, which also holds its row
-    // against another station until the delete commits.
-    if (changeState(t, note, "SITUACAO_NF is distinct from 'S'", "S")) {
-      moveStock(t, note, Stock::Out);
-      withdrawUnits(t, note);
-    }
-    return t.execute("delete from NF_ENTRADA where COD_NF_ENTRADA = :COD_NF_ENTRADA", {{"COD_NF_ENTRADA", note}}) == 1;
-  });
-}
 
 // ------------------------------------------------------------------ listing
 
@@ -476,19 +387,24 @@ void TEntradaNFListFrm::reopen() {
   dm().DefSenderDtsStateChange(mainQuery());
 }
 
-void TEntradaNFListFrm::changeNote(bool (*change)(db::Transaction&, qint64)) {
+void TEntradaNFListFrm::changeNote(const std::function<bool(db::Transaction&, qint64)>& change) {
   const qint64 note = mainQuery()->field("COD_NF_ENTRADA").toInt64();
   db::Transaction& t = dm().IBTransaction1();
+  bool changed = false;
   try {
     ui::BusyCursor busy;
-    const bool changed = change(t, note);
+    db::Savepoint unit(t);  // a failing step leaves nothing of the change behind
+    changed = change(t, note);
+    unit.release();
     dm().commitByRule();
-    if (!changed)
-      ui::prompt().message("Atenção!", "Esta Nota Fiscal foi alterada em outra estação.\nA listagem será atualizada.",
-                           ui::Icon::Information);
   } catch (const std::exception& error) {
     showError(error);
+    return;
   }
+  if (!changed)
+    ui::prompt().message("Atenção!",
+                         "Esta Nota Fiscal foi alterada ou excluída em outra estação.\nA listagem será atualizada.",
+                         ui::Icon::Information);
 }
 
 void TEntradaNFListFrm::EditCancel() {
@@ -500,9 +416,11 @@ void TEntradaNFListFrm::EditCancel() {
            ui::Answer::Yes;
   };
   if (state == "S" && asked("Deseja habilitar esta Nota Fiscal?"))
-    changeNote(enableIncomingNote);
+    changeNote([this](db::Transaction& t, qint64 note) {
+      return enableIncomingNote(t, note, {.user = dm().CurrentUserCode, .sector = dm().CurrentSectorCode});
+    });
   else if (state == "N" && asked("Deseja cancelar esta Nota Fiscal?"))
-    changeNote(cancelIncomingNote);
+    changeNote([](db::Transaction& t, qint64 note) { return cancelIncomingNote(t, note); });
   reopen();
 }
 
@@ -511,7 +429,7 @@ void TEntradaNFListFrm::Del() {
   if (!notes->isActive() || notes->isEmpty() || notes->field("COD_NF_ENTRADA").isNull()) return;
   if (ui::prompt().ask("Atenção!", "Deseja excluir esta Nota de Entrada?", ui::Buttons::YesNo, ui::Answer::No,
                        ui::Icon::Question) == ui::Answer::Yes)
-    changeNote(deleteIncomingNote);
+    changeNote([](db::Transaction& t, qint64 note) { return deleteIncomingNote(t, note); });
   reopen();
 }
 

@@ -9,32 +9,13 @@
 // TEntradaNFRepFrm.
 #include <QRadioButton>
 #include <QStyledItemDelegate>
+#include <functional>
 
 #include "retaguarda/core/listing/listing_window.h"
 #include "retaguarda/fiscal/entrada_nf_rep.h"
 #include "shared/db/transaction.h"
 
 namespace vexo::fiscal {
-
-// The listing's state changes of a note, each in the caller's transaction
-// (the caller commits) and each guarded by the state it expects, so that a
-// retry or another station never moves stock twice: stock and serial units
-// move only when the note itself changed.
-//
-// An active note ('N') holds its items' quantities in stock and its serial
-// units not yet sold in PRODUTOS_NSERIE; a cancelled one ('S') holds none.
-//
-// Cancels an active note: 'S', its quantities out of stock, its units still
-// in stock withdrawn. False when it was not active (nothing changed).
-bool cancelIncomingNote(db::Transaction& transaction, qint64 codNfEntrada);
-// Re-enables a cancelled note: 'N', its quantities back in stock, its units
-// back in PRODUTOS_NSERIE (those sold before the cancel stay sold). False
-// when it was not cancelled.
-bool enableIncomingNote(db::Transaction& transaction, qint64 codNfEntrada);
-// Deletes a note with its items and serial rows; a note that was not
-// cancelled first gives its stock and units back as a cancel does. False
-// when it was gone.
-bool deleteIncomingNote(db::Transaction& transaction, qint64 codNfEntrada);
 
 // The count statement of a notes statement: the same conditions and
 // parameters under "Select count(...) NOTAS, sum(VALOR_TOTALNF) TOTAL",
@@ -96,7 +77,7 @@ class TEntradaNFListFrm : public retaguarda::listing::ListingWindow {
   void openDetails();
   void count();
   // Runs a state change of the selected note in one unit, then lists anew.
-  void changeNote(bool (*change)(db::Transaction&, qint64));
+  void changeNote(const std::function<bool(db::Transaction&, qint64)>& change);
   void reopen();
   QString periodLine() const;
 

@@ -31,6 +31,10 @@ Decimal itemSubtotal(const Decimal& quantity, const Decimal& unitPrice,
   return gross - percentOf(gross, discountPercent);
 }
 
+Decimal itemDiscount(const Decimal& quantity, const Decimal& unitPrice, const Decimal& discountPercent) {
+  return percentOf(quantity * unitPrice, discountPercent);
+}
+
 Decimal itemIpi(const Decimal& subtotal, const Decimal& ipiRate) {
   return percentOf(subtotal, ipiRate);
 }
@@ -70,6 +74,7 @@ void mergeOutgoing(ListedItem& row, const Decimal& added) {
 void mergeIncoming(ListedItem& row, const Decimal& added) {
   row.quantity += added;
   row.subtotal += itemSubtotal(added, row.unitPrice, row.discountPercent);
+  row.discountAmount += itemDiscount(added, row.unitPrice, row.discountPercent);
   row.ipiValue = itemIpi(row.subtotal, row.ipiRate);
 }
 

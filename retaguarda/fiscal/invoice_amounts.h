@@ -36,15 +36,20 @@ AmountMismatch checkTypedItem(const TypedItem& item);
 // The Yes/No question "Atenção!" asks for a mismatch; empty for None.
 QString mismatchQuestion(AmountMismatch mismatch);
 
+// The discount amount of an item: quantity x price x discount percentage.
+Decimal itemDiscount(const Decimal& quantity, const Decimal& unitPrice, const Decimal& discountPercent);
+
 // One row of a note's item list, in the values its texts hold.
 struct ListedItem {
   Decimal quantity, unitPrice, discountPercent, subtotal, ipiRate, ipiValue;
+  Decimal discountAmount{};  // the incoming note's "Valor Desconto"
 };
 // A repeated reference on the outgoing note: the row grows by Added at its
 // own price and IPI rate.
 void mergeOutgoing(ListedItem& row, const Decimal& added);
 // The same on the incoming note, where the row's discount applies to the
-// added quantity and the IPI follows the new subtotal.
+// added quantity (its amount joins the row's discount amount, which the tax
+// file reports) and the IPI follows the new subtotal.
 void mergeIncoming(ListedItem& row, const Decimal& added);
 
 // A row's part in the note's totals; an empty rate is one its text could not

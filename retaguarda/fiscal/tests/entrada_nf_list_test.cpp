@@ -3,6 +3,7 @@
 // with their count and total; cancelled, re-enabled and deleted with their
 // stock and serial units; and the printout.
 #include "retaguarda/fiscal/entrada_nf_list.h"
+#include "retaguarda/fiscal/entrada_nf_store.h"
 
 #include <gtest/gtest.h>
 

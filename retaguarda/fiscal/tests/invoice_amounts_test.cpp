@@ -42,11 +42,12 @@ TEST(InvoiceAmounts, MergesFollowEachNotesRule) {
   EXPECT_EQ(outgoing.subtotal, dec("50"));
   EXPECT_EQ(outgoing.ipiValue, dec("5"));
 
-  ListedItem incoming{dec("2"), dec("10"), dec("10"), dec("18"), dec("5"), dec("0.9")};
+  ListedItem incoming{dec("2"), dec("10"), dec("10"), dec("18"), dec("5"), dec("0.9"), dec("2")};
   mergeIncoming(incoming, dec("1"));
   EXPECT_EQ(incoming.quantity, dec("3"));
   EXPECT_EQ(incoming.subtotal, dec("27"));
   EXPECT_EQ(incoming.ipiValue, dec("1.35"));
+  EXPECT_EQ(incoming.discountAmount, dec("3"));  // the added unit's discount joins the first ones
 }
 
 TEST(InvoiceAmounts, NoteTotalsTakeTheLowestRatedRowsRates) {

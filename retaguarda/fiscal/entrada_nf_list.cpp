@@ -36,6 +36,12 @@ const QStringList kItemLines = {
     "LEFT OUTER JOIN PRODUTOS on (PRODUTOS.COD_PRODUTOS=NF_ENTRADA_ITENS.COD_PRODUTOS)",
     "where (COD_NF_ENTRADA=:COD_NF_ENTRADA)"};
 const QString kItemSort = "order by Nome";
+// The product's columns that the item has too are sorted as the grid shows them.
+const SortMap kItemSortMap = {.expressions = {{"PRC_CUSTO", "PRODUTOS.PRC_CUSTO"},
+                                              {"CL_FIS", "PRODUTOS.CL_FIS"},
+                                              {"S_TRIB", "PRODUTOS.S_TRIB"},
+                                              {"ALIQUOTA_ICMS", "PRODUTOS.ALIQUOTA_ICMS"},
+                                              {"ALIQUOTA_IPI", "PRODUTOS.ALIQUOTA_IPI"}}};
 const QStringList kSerialLines = {"select NUM_SERIE,FIM_GARANTIA_FABRICANTE, GARANTIA_POSVENDA from NF_ENTRADA_NSERIE",
                                   "where (COD_NF_ENTRADA_ITENS=:COD_NF_ENTRADA_ITENS)"};
 const QString kSerialSort = "order by garantia_posvenda";
@@ -285,21 +291,21 @@ void TEntradaNFListFrm::buildDetails() {
   connect(serials_, &data::Dataset::rowsReset, this, &TEntradaNFListFrm::followItem);
 
   // A title click sorts each detail grid by its own clause.
-  auto sortOnClick = [this](QTableView* grid, data::Dataset* query, const QString& windowClass,
-                            const QString& initial) {
+  auto sortOnClick = [this](QTableView* grid, data::Dataset* query, const QString& windowClass, const QString& initial,
+                            const SortMap& map) {
     auto* model = qobject_cast<data::DatasetModel*>(grid->model());
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this, model, query, windowClass, initial](int column) {
+            [this, model, query, windowClass, initial, map](int column) {
               if (!query->isActive() || column < 0 || column >= model->gridColumns().size()) return;
               try {
-                sortDataset(*query, TitleSort(windowClass, {}, initial), model->gridColumns()[column].field);
+                sortDataset(*query, TitleSort(windowClass, map, initial), model->gridColumns()[column].field);
               } catch (const std::exception& error) {
                 showError(error);
               }
             });
   };
-  sortOnClick(itemsGrid_, items_, kItemsClass, kItemSort);
-  sortOnClick(serialsGrid_, serials_, kSerialsClass, kSerialSort);
+  sortOnClick(itemsGrid_, items_, kItemsClass, kItemSort, kItemSortMap);
+  sortOnClick(serialsGrid_, serials_, kSerialsClass, kSerialSort, {});
 }
 
 // The serial panel shows only while the current item has serial numbers.

@@ -3,14 +3,15 @@
 // with their count and total; cancelled, re-enabled and deleted with their
 // stock and serial units; and the printout.
 #include "retaguarda/fiscal/entrada_nf_list.h"
-#include "retaguarda/fiscal/entrada_nf_store.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTest>
 
 #include "db/testing/gtest_qt.h"
+#include "retaguarda/fiscal/entrada_nf_store.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
 #include "retaguarda/fiscal/tests/pdf_text.h"
 #include "retaguarda/fiscal/warranty.h"
@@ -350,6 +351,36 @@ TEST_F(EntradaNFListTest, CancelAndEnableMoveStockAndUnitsOnceEach) {
   EXPECT_TRUE(listed().contains("100"));
 }
 
+TEST_F(EntradaNFListTest, AFailedCancelLeavesTheNoteAndTheStockAsTheyWere) {
+  // The battery's stock may not go below zero, so the cancel fails midway.
+  exec("alter table PRODUTOS add constraint CK_TEST_STOCK check (EST_ATUAL >= 0)");
+  select("100");
+  answer(ui::Answer::Yes);
+  click(Command::Alterar);
+  EXPECT_EQ(state(noteA), "N");
+  EXPECT_EQ(stock(oil), "10.000");
+  EXPECT_EQ(stock(battery), "1.000");
+  EXPECT_EQ(unitsInStock(), (QStringList{"BAT-1"}));
+  EXPECT_EQ(prompt.boxes.back().title, "Atenção :: Erro");
+  // The listing still works on the same transaction.
+  select("300");
+  answer(ui::Answer::Yes);
+  click(Command::Alterar);
+  EXPECT_EQ(state(noteC), "S");
+  EXPECT_EQ(stock(oil), "9.000");
+}
+
+TEST_F(EntradaNFListTest, TitleClicksSortEachDetailGridByItsOwnClause) {
+  select("100");
+  QHeaderView* titles = window->DBGrid2()->horizontalHeader();
+  const int price = 3;  // "Preç Unid.": the product's cost, a column the item has too
+  emit titles->sectionClicked(price);
+  EXPECT_EQ(gridColumn(window->DBGrid2(), 0), (QStringList{"7001", "8001"}));
+  emit titles->sectionClicked(price);
+  EXPECT_EQ(gridColumn(window->DBGrid2(), 0), (QStringList{"8001", "7001"}));
+  EXPECT_TRUE(prompt.boxes.empty());
+}
+
 TEST_F(EntradaNFListTest, ANoteOfAnotherStateIsNeitherCancelledNorEnabled) {
   exec("update NF_ENTRADA set SITUACAO_NF = null where COD_NF_ENTRADA = :N", {{"N", noteC}});
   select("300");
@@ -411,6 +442,13 @@ TEST_F(EntradaNFListTest, ImprimirPreviewsTheNotesWithItemsSerialsAndTotals) {
   EXPECT_TRUE(hasLine(pdf.text, {"Data de Emissão: 01/03/2024 a 30/04/2024"}));
   // Only the item with serial numbers has the serial heading.
   EXPECT_EQ(pdf.text.count("Garantia Fabricante"), 1);
+
+  // The memo names each filter used, in its order.
+  window->filterEdit("Edit5")->setText("7001");
+  window->filterEdit("Edit3")->setText("1");
+  window->RadioButton2()->click();
+  EXPECT_EQ(window->printout().memo, (QStringList{"Nº Nota: 1", "Referência: 7001"}));
+  EXPECT_EQ(window->printout().period, "Data de Entrada: 01/03/2024 a 30/04/2024");
 }
 
 TEST_F(EntradaNFListTest, ScreenshotOfTheListing) {

@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "retaguarda/fiscal/entrada_nf_cad.h"
 #include "retaguarda/fiscal/entrada_nf_store.h"
 #include "retaguarda/fiscal/warranty.h"
 #include "shared/data/dataset_model.h"
@@ -442,7 +443,10 @@ void TEntradaNFListFrm::Del() {
 void TEntradaNFListFrm::DBGrid1DblClick() {
   data::Dataset* notes = mainQuery();
   if (!notes->isActive() || notes->isEmpty() || notes->field("COD_NF_ENTRADA").isNull()) return;
-  ui::prompt().message("Atenção!", "A janela de Entrada de Nota Fiscal não está disponível.", ui::Icon::Information);
+  const qint64 note = notes->field("COD_NF_ENTRADA").toInt64();
+  setUpdatesEnabled(false);
+  TEntradaNFCadFrm::openOnKey(context(), note);
+  setUpdatesEnabled(true);
 }
 
 // Leaving a date that is no date puts the focus back.

@@ -2,6 +2,7 @@
 
 #include "retaguarda/core/child_catalog.h"
 #include "retaguarda/fiscal/encerrantes_list.h"
+#include "retaguarda/fiscal/entrada_nf_cad.h"
 #include "retaguarda/fiscal/entrada_nf_list.h"
 #include "retaguarda/fiscal/inventario_cad.h"
 #include "retaguarda/fiscal/inventario_itens_cad.h"
@@ -25,6 +26,8 @@ void registerFiscalWindows() {
   registerSintegraList();
   retaguarda::registerChildWindow("ListagemdeEncerrantes1",
                                   [](ChildContext& c) -> QWidget* { return new TEncerrantesListFrm(c); });
+  retaguarda::registerChildWindow("EntradaNotaMnu",
+                                  [](ChildContext& c) -> QWidget* { return new TEntradaNFCadFrm(c); });
   retaguarda::registerChildWindow("ListagemdeVendas1", [](ChildContext& c) -> QWidget* { return new TVendaListFrm(c); });
   retaguarda::registerChildWindow("ListEntradaNotaMnu",
                                   [](ChildContext& c) -> QWidget* { return new TEntradaNFListFrm(c); });

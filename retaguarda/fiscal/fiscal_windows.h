@@ -1,7 +1,7 @@
 #pragma once
 // The fiscal windows in the back office's menus: "CadInventarioMnu" and
 // "CadInventario_ItensMnu" open TInventarioCadFrm and
-// TInventario_ItensCadFrm; the listings: "ListagemdeEncerrantes1" and
+// TInventario_ItensCadFrm; "EntradaNotaMnu" opens TEntradaNFCadFrm; the listings: "ListagemdeEncerrantes1" and
 // "ListagemdeVendas1" open TEncerrantesListFrm and TVendaListFrm (target
 // vexo_fiscal).
 namespace vexo::fiscal {

@@ -2,6 +2,7 @@
 // written as the incoming invoice window writes them, listed by each filter
 // with their count and total; cancelled, re-enabled and deleted with their
 // stock and serial units; and the printout.
+#include "retaguarda/fiscal/entrada_nf_cad.h"
 #include "retaguarda/fiscal/entrada_nf_list.h"
 
 #include <gtest/gtest.h>
@@ -449,6 +450,15 @@ TEST_F(EntradaNFListTest, ImprimirPreviewsTheNotesWithItemsSerialsAndTotals) {
   window->RadioButton2()->click();
   EXPECT_EQ(window->printout().memo, (QStringList{"Nº Nota: 1", "Referência: 7001"}));
   EXPECT_EQ(window->printout().period, "Data de Entrada: 01/03/2024 a 30/04/2024");
+}
+
+TEST_F(EntradaNFListTest, ADoubleClickOpensTheNoteInTheEntryWindow) {
+  select("100");
+  window->DBGrid1DblClick();
+  auto* entry = open<TEntradaNFCadFrm>("EntradaNotaMnu");
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->mainDataset()->field("NUM_NF").toString(), "100");
+  EXPECT_EQ(entry->itemList()->topLevelItemCount(), 2);
 }
 
 TEST_F(EntradaNFListTest, ScreenshotOfTheListing) {

@@ -28,29 +28,13 @@ Band titleBand(const EncerrantesPrintout& p) {
 
 Report encerrantesReport(const EncerrantesPrintout& printout) {
   auto p = std::make_shared<const EncerrantesPrintout>(printout);
-  Report r;
-  r.caption = "Listagem de Vendas";
-  r.title = titleBand(printout);
-  r.columnHeader = columnTitles(kColumns);
-  r.pageFooter = listingFooter();
-
-  DataBand lines;
-  lines.name = "fuelings";
-  lines.rows = [p](const Context&) { return int(p->lines.size()); };
-  lines.detail = columnLine(kColumns, [p](int row, int column) {
-    const FuelingLine& l = p->lines[std::size_t(row)];
-    const QString* texts[] = {&l.product, &l.litres, &l.price, &l.money};
-    return *texts[column];
-  });
-  r.data.push_back(lines);
-
-  Band summary;
-  summary.name = "summary";
-  summary.height = 9;
-  summary.add(rule({124, 1, kPortraitWidth - 124, 0.3}));
-  summary.add(label({110, 2.5, 42, 5.5}, "Total :").bold().aligned(kRight));
-  summary.add(label({154, 2.5, 32, 5.5}, printout.total).bold().aligned(kRight));
-  r.summary = summary;
+  Report r = listingReport("Listagem de Vendas", titleBand(printout), kColumns, "fuelings", int(p->lines.size()),
+                           [p](int row, int column) {
+                             const FuelingLine& l = p->lines[std::size_t(row)];
+                             const QString* texts[] = {&l.product, &l.litres, &l.price, &l.money};
+                             return *texts[column];
+                           });
+  r.summary = totalSummary(124, label({110, 2.5, 42, 5.5}, "Total :"), label({154, 2.5, 32, 5.5}, printout.total));
   return r;
 }
 

@@ -39,4 +39,29 @@ Band columnLine(const std::vector<ReportColumn>& columns, std::function<QString(
   return b;
 }
 
+Report listingReport(const QString& caption, Band title, const std::vector<ReportColumn>& columns,
+                     const QString& lines, int rows, std::function<QString(int, int)> text) {
+  Report r;
+  r.caption = caption;
+  r.title = std::move(title);
+  r.columnHeader = columnTitles(columns);
+  r.pageFooter = listingFooter();
+  DataBand data;
+  data.name = lines;
+  data.rows = [rows](const Context&) { return rows; };
+  data.detail = columnLine(columns, std::move(text));
+  r.data.push_back(std::move(data));
+  return r;
+}
+
+Band totalSummary(double ruleFrom, Element caption, Element value) {
+  Band b;
+  b.name = "summary";
+  b.height = 9;
+  b.add(rule({ruleFrom, 1, kPortraitWidth - ruleFrom, 0.3}));
+  b.add(std::move(caption.bold().aligned(kRight)));
+  b.add(std::move(value.bold().aligned(kRight)));
+  return b;
+}
+
 }  // namespace vexo::fiscal

@@ -32,32 +32,16 @@ Band titleBand(const VendaPrintout& p) {
 
 Report vendaReport(const VendaPrintout& printout) {
   auto p = std::make_shared<const VendaPrintout>(printout);
-  Report r;
-  r.caption = "Relatório de Vendas (por Itens)";
-  r.title = titleBand(printout);
-  r.columnHeader = columnTitles(kColumns);
-  r.pageFooter = listingFooter();
-
-  DataBand lines;
-  lines.name = "items";
-  lines.rows = [p](const Context&) { return int(p->lines.size()); };
-  lines.sums.push_back({"total", [p](const Context& c) { return p->lines[std::size_t(c.row())].amount.units(); }});
-  lines.detail = columnLine(kColumns, [p](int row, int column) {
-    const SoldLine& l = p->lines[std::size_t(row)];
-    const QString* texts[] = {&l.reference, &l.product, &l.price, &l.quantity, &l.subtotal};
-    return *texts[column];
-  });
-  r.data.push_back(lines);
-
-  Band summary;
-  summary.name = "summary";
-  summary.height = 9;
-  summary.add(rule({122, 1, kPortraitWidth - 122, 0.3}));
-  summary.add(label({122, 2.5, 40, 5.5}, "Total:").bold().aligned(kRight));
-  summary.add(field({162, 2.5, 24, 5.5}, [](const Context& c) {
-                return "R$ " + text::formatNumber(Decimal(c.total("total"), 3), u"0.00");
-              }).bold().aligned(kRight));
-  r.summary = summary;
+  Report r = listingReport("Relatório de Vendas (por Itens)", titleBand(printout), kColumns, "items",
+                           int(p->lines.size()), [p](int row, int column) {
+                             const SoldLine& l = p->lines[std::size_t(row)];
+                             const QString* texts[] = {&l.reference, &l.product, &l.price, &l.quantity, &l.subtotal};
+                             return *texts[column];
+                           });
+  r.data[0].sums.push_back({"total", [p](const Context& c) { return p->lines[std::size_t(c.row())].amount.units(); }});
+  r.summary = totalSummary(122, label({122, 2.5, 40, 5.5}, "Total:"), field({162, 2.5, 24, 5.5}, [](const Context& c) {
+                             return "R$ " + text::formatNumber(Decimal(c.total("total"), 3), u"0.00");
+                           }));
   return r;
 }
 

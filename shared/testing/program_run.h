@@ -1,20 +1,29 @@
 #pragma once
-// A desktop program of the station run as a process of its own, for tests
-// of how it starts and ends: its configuration file names the database in
-// a folder of its own (with its Windows directory, "c:\" root and
+// A program of the station run as a process of its own, for tests of how
+// it starts and ends: its configuration file names the database in a
+// folder of its own (with its Windows directory, "c:\" root and
 // single-copy lock), no splash, no screen.
 //
 //   ProgramRun run(MONITORIA_PROGRAM, *fresh.server());
 //   run.environment().insert("VEXO_ZELT_PORT", ...);
 //   run.start();
 //   EXPECT_TRUE(run.terminate());   // SIGTERM: it ends by itself, exit code 0
+//
+// A program that says on stderr where it listens is read there:
+//
+//   run.keepErrorOutput();
+//   run.start({"--port", "0"});
+//   auto said = run.waitForErrorOutput(QRegularExpression("port (\\d+)"));
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "shared/config/config_file.h"
 #include "shared/config/secret.h"
@@ -50,11 +59,32 @@ class ProgramRun {
   QProcessEnvironment& environment() { return env_; }
   QProcess& process() { return process_; }
 
-  void start() {
+  // The desktop programs' "ns": no splash.
+  void start(const QStringList& arguments = {"ns"}) {
     process_.setProcessEnvironment(env_);
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(executable_, {"ns"});
+    process_.setProcessChannelMode(channels_);
+    process_.start(executable_, arguments);
     ASSERT_TRUE(process_.waitForStarted()) << executable_.toStdString();
+  }
+
+  // Keeps what the program writes to stderr for waitForErrorOutput(),
+  // instead of passing it on to the test's own; call before start().
+  void keepErrorOutput() { channels_ = QProcess::SeparateChannels; }
+  // Waits until the kept stderr holds Pattern; no match when the program
+  // ended or the time passed first (what it wrote is then in the failure).
+  QRegularExpressionMatch waitForErrorOutput(const QRegularExpression& pattern, int limitMs = 20000) {
+    QDeadlineTimer deadline(limitMs);
+    for (;;) {
+      errors_ += QString::fromUtf8(process_.readAllStandardError());
+      QRegularExpressionMatch match = pattern.match(errors_);
+      if (match.hasMatch()) return match;
+      if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) {
+        ADD_FAILURE() << executable_.toStdString() << " never wrote " << pattern.pattern().toStdString()
+                      << "; it wrote:\n" << errors_.toStdString();
+        return match;
+      }
+      process_.waitForReadyRead(int(std::max<qint64>(1, std::min<qint64>(deadline.remainingTime(), 100))));
+    }
   }
 
   // Sends SIGTERM and waits for the program to end by itself with exit code 0.
@@ -71,6 +101,8 @@ class ProgramRun {
   QTemporaryDir dir_;
   QProcessEnvironment env_;
   QProcess process_;
+  QProcess::ProcessChannelMode channels_ = QProcess::ForwardedErrorChannel;
+  QString errors_;
 };
 
 }  // namespace vexo::testing

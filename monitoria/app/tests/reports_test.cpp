@@ -2,8 +2,6 @@
 // with pdftotext, and the legend report's pictures on the page.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "monitoria/app/legend.h"
@@ -11,39 +9,13 @@
 #include "monitoria/app/tests/monitor_fixture.h"
 #include "platform/report/layout.h"
 #include "platform/report/render.h"
+#include "platform/report/testing/pdf_text.h"
 
 namespace vexo::monitoria::testing {
 namespace {
 
-// The report's text as pdftotext reads it, columns kept on their lines.
-QString pdfText(const report::Report& report) {
-  QTemporaryDir dir;
-  const QString pdf = dir.filePath("report.pdf");
-  QString error;
-  EXPECT_TRUE(report::writePdf(report, pdf, &error)) << error.toStdString();
-  QProcess pdftotext;
-  pdftotext.start("pdftotext", {"-layout", pdf, "-"});
-  EXPECT_TRUE(pdftotext.waitForFinished(30000));
-  return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
-
-// The line that holds every piece, in order, with blanks between.
-bool hasLine(const QString& text, const QStringList& pieces) {
-  for (const QString& line : text.split('\n')) {
-    qsizetype at = 0;
-    bool all = true;
-    for (const QString& piece : pieces) {
-      at = line.indexOf(piece, at);
-      if (at < 0) {
-        all = false;
-        break;
-      }
-      at += piece.size();
-    }
-    if (all) return true;
-  }
-  return false;
-}
+using report::testing::hasLine;
+using report::testing::pdfOf;
 
 class AllPumpsReport : public ::testing::Test {
  protected:
@@ -63,7 +35,7 @@ class AllPumpsReport : public ::testing::Test {
 };
 
 TEST_F(AllPumpsReport, BeforeAnySaleShowsEveryNozzleAtZero) {
-  const QString text = pdfText(allPumpsReport(monitor));
+  const QString text = pdfOf(allPumpsReport(monitor)).text;
   EXPECT_TRUE(hasLine(text, {"Encerrantes de Bomba"}));
   EXPECT_TRUE(hasLine(text, {"Bomba 01:"}));
   EXPECT_TRUE(hasLine(text, {"Bico 02: Etanol", "0,000 - R$0,00"}));
@@ -76,7 +48,7 @@ TEST_F(AllPumpsReport, ShowsTheSubTotalOfEachPumpAndTheTotal) {
   totals(1, 2, "0000845000", "0000200000");
   totals(2, 1, "0012345678", "0000050000");
   totals(2, 2, "0000000000", "0000000000");
-  const QString text = pdfText(allPumpsReport(monitor));
+  const QString text = pdfOf(allPumpsReport(monitor)).text;
   EXPECT_TRUE(hasLine(text, {"Bomba 01:"}));
   EXPECT_TRUE(hasLine(text, {"Bico 01: Gasolina Comum", "1.234,567 - R$1.000,00"}));
   EXPECT_TRUE(hasLine(text, {"Bico 02: Etanol", "845,000 - R$2.000,00"}));
@@ -95,7 +67,7 @@ TEST_F(AllPumpsReport, OfTwentyPumpsRunsOverPages) {
   report::Report r = allPumpsReport(big);
   auto images = report::renderImages(r, 40);
   EXPECT_GE(images.size(), 2u);
-  const QString text = pdfText(r);
+  const QString text = pdfOf(r).text;
   EXPECT_TRUE(hasLine(text, {"Bomba 20:"}));
   EXPECT_TRUE(hasLine(text, {"Página 2"}));
 }
@@ -108,7 +80,7 @@ TEST(PumpReport, PrintsTheFourthNozzleInTheFourthSection) {
   addStation(monitor, stationOf(1, {1, 2, 3, 1}));
   TBico* fourth = monitor.pump(1)->nozzle(4);
   fourth->setSale(20500, 11870, QDateTime(QDate(2024, 5, 10), QTime(18, 45, 12)));
-  const QString text = pdfText(pumpReport(pumpInfoTexts(*monitor.pump(1)), "/no/logo.jpg"));
+  const QString text = pdfOf(pumpReport(pumpInfoTexts(*monitor.pump(1)), "/no/logo.jpg")).text;
   EXPECT_TRUE(hasLine(text, {"Bomba 01:"}));
   EXPECT_TRUE(hasLine(text, {"Nº de Bicos:", "4"}));
   EXPECT_TRUE(hasLine(text, {"Frentista:", "7 - Ana"}));
@@ -127,7 +99,7 @@ TEST(LegendReport, ListsTheEightStatesWithTheirPicturesAndTheLogo) {
   image.fill(QColor(0x12, 0x34, 0xab));
   ASSERT_TRUE(image.save(logo));
   report::Report r = legendReport(logo);
-  const QString text = pdfText(r);
+  const QString text = pdfOf(r).text;
   for (const LegendEntry& e : legendReportEntries()) {
     EXPECT_TRUE(hasLine(text, {e.name})) << e.name.toStdString();
     EXPECT_TRUE(text.contains(e.doubleClick)) << e.doubleClick.toStdString();

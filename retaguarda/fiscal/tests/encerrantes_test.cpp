@@ -6,14 +6,17 @@
 #include <QApplication>
 
 #include "db/testing/gtest_qt.h"
+#include "platform/report/testing/pdf_text.h"
 #include "retaguarda/fiscal/encerrantes_list.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
-#include "retaguarda/fiscal/tests/pdf_text.h"
 
 namespace vexo::fiscal::testing {
 namespace {
 
 using data::Command;
+using report::testing::hasLine;
+using report::testing::Pdf;
+using report::testing::pdfOf;
 
 class EncerrantesTest : public InventoryTest {
  public:

@@ -8,12 +8,16 @@
 
 #include "db/testing/gtest_qt.h"
 #include "platform/report/render.h"
+#include "platform/report/testing/pdf_text.h"
 #include "retaguarda/fiscal/inventario_rep.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
-#include "retaguarda/fiscal/tests/pdf_text.h"
 
 namespace vexo::fiscal::testing {
 namespace {
+
+using report::testing::hasLine;
+using report::testing::Pdf;
+using report::testing::pdfOf;
 
 class InventoryReportTest : public InventoryTest {};
 

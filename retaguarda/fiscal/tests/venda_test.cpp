@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "db/testing/gtest_qt.h"
+#include "platform/report/testing/pdf_text.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
-#include "retaguarda/fiscal/tests/pdf_text.h"
 #include "retaguarda/fiscal/venda_list.h"
 #include "retaguarda/fiscal/warranty.h"
 
@@ -16,6 +16,9 @@ namespace vexo::fiscal::testing {
 namespace {
 
 using data::Command;
+using report::testing::hasLine;
+using report::testing::Pdf;
+using report::testing::pdfOf;
 
 class VendaTest : public InventoryTest {
  public:

@@ -1,6 +1,10 @@
 #pragma once
-// A report as a reader sees it: written to PDF and read back with pdftotext
-// and pdfinfo. With VEXO_SCREENSHOT_DIR set, the PDF is kept there.
+// A report as a reader sees it, for tests: written to PDF and read back with
+// pdftotext (columns kept on their lines) and pdfinfo. With
+// VEXO_SCREENSHOT_DIR set, a PDF given a name is kept there.
+//
+//   const Pdf pdf = pdfOf(report, "TVendaRepFrm");
+//   EXPECT_TRUE(hasLine(pdf.text, {"Total:", "R$ 69,65"}));
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,9 +14,10 @@
 
 #include "platform/report/render.h"
 
-namespace vexo::fiscal::testing {
+namespace vexo::report::testing {
 
-inline QString run(const QString& program, const QStringList& arguments) {
+// The standard output of a tool of the poppler-utils.
+inline QString toolOutput(const QString& program, const QStringList& arguments) {
   QProcess process;
   process.start(program, arguments);
   EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
@@ -23,17 +28,17 @@ struct Pdf {
   QString text, info;
 };
 
-inline Pdf pdfOf(const report::Report& report, const QString& keepAs) {
+inline Pdf pdfOf(const Report& report, const QString& keepAs = {}) {
   QTemporaryDir dir;
   const QString path = dir.filePath("report.pdf");
   QString error;
-  EXPECT_TRUE(report::writePdf(report, path, &error)) << error.toStdString();
-  if (const QString keep = qEnvironmentVariable("VEXO_SCREENSHOT_DIR"); !keep.isEmpty())
+  EXPECT_TRUE(writePdf(report, path, &error)) << error.toStdString();
+  if (const QString keep = qEnvironmentVariable("VEXO_SCREENSHOT_DIR"); !keep.isEmpty() && !keepAs.isEmpty())
     QFile::copy(path, QDir(keep).filePath(keepAs + ".pdf"));
-  return {run("pdftotext", {"-layout", path, "-"}), run("pdfinfo", {path})};
+  return {toolOutput("pdftotext", {"-layout", path, "-"}), toolOutput("pdfinfo", {path})};
 }
 
-// A line of Text holding Pieces in this order.
+// Whether a line of Text holds the Pieces in this order.
 inline bool hasLine(const QString& text, const QStringList& pieces) {
   for (const QString& line : text.split('\n')) {
     qsizetype at = 0;
@@ -51,4 +56,4 @@ inline bool hasLine(const QString& text, const QStringList& pieces) {
   return false;
 }
 
-}  // namespace vexo::fiscal::testing
+}  // namespace vexo::report::testing

@@ -136,29 +136,20 @@ DataBand itemsBand(const Printout& p) {
                          .points(8));
   }
   items.children.push_back(serialsBand(p));
-  Band total;
+  Band total = totalSummary(126, label({126, 2, 34, kLine}, "Valor Total:").points(8),
+                            field({kRightValue, 2, kPortraitWidth - kRightValue, kLine}, [p](const Context& c) {
+                              return p->notes[std::size_t(c.row())].products;
+                            }).points(8));
   total.name = "noteTotal";
-  total.height = 8;
-  total.add(rule({126, 1, kPortraitWidth - 126, 0.2}));
-  total.add(label({126, 2, 34, kLine}, "Valor Total:").bold().points(8).aligned(kRight));
-  total.add(field({kRightValue, 2, kPortraitWidth - kRightValue, kLine},
-                  [p](const Context& c) { return p->notes[std::size_t(c.row())].products; })
-                .bold()
-                .points(8)
-                .aligned(kRight));
   items.footer.push_back(total);
   return items;
 }
 
 Band summaryBand(const Printout& p) {
-  Band b;
-  b.name = "summary";
+  Band b = totalSummary(
+      100, label({100, 2.5, 60, 5.5}, "Total das Notas:"),
+      field({kRightValue, 2.5, kPortraitWidth - kRightValue, 5.5}, [p](const Context&) { return p->notesTotal; }));
   b.height = 18;
-  b.add(rule({0, 1, kPortraitWidth, 0.3}));
-  b.add(label({100, 2.5, 60, 5.5}, "Total das Notas:").bold().aligned(kRight));
-  b.add(field({kRightValue, 2.5, kPortraitWidth - kRightValue, 5.5}, [p](const Context&) { return p->notesTotal; })
-            .bold()
-            .aligned(kRight));
   b.add(label({0, 9, 40, 4.5}, "Informações:").points(8).bold());
   QStringList lines;
   if (!p->period.isEmpty()) lines << p->period;

@@ -2,7 +2,6 @@
 // written as the incoming invoice window writes them, listed by each filter
 // with their count and total; cancelled, re-enabled and deleted with their
 // stock and serial units; and the printout.
-#include "retaguarda/fiscal/entrada_nf_cad.h"
 #include "retaguarda/fiscal/entrada_nf_list.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +11,19 @@
 #include <QTest>
 
 #include "db/testing/gtest_qt.h"
+#include "platform/report/testing/pdf_text.h"
+#include "retaguarda/fiscal/entrada_nf_cad.h"
 #include "retaguarda/fiscal/entrada_nf_store.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
-#include "retaguarda/fiscal/tests/pdf_text.h"
 #include "retaguarda/fiscal/warranty.h"
 
 namespace vexo::fiscal::testing {
 namespace {
 
 using data::Command;
+using report::testing::hasLine;
+using report::testing::Pdf;
+using report::testing::pdfOf;
 using retaguarda::listing::Statement;
 
 class EntradaNFListTest : public InventoryTest {

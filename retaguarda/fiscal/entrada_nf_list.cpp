@@ -449,7 +449,8 @@ void TEntradaNFListFrm::DBGrid1DblClick() {
   setUpdatesEnabled(true);
 }
 
-// Leaving a date that is no date puts the focus back.
+// Leaving a date that is no date puts the focus back; Enter in the final
+// date lists; the period's buttons go on with Enter and back with Esc.
 bool TEntradaNFListFrm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
     for (const char* name : {"DateEdit1", "DateEdit2"}) {
@@ -460,6 +461,13 @@ bool TEntradaNFListFrm::eventFilter(QObject* watched, QEvent* event) {
         edit->setFocus();
         ui::prompt().message("", "Digite uma Data valida", ui::Icon::None);
       }
+    }
+  }
+  if (event->type() == QEvent::KeyPress && watched == filterEdit("DateEdit2")) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      context().clickCommand(data::Command::Gerar);
+      return true;
     }
   }
   if (event->type() == QEvent::KeyPress && (watched == byEmission_ || watched == byEntry_)) {

@@ -246,6 +246,18 @@ TEST_F(EntradaNFListTest, FiltersChooseTheNotesWithTheirCountAndTotal) {
   EXPECT_EQ(delegate->displayed(window->DBGrid1()->model()->index(cancelled, 0)).second, QColor(Qt::red));
 }
 
+TEST_F(EntradaNFListTest, EnterInTheFinalDateListsAndAWrongDateIsRefused) {
+  window->filterEdit("DateEdit1")->setFocus();
+  window->filterEdit("DateEdit1")->setText("31/02/2024");
+  window->filterEdit("DateEdit2")->setFocus();
+  EXPECT_TRUE(boxTexts().contains("Digite uma Data valida"));
+  window->filterEdit("DateEdit1")->setText("01/03/2024");
+  window->filterEdit("DateEdit2")->setText("31/03/2024");
+  QTest::keyClick(window->filterEdit("DateEdit2"), Qt::Key_Return);
+  EXPECT_TRUE(window->resultShown());
+  EXPECT_EQ(window->stripText(), "  2 Registro(s) Listado(s)");
+}
+
 TEST(EntradaNFCount, KeepsTheConditionsAndDropsTheSort) {
   const Statement notes{{"select a,", "b,", "c,", "d from NF_ENTRADA", "LEFT OUTER JOIN CADASTRO on (x)",
                          "WHERE (COD_NF_ENTRADA <> 0)", "and NUM_NF LIKE :nota", "order by DATAHORA_RECEBIMENTO desc"},

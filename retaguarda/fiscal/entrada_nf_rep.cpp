@@ -110,7 +110,7 @@ DataBand serialsBand(const Printout& p) {
   for (int i = 0; i < int(kSerialColumns.size()); ++i) {
     const ReportColumn& column = kSerialColumns[std::size_t(i)];
     serials.detail.add(field({column.x, 0, column.width, 4.5}, [p, i](const Context& c) {
-                         const SerialLine& s = itemOf(p, c).serials[std::size_t(c.row(2))];
+                         const IncomingSerialLine& s = itemOf(p, c).serials[std::size_t(c.row(2))];
                          return i == 0 ? s.number : s.makerWarranty;
                        }).points(7.5));
   }

@@ -11,13 +11,13 @@
 
 namespace vexo::fiscal {
 
-struct SerialLine {
+struct IncomingSerialLine {
   QString number, makerWarranty;
 };
 
 struct IncomingItemLine {
   QString reference, product, quantity, price, discount, subtotal;
-  std::vector<SerialLine> serials;
+  std::vector<IncomingSerialLine> serials;
 };
 
 // The texts of one note, formatted as printed.

@@ -6,6 +6,7 @@
 #include "retaguarda/fiscal/entrada_nf_list.h"
 #include "retaguarda/fiscal/inventario_cad.h"
 #include "retaguarda/fiscal/inventario_itens_cad.h"
+#include "retaguarda/fiscal/produto_list.h"
 #include "retaguarda/fiscal/sintegra_info_cad.h"
 #include "retaguarda/fiscal/sintegra_list.h"
 #include "retaguarda/fiscal/sintegra_reducao_z_cad.h"
@@ -29,6 +30,7 @@ void registerFiscalWindows() {
   retaguarda::registerChildWindow("EntradaNotaMnu",
                                   [](ChildContext& c) -> QWidget* { return new TEntradaNFCadFrm(c); });
   retaguarda::registerChildWindow("ListagemdeVendas1", [](ChildContext& c) -> QWidget* { return new TVendaListFrm(c); });
+  retaguarda::registerChildWindow("ListProdMnu", [](ChildContext& c) -> QWidget* { return new TProdutoListFrm(c); });
   retaguarda::registerChildWindow("ListEntradaNotaMnu",
                                   [](ChildContext& c) -> QWidget* { return new TEntradaNFListFrm(c); });
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The fiscal windows in the back office's menus: "CadInventarioMnu" and
 // "CadInventario_ItensMnu" open TInventarioCadFrm and
-// TInventario_ItensCadFrm; "EntradaNotaMnu" opens TEntradaNFCadFrm; the listings: "ListagemdeEncerrantes1" and
-// "ListagemdeVendas1" open TEncerrantesListFrm and TVendaListFrm (target
+// TInventario_ItensCadFrm; "EntradaNotaMnu" opens TEntradaNFCadFrm; the
+// listings: "ListagemdeEncerrantes1" and "ListagemdeVendas1" open
+// TEncerrantesListFrm and TVendaListFrm; "ListProdMnu" opens
+// TProdutoListFrm; "ListEntradaNotaMnu" opens TEntradaNFListFrm (target
 // vexo_fiscal).
 namespace vexo::fiscal {
 

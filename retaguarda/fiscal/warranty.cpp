@@ -5,9 +5,9 @@
 
 namespace vexo::fiscal {
 
-WarrantyState warrantyState(const db::Value& end, const QDate& today) {
-  if (!end.isNull() && end.toDateTime() >= today.startOfDay()) return {" - Em Garantia -", QColor(0, 128, 0)};
-  return {" - Sem Garantia -", Qt::red};
+WarrantyState warrantyState(const db::Value& end, const QDate& today, const WarrantyTexts& texts) {
+  if (!end.isNull() && end.toDateTime() >= today.startOfDay()) return {texts.inForce, QColor(0, 128, 0)};
+  return {texts.none, Qt::red};
 }
 
 void WarrantyDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
@@ -15,7 +15,7 @@ void WarrantyDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
   const auto* model = qobject_cast<const data::DatasetModel*>(index.model());
   if (!model) return;
   const QString field = model->gridColumns()[index.column()].field;
-  const WarrantyState state = warrantyState(model->dataset()->fieldAt(index.row(), field));
+  const WarrantyState state = warrantyState(model->dataset()->fieldAt(index.row(), field), QDate::currentDate(), texts_);
   option->text = state.text;
   option->palette.setColor(QPalette::Text, state.color);
   option->palette.setColor(QPalette::HighlightedText, state.color);

@@ -15,17 +15,29 @@ struct WarrantyState {
   QColor color;
 };
 
-WarrantyState warrantyState(const db::Value& end, const QDate& today = QDate::currentDate());
+// The texts of the two states; listings place them in their cells with
+// blanks of their own.
+struct WarrantyTexts {
+  QString inForce = " - Em Garantia -";
+  QString none = " - Sem Garantia -";
+};
+
+WarrantyState warrantyState(const db::Value& end, const QDate& today = QDate::currentDate(),
+                            const WarrantyTexts& texts = {});
 
 // Draws a grid column of warranty end dates as their states.
 class WarrantyDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  explicit WarrantyDelegate(QObject* parent = nullptr, WarrantyTexts texts = {})
+      : QStyledItemDelegate(parent), texts_(std::move(texts)) {}
   // The state's text at Index, as drawn.
   QString displayed(const QModelIndex& index) const;
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+ private:
+  WarrantyTexts texts_;
 };
 
 }  // namespace vexo::fiscal

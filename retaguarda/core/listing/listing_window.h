@@ -178,6 +178,7 @@ class ListingWindow : public QWidget {
   // Opens the picker of a Picked filter; Letter starts its search.
   void pickFilter(const QString& name, QChar letter = {});
   QCheckBox* filterCheck(const QString& name) const;
+  // A filter's caption (none for a check box).
   QLabel* filterLabel(const QString& name) const;
   FilterInput filterInput(const QString& name) const;
   data::Dataset* lookupQuery(const QString& name) const;

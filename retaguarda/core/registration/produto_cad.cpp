@@ -17,6 +17,10 @@ namespace {
 using data::Command;
 using data::DatasetState;
 
+// The product listing: a later module registers it.
+const QString kListing = "ListProdMnu";
+bool hasListing() { return findChildWindow(kListing) != nullptr; }
+
 const QString kProducts = QStringLiteral("   Produtos   ");
 const QString kTaxes = QStringLiteral("    Tributação    ");
 
@@ -245,7 +249,7 @@ void TProdutoCadFrm::arrangeExtra(DatasetState state) {
   for (const QString& caption : kBoxes) box(caption)->setEnabled(editing);
   for (const char* column : {"COD_CLI_FORNECEDOR", "COD_CLI_FABRICANTE"}) pickerButton(column)->setEnabled(editing);
   if (state == DatasetState::Browse) {
-    data::ButtonFlags flags{.New = true, .Alterar = true, .Del = true, .Consulta = true, .Gerar = true,
+    data::ButtonFlags flags{.New = true, .Alterar = true, .Del = true, .Consulta = hasListing(), .Gerar = true,
                             .Imprimir = true, .Limpar = true, .Atualizar = true, .Linha = true};
     if (onPlaceholderRow()) flags.Alterar = flags.Del = false;
     dm().HandleBtn(flags);
@@ -415,6 +419,10 @@ bool TProdutoCadFrm::openOnReference(ChildContext& context, const QString& refer
 }
 
 // ----------------------------------------------------------------- commands
+
+void TProdutoCadFrm::Consulta() {
+  if (hasListing()) context().AddAChild(kListing);
+}
 
 void TProdutoCadFrm::New() {
   if (mainDataset()->state() != DatasetState::Browse) return;

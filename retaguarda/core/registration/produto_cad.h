@@ -55,6 +55,8 @@ class TProdutoCadFrm : public RegistrationWindow {
   void LimparCampo();
   void Seleciona_Forn();
   void Seleciona_Fabri();
+  // LOCALIZAR: the product listing, when the program has it.
+  void Consulta();
 
  protected:
   bool canEditCancel() override;

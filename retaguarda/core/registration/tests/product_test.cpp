@@ -368,7 +368,7 @@ TEST_F(ProductWindowTest, TheKeyZeroRowCannotBeEditedNorDeleted) {
   EXPECT_FALSE(principal->commandVisible(Command::Alterar));
   EXPECT_FALSE(principal->commandVisible(Command::Del));
   EXPECT_TRUE(principal->commandVisible(Command::New));
-  EXPECT_FALSE(principal->commandVisible(Command::Consulta)) << "until the product listing is there";
+  EXPECT_FALSE(principal->commandVisible(Command::Consulta)) << "a program without the product listing";
   window->Editcancel();
   EXPECT_EQ(boxTexts(), QStringList{"Nenhum Produto selecionado\nSelecione um registro e tente novamente"});
   EXPECT_EQ(window->mainDataset()->state(), DatasetState::Browse);

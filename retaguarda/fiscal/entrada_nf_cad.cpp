@@ -144,6 +144,28 @@ void paintBlue(QLabel* label, bool blue) {
   label->setStyleSheet(blue ? "color: blue" : "");
 }
 
+// Lays the label and control rows of a group out in Columns pairs side by side.
+void arrangeInColumns(QGridLayout* grid, int columns) {
+  std::vector<std::pair<QWidget*, QWidget*>> rows;
+  for (int r = 0; r < grid->rowCount(); ++r) {
+    QLayoutItem* label = grid->itemAtPosition(r, 0);
+    QLayoutItem* control = grid->itemAtPosition(r, 1);
+    if (label && control && label->widget() && control->widget()) rows.emplace_back(label->widget(), control->widget());
+  }
+  for (auto& [label, control] : rows) {
+    grid->removeWidget(label);
+    grid->removeWidget(control);
+  }
+  for (int i = 0; i < int(rows.size()); ++i) {
+    grid->addWidget(rows[i].first, i / columns, (i % columns) * 2);
+    grid->addWidget(rows[i].second, i / columns, (i % columns) * 2 + 1);
+  }
+  for (int c = 0; c < columns; ++c) {
+    grid->setColumnStretch(c * 2, 0);
+    grid->setColumnStretch(c * 2 + 1, 1);
+  }
+}
+
 bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 
 }  // namespace
@@ -158,6 +180,8 @@ TEntradaNFCadFrm::TEntradaNFCadFrm(retaguarda::ChildContext& context, QWidget* p
     for (int i = 0; i < box->count(); ++i)
       box->setItemData(i, withEmpty && i == 0 ? QVariant() : QVariant(QString::number(i)));
   }
+  for (const Field& f : description().fields)
+    if (f.kind == FieldKind::DecimalEntry) control(f.column)->parentWidget()->setMinimumWidth(110);
   placeHeader();
   buildProductPanel();
   connectAmounts();
@@ -176,6 +200,7 @@ void TEntradaNFCadFrm::placeHeader() {
   // The note's data stand above both pages; the first page gets the items.
   auto* form = static_cast<QGridLayout*>(GroupBox1()->layout());
   QGroupBox* header = box(kHeader);
+  arrangeInColumns(static_cast<QGridLayout*>(header->layout()), 2);
   form->removeWidget(tabs());
   form->addWidget(header, 0, 0);
   form->addWidget(tabs(), 1, 0);
@@ -192,6 +217,9 @@ void TEntradaNFCadFrm::placeHeader() {
   });
 }
 
+// The entry's reference and name above the inner pages: "Produtos" with the
+// item's values, "Nº de Série" with a unit's warranties and the units of the
+// selected row; the item list under both.
 QWidget* TEntradaNFCadFrm::buildItemPage() {
   auto* page = new QWidget(this);
   auto* column = new QVBoxLayout(page);
@@ -200,15 +228,30 @@ QWidget* TEntradaNFCadFrm::buildItemPage() {
 
   inner_ = new QTabWidget(page);
   inner_->setObjectName("PageControl2");
-  auto* itemsPage = new QWidget(inner_);
-  auto* itemsColumn = new QVBoxLayout(itemsPage);
-  banner_ = new QLabel("Nota Fiscal Cancelada", itemsPage);
+  auto* valuesPage = new QWidget(inner_);
+  auto* valuesColumn = new QVBoxLayout(valuesPage);
+  valuesColumn->addWidget(values_);
+  valuesColumn->addStretch();
+  inner_->addTab(valuesPage, kProducts);
+  inner_->addTab(buildSerialPage(), "Nº de Série");
+  inner_->setTabVisible(1, false);
+  inner_->setMaximumHeight(210);
+  connect(inner_, &QTabWidget::currentChanged, this, [this](int index) {
+    if (quiet_) return;
+    if (index == 0)
+      backToProducts();
+    else
+      arrangeSerialPage();
+  });
+  column->addWidget(inner_);
+
+  banner_ = new QLabel("Nota Fiscal Cancelada", page);
   banner_->setObjectName("Panel14");
   banner_->setAlignment(Qt::AlignCenter);
   banner_->setStyleSheet("color: red; font-weight: bold; font-size: 14pt");
   banner_->hide();
-  itemsColumn->addWidget(banner_);
-  itemList_ = new QTreeWidget(itemsPage);
+  column->addWidget(banner_);
+  itemList_ = new QTreeWidget(page);
   itemList_->setObjectName("ListView1");
   itemList_->setRootIsDecorated(false);
   itemList_->setAllColumnsShowFocus(true);
@@ -217,22 +260,11 @@ QWidget* TEntradaNFCadFrm::buildItemPage() {
                               "Desc.(%)", "Sub-Total", "ICMS", "IPI", "Valor do IPI", "codprod", "alter/insert",
                               "Nº serie", "Valor Desconto"});
   for (int hidden = 12; hidden <= 15; ++hidden) itemList_->setColumnHidden(hidden, true);
-  itemList_->setStyleSheet("QTreeView::item { border-bottom: 1px solid #d0d0d0; border-right: 1px solid #d0d0d0; }");
+  itemList_->setAlternatingRowColors(true);
   itemList_->installEventFilter(this);
   connect(itemList_, &QTreeWidget::currentItemChanged, this,
           [this] { showUnitsOf(itemList_->indexOfTopLevelItem(itemList_->currentItem())); });
-  itemsColumn->addWidget(itemList_, 1);
-  inner_->addTab(itemsPage, kProducts);
-  inner_->addTab(buildSerialPage(), "Nº de Série");
-  inner_->setTabVisible(1, false);
-  connect(inner_, &QTabWidget::currentChanged, this, [this](int index) {
-    if (quiet_) return;
-    if (index == 0)
-      backToProducts();
-    else
-      arrangeSerialPage();
-  });
-  column->addWidget(inner_, 1);
+  column->addWidget(itemList_, 1);
   return page;
 }
 
@@ -255,6 +287,9 @@ QWidget* TEntradaNFCadFrm::buildEntry() {
   grid->addWidget(nameLabel_, 0, 2);
   grid->addWidget(name_, 0, 3, 1, 6);
   grid->addWidget(serial_, 0, 9);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 3);
+  context().linkToMenuItem(nameLabel_, "ProdutosMnu");
   connect(reference_, &QLineEdit::textChanged, this, &TEntradaNFCadFrm::referenceChanged);
   connect(name_, &QLineEdit::textChanged, this, &TEntradaNFCadFrm::nameChanged);
 
@@ -295,9 +330,8 @@ QWidget* TEntradaNFCadFrm::buildEntry() {
   place("ICMS (%):", icms_);
   place("IPI (%):", ipi_);
   place("Valor IPI:", ipiValue_);
-  grid->addWidget(values_, 1, 0, 1, 10);
 
-  // The warranties of a unit, in the values' place while the serial page is up.
+  // The warranties of a unit, on the serial page.
   warranty_ = new QWidget(entry);
   auto* line = new QHBoxLayout(warranty_);
   line->setContentsMargins(0, 0, 0, 0);
@@ -325,7 +359,6 @@ QWidget* TEntradaNFCadFrm::buildEntry() {
   line->addWidget(supplier);
   line->addStretch();
   warranty_->hide();
-  grid->addWidget(warranty_, 2, 0, 1, 10);
   connect(customerDays_, &QLineEdit::editingFinished, this, [this] {
     if (customerDays_->text().isEmpty()) customerDays_->setText("0");
   });
@@ -348,6 +381,7 @@ QWidget* TEntradaNFCadFrm::buildSerialPage() {
   serialList_->setRootIsDecorated(false);
   serialList_->setHeaderLabels({"Nº de Série", "Garantia Fornecedor", "Garantia Cliente"});
   serialList_->setFocusPolicy(Qt::NoFocus);
+  column->addWidget(warranty_);
   column->addWidget(serialList_);
   return page;
 }
@@ -435,7 +469,7 @@ bool TEntradaNFCadFrm::showNote(qint64 key) {
                         .serial = r["ENABLE_NUMSERIE"].toInt() != 0};
       rows.insert(rows.begin(), item);  // the last stored item shows first
     }
-    std::vector<SerialUnit> units = storedUnits(t, key);
+    std::vector<IncomingUnit> units = storedUnits(t, key);
     std::reverse(units.begin(), units.end());
     items_.load(std::move(rows), std::move(units));
     showRows();
@@ -928,155 +962,6 @@ int TEntradaNFCadFrm::selectedRow() const {
   return current && current->isSelected() ? itemList_->indexOfTopLevelItem(current) : -1;
 }
 
-// ------------------------------------------------------------- serial units
-
-bool TEntradaNFCadFrm::onSerialPage() const { return inner_ && inner_->currentIndex() == 1; }
-
-QDate TEntradaNFCadFrm::receptionDate() const {
-  if (auto* edit = qobject_cast<QLineEdit*>(control("DATAHORA_RECEBIMENTO")))
-    if (auto typed = text::parseDate(edit->text())) return *typed;
-  const db::Value stored = mainDataset()->field("DATAHORA_RECEBIMENTO");
-  return stored.isNull() ? QDate::currentDate() : stored.toDateTime().date();
-}
-
-qint64 TEntradaNFCadFrm::unitProduct() const {
-  const int row = selectedRow();
-  return row >= 0 ? items_.rows()[row].product : foundProduct_;
-}
-
-void TEntradaNFCadFrm::openSerialPage() {
-  timer_.stop();
-  serial_->setChecked(false);
-  if (!mainDataset()->isEditing()) return;
-  const bool was = quiet_;
-  quiet_ = true;
-  inner_->setTabVisible(1, true);
-  inner_->setCurrentIndex(1);
-  quiet_ = was;
-  arrangeSerialPage();
-}
-
-void TEntradaNFCadFrm::arrangeSerialPage() {
-  if (!mainDataset()->isEditing()) return;
-  values_->hide();
-  name_->hide();
-  nameLabel_->hide();
-  referenceLabel_->setText("Nº de Série:");
-  warranty_->show();
-  supplierDays_->setText("0");
-  supplierDate_->setText(text::formatDate(receptionDate(), u"dd/mm/yy"));
-  setQuietly(reference_, {});
-  const int row = selectedRow();
-  showUnitsOf(row >= 0 ? row : 0);
-  reference_->setFocus();
-}
-
-void TEntradaNFCadFrm::backToProducts() {
-  const bool was = quiet_;
-  quiet_ = true;
-  referenceLabel_->setText("Referência:");
-  reference_->clear();
-  customerDays_->setText("0");
-  serialList_->clear();
-  itemList_->setCurrentItem(nullptr);
-  itemList_->clearSelection();
-  inner_->setCurrentIndex(0);
-  inner_->setTabVisible(1, false);
-  warranty_->hide();
-  values_->show();
-  name_->show();
-  nameLabel_->show();
-  quiet_ = was;
-  if (mainDataset()->isEditing()) reference_->setFocus();
-}
-
-void TEntradaNFCadFrm::showUnitsOf(int row) {
-  if (quiet_ && !onSerialPage()) return;
-  serialList_->clear();
-  if (row < 0 || row >= int(items_.rows().size())) {
-    if (!onSerialPage()) inner_->setTabVisible(1, false);
-    return;
-  }
-  const IncomingItem& item = items_.rows()[row];
-  for (const SerialUnit& unit : items_.unitsOf(item.product)) {
-    const QString supplier = unit.supplierWarrantyEnd.isValid()
-                                 ? QString(10, ' ') + text::formatDate(unit.supplierWarrantyEnd)
-                                 : QString("        - sem garantia -");
-    serialList_->addTopLevelItem(new QTreeWidgetItem(
-        {unit.number, supplier, QString(7, ' ') + QString::number(unit.customerWarrantyDays) + " dia(s)"}));
-  }
-  for (int c = 0; c < 3; ++c) serialList_->resizeColumnToContents(c);
-  if (!onSerialPage()) inner_->setTabVisible(1, serialList_->topLevelItemCount() > 0 || item.serial);
-}
-
-void TEntradaNFCadFrm::warrantyDaysChanged() {
-  supplierDate_->setText(text::formatDate(receptionDate().addDays(supplierDays_->text().toInt()), u"dd/mm/yy"));
-}
-
-void TEntradaNFCadFrm::warrantyDateChanged() {
-  if (auto date = text::parseDate(supplierDate_->text()))
-    supplierDays_->setText(QString::number(receptionDate().daysTo(*date)));
-}
-
-void TEntradaNFCadFrm::AdicionaNserie() {
-  const QString number = reference_->text().trimmed();
-  if (number.isEmpty()) return;
-  SerialUnit unit{.product = unitProduct(),
-                  .number = number,
-                  .customerWarrantyDays = customerDays_->text().toInt(),
-                  .supplierWarrantyEnd = text::parseDate(supplierDate_->text()).value_or(QDate())};
-  items_.addUnit(unit);
-  const int row = selectedRow();
-  showUnitsOf(row >= 0 ? row : items_.find(found_.reference) >= 0 ? items_.find(found_.reference) : 0);
-}
-
-void TEntradaNFCadFrm::commitUnit() {
-  const QString number = reference_->text().trimmed();
-  const qint64 product = unitProduct();
-  auto refocus = [this] {
-    reference_->setFocus();
-    reference_->selectAll();
-  };
-  switch (items_.whereIs(number, product)) {
-    case NoteSerial::OtherProduct:
-      ui::prompt().message(kAttention, "Esse Nº Série já está sendo utilizado nessa Nota.", ui::Icon::Warning);
-      return refocus();
-    case NoteSerial::SameProduct:
-      if (ui::prompt().ask(kAttention, "Esse Nº Série já está sendo utilizado nessa Nota.\nDeseja Exclui-lo?",
-                           ui::Buttons::YesNo, ui::Answer::No, ui::Icon::Question) == ui::Answer::Yes) {
-        items_.removeUnit(product, number);
-        const int row = selectedRow();
-        showUnitsOf(row >= 0 ? row : 0);
-      }
-      return refocus();
-    case NoteSerial::Free:
-      break;
-  }
-  bool refused = false;
-  guarded([&] {
-    if (number.isEmpty()) return;
-    if (auto why = serialConflict(dm().IBTransaction1(), number)) {
-      ui::prompt().message({}, serialConflictMessage(*why), ui::Icon::None);
-      refused = true;
-    }
-  });
-  if (refused) return refocus();
-  const int selected = selectedRow();
-  const int limitRow = selected >= 0 ? selected : 0;
-  if (items_.isEmpty()) return;
-  const int limit = serialLimit(items_.rows()[limitRow]);
-  const int count = items_.countOf(product);
-  if (count < limit) {
-    AdicionaNserie();
-    if (!number.isEmpty() && count + 1 == limit) return backToProducts();
-  } else {
-    if (!number.isEmpty()) ui::prompt().message(kAttention, serialLimitMessage(count), ui::Icon::Warning);
-    return backToProducts();
-  }
-  reference_->clear();
-  reference_->setFocus();
-}
-
 // ---------------------------------------------------------------------- keys
 
 bool TEntradaNFCadFrm::eventFilter(QObject* watched, QEvent* event) {
@@ -1092,7 +977,7 @@ bool TEntradaNFCadFrm::eventFilter(QObject* watched, QEvent* event) {
       if (enter) return next(customerDays_);
       if (escape) {
         if (!items_.isEmpty()) {
-          const int row = selectedRow() >= 0 ? selectedRow() : 0;
+          const int row = currentRow();
           const int count = items_.countOf(items_.rows()[row].product);
           if (count < serialLimit(items_.rows()[row]))
             ui::prompt().message(kAttention, serialFewerMessage(count), ui::Icon::Warning);

@@ -6,6 +6,7 @@
 // goods) and "Cálculo de Imposto". The list and the units are a working copy
 // (IncomingItems) that only the save writes, in one unit with the header,
 // the stock and the products' purchase data (entrada_nf_store.h).
+// The serial page's handlers live in entrada_nf_nserie.cpp.
 //
 // A stored note is opened by its key (the incoming-invoice listing):
 //
@@ -123,6 +124,8 @@ class TEntradaNFCadFrm : public retaguarda::RegistrationWindow {
   void warrantyDateChanged();
   qint64 unitProduct() const;
   int selectedRow() const;
+  // The selected row, else the top one (the row added last): the one the units go to.
+  int currentRow() const;
   // State.
   IncomingNote noteToSave() const;
   QDate receptionDate() const;

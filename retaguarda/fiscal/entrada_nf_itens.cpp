@@ -53,11 +53,11 @@ void IncomingItems::merge(int index, const Decimal& added) {
 
 void IncomingItems::remove(int index) {
   const qint64 product = rows_.at(index).product;
-  std::erase_if(units_, [&](const SerialUnit& u) { return u.product == product; });
+  std::erase_if(units_, [&](const IncomingUnit& u) { return u.product == product; });
   rows_.erase(rows_.begin() + index);
 }
 
-void IncomingItems::load(std::vector<IncomingItem> rows, std::vector<SerialUnit> units) {
+void IncomingItems::load(std::vector<IncomingItem> rows, std::vector<IncomingUnit> units) {
   for (auto& row : rows) row.state = ItemState::Loaded;
   rows_ = std::move(rows);
   units_ = std::move(units);
@@ -74,15 +74,15 @@ NoteTotals IncomingItems::totals() const {
   return sumItems(taxes, UnreadableRate::KeepsPrevious);
 }
 
-std::vector<SerialUnit> IncomingItems::unitsOf(qint64 product) const {
-  std::vector<SerialUnit> out;
+std::vector<IncomingUnit> IncomingItems::unitsOf(qint64 product) const {
+  std::vector<IncomingUnit> out;
   std::copy_if(units_.begin(), units_.end(), std::back_inserter(out),
-               [&](const SerialUnit& u) { return u.product == product; });
+               [&](const IncomingUnit& u) { return u.product == product; });
   return out;
 }
 
 int IncomingItems::countOf(qint64 product) const {
-  return int(std::count_if(units_.begin(), units_.end(), [&](const SerialUnit& u) { return u.product == product; }));
+  return int(std::count_if(units_.begin(), units_.end(), [&](const IncomingUnit& u) { return u.product == product; }));
 }
 
 NoteSerial IncomingItems::whereIs(const QString& number, qint64 product) const {
@@ -95,10 +95,10 @@ NoteSerial IncomingItems::whereIs(const QString& number, qint64 product) const {
   return found;
 }
 
-void IncomingItems::addUnit(const SerialUnit& unit) { units_.insert(units_.begin(), unit); }
+void IncomingItems::addUnit(const IncomingUnit& unit) { units_.insert(units_.begin(), unit); }
 
 void IncomingItems::removeUnit(qint64 product, const QString& number) {
-  std::erase_if(units_, [&](const SerialUnit& u) { return u.product == product && u.number == number; });
+  std::erase_if(units_, [&](const IncomingUnit& u) { return u.product == product && u.number == number; });
 }
 
 int IncomingItems::firstCountMismatch() const {

@@ -19,7 +19,7 @@ enum class NoteSerial { Free, OtherProduct, SameProduct };
 class IncomingItems {
  public:
   const std::vector<IncomingItem>& rows() const { return rows_; }
-  const std::vector<SerialUnit>& units() const { return units_; }
+  const std::vector<IncomingUnit>& units() const { return units_; }
   bool isEmpty() const { return rows_.empty(); }
 
   // The row of the reference (LocalizaItem); -1 when none.
@@ -33,17 +33,17 @@ class IncomingItems {
   // Removes the row and every unit of its product.
   void remove(int row);
   // A stored note's rows (marked loaded) and units.
-  void load(std::vector<IncomingItem> rows, std::vector<SerialUnit> units);
+  void load(std::vector<IncomingItem> rows, std::vector<IncomingUnit> units);
   void clear();
 
   // The note's bases, taxes and products total (Resumo).
   NoteTotals totals() const;
 
   // --- serial units
-  std::vector<SerialUnit> unitsOf(qint64 product) const;
+  std::vector<IncomingUnit> unitsOf(qint64 product) const;
   int countOf(qint64 product) const;
   NoteSerial whereIs(const QString& number, qint64 product) const;
-  void addUnit(const SerialUnit& unit);  // at the top
+  void addUnit(const IncomingUnit& unit);  // at the top
   void removeUnit(qint64 product, const QString& number);
   // The first serial-numbered row whose count of units differs from its
   // quantity; -1 when every one matches.
@@ -51,7 +51,7 @@ class IncomingItems {
 
  private:
   std::vector<IncomingItem> rows_;
-  std::vector<SerialUnit> units_;
+  std::vector<IncomingUnit> units_;
 };
 
 // How many units a row takes: its quantity rounded to a whole number.

@@ -108,19 +108,13 @@ qint64 insertItem(db::Transaction& t, qint64 key, const IncomingItem& item, int 
                   const AuditStamp& stamp) {
   return t
       .executeReturning(
-          "insert into NF_ENTRADA_ITENS(COD_PRODUTOS,COD_NF_ENTRADA, CL_FIS, "
-          "S_TRIB, QUANTIDADE, APR_UND, PRC_CUSTO, "
-          "VALOR_DESCONTO, SUBTOTAL,ALIQUOTA_ICMS, ALIQUOTA_IPI, "
-          "VALOR_IPI,ULTATUALCODSETORUSER,ULTATUALCODSETOR,"
-          "DATAHORA,ULTATUAL,ENABLE_NUMSERIE, REF_PRODUTOS, BASE_ICMS, "
-          "BASE_ICMS_SUBST, PERC_DESCONTO, PRODUTO, "
+          "insert into NF_ENTRADA_ITENS(COD_PRODUTOS,COD_NF_ENTRADA, CL_FIS, S_TRIB, QUANTIDADE, APR_UND, PRC_CUSTO, "
+          "VALOR_DESCONTO, SUBTOTAL,ALIQUOTA_ICMS, ALIQUOTA_IPI, VALOR_IPI,ULTATUALCODSETORUSER,ULTATUALCODSETOR,"
+          "DATAHORA,ULTATUAL,ENABLE_NUMSERIE, REF_PRODUTOS, BASE_ICMS, BASE_ICMS_SUBST, PERC_DESCONTO, PRODUTO, "
           "NUM_ITEM)\n"
-          "VALUES (:COD_PRODUTOS,:COD_NF_ENTRADA, :CL_FIS, :S_TRIB, "
-          ":QUANTIDADE, :APR_UND, :PRC_CUSTO, "
-          ":VALOR_DESCONTO, :SUBTOTAL,:ALIQUOTA_ICMS, :ALIQUOTA_IPI, "
-          ":VALOR_IPI,:ULTATUALCODSETORUSER,"
-          ":ULTATUALCODSETOR,:DATAHORA,:ULTATUAL,:ENABLE_NUMSERIE, "
-          ":REF_PRODUTOS, :BASE_ICMS, :BASE_ICMS_SUBST, "
+          "VALUES (:COD_PRODUTOS,:COD_NF_ENTRADA, :CL_FIS, :S_TRIB, :QUANTIDADE, :APR_UND, :PRC_CUSTO, "
+          ":VALOR_DESCONTO, :SUBTOTAL,:ALIQUOTA_ICMS, :ALIQUOTA_IPI, :VALOR_IPI,:ULTATUALCODSETORUSER,"
+          ":ULTATUALCODSETOR,:DATAHORA,:ULTATUAL,:ENABLE_NUMSERIE, :REF_PRODUTOS, :BASE_ICMS, :BASE_ICMS_SUBST, "
           ":PERC_DESCONTO, :PRODUTO, :NUM_ITEM)\n"
           "returning COD_NF_ENTRADA_ITENS",
           {{"COD_PRODUTOS", item.product},
@@ -159,12 +153,9 @@ void receiveIntoStock(db::Transaction& t, const IncomingItem& item, qint64 suppl
         {{"QUANTIDADE", item.quantity}, {"Cod_Produtos", item.product}});
   } else {
     t.execute(
-        "update PRODUTOS set CL_FIS = :CL_FIS, EST_ATUAL = EST_ATUAL + "
-        ":QUANTIDADE, S_TRIB = :S_TRIB, APR_UND = "
-        ":APR_UND,ALIQUOTA_ICMS=:ALIQUOTA_ICMS,ALIQUOTA_IPI=:ALIQUOTA_"
-        "IPI,PRC_CUSTO=:PRC_CUSTO\n"
-        ", COD_CLI_FORNECEDOR = :COD_CLI_FORNECEDOR, ENABLE_NUMSERIE = "
-        ":ENABLE_NUMSERIE\n"
+        "update PRODUTOS set CL_FIS = :CL_FIS, EST_ATUAL = EST_ATUAL + :QUANTIDADE, S_TRIB = :S_TRIB, APR_UND = "
+        ":APR_UND,ALIQUOTA_ICMS=:ALIQUOTA_ICMS,ALIQUOTA_IPI=:ALIQUOTA_IPI,PRC_CUSTO=:PRC_CUSTO\n"
+        ", COD_CLI_FORNECEDOR = :COD_CLI_FORNECEDOR, ENABLE_NUMSERIE = :ENABLE_NUMSERIE\n"
         "where Cod_Produtos = :Cod_Produtos",
         {{"CL_FIS", item.fiscalClass},
          {"QUANTIDADE", item.quantity},
@@ -183,14 +174,11 @@ void receiveIntoStock(db::Transaction& t, const IncomingItem& item, qint64 suppl
       {{"ULT_COMPRA", received}, {"Cod_Produtos", item.product}});
 }
 
-void insertNoteUnit(db::Transaction& t, qint64 key, qint64 itemKey, const SerialUnit& unit, const AuditStamp& stamp) {
+void insertNoteUnit(db::Transaction& t, qint64 key, qint64 itemKey, const IncomingUnit& unit, const AuditStamp& stamp) {
   t.execute(
-      "insert into NF_ENTRADA_NSERIE(COD_NF_ENTRADA_ITENS, "
-      "COD_NF_ENTRADA, NUM_SERIE,COD_PRODUTOS,"
-      "ULTATUALCODSETORUSER,ULTATUALCODSETOR,DATAHORA,ULTATUAL,GARANTIA_"
-      "POSVENDA,FIM_GARANTIA_FABRICANTE)\n"
-      "VALUES (:COD_NF_ENTRADA_ITENS, :COD_NF_ENTRADA, :NUM_SERIE, "
-      ":COD_PRODUTOS,:ULTATUALCODSETORUSER,"
+      "insert into NF_ENTRADA_NSERIE(COD_NF_ENTRADA_ITENS, COD_NF_ENTRADA, NUM_SERIE,COD_PRODUTOS,"
+      "ULTATUALCODSETORUSER,ULTATUALCODSETOR,DATAHORA,ULTATUAL,GARANTIA_POSVENDA,FIM_GARANTIA_FABRICANTE)\n"
+      "VALUES (:COD_NF_ENTRADA_ITENS, :COD_NF_ENTRADA, :NUM_SERIE, :COD_PRODUTOS,:ULTATUALCODSETORUSER,"
       ":ULTATUALCODSETOR,:DATAHORA,:ULTATUAL,:GARANTIA_POSVENDA,:FIM_"
       "GARANTIA_FABRICANTE)",
       {{"COD_NF_ENTRADA_ITENS", itemKey},
@@ -207,15 +195,12 @@ void insertNoteUnit(db::Transaction& t, qint64 key, qint64 itemKey, const Serial
                                        : db::Value()}});
 }
 
-void insertStockUnit(db::Transaction& t, qint64 key, qint64 itemKey, const IncomingItem& item, const SerialUnit& unit,
+void insertStockUnit(db::Transaction& t, qint64 key, qint64 itemKey, const IncomingItem& item, const IncomingUnit& unit,
                      const db::Value& received, const AuditStamp& stamp) {
   t.execute(
-      "insert into Produtos_NSerie (NUM_SERIE, COD_NF_ENTRADA_ITENS, "
-      "Cod_Produtos, ULTATUAL, ULTATUALCODSETORUSER,"
-      "ULTATUALCODSETOR,DATA_COMPRA,GARANTIA_POSVENDA,FIM_GARANTIA_"
-      "FABRICANTE,PRC_CUSTO,COD_NF_ENTRADA)\n"
-      "values (:NUM_SERIE, :COD_NF_ENTRADA_ITENS, :Cod_Produtos, "
-      ":ULTATUAL, :ULTATUALCODSETORUSER, "
+      "insert into Produtos_NSerie (NUM_SERIE, COD_NF_ENTRADA_ITENS, Cod_Produtos, ULTATUAL, ULTATUALCODSETORUSER,"
+      "ULTATUALCODSETOR,DATA_COMPRA,GARANTIA_POSVENDA,FIM_GARANTIA_FABRICANTE,PRC_CUSTO,COD_NF_ENTRADA)\n"
+      "values (:NUM_SERIE, :COD_NF_ENTRADA_ITENS, :Cod_Produtos, :ULTATUAL, :ULTATUALCODSETORUSER, "
       ":ULTATUALCODSETOR,:DATA_COMPRA,:GARANTIA_POSVENDA,:FIM_GARANTIA_"
       "FABRICANTE,:PRC_CUSTO,:COD_NF_ENTRADA)",
       {{"NUM_SERIE", unit.number},
@@ -273,8 +258,7 @@ const std::vector<QString>& incomingHeaderColumns() {
 db::Params headerOnSave(db::Transaction& t, qint64 supplier) {
   db::Params row{{"COD_CLI_FORNECEDOR", supplier}, {"MODELO_NF", "1A"}, {"EMITENTE_NF", "T"}};
   const auto copy = t.selectOne(
-      "Select CODCLI, NOME, ENDERECO, BAIRRO, "
-      "CIDADE, FONE, CEP, CGCCPF, INSCESTRG, UF\n"
+      "Select CODCLI, NOME, ENDERECO, BAIRRO, CIDADE, FONE, CEP, CGCCPF, INSCESTRG, UF\n"
       "from CADASTRO where codcli = :CODCLI",
       {{"CODCLI", supplier}});
   if (copy) {
@@ -300,7 +284,7 @@ void saveNoteContents(db::Transaction& t, qint64 key, bool isNew, const Incoming
   for (const IncomingItem& item : note.items) {
     const qint64 itemKey = insertItem(t, key, item, ++position, note.header, stamp);
     receiveIntoStock(t, item, note.supplier, received);
-    for (const SerialUnit& unit : note.units) {
+    for (const IncomingUnit& unit : note.units) {
       if (unit.product != item.product) continue;
       insertNoteUnit(t, key, itemKey, unit, stamp);
       // A unit of the stored note that left the stock meanwhile was sold.
@@ -341,26 +325,23 @@ std::optional<SerialConflict> serialConflict(db::Transaction& t, const QString& 
                                  {{"REFERENCIA", number}}))
     return SerialConflict{SerialConflict::ProductReference, (*product)["NOME"].toString(), {}};
   if (auto sold = t.selectOne("Select NUM_SERIE,Produto,Produtos.REFERENCIA from Pedidos_Itens\n"
-                              "LEFT OUTER JOIN PRODUTOS on (Pedidos_Itens.Cod_Produtos = "
-                              "Produtos.Cod_Produtos)\n"
+                              "LEFT OUTER JOIN PRODUTOS on (Pedidos_Itens.Cod_Produtos = Produtos.Cod_Produtos)\n"
                               "Where NUM_SERIE=:NUM_SERIE\n"
                               "Group by NUM_SERIE,Produto,Produtos.REFERENCIA",
                               {{"NUM_SERIE", number}}))
     return SerialConflict{SerialConflict::Sold, (*sold)["PRODUTO"].toString(), (*sold)["REFERENCIA"].toString()};
   if (auto unit = t.selectOne("Select "
                               "Produtos_NSerie.Cod_Produtos,Produtos_NSerie.NUM_SERIE,Produtos."
-                              "Nome,PRODUTOS.REFERENCIA from "
-                              "Produtos_NSerie\n"
-                              "LEFT OUTER JOIN PRODUTOS on (Produtos_NSerie.Cod_Produtos = "
-                              "Produtos.Cod_Produtos)\n"
+                              "Nome,PRODUTOS.REFERENCIA from Produtos_NSerie\n"
+                              "LEFT OUTER JOIN PRODUTOS on (Produtos_NSerie.Cod_Produtos = Produtos.Cod_Produtos)\n"
                               "Where (NUM_SERIE=:NUM_SERIE) or (PRODUTOS.REFERENCIA=:REFERENCIA)",
                               {{"NUM_SERIE", number}, {"REFERENCIA", number}}))
     return SerialConflict{SerialConflict::InStock, (*unit)["NOME"].toString(), (*unit)["REFERENCIA"].toString()};
   return std::nullopt;
 }
 
-std::vector<SerialUnit> storedUnits(db::Transaction& t, qint64 note) {
-  std::vector<SerialUnit> units;
+std::vector<IncomingUnit> storedUnits(db::Transaction& t, qint64 note) {
+  std::vector<IncomingUnit> units;
   for (const auto& row : t.select("select COD_PRODUTOS, NUM_SERIE, GARANTIA_POSVENDA, "
                                   "FIM_GARANTIA_FABRICANTE from NF_ENTRADA_NSERIE\n"
                                   "where COD_NF_ENTRADA = :COD_NF_ENTRADA order by "
@@ -375,10 +356,8 @@ void moveNoteStock(db::Transaction& t, qint64 note, StockDirection direction) {
   const QString sign = direction == StockDirection::In ? "+" : "-";
   t.execute("update PRODUTOS p set EST_ATUAL = EST_ATUAL " + sign +
                 "\n (select sum(i.QUANTIDADE) from NF_ENTRADA_ITENS i\n"
-                "   where i.COD_NF_ENTRADA = :COD_NF_ENTRADA and "
-                "i.COD_PRODUTOS = p.COD_PRODUTOS)\n"
-                "where p.COD_PRODUTOS in (select COD_PRODUTOS from "
-                "NF_ENTRADA_ITENS where COD_NF_ENTRADA = "
+                "   where i.COD_NF_ENTRADA = :COD_NF_ENTRADA and i.COD_PRODUTOS = p.COD_PRODUTOS)\n"
+                "where p.COD_PRODUTOS in (select COD_PRODUTOS from NF_ENTRADA_ITENS where COD_NF_ENTRADA = "
                 ":COD_NF_ENTRADA)",
             {{"COD_NF_ENTRADA", note}});
 }
@@ -389,20 +368,14 @@ void withdrawNoteUnits(db::Transaction& t, qint64 note) {
 
 void restoreNoteUnits(db::Transaction& t, qint64 note, const AuditStamp& stamp) {
   t.execute(
-      "insert into Produtos_NSerie (NUM_SERIE, COD_NF_ENTRADA_ITENS, "
-      "Cod_Produtos, ULTATUAL, ULTATUALCODSETORUSER,"
-      "ULTATUALCODSETOR,DATA_COMPRA,GARANTIA_POSVENDA,FIM_GARANTIA_FABRICANTE,"
-      "PRC_CUSTO,COD_NF_ENTRADA)\n"
-      "select n.NUM_SERIE, n.COD_NF_ENTRADA_ITENS, n.COD_PRODUTOS, :ULTATUAL, "
-      ":ULTATUALCODSETORUSER, "
-      ":ULTATUALCODSETOR, h.DATAHORA_RECEBIMENTO, n.GARANTIA_POSVENDA, "
-      "n.FIM_GARANTIA_FABRICANTE,\n"
-      "  case when i.QUANTIDADE <> 0 then cast(i.SUBTOTAL / i.QUANTIDADE as "
-      "numeric(18,4)) end, n.COD_NF_ENTRADA\n"
+      "insert into Produtos_NSerie (NUM_SERIE, COD_NF_ENTRADA_ITENS, Cod_Produtos, ULTATUAL, ULTATUALCODSETORUSER,"
+      "ULTATUALCODSETOR,DATA_COMPRA,GARANTIA_POSVENDA,FIM_GARANTIA_FABRICANTE,PRC_CUSTO,COD_NF_ENTRADA)\n"
+      "select n.NUM_SERIE, n.COD_NF_ENTRADA_ITENS, n.COD_PRODUTOS, :ULTATUAL, :ULTATUALCODSETORUSER, "
+      ":ULTATUALCODSETOR, h.DATAHORA_RECEBIMENTO, n.GARANTIA_POSVENDA, n.FIM_GARANTIA_FABRICANTE,\n"
+      "  case when i.QUANTIDADE <> 0 then cast(i.SUBTOTAL / i.QUANTIDADE as numeric(18,4)) end, n.COD_NF_ENTRADA\n"
       "from NF_ENTRADA_NSERIE n\n"
       "join NF_ENTRADA h on h.COD_NF_ENTRADA = n.COD_NF_ENTRADA\n"
-      "left join NF_ENTRADA_ITENS i on i.COD_NF_ENTRADA_ITENS = "
-      "n.COD_NF_ENTRADA_ITENS\n"
+      "left join NF_ENTRADA_ITENS i on i.COD_NF_ENTRADA_ITENS = n.COD_NF_ENTRADA_ITENS\n"
       "where n.COD_NF_ENTRADA = :COD_NF_ENTRADA\n"
       "and not exists (select 1 from Produtos_NSerie s\n"
       "  where s.NUM_SERIE = n.NUM_SERIE and s.COD_PRODUTOS = n.COD_PRODUTOS)\n"

@@ -30,13 +30,13 @@ struct IncomingItem {
 };
 
 // One serial-numbered unit received on the note.
-struct SerialUnit {
+struct IncomingUnit {
   qint64 product = 0;
   QString number;
   int customerWarrantyDays = 0;
   QDate supplierWarrantyEnd;  // invalid: no supplier warranty (stored NULL)
 
-  friend bool operator==(const SerialUnit&, const SerialUnit&) = default;
+  friend bool operator==(const IncomingUnit&, const IncomingUnit&) = default;
 };
 
 // Who changed the rows, and when.
@@ -53,7 +53,7 @@ struct IncomingNote {
   // the goods; BASE_ICMS and BASE_ICMS_SUBST are copied into every item.
   db::Params header;
   std::vector<IncomingItem> items;  // as listed, newest first: the first is item 1
-  std::vector<SerialUnit> units;
+  std::vector<IncomingUnit> units;
 };
 
 // The NF_ENTRADA columns a note's header may carry.
@@ -91,7 +91,7 @@ struct SerialConflict {
 std::optional<SerialConflict> serialConflict(db::Transaction& transaction, const QString& number);
 
 // The stored note's units, in the order they were stored.
-std::vector<SerialUnit> storedUnits(db::Transaction& transaction, qint64 note);
+std::vector<IncomingUnit> storedUnits(db::Transaction& transaction, qint64 note);
 
 // ---- the listing's commands and their building blocks
 

@@ -152,9 +152,9 @@ class PageWriter {
 
  private:
   // The heading beside the first unit, one unit a line, then a blank line.
-  void serials(const std::vector<PrintedSerial>& units) {
+  void serials(const std::vector<SerialUnit>& units) {
     for (size_t i = 0; i < units.size(); ++i) {
-      const PrintedSerial& unit = units[i];
+      const SerialUnit& unit = units[i];
       // A long list goes on over the page's end, never over its footer.
       breakPageAt(kFooterLine);
       if (i == 0) doc_.print(line_, 4, "Nº de Série Relacionados:");

@@ -87,14 +87,14 @@ class ColumnChoice {
   int remaining_ = kLineWidth;
 };
 
-struct PrintedSerial {
+struct SerialUnit {
   QString number;
   db::Value manufacturerEnd;  // FIM_GARANTIA_FABRICANTE
 };
 
 struct PrintedProduct {
   ProductFields fields;
-  std::vector<PrintedSerial> serials;
+  std::vector<SerialUnit> serials;
 };
 
 struct PrintoutPage {

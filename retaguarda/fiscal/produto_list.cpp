@@ -329,8 +329,8 @@ QString TProdutoListFrm::serialSql() const {
   return sql;
 }
 
-std::vector<PrintedSerial> TProdutoListFrm::serialUnits(const db::Value& product) const {
-  std::vector<PrintedSerial> out;
+std::vector<SerialUnit> TProdutoListFrm::serialUnits(const db::Value& product) const {
+  std::vector<SerialUnit> out;
   db::Params params{{"COD_PRODUTOS", product}};
   if (onlyWithoutWarranty()) params.set("FIM_GARANTIA_FABRICANTE", clock().now());
   for (const db::Row& row : dm().readTransaction().select(serialSql(), params))

@@ -36,7 +36,7 @@ class TProdutoListFrm : public retaguarda::listing::ListingWindow {
   bool listsSerials() const;
   bool onlyWithoutWarranty() const;
   // A listed product's serial units as the serial list shows them.
-  std::vector<PrintedSerial> serialUnits(const db::Value& product) const;
+  std::vector<SerialUnit> serialUnits(const db::Value& product) const;
 
  public slots:
   // The column picker over what was generated.

@@ -304,6 +304,12 @@ TEST_F(EntradaNfCadTest, SerialNumbersAreCheckedInTheirOrderUpToTheQuantity) {
     w->referenceEdit()->clear();
     addUnit(w, number);
   }
+  w->itemList()->setCurrentItem(w->itemList()->topLevelItem(0));
+  principal->resize(1280, 860);
+  w->parentWidget()->resize(1200, 760);
+  QTest::qWait(20);
+  if (const QString out = qEnvironmentVariable("VEXO_SCREENSHOT_DIR"); !out.isEmpty())
+    principal->grab().save(out + "/entrada-nf-serie.png");
   // The same product's number again: offered for removal.
   prompt.answers = {Answer::No};
   addUnit(w, "A-1");
@@ -325,6 +331,43 @@ TEST_F(EntradaNfCadTest, SerialNumbersAreCheckedInTheirOrderUpToTheQuantity) {
             "Cadastrar.\n\nPor favor Corrija os dados do Produto.");
   EXPECT_EQ(w->items().countOf(pump), 3);
   EXPECT_FALSE(w->onSerialPage());
+  if (const QString out = qEnvironmentVariable("VEXO_SCREENSHOT_DIR"); !out.isEmpty()) {
+    type(w->referenceEdit(), "100");
+    enter(w->referenceEdit());
+    type(w->quantityEdit(), "2");
+    type(w->priceEdit(), "12,5");
+    QTest::qWait(20);
+    principal->grab().save(out + "/entrada-nf-itens.png");
+    w->tabs()->setCurrentIndex(1);
+    QTest::qWait(20);
+    principal->grab().save(out + "/entrada-nf-impostos.png");
+  }
+}
+
+TEST_F(EntradaNfCadTest, ThePickerOffersSuppliersAndTheirStatesCodes) {
+  seed();
+  exec("insert into CFOP_CODIGO (COD_CFOP_CODIGO, DESC_OPERACAO) values (3102, 'Compra para comercialização')");
+  auto* w = openEntry();
+  click(Command::New);
+  auto codes = [&] {
+    QStringList firsts;
+    for (int i = 0; i < w->list("CFOP")->count(); ++i) firsts << w->list("CFOP")->itemData(i).toString().left(1);
+    firsts.removeDuplicates();
+    return firsts;
+  };
+  QStringList offered;
+  withModal([&] { w->pickerButton("COD_CLI_FORNECEDOR")->click(); },
+            [&](QWidget* modal) {
+              auto& picker = *picker_cast(modal);
+              for (int r = 0; picker.QrySelect()->fetchRow(r); ++r)
+                offered << picker.QrySelect()->fieldAt(r, "NOME").toString();
+              ASSERT_TRUE(picker.QrySelect()->locate("NOME", "DISTRIBUIDORA SUL"));
+              picker.OkBtnClick();
+            });
+  EXPECT_EQ(offered, (QStringList{"DISTRIBUIDORA SUL", "IMPORTADORA"})) << "customers are not suppliers";
+  EXPECT_EQ(codes(), QStringList{"1"}) << "the informant's own state";
+  chooseSupplier(w, "IMPORTADORA");
+  EXPECT_EQ(codes(), QStringList{"3"}) << "abroad";
 }
 
 }  // namespace

@@ -38,8 +38,7 @@ class EntradaNfStoreTest : public ::testing::Test {
   }
   qint64 product(const QString& reference, const QString& name, int serialFlag) {
     run("insert into PRODUTOS (REFERENCIA, NOME, TIPO_PRODUTO, EST_ATUAL, "
-        "PRC_CUSTO, PRC_VENDA, EST_MIN, "
-        "ENABLE_NUMSERIE, APR_UND) values (:R, :N, 0, 10, 1, 9.99, 0, :S, "
+        "PRC_CUSTO, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, APR_UND) values (:R, :N, 0, 10, 1, 9.99, 0, :S, "
         "'Un')",
         {{"R", reference}, {"N", name}, {"S", serialFlag}});
     return value("select COD_PRODUTOS from PRODUTOS where REFERENCIA = :R", {{"R", reference}}).toInt64();
@@ -132,8 +131,7 @@ TEST_F(EntradaNfStoreTest, NewNoteBringsItsGoodsUnitsAndPurchaseDataIn) {
   // NULL.
   EXPECT_EQ(unitsInStock(), (QStringList{"SN-1", "SN-2"}));
   auto unit = *t.selectOne(
-      "select s.FIM_GARANTIA_FABRICANTE, s.PRC_CUSTO, "
-      "s.DATA_COMPRA, i.REF_PRODUTOS from PRODUTOS_NSERIE s "
+      "select s.FIM_GARANTIA_FABRICANTE, s.PRC_CUSTO, s.DATA_COMPRA, i.REF_PRODUTOS from PRODUTOS_NSERIE s "
       "join NF_ENTRADA_ITENS i on i.COD_NF_ENTRADA_ITENS = "
       "s.COD_NF_ENTRADA_ITENS where s.NUM_SERIE = 'SN-1'");
   EXPECT_TRUE(unit[0].isNull());
@@ -183,7 +181,7 @@ TEST_F(EntradaNfStoreTest, AUnitSoldBetweenTwoSavesStaysSold) {
   n.items[0].quantity = dec("3");
   n.items[0].subtotal = dec("450");
   n.items[0].state = ItemState::Changed;
-  n.units.insert(n.units.begin(), SerialUnit{serial, "SN-3", 0, {}});
+  n.units.insert(n.units.begin(), IncomingUnit{serial, "SN-3", 0, {}});
   save(n);
   EXPECT_EQ(unitsInStock(), (QStringList{"SN-2", "SN-3"}));
   EXPECT_EQ(rows("NF_ENTRADA_NSERIE"), 3);
@@ -276,13 +274,11 @@ TEST_F(EntradaNfStoreTest, ChecksAgainstStoredNotesAndUnits) {
   EXPECT_FALSE(noteNumberTaken(t, supplier + 1, "4711"));   // another supplier's number
 
   t.execute(
-      "insert into PEDIDOS_ITENS (COD_PEDIDOS, COD_PRODUTOS, NUM_SERIE, "
-      "PRODUTO, QUANTIDADE) values (0, :P, "
+      "insert into PEDIDOS_ITENS (COD_PEDIDOS, COD_PRODUTOS, NUM_SERIE, PRODUTO, QUANTIDADE) values (0, :P, "
       "'100', 'VENDIDO', 1)",
       {{"P", serial}});
   t.execute(
-      "insert into PEDIDOS_ITENS (COD_PEDIDOS, COD_PRODUTOS, NUM_SERIE, "
-      "PRODUTO, QUANTIDADE) values (0, :P, "
+      "insert into PEDIDOS_ITENS (COD_PEDIDOS, COD_PRODUTOS, NUM_SERIE, PRODUTO, QUANTIDADE) values (0, :P, "
       "'SN-2', 'VENDIDO', 1)",
       {{"P", serial}});
   // "100" is a reference, was sold and is no unit: the reference comes first.

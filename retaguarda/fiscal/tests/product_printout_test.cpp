@@ -125,7 +125,7 @@ TEST(ProductPrintout, ALongSerialListGoesOnOverThePageEnd) {
   page.columns = {columnOf("  Nome")};
   page.serials = true;
   page.now = QDateTime(QDate(2024, 5, 10), QTime(9, 0));
-  std::vector<PrintedSerial> units;
+  std::vector<SerialUnit> units;
   for (int i = 1; i <= 60; ++i) units.push_back({QString("SN-%1").arg(i), db::Value()});
   page.products.push_back({{{"REFERENCIA", "B1"}, {"NOME", "BATERIA"}}, units});
   const textprint::TextDocument doc = productPrintout(page);

@@ -109,9 +109,9 @@ void TEntradaNFCadFrm::AdicionaNserie() {
   const QString number = reference_->text().trimmed();
   if (number.isEmpty()) return;
   IncomingUnit unit{.product = unitProduct(),
-                  .number = number,
-                  .customerWarrantyDays = customerDays_->text().toInt(),
-                  .supplierWarrantyEnd = text::parseDate(supplierDate_->text()).value_or(QDate())};
+                    .number = number,
+                    .customerWarrantyDays = customerDays_->text().toInt(),
+                    .supplierWarrantyEnd = text::parseDate(supplierDate_->text()).value_or(QDate())};
   items_.addUnit(unit);
   showUnitsOf(currentRow());
 }

@@ -6,6 +6,7 @@
 #include "retaguarda/fiscal/entrada_nf_list.h"
 #include "retaguarda/fiscal/inventario_cad.h"
 #include "retaguarda/fiscal/inventario_itens_cad.h"
+#include "retaguarda/fiscal/nf_config_frm.h"
 #include "retaguarda/fiscal/produto_list.h"
 #include "retaguarda/fiscal/sintegra_info_cad.h"
 #include "retaguarda/fiscal/sintegra_list.h"
@@ -31,6 +32,7 @@ void registerFiscalWindows() {
                                   [](ChildContext& c) -> QWidget* { return new TEntradaNFCadFrm(c); });
   retaguarda::registerChildWindow("ListagemdeVendas1", [](ChildContext& c) -> QWidget* { return new TVendaListFrm(c); });
   retaguarda::registerChildWindow("ListProdMnu", [](ChildContext& c) -> QWidget* { return new TProdutoListFrm(c); });
+  registerNfConfig();
   retaguarda::registerChildWindow("ListEntradaNotaMnu",
                                   [](ChildContext& c) -> QWidget* { return new TEntradaNFListFrm(c); });
 }

@@ -6,6 +6,7 @@
 // TEncerrantesListFrm and TVendaListFrm; "ListProdMnu" opens
 // TProdutoListFrm; "ListEntradaNotaMnu" opens TEntradaNFListFrm (target
 // vexo_fiscal).
+// "ConfigNotaMnu" shows the invoice layout, TSaidaNFConfigFrm, modally.
 namespace vexo::fiscal {
 
 void registerFiscalWindows();

@@ -52,9 +52,6 @@ int main(int argc, char** argv) {
     db::Attachment database =
         db::Attachment::connect(mirante::sessionDatabase(readConnectionSettings(config, Program::Mirante)));
     db::Transaction transaction(database);
-    // No program opens cash sessions: the island's default point of sale
-    // (CodPDV 0) starts with one open, so the demo can sell.
-    transaction.execute("insert into CAIXAOPCL (CODCAIXAOPCL, CODPDV, STATE) values (1, 0, 1)");
     mirante::sample::registerStation(transaction);  // then moves every generator past its keys
     const bool terminal = ::isatty(STDERR_FILENO);
     const auto made = mirante::sample::addMovement(transaction, plan, [terminal](int done, int total) {

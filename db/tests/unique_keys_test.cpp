@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "db/testing/fresh_database.h"
 #include "db/unique_keys.h"
@@ -90,7 +91,9 @@ TEST(UniqueKeysUpgrade, ListsTheDuplicatesAddsTheCleanKeysAndTheRestOnceMended) 
   EXPECT_TRUE(output.contains("UQ_BOMBA_ID_BOMBA (ID_BOMBA of BOMBA) not added")) << output.toStdString();
   EXPECT_TRUE(output.contains("ID_BOMBA = 3 in 2 rows (COD_BOMBA 11, 12)")) << output.toStdString();
   EXPECT_TRUE(output.contains("COD_BOMBA, ID_BICO = 11, 1 in 2 rows (COD_BICO 21, 22)")) << output.toStdString();
-  EXPECT_FALSE(output.contains("23")) << "a nozzle 1 of another pump is no duplicate";
+  // The output also names the database file, whose random name may hold any digits.
+  EXPECT_FALSE(output.contains(QRegularExpression("COD_BICO [0-9, ]*\\b23\\b")))
+      << "a nozzle 1 of another pump is no duplicate: " << output.toStdString();
   EXPECT_TRUE(output.contains("UQ_TANQUE_ID_TANQUE added")) << output.toStdString();
   EXPECT_TRUE(output.contains("UQ_PRODUTOS_REFERENCIA added")) << output.toStdString();
   {

@@ -3,6 +3,7 @@
 #include "retaguarda/core/child_catalog.h"
 #include "retaguarda/fiscal/encerrantes_list.h"
 #include "retaguarda/fiscal/entrada_nf_cad.h"
+#include "retaguarda/fiscal/entrada_nf_list.h"
 #include "retaguarda/fiscal/inventario_cad.h"
 #include "retaguarda/fiscal/inventario_itens_cad.h"
 #include "retaguarda/fiscal/nf_config_frm.h"
@@ -37,6 +38,8 @@ void registerFiscalWindows() {
   retaguarda::registerChildWindow("ListSaidaNotaMnu",
                                   [](ChildContext& c) -> QWidget* { return new TSaidaNFListFrm(c); });
   registerNfConfig();
+  retaguarda::registerChildWindow("ListEntradaNotaMnu",
+                                  [](ChildContext& c) -> QWidget* { return new TEntradaNFListFrm(c); });
 }
 
 }  // namespace vexo::fiscal

@@ -3,8 +3,9 @@
 // "CadInventario_ItensMnu" open TInventarioCadFrm and
 // TInventario_ItensCadFrm; "EntradaNotaMnu" opens TEntradaNFCadFrm; the
 // listings: "ListagemdeEncerrantes1" and "ListagemdeVendas1" open
-// TEncerrantesListFrm and TVendaListFrm; "ListProdMnu" opens TProdutoListFrm
-// (target vexo_fiscal).
+// TEncerrantesListFrm and TVendaListFrm; "ListProdMnu" opens
+// TProdutoListFrm; "ListEntradaNotaMnu" opens TEntradaNFListFrm (target
+// vexo_fiscal).
 // "ConfigNotaMnu" shows the invoice layout, TSaidaNFConfigFrm, modally.
 namespace vexo::fiscal {
 

@@ -94,8 +94,12 @@ ListingWindow::~ListingWindow() = default;
 // ------------------------------------------------------------------ building
 
 void ListingWindow::build() {
-  auto* layout = new QVBoxLayout;
-  if (description_.axis == Qt::Vertical) setLayout(layout);
+  // The panel sized on its height lies below the filters, the one sized on
+  // its width beside them, its right edge fixed.
+  QBoxLayout* layout = description_.axis == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(this))
+                                                         : new QHBoxLayout(this);
+  auto* filters = new QVBoxLayout;
+  layout->addLayout(filters, 1);
   group_ = new QGroupBox(description_.filterCaption, this);
   group_->setObjectName("GroupBox1");
   auto* form = new QGridLayout(group_);
@@ -113,8 +117,8 @@ void ListingWindow::build() {
     ++row;
   }
   form->setColumnStretch(1, 1);
-  layout->addWidget(group_);
-  layout->addStretch(1);
+  filters->addWidget(group_);
+  filters->addStretch(1);
 
   panel_ = new QFrame(this);
   panel_->setObjectName("PanelResult");
@@ -145,16 +149,7 @@ void ListingWindow::build() {
   inner->addWidget(stack_, 1);
   inner->addWidget(buildStrip());
 
-  if (description_.axis == Qt::Vertical) {
-    layout->addWidget(panel_);
-  } else {
-    // The filters on the left; the panel on the right at full height, its
-    // right edge fixed while its width changes.
-    auto* row = new QHBoxLayout;
-    row->addLayout(layout, 1);
-    row->addWidget(panel_);
-    setLayout(row);
-  }
+  layout->addWidget(panel_);
   setPanelSize(description_.limits.min);
   withdraw();
   resize(900, 640);

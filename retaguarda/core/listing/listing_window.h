@@ -230,6 +230,9 @@ class ListingWindow : public QWidget {
 
   // The splitter that holds the grid; a listing adds its detail grids to it.
   QSplitter* resultArea() const { return area_; }
+  void setStripText(const QString& text) { strip_->setText(text); }
+  // The filters' box, where a listing adds controls of its own.
+  QGroupBox* filterGroup() const { return group_; }
   // Reopens a lookup filter's list on another statement (a list that follows
   // another filter's choice).
   void relist(const QString& filter, const QString& sql, const db::Params& params = {});

@@ -222,6 +222,17 @@ bool isLetter(const QString& typed) {
 QString storedMemo(const QString& shown) { return QString(shown).replace("\n", "\r\n"); }
 QString shownMemo(const QString& stored) { return QString(stored).replace("\r\n", "\n").replace('\r', '\n'); }
 
+// Copies a picked row's column into the note's, its text cut to the note
+// column's width; a null leaves the note's value as it was.
+auto pickedColumnCopier(const data::Dataset& chosen, data::Dataset& row, const std::map<QString, int>& lengths) {
+  return [&chosen, &row, &lengths](const QString& from, const QString& to) {
+    const db::Value value = chosen.field(from);
+    if (value.isNull()) return;
+    auto it = lengths.find(to);
+    row.setField(to, it == lengths.end() ? value.toString() : value.toString().left(it->second));
+  };
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ building
@@ -1045,13 +1056,7 @@ void TSaidaNFCadFrm::Seleciona_Cliente() {
   customerEdit()->clear();
   if (!chosen->isEmpty() && !chosen->field("NOME").isNull()) {
     data::Dataset* row = mainDataset();
-    const std::map<QString, int> lengths = columnLengths(dm().IBTransaction1(), "PEDIDOS");
-    auto copy = [&](const QString& from, const QString& to) {
-      const db::Value value = chosen->field(from);
-      if (value.isNull()) return;
-      auto it = lengths.find(to);
-      row->setField(to, it == lengths.end() ? value.toString() : value.toString().left(it->second));
-    };
+    const auto copy = pickedColumnCopier(*chosen, *row, columnLengths(dm().IBTransaction1(), "PEDIDOS"));
     customerEdit()->setText(chosen->field("NOME").toString());
     copy("NOME", "NOME_DESTINATARIO");
     copy("ENDERECO", "ENDERECO_DESTINATARIO");
@@ -1093,13 +1098,7 @@ void TSaidaNFCadFrm::Seleciona_Transp() {
   carrierEdit()->clear();
   if (!chosen->isEmpty() && !chosen->field("NOME").isNull()) {
     data::Dataset* row = mainDataset();
-    const std::map<QString, int> lengths = columnLengths(dm().IBTransaction1(), "PEDIDOS");
-    auto copy = [&](const QString& from, const QString& to) {
-      const db::Value value = chosen->field(from);
-      if (value.isNull()) return;
-      auto it = lengths.find(to);
-      row->setField(to, it == lengths.end() ? value.toString() : value.toString().left(it->second));
-    };
+    const auto copy = pickedColumnCopier(*chosen, *row, columnLengths(dm().IBTransaction1(), "PEDIDOS"));
     carrierEdit()->setText(chosen->field("NOME").toString());
     copy("CGCCPF", "TRANSP_CNPJ_CPF");
     copy("ENDERECO", "TRANSP_ENDER");

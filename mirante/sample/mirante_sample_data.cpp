@@ -23,8 +23,8 @@ namespace {
   std::exit(2);
 }
 
-vexo::mirante::sample::MovementSpec parse(const QStringList& args) {
-  vexo::mirante::sample::MovementSpec plan;
+vexo::mirante::sample::MovementPlan parse(const QStringList& args) {
+  vexo::mirante::sample::MovementPlan plan;
   for (int i = 1; i < args.size(); ++i) {
     if (i + 1 >= args.size()) usage("every option needs a value");
     bool ok = false;
@@ -44,7 +44,7 @@ vexo::mirante::sample::MovementSpec parse(const QStringList& args) {
 int main(int argc, char** argv) {
   using namespace vexo;
   QCoreApplication app(argc, argv);
-  mirante::sample::MovementSpec plan = parse(app.arguments());
+  mirante::sample::MovementPlan plan = parse(app.arguments());
   // The days before today: today's movement comes from the pumps themselves.
   plan.firstDay = vexo::clock().now().date().addDays(-plan.days);
   try {

@@ -156,7 +156,7 @@ void advanceGenerators(db::Transaction& t) {
   }
 }
 
-Movement addMovement(db::Transaction& t, const MovementSpec& plan, const Progress& progress) {
+Movement addMovement(db::Transaction& t, const MovementPlan& plan, const Progress& progress) {
   Writer writer(t);
   std::mt19937 random(plan.seed);
   auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };

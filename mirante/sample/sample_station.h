@@ -64,7 +64,7 @@ void advanceGenerators(db::Transaction& transaction);
 // fuelings spread over the pumps, nozzles and attendants (some by an
 // attendant who is not registered), and island coupons with shop and fuel
 // lines. The same seed gives the same rows.
-struct MovementSpec {
+struct MovementPlan {
   QDate firstDay;
   int days = 7;
   int fuelingsPerDay = 150;
@@ -76,6 +76,6 @@ struct Movement {
   int saleItems = 0;
 };
 using Progress = std::function<void(int done, int total)>;
-Movement addMovement(db::Transaction& transaction, const MovementSpec& plan, const Progress& progress = {});
+Movement addMovement(db::Transaction& transaction, const MovementPlan& plan, const Progress& progress = {});
 
 }  // namespace vexo::mirante::sample

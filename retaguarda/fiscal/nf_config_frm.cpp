@@ -25,15 +25,15 @@ constexpr BoxRole kRoles[] = {BoxRole::Column, BoxRole::Line, BoxRole::MaxChars,
 // A number box showing three digits ("026").
 class LayoutBox : public QSpinBox {
  public:
-  LayoutBox(const NumberBoxSpec& spec, int minimum) {
-    setObjectName(spec.name);
+  LayoutBox(const NumberBoxDef& box, int minimum) {
+    setObjectName(box.name);
     setRange(minimum, kMaxBoxValue);
     setButtonSymbols(QAbstractSpinBox::NoButtons);
     setAlignment(Qt::AlignRight);
     setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 14);
-    setToolTip(roleCaption(spec.role));
+    setToolTip(roleCaption(box.role));
     QPalette pal = palette();
-    pal.setColor(QPalette::Base, roleColour(spec.role));
+    pal.setColor(QPalette::Base, roleColour(box.role));
     setPalette(pal);
     app::paintFocus(this);
   }
@@ -121,11 +121,11 @@ QWidget* TSaidaNFConfigFrm::buildGroup(LayoutGroup group) {
     } else {
       grid->addWidget(new QLabel(QString::fromUtf8(field.caption), box), row, 0);
     }
-    for (const NumberBoxSpec& spec : field.boxes) {
-      auto* number = new LayoutBox(spec, field.minimumOne ? 1 : 0);
+    for (const NumberBoxDef& def : field.boxes) {
+      auto* number = new LayoutBox(def, field.minimumOne ? 1 : 0);
       number->setParent(box);
-      boxes_[spec.name] = number;
-      grid->addWidget(number, row, 1 + int(spec.role));  // a column per role, in the legend's order
+      boxes_[def.name] = number;
+      grid->addWidget(number, row, 1 + int(def.role));  // a column per role, in the legend's order
     }
     ++row;
   }

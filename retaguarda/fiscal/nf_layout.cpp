@@ -151,7 +151,7 @@ const std::map<std::string, BoxInfo, std::less<>>& boxInfo() {
   static const auto info = [] {
     std::map<std::string, BoxInfo, std::less<>> m;
     for (const LayoutField& field : layoutFields())
-      for (const NumberBoxSpec& box : field.boxes) m[box.name] = {box.defaultValue, field.minimumOne ? 1 : 0};
+      for (const NumberBoxDef& box : field.boxes) m[box.name] = {box.defaultValue, field.minimumOne ? 1 : 0};
     return m;
   }();
   return info;
@@ -189,7 +189,7 @@ QString groupCaption(LayoutGroup group) {
 NfLayout::NfLayout() {
   for (const LayoutField& field : layoutFields()) {
     if (*field.checkBox) checks_[field.checkBox] = field.defaultChecked;
-    for (const NumberBoxSpec& box : field.boxes) values_[box.name] = box.defaultValue;
+    for (const NumberBoxDef& box : field.boxes) values_[box.name] = box.defaultValue;
   }
 }
 

@@ -23,7 +23,7 @@ namespace vexo::fiscal {
 // What a number box gives, shown by its colour in the settings window.
 enum class BoxRole { Column, Line, MaxChars, MaxLines };
 
-struct NumberBoxSpec {
+struct NumberBoxDef {
   const char* name;  // "CurrencyEdit15"
   BoxRole role;
   int defaultValue;
@@ -37,7 +37,7 @@ struct LayoutField {
   const char* checkBox;  // "CheckBox1"; empty for the item lines' shared boxes
   const char* caption;   // "Nº Nota Fiscal:"
   bool defaultChecked;
-  std::vector<NumberBoxSpec> boxes;
+  std::vector<NumberBoxDef> boxes;
   bool minimumOne = true;  // the note number, the marks and the instalments may hold 0
 };
 

@@ -23,11 +23,11 @@ const Style kItemStyle = textprint::sized(Pitch::Cpi20);
 
 enum class Side { Left, Right };
 // Where a field stands in the printing order: before the items, after them, or last.
-enum class Part { Head, Foot, Bottom };
+enum class PageArea { Head, Foot, Bottom };
 
 // A field of the note at its own line, printed when its check box is on.
 struct NoteField {
-  Part part;
+  PageArea area;
   const char* checkBox;
   const char* line;
   const char* column;
@@ -66,81 +66,81 @@ constexpr Side Le = Side::Left, Ri = Side::Right;
 // Every field but the items and the additional data, in the printing's order.
 const std::vector<NoteField>& noteFields() {
   static const std::vector<NoteField> fields = {
-      {Part::Head, "CheckBox1", "CurrencyEdit16", "CurrencyEdit15", Le, [](const Note& n) { return n.numNf; },
+      {PageArea::Head, "CheckBox1", "CurrencyEdit16", "CurrencyEdit15", Le, [](const Note& n) { return n.numNf; },
        "Nº da Nota", nullptr, kNumberStyle},
-      {Part::Head, "CheckBox25", "CurrencyEdit81", "CurrencyEdit82", Le, [](const Note&) { return QStringLiteral("[X]"); },
+      {PageArea::Head, "CheckBox25", "CurrencyEdit81", "CurrencyEdit82", Le, [](const Note&) { return QStringLiteral("[X]"); },
        "[X]", nullptr, kMarkStyle},
-      {Part::Head, "CheckBox4", "CurrencyEdit22", "CurrencyEdit23", Le, [](const Note& n) { return n.naturezaOperacao; },
+      {PageArea::Head, "CheckBox4", "CurrencyEdit22", "CurrencyEdit23", Le, [](const Note& n) { return n.naturezaOperacao; },
        "Natureza da Operação", "CurrencyEdit21"},
-      {Part::Head, "CheckBox5", "CurrencyEdit25", "CurrencyEdit26", Le, [](const Note& n) { return n.cfop; }, "CFOP"},
-      {Part::Head, "CheckBox6", "CurrencyEdit28", "CurrencyEdit29", Le, [](const Note& n) { return n.ieSubstTrib; },
+      {PageArea::Head, "CheckBox5", "CurrencyEdit25", "CurrencyEdit26", Le, [](const Note& n) { return n.cfop; }, "CFOP"},
+      {PageArea::Head, "CheckBox6", "CurrencyEdit28", "CurrencyEdit29", Le, [](const Note& n) { return n.ieSubstTrib; },
        "Inscrição Estadual"},
-      {Part::Head, "CheckBox2", "CurrencyEdit19", "CurrencyEdit20", Le, [](const Note& n) { return dateText(n.emissao); },
+      {PageArea::Head, "CheckBox2", "CurrencyEdit19", "CurrencyEdit20", Le, [](const Note& n) { return dateText(n.emissao); },
        "Data Emissão", nullptr, {}, true},
-      {Part::Head, "CheckBox52", "CurrencyEdit150", "CurrencyEdit152", Le, [](const Note& n) { return dateText(n.saida); },
+      {PageArea::Head, "CheckBox52", "CurrencyEdit150", "CurrencyEdit152", Le, [](const Note& n) { return dateText(n.saida); },
        "Data Saida/Entrada", nullptr, {}, true},
-      {Part::Head, "CheckBox63", "CurrencyEdit161", "CurrencyEdit164", Le, exitTime, "Hora Saida/Entrada", nullptr, {}, true},
-      {Part::Head, "CheckBox7", "CurrencyEdit31", "CurrencyEdit30", Le, [](const Note& n) { return n.nome; }, "Nome/Razao Soc."},
-      {Part::Head, "CheckBox8", "CurrencyEdit34", "CurrencyEdit33", Le, [](const Note& n) { return n.cnpjCpf; }, "CNPJ/CPF"},
-      {Part::Head, "CheckBox12", "CurrencyEdit37", "CurrencyEdit36", Le, [](const Note& n) { return n.endereco; }, "Endereço"},
-      {Part::Head, "CheckBox11", "CurrencyEdit40", "CurrencyEdit39", Le, [](const Note& n) { return n.bairro; },
+      {PageArea::Head, "CheckBox63", "CurrencyEdit161", "CurrencyEdit164", Le, exitTime, "Hora Saida/Entrada", nullptr, {}, true},
+      {PageArea::Head, "CheckBox7", "CurrencyEdit31", "CurrencyEdit30", Le, [](const Note& n) { return n.nome; }, "Nome/Razao Soc."},
+      {PageArea::Head, "CheckBox8", "CurrencyEdit34", "CurrencyEdit33", Le, [](const Note& n) { return n.cnpjCpf; }, "CNPJ/CPF"},
+      {PageArea::Head, "CheckBox12", "CurrencyEdit37", "CurrencyEdit36", Le, [](const Note& n) { return n.endereco; }, "Endereço"},
+      {PageArea::Head, "CheckBox11", "CurrencyEdit40", "CurrencyEdit39", Le, [](const Note& n) { return n.bairro; },
        "Bairro/Distrito"},
-      {Part::Head, "CheckBox13", "CurrencyEdit43", "CurrencyEdit42", Le, [](const Note& n) { return n.cep; }, "Cep"},
-      {Part::Head, "CheckBox9", "CurrencyEdit46", "CurrencyEdit47", Le, [](const Note& n) { return n.municipio; }, "Municipio"},
-      {Part::Head, "CheckBox10", "CurrencyEdit49", "CurrencyEdit50", Le, [](const Note& n) { return n.foneFax; }, "Fone/Fax"},
-      {Part::Head, "CheckBox67", "CurrencyEdit176", "CurrencyEdit177", Le,
+      {PageArea::Head, "CheckBox13", "CurrencyEdit43", "CurrencyEdit42", Le, [](const Note& n) { return n.cep; }, "Cep"},
+      {PageArea::Head, "CheckBox9", "CurrencyEdit46", "CurrencyEdit47", Le, [](const Note& n) { return n.municipio; }, "Municipio"},
+      {PageArea::Head, "CheckBox10", "CurrencyEdit49", "CurrencyEdit50", Le, [](const Note& n) { return n.foneFax; }, "Fone/Fax"},
+      {PageArea::Head, "CheckBox67", "CurrencyEdit176", "CurrencyEdit177", Le,
        [](const Note& n) { return dateText(n.vencimento); }, "Vencimento", nullptr, {}, true},
-      {Part::Head, "CheckBox15", "CurrencyEdit55", "CurrencyEdit54", Le, [](const Note& n) { return n.uf; }, "UF"},
-      {Part::Head, "CheckBox14", "CurrencyEdit52", "CurrencyEdit53", Le, [](const Note& n) { return n.inscEstadual; },
+      {PageArea::Head, "CheckBox15", "CurrencyEdit55", "CurrencyEdit54", Le, [](const Note& n) { return n.uf; }, "UF"},
+      {PageArea::Head, "CheckBox14", "CurrencyEdit52", "CurrencyEdit53", Le, [](const Note& n) { return n.inscEstadual; },
        "Insc.Est."},
       // Taxes and totals.
-      {Part::Foot, "CheckBox27", "CurrencyEdit86", "CurrencyEdit87", Ri, [](const Note& n) { return n.baseIcms; }, "Base ICMS"},
-      {Part::Foot, "CheckBox28", "CurrencyEdit14", "CurrencyEdit88", Ri, [](const Note& n) { return n.valorIcms; }, "Valor ICMS"},
-      {Part::Foot, "CheckBox29", "CurrencyEdit90", "CurrencyEdit91", Ri, [](const Note& n) { return n.baseIcmsSubst; },
+      {PageArea::Foot, "CheckBox27", "CurrencyEdit86", "CurrencyEdit87", Ri, [](const Note& n) { return n.baseIcms; }, "Base ICMS"},
+      {PageArea::Foot, "CheckBox28", "CurrencyEdit14", "CurrencyEdit88", Ri, [](const Note& n) { return n.valorIcms; }, "Valor ICMS"},
+      {PageArea::Foot, "CheckBox29", "CurrencyEdit90", "CurrencyEdit91", Ri, [](const Note& n) { return n.baseIcmsSubst; },
        "Base ICMS Subst."},
-      {Part::Foot, "CheckBox30", "CurrencyEdit92", "CurrencyEdit93", Ri, [](const Note& n) { return n.valorIcmsSubst; },
+      {PageArea::Foot, "CheckBox30", "CurrencyEdit92", "CurrencyEdit93", Ri, [](const Note& n) { return n.valorIcmsSubst; },
        "Valor ICMS Subst."},
-      {Part::Foot, "CheckBox31", "CurrencyEdit6", "CurrencyEdit94", Ri, [](const Note& n) { return n.valorTotalProduto; },
+      {PageArea::Foot, "CheckBox31", "CurrencyEdit6", "CurrencyEdit94", Ri, [](const Note& n) { return n.valorTotalProduto; },
        "Total Produtos"},
-      {Part::Foot, "CheckBox32", "CurrencyEdit96", "CurrencyEdit97", Ri, [](const Note& n) { return n.valorFrete; },
+      {PageArea::Foot, "CheckBox32", "CurrencyEdit96", "CurrencyEdit97", Ri, [](const Note& n) { return n.valorFrete; },
        "Valor Frete"},
-      {Part::Foot, "CheckBox33", "CurrencyEdit99", "CurrencyEdit100", Ri, [](const Note& n) { return n.valorSeguro; },
+      {PageArea::Foot, "CheckBox33", "CurrencyEdit99", "CurrencyEdit100", Ri, [](const Note& n) { return n.valorSeguro; },
        "Valor Seguro"},
-      {Part::Foot, "CheckBox34", "CurrencyEdit102", "CurrencyEdit103", Ri, [](const Note& n) { return n.outrasDespesas; },
+      {PageArea::Foot, "CheckBox34", "CurrencyEdit102", "CurrencyEdit103", Ri, [](const Note& n) { return n.outrasDespesas; },
        "Outras Despesas"},
-      {Part::Foot, "CheckBox35", "CurrencyEdit10", "CurrencyEdit11", Ri, [](const Note& n) { return n.valorIpi; }, "Valor IPI"},
-      {Part::Foot, "CheckBox36", "CurrencyEdit105", "CurrencyEdit106", Ri, [](const Note& n) { return n.valorTotalNf; },
+      {PageArea::Foot, "CheckBox35", "CurrencyEdit10", "CurrencyEdit11", Ri, [](const Note& n) { return n.valorIpi; }, "Valor IPI"},
+      {PageArea::Foot, "CheckBox36", "CurrencyEdit105", "CurrencyEdit106", Ri, [](const Note& n) { return n.valorTotalNf; },
        "Total Nota"},
       // The carrier and the goods carried.
-      {Part::Foot, "CheckBox37", "CurrencyEdit9", "CurrencyEdit107", Le, [](const Note& n) { return n.transpNome; },
+      {PageArea::Foot, "CheckBox37", "CurrencyEdit9", "CurrencyEdit107", Le, [](const Note& n) { return n.transpNome; },
        "Nome/Rz. Social", "CurrencyEdit7"},
-      {Part::Foot, "CheckBox38", "CurrencyEdit109", "CurrencyEdit110", Le, freightMark, "[1]"},
-      {Part::Foot, "CheckBox39", "CurrencyEdit112", "CurrencyEdit113", Le, [](const Note& n) { return n.transpPlaca; },
+      {PageArea::Foot, "CheckBox38", "CurrencyEdit109", "CurrencyEdit110", Le, freightMark, "[1]"},
+      {PageArea::Foot, "CheckBox39", "CurrencyEdit112", "CurrencyEdit113", Le, [](const Note& n) { return n.transpPlaca; },
        "Placa", "CurrencyEdit111"},
-      {Part::Foot, "CheckBox40", "CurrencyEdit115", "CurrencyEdit116", Le, [](const Note& n) { return n.transpPlacaUf; }, "UF"},
-      {Part::Foot, "CheckBox41", "CurrencyEdit118", "CurrencyEdit119", Le, [](const Note& n) { return n.transpCnpjCpf; },
+      {PageArea::Foot, "CheckBox40", "CurrencyEdit115", "CurrencyEdit116", Le, [](const Note& n) { return n.transpPlacaUf; }, "UF"},
+      {PageArea::Foot, "CheckBox41", "CurrencyEdit118", "CurrencyEdit119", Le, [](const Note& n) { return n.transpCnpjCpf; },
        "CNPJ/CPF", "CurrencyEdit117"},
-      {Part::Foot, "CheckBox42", "CurrencyEdit121", "CurrencyEdit122", Le, [](const Note& n) { return n.transpEndereco; },
+      {PageArea::Foot, "CheckBox42", "CurrencyEdit121", "CurrencyEdit122", Le, [](const Note& n) { return n.transpEndereco; },
        "Endereco", "CurrencyEdit120"},
-      {Part::Foot, "CheckBox43", "CurrencyEdit124", "CurrencyEdit125", Le, [](const Note& n) { return n.transpMunicipio; },
+      {PageArea::Foot, "CheckBox43", "CurrencyEdit124", "CurrencyEdit125", Le, [](const Note& n) { return n.transpMunicipio; },
        "Municipio", "CurrencyEdit123"},
-      {Part::Foot, "CheckBox44", "CurrencyEdit127", "CurrencyEdit128", Le, [](const Note& n) { return n.transpUf; }, "UF"},
-      {Part::Foot, "CheckBox45", "CurrencyEdit130", "CurrencyEdit131", Le, [](const Note& n) { return n.transpIe; },
+      {PageArea::Foot, "CheckBox44", "CurrencyEdit127", "CurrencyEdit128", Le, [](const Note& n) { return n.transpUf; }, "UF"},
+      {PageArea::Foot, "CheckBox45", "CurrencyEdit130", "CurrencyEdit131", Le, [](const Note& n) { return n.transpIe; },
        "Ins. Est.", "CurrencyEdit129"},
-      {Part::Foot, "CheckBox46", "CurrencyEdit133", "CurrencyEdit134", Ri, [](const Note& n) { return n.transpQuantidade; },
+      {PageArea::Foot, "CheckBox46", "CurrencyEdit133", "CurrencyEdit134", Ri, [](const Note& n) { return n.transpQuantidade; },
        "Quantidade"},
-      {Part::Foot, "CheckBox47", "CurrencyEdit136", "CurrencyEdit137", Le, [](const Note& n) { return n.transpEspecie; },
+      {PageArea::Foot, "CheckBox47", "CurrencyEdit136", "CurrencyEdit137", Le, [](const Note& n) { return n.transpEspecie; },
        "Especie", "CurrencyEdit135"},
-      {Part::Foot, "CheckBox48", "CurrencyEdit139", "CurrencyEdit140", Le, [](const Note& n) { return n.transpMarca; },
+      {PageArea::Foot, "CheckBox48", "CurrencyEdit139", "CurrencyEdit140", Le, [](const Note& n) { return n.transpMarca; },
        "Marca", "CurrencyEdit138"},
-      {Part::Foot, "CheckBox49", "CurrencyEdit142", "CurrencyEdit143", Ri, [](const Note& n) { return n.transpNumero; },
+      {PageArea::Foot, "CheckBox49", "CurrencyEdit142", "CurrencyEdit143", Ri, [](const Note& n) { return n.transpNumero; },
        "Numero"},
-      {Part::Foot, "CheckBox50", "CurrencyEdit145", "CurrencyEdit146", Ri, [](const Note& n) { return n.transpPesoBruto; },
+      {PageArea::Foot, "CheckBox50", "CurrencyEdit145", "CurrencyEdit146", Ri, [](const Note& n) { return n.transpPesoBruto; },
        "Peso Bruto"},
-      {Part::Foot, "CheckBox51", "CurrencyEdit148", "CurrencyEdit149", Ri, [](const Note& n) { return n.transpPesoLiquido; },
+      {PageArea::Foot, "CheckBox51", "CurrencyEdit148", "CurrencyEdit149", Ri, [](const Note& n) { return n.transpPesoLiquido; },
        "Peso Liquido"},
       // The note number again, at the foot of the form.
-      {Part::Bottom, "CheckBox68", "CurrencyEdit181", "CurrencyEdit180", Le, [](const Note& n) { return n.numNf; },
+      {PageArea::Bottom, "CheckBox68", "CurrencyEdit181", "CurrencyEdit180", Le, [](const Note& n) { return n.numNf; },
        "Nº da Nota", nullptr, kNumberStyle},
   };
   return fields;
@@ -179,10 +179,10 @@ void place(TextDocument& page, Side align, int line, int column, const QString& 
     page.printRight(line, column, text, style);
 }
 
-// The fields of one part that the layout switches on, with their texts (or samples).
-void printFields(TextDocument& page, const NfLayout& layout, Part part, const Note* note) {
+// The fields of one area of the page that the layout switches on, with their texts (or samples).
+void printFields(TextDocument& page, const NfLayout& layout, PageArea area, const Note* note) {
   for (const NoteField& f : noteFields()) {
-    if (f.part != part || !layout.checked(f.checkBox)) continue;
+    if (f.area != area || !layout.checked(f.checkBox)) continue;
     QString text = note ? f.text(*note) : QString::fromUtf8(f.sample);
     if (note && f.onlyWhenFilled && text.isEmpty()) continue;
     if (note && f.cut) text = text.left(layout.value(f.cut));
@@ -230,30 +230,30 @@ textprint::PageSetup invoicePage(const QString& title) {
 TextDocument outgoingNotePage(const OutgoingNoteTexts& note, const NfLayout& layout,
                               std::function<void(const QString&)> refuse) {
   TextDocument page(invoicePage(QStringLiteral("Nota Fiscal ") + note.numNf.trimmed()), std::move(refuse));
-  printFields(page, layout, Part::Head, &note);
+  printFields(page, layout, PageArea::Head, &note);
   const int firstLine = layout.value(kFirstItemLine);
   const int rows = std::min(int(note.items.size()), layout.value(kItemLimit));
   for (int i = 0; i < rows; ++i) printItem(page, layout, firstLine + i, &note.items[size_t(i)]);
   if (layout.checked(kDiscount) && !note.desconto.isEmpty())
     page.printRight(firstLine + rows, layout.value(kDiscountColumn), QStringLiteral("Desconto (-): ") + note.desconto);
-  printFields(page, layout, Part::Foot, &note);
+  printFields(page, layout, PageArea::Foot, &note);
   printMemo(page, layout, note.dadosAdicionais);
-  printFields(page, layout, Part::Bottom, &note);
+  printFields(page, layout, PageArea::Bottom, &note);
   return page;
 }
 
 TextDocument layoutSamplePage(const NfLayout& layout, std::function<void(const QString&)> refuse) {
   TextDocument page(invoicePage(QStringLiteral("Configuração :: Campos da Nota Fiscal")), std::move(refuse));
-  printFields(page, layout, Part::Head, nullptr);
+  printFields(page, layout, PageArea::Head, nullptr);
   // The mark stands at "Entrada" in the preview when only that one is on.
   if (!layout.checked("CheckBox25") && layout.checked("CheckBox26"))
     page.print(layout.value("CurrencyEdit83"), layout.value("CurrencyEdit84"), QStringLiteral("[X]"), kMarkStyle);
   const int line = layout.value(kFirstItemLine);
   printItem(page, layout, line, nullptr);
   if (layout.checked(kDiscount)) page.printRight(line + 1, layout.value(kDiscountColumn), QStringLiteral("Desconto"));
-  printFields(page, layout, Part::Foot, nullptr);
+  printFields(page, layout, PageArea::Foot, nullptr);
   printMemo(page, layout, QStringList(layout.value(kMemoMaxLines) + 1, QStringLiteral("Dados Adicionais")));
-  printFields(page, layout, Part::Bottom, nullptr);
+  printFields(page, layout, PageArea::Bottom, nullptr);
   return page;
 }
 

@@ -40,7 +40,7 @@ class Recording : public ::testing::Test {
   }
   ~Recording() override { db.close(); }
 
-  // The Part-sized example: 20.5 L at 2.459 for 50.41 on nozzle 2 of pump 1.
+  // A typical sale: 20.5 L at 2.459 for 50.41 on nozzle 2 of pump 1.
   Fueling fueling(int nozzle = 2) const {
     Fueling f;
     f.pump = 1;

@@ -14,7 +14,7 @@ TEST(NfLayout, TableHoldsEveryControlOnceWithItsDefault) {
   std::set<std::string> checks, boxes;
   for (const LayoutField& field : layoutFields()) {
     if (*field.checkBox) EXPECT_TRUE(checks.insert(field.checkBox).second) << field.checkBox;
-    for (const NumberBoxSpec& box : field.boxes) EXPECT_TRUE(boxes.insert(box.name).second) << box.name;
+    for (const NumberBoxDef& box : field.boxes) EXPECT_TRUE(boxes.insert(box.name).second) << box.name;
   }
   EXPECT_EQ(checks.size(), 68u);
   EXPECT_EQ(boxes.size(), 185u);

@@ -6,6 +6,8 @@
 // when no fueling is left (exit code 0), or after the number of orders
 // given after "ns".
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -35,6 +37,16 @@ class YesPrompt final : public ui::Prompt {
   }
 };
 
+// With VEXO_SALE_RUN_BARRIER set, the fueling taken waits there until that
+// file exists, so that two islands close their orders at one moment.
+void waitAtTheBarrier() {
+  const QString barrier = qEnvironmentVariable("VEXO_SALE_RUN_BARRIER");
+  if (barrier.isEmpty()) return;
+  YesPrompt::said("tomado", {});
+  QDeadlineTimer deadline(30000);
+  while (!QFile::exists(barrier) && !deadline.hasExpired()) QTest::qWait(2);
+}
+
 // One order of the first waiting fueling of pump 1; false when none is left.
 bool sellOneFueling(ilha::TVendaFrm& sale) {
   bool taken = false, asked = false;
@@ -48,6 +60,7 @@ bool sellOneFueling(ilha::TVendaFrm& sale) {
   picker.stop();
   taken = !sale.order().isEmpty();
   if (!taken) return false;
+  waitAtTheBarrier();
   QTest::keyClick(sale.Edit1, Qt::Key_Return);
   for (int i = 0; i < 3; ++i) QTest::keyClick(sale.DBComboBox1, Qt::Key_Down);
   const QString litres = sale.order().rows().front().sub[ilha::sub::Quantidade];

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <random>
 
@@ -149,6 +150,45 @@ TEST_F(IslandFigures, KilledAtRandomMomentsOfItsClosingsItNeitherLosesNorDoubles
   EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 0) << "every fueling sold in the end";
   EXPECT_EQ(scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(), kills + 4);
   expectOneOrderPerCoupon(island.environment().value("VEXO_PROGRAM_DIR"));
+}
+
+TEST_F(IslandFigures, TwoIslandsOnOneFuelingSellItOnceTheOtherRefusedBeforePrinting) {
+  const int races = setting("VEXO_ISLAND_RACES", 3);
+  QTemporaryDir shared;
+  vexo::testing::ProgramRun first(ISLAND_SALE_RUN, *fresh.server()), second(ISLAND_SALE_RUN, *fresh.server());
+  int single = 0, refusedBeforePrinting = 0;
+  for (int r = 0; r < races; ++r) {
+    const QString barrier = shared.filePath(QString("juntos-%1").arg(r));
+    fuelings(1);
+    QString said[2];
+    vexo::testing::ProgramRun* islands[2] = {&first, &second};
+    for (auto* island : islands) {
+      island->environment().insert("VEXO_SALE_RUN_BARRIER", barrier);
+      island->start({"ns", "1"});
+    }
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(waitForLine(*islands[i], said[i], "tomado", 30000)) << said[i].toStdString();
+    QFile(barrier).open(QIODevice::WriteOnly);  // both close their orders now
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(waitForLine(*islands[i], said[i], "fim", 60000)) << said[i].toStdString();
+      islands[i]->process().waitForFinished();
+    }
+    static const QRegularExpression soldLine("^vendido ", QRegularExpression::MultilineOption);
+    const int sold = said[0].count(soldLine) + said[1].count(soldLine);
+    const bool refused = said[0].contains("outra ilha") || said[1].contains("outra ilha") ||
+                         said[0].contains("já foi vendido") || said[1].contains("já foi vendido");
+    single += sold == 1;
+    refusedBeforePrinting += refused;
+    EXPECT_EQ(sold, 1) << said[0].toStdString() << said[1].toStdString();
+    EXPECT_TRUE(refused) << said[0].toStdString() << said[1].toStdString();
+  }
+  std::printf("races: %d, single sales: %d, the other island refused before printing: %d\n", races, single,
+              refusedBeforePrinting);
+  // One coupon per race, each on the island that sold.
+  const int coupons = closedCoupons(first.environment().value("VEXO_PROGRAM_DIR") + "/ECF/bobina.txt").size() +
+                      closedCoupons(second.environment().value("VEXO_PROGRAM_DIR") + "/ECF/bobina.txt").size();
+  EXPECT_EQ(coupons, races);
+  EXPECT_EQ(scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(), races);
+  EXPECT_EQ(scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
 }
 
 }  // namespace

@@ -230,6 +230,29 @@ TEST_F(SaleScreen, FuelingPickerLeavesOutTheFuelingsInTheOrderAndTakesTheAttenda
   EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from BICOENC_TEMP").toInt(), 3) << "the picker writes nothing";
 }
 
+// The pump boxes come from every waiting fueling, not only from the rows the
+// grid has read: 250 fuelings of pump 1 ahead of pump 2's.
+TEST_F(SaleScreen, FuelingPickerBoxesShowEveryPumpWithAWaitingFuelingOf250) {
+  sql("delete from BICOENC_TEMP");
+  for (int i = 0; i < 250; ++i) fueling(1, 1, "10.000", "5.890", "58.90");
+  fueling(2, 2, "5.000", "5.890", "29.45");
+  dm.IBTransaction1().commitRetaining();
+  key(window->DBLookupComboBox1, Qt::Key_Return);
+  withPicker<TVendaBicoEnc_TempListFrm>([&] { key(window->Edit1, Qt::Key_F7); }, [&](TVendaBicoEnc_TempListFrm& p) {
+    for (int pump : {1, 2}) {
+      SCOPED_TRACE(pump);
+      const bool bySql = dm.IBTransaction1()
+                             .scalar(QString("select count(*) from BICOENC_TEMP where COD_BICOENC_TEMP > 0 and "
+                                             "ID_BOMBA = %1").arg(pump))
+                             .toInt() > 0;
+      EXPECT_EQ(p.pumpWaiting(pump - 1), bySql);
+    }
+    key(p.Edit2, Qt::Key_F2);
+  });
+  ASSERT_EQ(window->order().rowCount(), 1);
+  EXPECT_EQ(window->order().rows()[0].quantity, *Decimal::parse("5")) << "pump 2's fueling";
+}
+
 TEST_F(SaleScreen, CustomerPickerRefusesBlockedCustomers) {
   sql("insert into CADASTRO (CODCLI, NOME, BLOQUEADO) values (1, 'Transportes Alfa', 0)");
   sql("insert into CADASTRO (CODCLI, NOME, BLOQUEADO) values (2, 'Transportes Beta', 1)");

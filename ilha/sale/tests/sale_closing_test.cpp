@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "platform/ecf/bemafi32.h"
+#include "shared/config/config_file.h"
 #include "ilha/sale/sale_closing.h"
 #include "ilha/sale/testing/island_database_fixture.h"
 #include "ilha/sale/sale_booking.h"
@@ -29,12 +30,7 @@ class Closing : public vexo::ilha::testing::IslandDatabaseFixture {
     sql("insert into CAIXAOPCL (CODCAIXAOPCL, CODPDV, STATE) values (11, 3, 1)");
     sql("insert into CAIXAOPCL (CODCAIXAOPCL, CODPDV, STATE) values (12, 5, 0)");
     dm.IBTransaction1().commitRetaining();
-    PrinterSettings settings;
-    settings.model = model;
-    dispatcher = std::make_unique<PrinterDispatcher>(settings);
-    dispatcher->ECF_Inicializa();
-    dispatcher->ECF_Abre_Porta();
-    closing = std::make_unique<SaleClosing>(ClosingSetup{&dm, dispatcher.get(), codPdv, "T01", [](int) {}});
+    usePrinter(model, codPdv);
     SaleCatalog catalog(dm.IBTransaction1(), "T01");
     sale.order.addProduct(*catalog.productByReference("789"), *Decimal::parse("2"));
     sale.attendant = 1;
@@ -42,8 +38,56 @@ class Closing : public vexo::ilha::testing::IslandDatabaseFixture {
     sale.paymentKind = 3;  // "3 - Cartão"
     sale.customerLabel = "Venda Avulso.";
   }
+  // The point of sale with printer model Model (the FI's library loaded from the build).
+  void usePrinter(int model, int codPdv = 3) {
+    PrinterSettings settings;
+    settings.model = model;
+    PrinterLibraries libraries;
+    libraries.fi1 = &fi1;
+    dispatcher = std::make_unique<PrinterDispatcher>(settings, libraries);
+    dispatcher->ECF_Inicializa();
+    dispatcher->ECF_Abre_Porta();
+    closing = std::make_unique<SaleClosing>(ClosingSetup{&dm, dispatcher.get(), codPdv, "T01", [](int) {}});
+  }
   int orders() { return dm.IBTransaction1().scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(); }
+  QString journal() { return dir.read("ECF/bobina.txt"); }
+
+  LoadedBematechFi1Library fi1{MP20FI32_LIBRARY};
 };
+
+TEST_F(Closing, APrinterSwitchedOffGivesOneBoxOnEveryModelAndNothingIsKept) {
+  open(kBematechFi2);
+  ecf::bemafi::printer().faults().set("Desligada", "1");
+  for (int model : {kBematechFi1, kBematechFi2, kZanthusQz1000, kSwedaIfs7000}) {
+    SCOPED_TRACE(model);
+    usePrinter(model);
+    prompt.boxes.clear();
+    prompt.answers = {Answer::Yes};
+    EXPECT_EQ(closing->close(sale), SaleClosing::Outcome::NotPrinted);
+    EXPECT_EQ(prompt.texts(), (QStringList{"Fechar Pedido e Imprimir Cupom Fiscal?",
+                                           "O ECF não responde.\rVerifique se a impressora está ligada e conectada e "
+                                           "tente novamente."}));
+    EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
+  }
+  EXPECT_EQ(orders(), 0);
+  EXPECT_FALSE(journal().contains("CUPOM FISCAL"));
+}
+
+// The FI and Sweda coupons read [ECF] MsgP as they print, whatever
+// EnableMsgP says; the FI II's is the one read at start.
+TEST_F(Closing, ThePromotionalLineOfEachModel) {
+  open(kBematechFi2);
+  Config(dir.text() + "/VexoPostoConfig.ini").writeBool("ECF", "EnableMsgP", false);
+  for (int model : {kBematechFi1, kBematechFi2, kSwedaIfs7000}) {
+    SCOPED_TRACE(model);
+    usePrinter(model);
+    const QString line = QString("Volte sempre %1").arg(model);
+    Config(dir.text() + "/VexoPostoConfig.ini").writeString("ECF", "MsgP", line);
+    prompt.answers = {Answer::Yes};
+    ASSERT_EQ(closing->close(sale), SaleClosing::Outcome::Booked) << prompt.texts().join(" / ").toStdString();
+    EXPECT_EQ(journal().contains(line), model != kBematechFi2);
+  }
+}
 
 TEST_F(Closing, AClosedSessionRefusesWithItsBoxAndKeepsTheOrder) {
   open(kGeneralGp2000, 5);

@@ -171,6 +171,19 @@ TEST_F(SaleScreen, KeyRoadOfASaleWithAShopProductASerialUnitAndAFueling) {
   EXPECT_EQ(dm.IBTransaction1().scalar("select DESCONTO from PEDIDOS where MODELO_NF = '2D'").toDecimal(), *Decimal::parse("10.22"));
 }
 
+// A serial unit typed with quantity 0 is sold as one unit after the box.
+TEST_F(SaleScreen, ASerialUnitWithQuantityZeroGoesOnWithOne) {
+  key(window->DBLookupComboBox1, Qt::Key_Return);
+  type(window->Edit1, "SN-0001");
+  key(window->Edit1, Qt::Key_Return);
+  retype(window->CurrencyEdit5, "0");
+  key(window->CurrencyEdit5, Qt::Key_Return);
+  EXPECT_EQ(prompt.boxes.back().text, "Só Pode ser vendido um Produto com Nº de Série de cada vez.");
+  ASSERT_EQ(window->order().rowCount(), 1);
+  EXPECT_EQ(window->order().rows()[0].quantity, *Decimal::parse("1"));
+  EXPECT_EQ(window->order().total(), *Decimal::parse("199.00"));
+}
+
 TEST_F(SaleScreen, QuantityZeroRemovesAndF8CancelsTheOrder) {
   key(window->DBLookupComboBox1, Qt::Key_Return);
   key(window->Edit1, Qt::Key_F8);

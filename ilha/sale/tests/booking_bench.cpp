@@ -72,8 +72,9 @@ class BookingBench : public ::testing::Test {
                    "CAIXAOPCL where (CODPDV = :P))",
                    {{"P", 3}});
     const int key = reserve
-                        .executeReturning("insert into ILHA_RESERVA (CODPDV, MODELO_ECF, COO_ESPERADO, DATAHORA, "
-                                          "PEDIDO) values (3, 1, :C, current_timestamp, :T) returning COD_ILHA_RESERVA",
+                        .executeReturning("insert into ILHA_RESERVA (CODPDV, ESTACAO, MODELO_ECF, COO_ESPERADO, "
+                                          "DATAHORA, PEDIDO) values (3, 'ilha', 1, :C, current_timestamp, :T) "
+                                          "returning COD_ILHA_RESERVA",
                                           {{"C", i}, {"T", QString(600, 'x')}})[0]
                         .toInt();
     reserve.execute("insert into ILHA_RESERVA_ITENS (COD_ILHA_RESERVA, COD_BICOENC_TEMP) values (:R, :C)",
@@ -85,6 +86,7 @@ class BookingBench : public ::testing::Test {
     reserve.commit();
 
     db::Transaction book(station);
+    book.selectOne("select COD_ILHA_RESERVA from ILHA_RESERVA where COD_ILHA_RESERVA = :K with lock", {{"K", key}});
     book.execute("delete from ILHA_RESERVA where COD_ILHA_RESERVA = :K", {{"K", key}});
     book.scalar("Select CODCAIXAOPCL from CAIXAOPCL where codcaixaopcl in (Select max(codcaixaopcl) from CAIXAOPCL "
                 "where (CODPDV = :P))",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
 
 #include "platform/ecf/bemafi32.h"
 #include "shared/config/config_file.h"
@@ -71,6 +72,27 @@ TEST_F(Closing, APrinterSwitchedOffGivesOneBoxOnEveryModelAndNothingIsKept) {
   }
   EXPECT_EQ(orders(), 0);
   EXPECT_FALSE(journal().contains("CUPOM FISCAL"));
+}
+
+// Only this island's own reservations, and only once their sale is no
+// longer under way, are settled against its printer.
+TEST_F(Closing, AReservationUnderWayOrOfAnotherIslandIsLeftAlone) {
+  open(kBematechFi2);
+  const int coo = ecf::bemafi::printer().memory().value().coo;
+  SaleBooking underWay(dm.IBDatabase1(), {&sale.order, 1, sale.paymentKind, sale.customerLabel, 3});
+  underWay.reserve(kBematechFi2, coo + 1);  // its coupon would be printing now
+  EXPECT_TRUE(closing->settlePending());
+  EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_RESERVA").toInt(), 1) << "not released meanwhile";
+  underWay.book();
+  EXPECT_EQ(orders(), 1);
+
+  SaleBooking(dm.IBDatabase1(), {&sale.order, 1, sale.paymentKind, sale.customerLabel, 3})
+      .reserve(kBematechFi2, coo + 1);
+  sql("update ILHA_RESERVA set ESTACAO = 'outra-maquina:/opt/vexo'");
+  dm.IBTransaction1().commitRetaining();
+  EXPECT_TRUE(closing->settlePending());
+  EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_RESERVA").toInt(), 1)
+      << "another island's sale is settled by its own printer";
 }
 
 // The FI and Sweda coupons read [ECF] MsgP as they print, whatever
@@ -144,7 +166,7 @@ TEST_F(Closing, APrintedOrderWhoseBookingFailsIsBookedLaterWithoutASecondCoupon)
 TEST_F(Closing, ALeftReservationIsSettledByThePrintersCouponNumberAndState) {
   struct Case {
     const char* name;
-    int couponCommands;  // 0 none sent; 1 opened; 2 opened and an item; 3 closed
+    int couponCommands;  // 0 none sent; 2 opened with an item; 3 closed
     int orders, reservations, couponsAdded;
     bool openAfter;
   };
@@ -160,9 +182,12 @@ TEST_F(Closing, ALeftReservationIsSettledByThePrintersCouponNumberAndState) {
     const int ordersBefore = orders();
     SaleBooking(dm.IBDatabase1(), {&sale.order, 1, sale.paymentKind, sale.customerLabel, 3})
         .reserve(kBematechFi2, before + 1);
-    if (c.couponCommands >= 1) ASSERT_EQ(Bematech_FI_AbreCupom(""), 1);
-    if (c.couponCommands >= 2) ASSERT_EQ(Bematech_FI_VendeItem("789", "Oleo", "T01", "F", "0020000", 3, "25900", "$", "0000"), 1);
-    if (c.couponCommands >= 3) ASSERT_EQ(Bematech_FI_FechaCupom("Cartao", "D", "$", "0000", "5180", ""), 1);
+    // The coupon as far as the kill let it go.
+    const std::vector<std::function<int()>> commands{
+        [] { return Bematech_FI_AbreCupom(""); },
+        [] { return Bematech_FI_VendeItem("789", "Oleo", "T01", "F", "0020000", 3, "25900", "$", "0000"); },
+        [] { return Bematech_FI_FechaCupom("Cartao", "D", "$", "0000", "5180", ""); }};
+    for (int i = 0; i < c.couponCommands && i < 3; ++i) ASSERT_EQ(commands[i](), 1);
 
     EXPECT_TRUE(closing->settlePending());
     EXPECT_TRUE(closing->settlePending()) << "a second settlement finds nothing";

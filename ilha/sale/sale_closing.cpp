@@ -5,7 +5,7 @@
 
 #include "ilha/sale/sale_booking.h"
 #include "ilha/sale/venda_frm.h"
-#include "retaguarda/core/registration/decimal_edit.h"
+#include "shared/widgets/decimal_edit.h"
 #include "shared/log/audit_log.h"
 #include "shared/text/format.h"
 #include "shared/ui/prompt.h"

@@ -131,7 +131,7 @@ void TVendaBicoEnc_TempListFrm::AtualizaTela() {
     if (n >= 1 && n <= kPumpBoxes) BoxBomba[n - 1]->show();
   }
   const data::Dataset* fuelings = QryBicoEnc_Temp->dataset();
-  for (int r = 0; r < fuelings->rowCount(); ++r) {
+  for (int r = 0; r < fuelings->fetchedRowCount(); ++r) {
     const int n = fuelings->fieldAt(r, "ID_BOMBA").toInt();
     if (n >= 1 && n <= kPumpBoxes) waiting_[n - 1] = true;
   }

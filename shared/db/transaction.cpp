@@ -16,6 +16,11 @@ TransactionState::~TransactionState() { end(); }
 
 void TransactionState::end() noexcept {
   if (!handle) return;
+  if (attachment && attachment->dead) {  // nothing goes over a dead connection
+    keepAside(handle);
+    handle = nullptr;
+    return;
+  }
   Status status;
   try {
     handle->rollback(&status);  // frees the interface when it succeeds

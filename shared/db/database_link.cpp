@@ -1,0 +1,129 @@
+#include "shared/db/database_link.h"
+
+#include <ibase.h>  // iberror.h needs its types
+#include <iberror.h>
+
+namespace vexo::db {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr Clock::time_point kNoDeadline = Clock::time_point::max();
+
+// The cause's codes, with the network error that makes it a lost connection.
+std::vector<std::intptr_t> lostCodes(const DbError& cause) {
+  std::vector<std::intptr_t> codes = cause.codes();
+  if (!cause.isConnectionLost()) codes.push_back(isc_network_error);
+  return codes;
+}
+
+const DbError& silence() {
+  static const DbError error(QStringLiteral("the database server does not answer"), 0, {isc_net_read_err});
+  return error;
+}
+
+}  // namespace
+
+LinkDown::LinkDown(const DbError& cause, bool newOutage, bool interrupted)
+    : DbError(cause.message(), cause.sqlCode(), lostCodes(cause), cause.sqlState()),
+      newOutage_(newOutage),
+      interrupted_(interrupted) {}
+
+DatabaseLink::DatabaseLink(Connect connect, LinkOptions options)
+    : connect_(std::move(connect)), options_(options) {}
+
+DatabaseLink::DatabaseLink(Attachment connected, Connect connect, LinkOptions options)
+    : connect_(std::move(connect)), options_(options), database_(std::move(connected)) {}
+
+DatabaseLink::~DatabaseLink() {
+  {
+    std::lock_guard lock(watchMutex_);
+    stopping_ = true;
+  }
+  watchWake_.notify_all();
+  if (watcher_.joinable()) watcher_.join();
+}
+
+bool DatabaseLink::down() const { return down_; }
+
+void DatabaseLink::run(const Work& work) {
+  std::lock_guard lock(runMutex_);
+  if (!database_.isOpen() && !connectIfDue())
+    throw LinkDown(lastCause_, !std::exchange(outageTold_, true), false);
+  for (bool again : {false, true}) {
+    try {
+      runWatched(work, again);
+      if (silent_) drop(silence());  // cut just as it ended: the work is done, the connection is not
+      return;
+    } catch (const DbError& error) {
+      if (!silent_ && !error.isConnectionLost()) throw;
+      const bool silent = silent_;
+      drop(silent ? silence() : error);
+      // A server that answers again (a restart) gets the work once more, on
+      // a new connection; a silent link would hold that attempt too.
+      if (silent || again || !connectIfDue()) throw LinkDown(lastCause_, !std::exchange(outageTold_, true), true);
+    } catch (...) {
+      if (!silent_) throw;
+      drop(silence());
+      throw LinkDown(lastCause_, !std::exchange(outageTold_, true), true);
+    }
+  }
+}
+
+void DatabaseLink::runWatched(const Work& work, bool again) {
+  {
+    std::lock_guard lock(watchMutex_);
+    silent_ = false;
+    deadline_ = Clock::now() + options_.silenceLimit;
+    if (!watcher_.joinable()) watcher_ = std::thread([this] { watch(); });
+  }
+  watchWake_.notify_all();
+  struct Unwatch {
+    DatabaseLink& link;
+    ~Unwatch() {
+      std::lock_guard lock(link.watchMutex_);
+      link.deadline_ = kNoDeadline;
+    }
+  } unwatch{*this};
+  work(database_, again);
+}
+
+bool DatabaseLink::connectIfDue() {
+  if (down_ && Clock::now() < nextAttempt_) return false;
+  try {
+    database_ = connect_();
+    down_ = false;
+    outageTold_ = false;
+    return true;
+  } catch (const DbError& error) {
+    lastCause_ = error;
+  }
+  down_ = true;
+  nextAttempt_ = Clock::now() + options_.retryInterval;
+  return false;
+}
+
+void DatabaseLink::drop(const DbError& cause) {
+  database_.abort();  // a connection found dead may still hold its socket
+  database_.abandon();
+  database_ = Attachment();
+  lastCause_ = cause;
+  down_ = true;
+  nextAttempt_ = Clock::now();  // the next run tries a new connection at once
+}
+
+void DatabaseLink::watch() {
+  std::unique_lock lock(watchMutex_);
+  while (!stopping_) {
+    if (deadline_ == kNoDeadline) {
+      watchWake_.wait(lock);
+    } else if (Clock::now() >= deadline_) {
+      deadline_ = kNoDeadline;
+      silent_ = true;
+      database_.abort();  // the run's call fails at once
+    } else {
+      watchWake_.wait_until(lock, deadline_);
+    }
+  }
+}
+
+}  // namespace vexo::db

@@ -3,6 +3,8 @@
 #include <ibase.h>  // iberror.h needs its types
 #include <iberror.h>
 
+#include "shared/db/transaction.h"
+
 namespace vexo::db {
 namespace {
 
@@ -14,6 +16,17 @@ std::vector<std::intptr_t> lostCodes(const DbError& cause) {
   std::vector<std::intptr_t> codes = cause.codes();
   if (!cause.isConnectionLost()) codes.push_back(isc_network_error);
   return codes;
+}
+
+std::int64_t scalarOf(const Attachment& database, const char* sql, const Params& params = {}) {
+  Transaction tr(database);
+  const std::int64_t value = tr.scalar(sql, params).toInt64();
+  tr.commit();
+  return value;
+}
+
+std::int64_t currentConnection(const Attachment& database) {
+  return scalarOf(database, "select CURRENT_CONNECTION from RDB$DATABASE");
 }
 
 const DbError& silence() {
@@ -84,6 +97,7 @@ void DatabaseLink::runWatched(const Work& work, bool again) {
       link.deadline_ = kNoDeadline;
     }
   } unwatch{*this};
+  if (!connectionId_) connectionId_ = currentConnection(database_);  // the connection the program made
   work(database_, again);
 }
 
@@ -91,18 +105,39 @@ bool DatabaseLink::connectIfDue() {
   if (down_ && Clock::now() < nextAttempt_) return false;
   try {
     database_ = connect_();
+    endCutConnection();
     down_ = false;
     outageTold_ = false;
     return true;
   } catch (const DbError& error) {
     lastCause_ = error;
+    database_ = Attachment();
   }
   down_ = true;
   nextAttempt_ = Clock::now() + options_.retryInterval;
   return false;
 }
 
+void DatabaseLink::endCutConnection() {
+  auto scalar = [this](const char* sql, const Params& params) { return scalarOf(database_, sql, params); };
+  connectionId_ = currentConnection(database_);
+  const std::int64_t cut = std::exchange(cutConnection_, 0);
+  if (!cut) return;
+  // A program may end its own connections; the server then rolls back what
+  // the cut one had not committed. Each look is a transaction of its own:
+  // the monitoring tables hold still within one.
+  const Params id{{"id", cut}};
+  Transaction end(database_);
+  end.execute("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :id", id);
+  end.commit();
+  for (int look = 0; look < 40; ++look) {
+    if (scalar("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :id", id) == 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 void DatabaseLink::drop(const DbError& cause) {
+  if (silent_) cutConnection_ = connectionId_;
   database_.abort();  // a connection found dead may still hold its socket
   database_.abandon();
   database_ = Attachment();
@@ -111,15 +146,24 @@ void DatabaseLink::drop(const DbError& cause) {
   nextAttempt_ = Clock::now();  // the next run tries a new connection at once
 }
 
+void DatabaseLink::interrupt() {
+  std::lock_guard lock(watchMutex_);
+  if (deadline_ != kNoDeadline) cutRun();
+}
+
+void DatabaseLink::cutRun() {
+  deadline_ = kNoDeadline;
+  silent_ = true;
+  database_.abort();  // the run's call fails at once
+}
+
 void DatabaseLink::watch() {
   std::unique_lock lock(watchMutex_);
   while (!stopping_) {
     if (deadline_ == kNoDeadline) {
       watchWake_.wait(lock);
     } else if (Clock::now() >= deadline_) {
-      deadline_ = kNoDeadline;
-      silent_ = true;
-      database_.abort();  // the run's call fails at once
+      cutRun();
     } else {
       watchWake_.wait_until(lock, deadline_);
     }

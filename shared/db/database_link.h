@@ -25,6 +25,10 @@
 //   answers again (a restart), a new connection is made at once and the
 //   work runs once more on it (`again`); a silent link waits for the next
 //   run.
+// - A connection cut from this side may still be alive on the server, with
+//   the cut run's statements on their way to it (a stalled router passes
+//   them on when it recovers). The new connection first ends it there, so
+//   that what the cut run left is done or undone before the work runs again.
 // - While there is no connection, each run first tries a new one: the first
 //   run after a drop at once, later ones at most every `retryInterval`
 //   (LinkDown meanwhile, without trying).
@@ -36,6 +40,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -91,6 +96,10 @@ class DatabaseLink {
   // otherwise.
   void run(const Work& work);
 
+  // Cuts the run under way at once, as the watch does with a silent link
+  // (for a program that ends); nothing when no run is under way.
+  void interrupt();
+
   // Between a lost connection and the next one made.
   bool down() const;
   // The connection as it is now (not open while down), for the thread that
@@ -101,8 +110,10 @@ class DatabaseLink {
  private:
   void runWatched(const Work& work, bool again);
   bool connectIfDue();
+  void endCutConnection();
   void drop(const DbError& cause);
   void watch();
+  void cutRun();  // with watchMutex_ held
 
   Connect connect_;
   LinkOptions options_;
@@ -110,6 +121,8 @@ class DatabaseLink {
   bool down_ = false;        // a connection was lost; no new one yet
   bool outageTold_ = false;  // LinkDown with newOutage() was thrown for this outage
   std::atomic<bool> silent_{false};  // the watch cut the run under way
+  std::int64_t connectionId_ = 0;     // the server's CURRENT_CONNECTION of database_
+  std::int64_t cutConnection_ = 0;    // a connection cut from this side, to end on the server
   DbError lastCause_{QStringLiteral("not connected to the database yet")};
   std::chrono::steady_clock::time_point nextAttempt_{};
 

@@ -108,6 +108,7 @@ void Transaction::commitRetaining() {
 
 void Transaction::rollback() {
   if (!state_->handle) return;
+  if (state_->attachment->dead) return state_->end();  // the server rolls back a dead connection's work
   finishTransaction(*state_, [](ITransaction* t, Status& s) { t->rollback(&s); });
 }
 

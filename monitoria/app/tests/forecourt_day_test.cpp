@@ -17,7 +17,7 @@
 #include "monitoria/app/pump_box.h"
 #include "monitoria/app/pump_info_frm.h"
 #include "monitoria/app/tests/monitor_fixture.h"
-#include "monitoria/forecourt/bicoenc_recorder.h"
+#include "monitoria/forecourt/recording_queue.h"
 #include "monitoria/forecourt/tests/station_rows.h"
 #include "platform/report/render.h"
 #include "shared/data/data_module.h"
@@ -67,7 +67,10 @@ class ForecourtDay : public ::testing::Test {
       tr.commit();
     }
     dm.connectDatabase(fresh.embedded());
-    recorder = std::make_unique<BicoencRecorder>(dm.IBDatabase1());
+    // The program's recorder, on a connection of its own: the test reads
+    // through the data module's meanwhile.
+    recorder = std::make_unique<RecordingQueue>(db::Attachment::connect(fresh.embedded()),
+                                                [p = fresh.embedded()] { return db::Attachment::connect(p); });
     db::Attachment database = dm.IBDatabase1();
     window = std::make_unique<TMonitoriaFrm>(zelt.api(), *recorder, loadStation(database),
                                              MonitorOptions{{}, [database] { return readFuels(database); }});
@@ -118,7 +121,7 @@ class ForecourtDay : public ::testing::Test {
   LoadedZelt32 zelt;
   HookedPrompt prompt;
   data::TDM1 dm{data::TDM1::Build::Monitoria};
-  std::unique_ptr<BicoencRecorder> recorder;
+  std::unique_ptr<RecordingQueue> recorder;
   std::unique_ptr<TMonitoriaFrm> window;
 };
 

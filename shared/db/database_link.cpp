@@ -127,12 +127,18 @@ void DatabaseLink::endCutConnection() {
   // the cut one had not committed. Each look is a transaction of its own:
   // the monitoring tables hold still within one.
   const Params id{{"id", cut}};
-  Transaction end(database_);
-  end.execute("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :id", id);
-  end.commit();
-  for (int look = 0; look < 40; ++look) {
-    if (scalar("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :id", id) == 0) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  try {
+    Transaction end(database_);
+    end.execute("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :id", id);
+    end.commit();
+    for (int look = 0; look < 40; ++look) {
+      if (scalar("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :id", id) == 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  } catch (const DbError& error) {
+    // Refused (a login that may not end it): the server ends it when it
+    // notices the socket gone. Only a lost connection fails the attempt.
+    if (error.isConnectionLost()) throw;
   }
 }
 

@@ -3,9 +3,13 @@
 // simulator with pumps in every state. Fuelings are recorded while the
 // windows are open, and the main window, the other windows and the report
 // pages are saved as pictures (build/tests/screenshots) for a look.
+#include <ibase.h>  // iberror.h needs its types
+#include <iberror.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -19,6 +23,7 @@
 #include "monitoria/app/tests/monitor_fixture.h"
 #include "monitoria/forecourt/recording_queue.h"
 #include "monitoria/forecourt/tests/station_rows.h"
+#include "monitoria/forecourt/zelt_utils.h"
 #include "platform/report/render.h"
 #include "shared/data/data_module.h"
 #include "shared/db/db.h"
@@ -162,6 +167,20 @@ TEST_F(ForecourtDay, FuelingsAreRecordedWhileTheWindowsAreOpenAndThePicturesAreS
   window->GBoxBomba1Click(2);
   onModal<TPresetBicoFrm>([&](TPresetBicoFrm& w) { save(w, "preset.png"); });
   window->BitBtn3->click();
+
+  // A recording failure's notice: not modal, the poll goes on beneath it.
+  const QString failure = SaleFailureToStr(3, db::DbError("lock conflict on no wait transaction", 0, {isc_lock_conflict}));
+  emit window->monitor()->OnNotice(3, failure);
+  QMessageBox* notice = window->notice(3);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(notice->windowModality(), Qt::NonModal);
+  EXPECT_EQ(notice->text(), failure);
+  EXPECT_EQ(window->noticesShown(), QStringList{failure});
+  save(*notice, "notice-recording-failure.png");
+  sim.forecourt().liftNozzle(2, 1);
+  EXPECT_TRUE(shows(2, '2')) << "polled and authorised with the notice open";
+  notice->close();
 
   save(allPumpsReport(*window->monitor()), "report-all-pumps.png");
   save(legendReport(window->logoPath()), "report-legend.png");

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <memory>
 
 #include "db/testing/fresh_database.h"
@@ -28,6 +29,8 @@ using sim::PumpState;
 using testing::waitFor;
 
 const QString kOutage = "Conexão com a Base de Dados perdida.";
+
+long long ms(Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
 
 class MonitoriaOverAProxy : public ::testing::Test {
  protected:
@@ -109,9 +112,12 @@ TEST_F(MonitoriaOverAProxy, ASilentDatabaseIsFoundWithinFifteenSecondsWhileThePo
   sim.clearCommands();
   customer(3, 5000);
   ASSERT_TRUE(monitor->waitForErrorOutput(QRegularExpression(kOutage)).hasMatch());
-  EXPECT_LT(Clock::now() - ended, 15s) << "the silent link is found";
+  const auto found = Clock::now() - ended;
+  EXPECT_LT(found, 15s) << "the silent link is found";
   ASSERT_TRUE(waitFor([&] { return Clock::now() - stalled > 20s; }, 30000));
   EXPECT_GT(stateRequests(), 40) << "the poll never waited on the database";
+  std::cout << "silent link found " << ms(found) << " ms after the sale's end; " << stateRequests()
+            << " state requests in the rest of the 20 s stall\n";
   EXPECT_EQ(state(1), PumpState::EndOfSale) << "unconfirmed until recorded";
   EXPECT_EQ(state(3), PumpState::EndOfSale);
 
@@ -140,6 +146,7 @@ TEST_F(MonitoriaOverAProxy, ARowHeldElsewhereDelaysOnlyItsOwnPumpsSale) {
     const auto ended = Clock::now();
     ASSERT_TRUE(waitFor([&] { return fuelings(pump) == 1; }, 5000)) << pump;
     EXPECT_LT(Clock::now() - ended, 1s) << "pump " << pump << " is recorded at once";
+    std::cout << "pump " << pump << " recorded " << ms(Clock::now() - ended) << " ms after its end, pump 1's row held\n";
   }
   ASSERT_TRUE(monitor->waitForErrorOutput(QRegularExpression("Bomba 01: o abastecimento não pôde ser gravado")).hasMatch());
   EXPECT_EQ(fuelings(1), 0);

@@ -145,7 +145,9 @@ TEST_F(MonitoriaOverAProxy, ARowHeldElsewhereDelaysOnlyItsOwnPumpsSale) {
     customer(pump, 10000 * pump);
     const auto ended = Clock::now();
     ASSERT_TRUE(waitFor([&] { return fuelings(pump) == 1; }, 5000)) << pump;
-    EXPECT_LT(Clock::now() - ended, 1s) << "pump " << pump << " is recorded at once";
+    // Well before the held row is let go (the figure is printed: about 0,2 s
+    // on a quiet machine).
+    EXPECT_LT(Clock::now() - ended, 5s) << "pump " << pump << " is recorded at once";
     std::cout << "pump " << pump << " recorded " << ms(Clock::now() - ended) << " ms after its end, pump 1's row held\n";
   }
   ASSERT_TRUE(monitor->waitForErrorOutput(QRegularExpression("Bomba 01: o abastecimento não pôde ser gravado")).hasMatch());

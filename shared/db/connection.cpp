@@ -2,6 +2,7 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -55,6 +56,7 @@ AttachmentState::~AttachmentState() { close(); }
 
 void AttachmentState::abandon() noexcept {
   dead = true;
+  dropPrepared();  // over the dead link their release only fails
   for (auto& weak : transactions)
     if (auto t = weak.lock()) t->end();  // kept aside, no rollback
   transactions.clear();
@@ -64,6 +66,7 @@ void AttachmentState::abandon() noexcept {
 
 void AttachmentState::close() noexcept {
   if (dead) return abandon();
+  dropPrepared();
   for (auto& weak : transactions)
     if (auto t = weak.lock()) t->end();
   transactions.clear();
@@ -79,8 +82,34 @@ void AttachmentState::close() noexcept {
 }
 
 IAttachment* AttachmentState::open() const {
-  if (!handle) throw DbError(QStringLiteral("the database connection is closed"));
+  if (!handle) throw DbError(QStringLiteral("Base de Dados não conectada"));
   return handle;
+}
+
+std::unique_ptr<PreparedStatement> AttachmentState::takePrepared(const QString& sql) {
+  std::lock_guard lock(idleMutex_);
+  auto it = std::find_if(idle_.begin(), idle_.end(), [&](const auto& p) { return p->sql == sql; });
+  if (it == idle_.end()) return nullptr;
+  std::unique_ptr<PreparedStatement> found = std::move(*it);
+  idle_.erase(it);
+  return found;
+}
+
+void AttachmentState::keepPrepared(std::unique_ptr<PreparedStatement> statement) noexcept {
+  if (!handle) return;  // a closed connection keeps nothing
+  std::unique_ptr<PreparedStatement> oldest;
+  std::lock_guard lock(idleMutex_);
+  idle_.push_front(std::move(statement));
+  if (idle_.size() > kIdleStatements) {
+    oldest = std::move(idle_.back());  // freed after the lock
+    idle_.pop_back();
+  }
+}
+
+void AttachmentState::dropPrepared() noexcept {
+  std::list<std::unique_ptr<PreparedStatement>> dropped;
+  std::lock_guard lock(idleMutex_);
+  dropped.swap(idle_);
 }
 
 }  // namespace detail

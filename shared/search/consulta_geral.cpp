@@ -10,11 +10,12 @@
 #include "shared/db/error.h"
 #include "shared/log/audit_log.h"
 #include "shared/ui/prompt.h"
+#include "shared/ui/error_message.h"
 
 namespace vexo::search {
 namespace {
 
-const QString kErrorTitle = QStringLiteral("Atenção :: Erro");
+using ui::kErrorTitle;
 
 MatchMode modeAt(int index) {
   switch (index) {
@@ -121,7 +122,7 @@ void TConsultaGeralListFrm::BitBtn2Click() {
     Edit1->setFocus();
     return;
   }
-  const int rows = query_->rowCount();
+  const int rows = query_->fetchedRowCount();
   if (program_ != Program::Ilha || rows == 0) status_->setText(foundText(rows));
 }
 
@@ -139,12 +140,12 @@ void TConsultaGeralListFrm::reportSearchFailure(const std::exception& error) {
                          ui::Icon::Error);
     return;
   }
-  const QString detail = dbError ? dbError->message() : QString::fromUtf8(error.what());
+  const ui::ErrorText reason = ui::errorText(error);
   const QString text = dbError && dbError->isConnectionLost()
                            ? "Impossível realizar a consulta: conexão com o banco de dados perdida...\n"
                              "Verifique o Servidor e as conexões de rede e tente novamente."
-                           : "Impossível realizar a consulta:\n" + detail;
-  WriteErrorLog("Consulta incorreta", "Impossível realizar a consulta #13 " + detail);
+                           : "Impossível realizar a consulta:\n" + reason.message;
+  WriteErrorLog("Consulta incorreta", "Impossível realizar a consulta #13 " + reason.cause);
   ui::prompt().message(kErrorTitle, text, ui::Icon::Error);
 }
 
@@ -172,7 +173,7 @@ void TConsultaGeralListFrm::rebuildGrid() {
   model_->follow(DBGrid1->selectionModel());
   delete oldSelection;
   delete oldModel;
-  if (query_->rowCount() > 0)
+  if (query_->fetchedRowCount() > 0)
     DBGrid1->selectionModel()->setCurrentIndex(model_->index(query_->currentRow(), 0),
                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
@@ -189,12 +190,12 @@ void TConsultaGeralListFrm::DBGrid1TitleClick(int columnIndex) {
     query_->close();
     sortClause_ = toggledSort(sortClause_, config_.fields[columnIndex]);
     openQuery();
-  } catch (const db::DbError& error) {
-    ui::prompt().message(kErrorTitle, error.message(), ui::Icon::Error);
+  } catch (const std::exception& error) {
+    ui::reportError("Consulta incorreta: ordenação por " + config_.fields[columnIndex], error);
   }
 }
 
-void TConsultaGeralListFrm::DtsQryConsultaDataChange() { status_->setText(browsingText(query_->rowCount())); }
+void TConsultaGeralListFrm::DtsQryConsultaDataChange() { status_->setText(browsingText(query_->fetchedRowCount())); }
 
 // ------------------------------------------------------------------ picking
 

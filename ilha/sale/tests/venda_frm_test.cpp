@@ -214,7 +214,7 @@ TEST_F(SaleScreen, FuelingPickerLeavesOutTheFuelingsInTheOrderAndTakesTheAttenda
   key(window->DBLookupComboBox1, Qt::Key_Return);
   int listed = -1;
   withPicker<TVendaBicoEnc_TempListFrm>([&] { key(window->Edit1, Qt::Key_F7); }, [&](TVendaBicoEnc_TempListFrm& p) {
-    listed = p.QryBicoEnc_Temp->dataset()->rowCount();
+    listed = p.QryBicoEnc_Temp->dataset()->fetchedRowCount();
     EXPECT_TRUE(p.BoxBomba[0]->isVisibleTo(&p));
     EXPECT_TRUE(p.BoxBomba[1]->isVisibleTo(&p));
     EXPECT_FALSE(p.BoxBomba[2]->isVisibleTo(&p)) << "no pump 3";
@@ -227,7 +227,7 @@ TEST_F(SaleScreen, FuelingPickerLeavesOutTheFuelingsInTheOrderAndTakesTheAttenda
   const QString taken = window->order().rows()[0].sub[sub::CodBicoEncTemp];
 
   withPicker<TVendaBicoEnc_TempListFrm>([&] { key(window->Edit1, Qt::Key_F7); }, [&](TVendaBicoEnc_TempListFrm& p) {
-    listed = p.QryBicoEnc_Temp->dataset()->rowCount();
+    listed = p.QryBicoEnc_Temp->dataset()->fetchedRowCount();
     for (int r = 0; r < listed; ++r)
       EXPECT_NE(p.QryBicoEnc_Temp->dataset()->fieldAt(r, "COD_BICOENC_TEMP").toString(), taken);
     key(p.Edit2, Qt::Key_F2);  // pump 2's other fueling, whose attendant is 0
@@ -274,7 +274,7 @@ TEST_F(SaleScreen, CustomerPickerRefusesBlockedCustomers) {
   picker.show();
   type(picker.Edit1, "transportes");
   key(picker.Edit1, Qt::Key_Return);
-  ASSERT_EQ(picker.QryClientes->dataset()->rowCount(), 3);
+  ASSERT_EQ(picker.QryClientes->dataset()->fetchedRowCount(), 3);
   EXPECT_EQ(picker.DBGrid1->model()->index(1, 1).data().toString(), " - Bloqueado -");
   EXPECT_EQ(picker.DBGrid1->model()->index(0, 1).data().toString(), " - Normal - ");
 
@@ -316,7 +316,7 @@ TEST_F(SaleScreen, ProductPickerSearchesSortsAndPicks) {
   EXPECT_FALSE(picker.QryProdutos->opened());
   type(picker.Edit3, "o");
   key(picker.Edit3, Qt::Key_Return);
-  ASSERT_EQ(picker.QryProdutos->dataset()->rowCount(), 2) << "names containing the text, any case";
+  ASSERT_EQ(picker.QryProdutos->dataset()->fetchedRowCount(), 2) << "names containing the text, any case";
   EXPECT_EQ(picker.QryProdutos->dataset()->fieldAt(0, "NOME").toString(), "Óleo de motor");
   key(picker.Edit3, Qt::Key_Return);
   EXPECT_TRUE(picker.DBGrid1->hasFocus()) << "a repeated search goes to the grid";
@@ -336,7 +336,7 @@ TEST_F(SaleScreen, ProductPickerSearchesSortsAndPicks) {
 
   type(picker.Edit2, "78");
   key(picker.Edit2, Qt::Key_Return);
-  ASSERT_EQ(picker.QryProdutos->dataset()->rowCount(), 1);
+  ASSERT_EQ(picker.QryProdutos->dataset()->fetchedRowCount(), 1);
   picker.pick();
   EXPECT_EQ(window->Edit1->text(), "789");
   EXPECT_FALSE(picker.isVisible());

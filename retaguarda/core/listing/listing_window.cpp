@@ -19,6 +19,7 @@
 #include "shared/search/select_frm.h"
 #include "shared/text/format.h"
 #include "shared/ui/prompt.h"
+#include "shared/ui/error_message.h"
 
 namespace vexo::retaguarda::listing {
 namespace {
@@ -274,10 +275,10 @@ void ListingWindow::fillLookup(FilterControls& c) {
   QSignalBlocker quiet(c.combo);
   c.combo->clear();
   c.combo->addItem(QString());
-  c.list->fetchAll();  // a drop-down list offers every row
-  for (int row = 0; row < c.list->rowCount(); ++row)
+  c.list->forEachRow([&](int row) {  // a drop-down list offers every row
     c.combo->addItem(data::displayText(c.list->fieldAt(row, c.filter.list.showField)),
                      QVariant::fromValue<qlonglong>(c.list->fieldAt(row, c.filter.list.keyField).toInt64()));
+  });
   const int again = chosen.isValid() ? c.combo->findData(chosen) : 0;
   c.combo->setCurrentIndex(std::max(again, 0));
 }
@@ -413,9 +414,7 @@ Statement ListingWindow::statement() const {
 // ----------------------------------------------------------------- commands
 
 void ListingWindow::showError(const std::exception& error) const {
-  const auto* dbError = dynamic_cast<const db::DbError*>(&error);
-  ui::prompt().message("Atenção :: Erro", dbError ? dbError->message() : QString::fromUtf8(error.what()),
-                       ui::Icon::Error);
+  ui::reportError("Falha na listagem \"" + windowTitle() + "\"", error);
 }
 
 bool ListingWindow::checkPeriod() {
@@ -548,6 +547,9 @@ void ListingWindow::Imprimir() {
     std::optional<report::Report> printed;
     {
       ui::BusyCursor busy;
+      // The grid reads its rows as it scrolls; the report and its totals
+      // are built over all of them.
+      if (query_->isActive()) query_->fetchAll();
       printed = report();
     }
     if (printed) showReport(*printed, context_.mainWindow());

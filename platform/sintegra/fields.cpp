@@ -43,6 +43,12 @@ QString alpha(const QString& value, int width) {
   return folded.left(width).leftJustified(width, u' ');
 }
 
+QString whole(const QString& label, const QString& value, int width) {
+  const QString folded = alpha(value.trimmed(), width + 1);
+  if (!folded.at(width).isSpace()) refuse(label, "código maior que o campo", value.trimmed());
+  return folded.left(width);
+}
+
 QString digits(const QString& label, const QString& value, int width) {
   QString d = withoutPunctuation(value);
   if (!allDigits(d)) refuse(label, "valor não numérico", value);

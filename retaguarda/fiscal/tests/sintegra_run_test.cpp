@@ -79,17 +79,17 @@ TEST_F(SintegraRunTest, Record90CountsEveryTypeOfTheFile) {
   EXPECT_EQ(run(march(inventory())), SintegraRun::Outcome::Done);
   const QStringList lines = fileLines(target);
   // Ten pairs: the pair 99 goes on a second record 90.
-  ASSERT_EQ(lines.size(), 2 + 3 + 2 + 2 + 3 + 1 + 4 + 1 + 2 + 3 + 2);
+  ASSERT_EQ(lines.size(), 2 + 3 + 2 + 1 + 3 + 1 + 4 + 1 + 2 + 3 + 2);
   const QString informant = "90" + QString("12345678000195") + X("110042490114", 14);
-  EXPECT_EQ(lines[23], informant +
-                           X("50" + N(3, 8) + "51" + N(2, 8) + "53" + N(2, 8) + "54" + N(3, 8) + "55" + N(1, 8) + "60" +
+  EXPECT_EQ(lines[22], informant +
+                           X("50" + N(3, 8) + "51" + N(2, 8) + "53" + N(1, 8) + "54" + N(3, 8) + "55" + N(1, 8) + "60" +
                                  N(4, 8) + "70" + N(1, 8) + "74" + N(2, 8) + "75" + N(3, 8),
                              95) +
                            "2");
-  EXPECT_EQ(lines[24], informant + X("99" + N(25, 8), 95) + "2");
+  EXPECT_EQ(lines[23], informant + X("99" + N(24, 8), 95) + "2");
   EXPECT_TRUE(logged("4 Registro(s) tipo 60 gerado(s) com sucesso.", LogColour::Green));
   EXPECT_TRUE(logged("Arquivo de saída existente excluído: " + target, LogColour::Red));
-  EXPECT_EQ(totals.written, 25 - 1);
+  EXPECT_EQ(totals.written, 24 - 1);
 }
 
 TEST_F(SintegraRunTest, ARefusedRecordIsLoggedWithItsFieldsAndTheFileIsStillWritten) {

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "db/sintegra_indexes.h"
 #include "db/summaries.h"
 #include "shared/db/error.h"
 #include "shared/db/sql_parameters.h"
@@ -113,6 +114,7 @@ void createStationDatabase(const ConnectionParams& params, const CreateOptions& 
   Attachment attachment = Attachment::create(params, options);
   try {
     runScript(attachment, stationScript() + u'\n' + summariesScript(), progress);
+    addSintegraIndexes(attachment);
   } catch (const DbError&) {
     try {
       attachment.dropDatabase();

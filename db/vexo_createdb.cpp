@@ -21,7 +21,8 @@
 //       nozzle numbers and product references, listing first the rows that
 //       share a value (a key whose table has such rows is left out, and the
 //       tool ends with status 1), and the daily summaries of the movement,
-//       filled from the rows already there. The database may be in use
+//       filled from the rows already there, and the indexes the SINTEGRA
+//       file reads a month by. The database may be in use
 //       meanwhile. With --server the login comes from ISC_USER and
 //       ISC_PASSWORD; without it the file is opened here as SYSDBA (or --owner).
 #include <grp.h>
@@ -39,6 +40,7 @@
 
 #include "db/station_database.h"
 #include "db/unique_keys.h"
+#include "db/sintegra_indexes.h"
 #include "db/summaries.h"
 #include "platform/os/ini_profile.h"
 #include "platform/os/paths.h"
@@ -213,6 +215,9 @@ int upgrade(const Options& o) {
   UniqueKeysReport keys = addUniqueKeys(attachment);
   std::cerr << describe(keys).toStdString();
   upgradeSummaries(attachment);
+  const QStringList indexes = addSintegraIndexes(attachment);
+  if (indexes.isEmpty()) std::cerr << "SINTEGRA indexes: already there\n";
+  else std::cerr << "SINTEGRA indexes added: " << indexes.join(", ").toStdString() << "\n";
   attachment.close();
   std::cout << o.path.toStdString() << "\n";
   return keys.refused.empty() ? 0 : 1;

@@ -1,5 +1,7 @@
 #include "retaguarda/fiscal/sintegra_records.h"
 
+#include <map>
+
 #include "platform/sintegra/records.h"
 #include "shared/text/format.h"
 
@@ -160,11 +162,6 @@ QStringList noteColumns(const NoteTable& t) {
 QString selectNote(const NoteTable& t) {
   return "SELECT " + QString::number(t.incoming) + " INCOMING, " + noteColumns(t).join(", ");
 }
-QString groupByNote(const NoteTable& t) {
-  QStringList expressions;
-  for (const QString& column : noteColumns(t)) expressions << column.section(u' ', 0, 0);
-  return " GROUP BY " + expressions.join(", ");
-}
 QString ofTheMonth(const NoteTable& t, const QString& models) {
   return " WHERE N." + t.date + " BETWEEN :datahora_ini AND :datahora_fim AND N.MODELO_NF IN " + models;
 }
@@ -173,61 +170,138 @@ QString bothKinds(const std::function<QString(const NoteTable&)>& select) {
   return select(kNoteTables[0]) + "\nUNION ALL\n" + select(kNoteTables[1]);
 }
 
-// The notes of the models, in the order of their dates (outgoing first on
-// the same moment).
-QString notesByDate(const QString& models, const QString& condition = {}) {
-  return "SELECT * FROM (\n" + bothKinds([&](const NoteTable& t) {
-           return selectNote(t) + " FROM " + t.table + " N" + ofTheMonth(t, models) + condition;
-         }) +
-         "\n) ORDER BY DOC_DATE, INCOMING, DOC_KEY";
-}
+// The items of note N. The "+ 0" keeps the engine from reading every item
+// and looking its note up: it reads the month's notes by their date and
+// their items by their note, whatever the index statistics say.
+QString itemsOf(const NoteTable& t) { return "I." + t.key + " = N." + t.key + " + 0"; }
 
-// The notes with one row per ICMS rate of their items (a note without items
-// has one row without rate), numbered within the note, with the sum of what
-// the items carry.
-QString rateGroupsByDate() {
-  const QString groups = bothKinds([](const NoteTable& t) {
-    return selectNote(t) +
-           ", I.ALIQUOTA_ICMS GROUP_RATE, SUM(I.SUBTOTAL) GROUP_SUBTOTAL, SUM(COALESCE(I.VALOR_IPI, 0)) GROUP_IPI, "
-           "SUM(I.BASE_ICMS) GROUP_BASE_ICMS, SUM(I.VALOR_ICMS) GROUP_VALOR_ICMS FROM " +
-           t.table + " N LEFT JOIN " + t.items + " I ON I." + t.key + " = N." + t.key + ofTheMonth(t, kFiveModels) +
-           groupByNote(t) + ", I.ALIQUOTA_ICMS";
+// The engine sorts whole rows at their declared widths, which costs more
+// than the reading: the queries below leave the order to sortRows, and
+// group only by narrow keys.
+
+// The notes of the models, in no order.
+QString notesOfTheMonth(const QString& models, const QString& condition = {}) {
+  return bothKinds([&](const NoteTable& t) {
+    return selectNote(t) + " FROM " + t.table + " N" + ofTheMonth(t, models) + condition;
   });
-  return "SELECT G.*, ROW_NUMBER() OVER (PARTITION BY INCOMING, DOC_KEY ORDER BY GROUP_RATE) GROUP_NO, "
-         "SUM(COALESCE(GROUP_SUBTOTAL, 0) + GROUP_IPI) OVER (PARTITION BY INCOMING, DOC_KEY) ITEMS_TOTAL FROM (\n" +
-         groups + "\n) G ORDER BY DOC_DATE, INCOMING, DOC_KEY, GROUP_RATE";
 }
 
-// The items of the notes: outgoing notes, then incoming ones, each by date.
+// The sums of the items of each note per ICMS rate.
+QString rateGroupsOfTheMonth() {
+  return bothKinds([](const NoteTable& t) {
+    return "SELECT " + QString::number(t.incoming) + " INCOMING, I." + t.key +
+           " DOC_KEY, I.ALIQUOTA_ICMS GROUP_RATE, SUM(I.SUBTOTAL) GROUP_SUBTOTAL, SUM(COALESCE(I.VALOR_IPI, 0)) "
+           "GROUP_IPI, SUM(I.BASE_ICMS) GROUP_BASE_ICMS, SUM(I.VALOR_ICMS) GROUP_VALOR_ICMS FROM " +
+           t.table + " N JOIN " + t.items + " I ON " + itemsOf(t) + ofTheMonth(t, kFiveModels) +
+           " GROUP BY I." + t.key + ", I.ALIQUOTA_ICMS";
+  });
+}
+
+// The items of the notes, in no order.
 QString itemsOfTheNotes() {
   return bothKinds([](const NoteTable& t) {
-           return "SELECT " + QString::number(t.incoming) + " INCOMING, N." + t.key + " DOC_KEY, I." + t.itemKey +
-                  " ITEM_KEY, N.CNPJ_" + t.party + " CNPJ, N.MODELO_NF, N.SERIE_NF, N.NUM_NF, N.CFOP, N." + t.date +
-                  " DOC_DATE, I.S_TRIB, I.NUM_ITEM, I.REF_PRODUTOS, I.QUANTIDADE, I.SUBTOTAL, I.VALOR_DESCONTO, "
-                  "I.BASE_ICMS, I.BASE_ICMS_SUBST, I.VALOR_IPI, I.ALIQUOTA_ICMS FROM " +
-                  t.table + " N JOIN " + t.items + " I ON I." + t.key + " = N." + t.key + ofTheMonth(t, kFiveModels);
-         }) +
-         "\nORDER BY 1, 9, 2, 11";
+    return "SELECT " + QString::number(t.incoming) + " INCOMING, N." + t.key + " DOC_KEY, I." + t.itemKey +
+           " ITEM_KEY, N.CNPJ_" + t.party + " CNPJ, N.MODELO_NF, N.SERIE_NF, N.NUM_NF, N.CFOP, N." + t.date +
+           " DOC_DATE, I.S_TRIB, I.NUM_ITEM, I.REF_PRODUTOS, I.QUANTIDADE, I.SUBTOTAL, I.VALOR_DESCONTO, "
+           "I.BASE_ICMS, I.BASE_ICMS_SUBST, I.VALOR_IPI, I.ALIQUOTA_ICMS FROM " +
+           t.table + " N JOIN " + t.items + " I ON " + itemsOf(t) + ofTheMonth(t, kFiveModels);
+  });
 }
 
-// One row per product description of the month's items and the inventory;
-// the ICMS rate is the product's own where it is still registered. A code
-// of the inventory whose product is gone keeps the item's name (MISSING 1).
+// One description per product code: the code's first item of the month of
+// each kind of note, and the inventory's items. The ICMS rate is the
+// product's own where it is still registered; a code of the inventory
+// whose product is gone keeps the item's name (MISSING 1). SOURCE orders
+// the descriptions of one code: outgoing notes, incoming ones, inventory.
 QString productsOfTheMonth(bool withInventory) {
   QString sql = bothKinds([](const NoteTable& t) {
-    return "SELECT I.REF_PRODUTOS, 0 MISSING, I.CL_FIS, I.PRODUTO, I.APR_UND, I.S_TRIB, I.ALIQUOTA_IPI, "
-           "COALESCE(P.ALIQUOTA_ICMS, I.ALIQUOTA_ICMS) ALIQUOTA_ICMS, I.REDUCAO_BASE_ICMS, I.BASE_ICMS_SUBST FROM " +
-           t.table + " N JOIN " + t.items + " I ON I." + t.key + " = N." + t.key +
-           " LEFT JOIN PRODUTOS P ON P.REFERENCIA = I.REF_PRODUTOS" + ofTheMonth(t, kFiveModels);
+    return "SELECT I.REF_PRODUTOS, 0 MISSING, " + QString::number(t.incoming) +
+           " SOURCE, I.CL_FIS, I.PRODUTO, I.APR_UND, I.S_TRIB, I.ALIQUOTA_IPI, COALESCE(P.ALIQUOTA_ICMS, "
+           "I.ALIQUOTA_ICMS) ALIQUOTA_ICMS, I.REDUCAO_BASE_ICMS, I.BASE_ICMS_SUBST FROM (SELECT MIN(I." +
+           t.itemKey + ") FIRST_ITEM FROM " + t.table + " N JOIN " + t.items + " I ON " + itemsOf(t) +
+           ofTheMonth(t, kFiveModels) + " GROUP BY I.REF_PRODUTOS) F JOIN " + t.items + " I ON I." + t.itemKey +
+           " = F.FIRST_ITEM LEFT JOIN PRODUTOS P ON P.REFERENCIA = I.REF_PRODUTOS";
   });
-  sql.replace("UNION ALL", "UNION");
   if (withInventory)
     sql +=
-        "\nUNION\nSELECT V.COD_PRODUTOS, IIF(P.COD_PRODUTOS IS NULL, 1, 0), P.CL_FIS, COALESCE(P.NOME, V.PRODUTO), "
-        "P.APR_UND, P.S_TRIB, P.ALIQUOTA_IPI, P.ALIQUOTA_ICMS, P.REDUCAO_BASE_ICMS, P.BASE_ICMS_SUBST FROM "
-        "INVENTARIO_ITENS V LEFT JOIN PRODUTOS P ON P.REFERENCIA = V.COD_PRODUTOS WHERE V.COD_INVENTARIO = "
+        "\nUNION ALL\nSELECT V.COD_PRODUTOS, IIF(P.COD_PRODUTOS IS NULL, 1, 0), 2, P.CL_FIS, COALESCE(P.NOME, "
+        "V.PRODUTO), P.APR_UND, P.S_TRIB, P.ALIQUOTA_IPI, P.ALIQUOTA_ICMS, P.REDUCAO_BASE_ICMS, P.BASE_ICMS_SUBST "
+        "FROM INVENTARIO_ITENS V LEFT JOIN PRODUTOS P ON P.REFERENCIA = V.COD_PRODUTOS WHERE V.COD_INVENTARIO = "
         ":COD_INVENTARIO";
-  return sql + "\nORDER BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10";
+  return sql;
+}
+
+// ------------------------------------------------------------ in memory
+
+// A value as it sorts: NULL first, numbers by value, moments by time,
+// texts by their characters.
+struct SortKey {
+  int kind = 0;  // 0 NULL, 1 number or moment, 2 text
+  Decimal number;
+  QString text;
+  friend bool operator<(const SortKey& a, const SortKey& b) {
+    if (a.kind != b.kind) return a.kind < b.kind;
+    return a.kind == 1 ? a.number < b.number : a.kind == 2 && a.text < b.text;
+  }
+};
+SortKey sortKey(const db::Value& v) {
+  const auto& s = v.storage();
+  if (v.isNull()) return {};
+  if (std::holds_alternative<QDateTime>(s)) return {1, Decimal::fromInt(v.toDateTime().toMSecsSinceEpoch()), {}};
+  if (std::holds_alternative<std::int64_t>(s) || std::holds_alternative<Decimal>(s) ||
+      std::holds_alternative<double>(s))
+    return {1, v.toDecimal(), {}};
+  return {2, {}, v.toString()};
+}
+
+// Sorts the rows by the columns, each ascending; rows alike keep their order.
+void sortRows(std::vector<db::Row>& rows, const std::vector<const char*>& columns) {
+  if (rows.empty()) return;
+  std::vector<int> at;
+  for (const char* column : columns) at.push_back(rows.front().indexOf(column));
+  std::vector<std::pair<std::vector<SortKey>, std::size_t>> keys(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (int i : at) keys[r].first.push_back(sortKey(rows[r][i]));
+    keys[r].second = r;
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<db::Row> out;
+  out.reserve(rows.size());
+  for (const auto& key : keys) out.push_back(std::move(rows[key.second]));
+  rows = std::move(out);
+}
+
+// The rows of record 50: each note with each of its rate groups (a note
+// without items with none), numbered within the note from the lowest rate,
+// with what the note's items carry in all.
+std::vector<db::Row> withRateGroups(const std::vector<db::Row>& notes, std::vector<db::Row> groups) {
+  std::vector<db::Row> out;
+  if (notes.empty()) return out;
+  sortRows(groups, {"INCOMING", "DOC_KEY", "GROUP_RATE"});
+  std::map<std::pair<qint64, qint64>, std::pair<std::size_t, std::size_t>> ofNote;  // first group, count
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    auto& range = ofNote.try_emplace({groups[i]["INCOMING"].toInt64(), groups[i]["DOC_KEY"].toInt64()}, i, 0)
+                      .first->second;
+    ++range.second;
+  }
+  const QStringList added{"GROUP_RATE", "GROUP_SUBTOTAL", "GROUP_IPI", "GROUP_BASE_ICMS", "GROUP_VALOR_ICMS"};
+  auto columns = std::make_shared<std::vector<db::Column>>(notes.front().columns());
+  for (const QString& name : added + QStringList{"GROUP_NO", "ITEMS_TOTAL"}) columns->push_back({.name = name});
+  for (const db::Row& note : notes) {
+    const auto found = ofNote.find({note["INCOMING"].toInt64(), note["DOC_KEY"].toInt64()});
+    const auto [first, count] = found == ofNote.end() ? std::pair<std::size_t, std::size_t>{0, 0} : found->second;
+    Decimal carried;
+    for (std::size_t g = first; g < first + count; ++g)
+      carried += groups[g]["GROUP_SUBTOTAL"].toDecimal() + groups[g]["GROUP_IPI"].toDecimal();
+    for (std::size_t g = first; g < first + std::max<std::size_t>(count, 1); ++g) {
+      std::vector<db::Value> values = note.values();
+      for (const QString& name : added) values.push_back(count ? groups[g][name] : db::Value());
+      values.push_back(qint64(g - first + 1));
+      values.push_back(carried);
+      out.emplace_back(columns, std::move(values));
+    }
+  }
+  return out;
 }
 
 // ------------------------------------------------------------ the records
@@ -548,6 +622,15 @@ bool SintegraRecords::sRegistro90() {
   return ok;
 }
 
+namespace {
+// 50, 51 and 53: the notes by the date they report, outgoing first.
+const std::vector<const char*> kByDate{"DOC_DATE", "INCOMING", "DOC_KEY"};
+std::vector<db::Row> sorted(std::vector<db::Row> rows, const std::vector<const char*>& columns) {
+  sortRows(rows, columns);
+  return rows;
+}
+}  // namespace
+
 // The record of every row of the query, in its order, until a cancel.
 template <class Campos>
 static bool eachRow(const std::vector<db::Row>& rows, const Layout<Campos>& layout,
@@ -565,8 +648,10 @@ bool SintegraRecords::sRegistro50(QString& errors, RecordCounts& counts) {
   const int before = counts.failed;
   fetching(50);
   // A cancelled note has one record, whatever its rates.
+  std::vector<db::Row> notes = rows_.rows(notesOfTheMonth(kFiveModels), period());
+  sortRows(notes, kByDate);
   eachRow(
-      rows_.rows(rateGroupsByDate(), period()), record50(),
+      withRateGroups(notes, rows_.rows(rateGroupsOfTheMonth(), period())), record50(),
       [&](const QString& line, const QStringList& listing) { return deliver(50, line, listing, errors, counts); },
       [](const db::Row& r) { return isFirstGroup(r) || !isCancelledNote(r); });
   return counts.failed == before;
@@ -576,7 +661,7 @@ bool SintegraRecords::sRegistro51(QString& errors, RecordCounts& counts) {
   const int before = counts.failed;
   if (!ipiTaxpayer()) return true;
   fetching(51);
-  eachRow(rows_.rows(notesByDate(kTwoModels), period()), record51(),
+  eachRow(sorted(rows_.rows(notesOfTheMonth(kTwoModels), period()), kByDate), record51(),
           [&](const QString& line, const QStringList& listing) { return deliver(51, line, listing, errors, counts); });
   return counts.failed == before;
 }
@@ -589,7 +674,7 @@ bool SintegraRecords::sRegistro53(QString& errors, RecordCounts& counts) {
   const QString withSubstitution =
       " AND (COALESCE(N.BASE_ICMS_SUBST, 0) <> 0 OR COALESCE(N.ICMS_RETIDO, 0) <> 0 OR COALESCE(N.OUTRAS_DESPESAS, 0) "
       "<> 0)";
-  eachRow(rows_.rows(notesByDate(kTwoModels, withSubstitution), period()), record53(),
+  eachRow(sorted(rows_.rows(notesOfTheMonth(kTwoModels, withSubstitution), period()), kByDate), record53(),
           [&](const QString& line, const QStringList& listing) { return deliver(53, line, listing, errors, counts); });
   return counts.failed == before;
 }
@@ -597,7 +682,8 @@ bool SintegraRecords::sRegistro53(QString& errors, RecordCounts& counts) {
 bool SintegraRecords::sRegistro54(QString& errors, RecordCounts& counts) {
   const int before = counts.failed;
   fetching(54);
-  const auto items = rows_.rows(itemsOfTheNotes(), period());
+  // Outgoing notes, then incoming ones, each by date.
+  const auto items = sorted(rows_.rows(itemsOfTheNotes(), period()), {"INCOMING", "DOC_DATE", "DOC_KEY", "NUM_ITEM"});
   if (!items.empty()) productRecords_ = true;
   for (const db::Row& item : items) productCodes_.insert(productCode(item["REF_PRODUTOS"]));
   eachRow(items, record54(),
@@ -716,7 +802,8 @@ bool SintegraRecords::sRegistro75(QString& errors, RecordCounts& counts) {
   const auto layout = record75(shortDate(periodStart(options_.month)), shortDate(periodEnd(options_.month)));
   QSet<QString> seen, written;
   // One record per code, from its first row.
-  for (const db::Row& product : rows_.rows(productsOfTheMonth(withInventory), params)) {
+  for (const db::Row& product :
+       sorted(rows_.rows(productsOfTheMonth(withInventory), params), {"REF_PRODUTOS", "MISSING", "SOURCE"})) {
     const QString code = productCode(product["REF_PRODUTOS"]);
     if (seen.contains(code)) {
       if (onRecord) onRecord(75, counts);

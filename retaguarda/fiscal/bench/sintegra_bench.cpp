@@ -10,6 +10,10 @@
 //       inventory of 500 products; then writes March 2024's file with
 //       inventory and prints the time of each record type and the whole run.
 //
+//   sintegra-bench --fill PATH [--items N]
+//       makes a new station database file PATH (embedded) with that month
+//       and keeps it, for --database or for a look of one's own.
+//
 //   sintegra-bench --database PATH --month MM/YYYY --out FILE [--inventory N]
 //       [--nature 1-3] [--purpose 1-4] [--embedded]
 //       writes the file of an existing station database: PATH through the
@@ -24,6 +28,7 @@
 #include <iostream>
 #include <map>
 
+#include "db/station_database.h"
 #include "db/testing/fresh_database.h"
 #include "retaguarda/fiscal/inventory_store.h"
 #include "retaguarda/fiscal/sintegra_run.h"
@@ -36,7 +41,7 @@ using namespace vexo;
 
 struct Options {
   int items = 100000;
-  QString database, out;
+  QString database, out, fill;
   QDate month;
   db::Value inventory;
   int nature = 3, purpose = 1;
@@ -67,6 +72,7 @@ Options parse(const QStringList& args) {
     };
     if (a == "--items") o.items = number(100, 10000000);
     else if (a == "--database") o.database = value();
+    else if (a == "--fill") o.fill = value();
     else if (a == "--out") o.out = value();
     else if (a == "--month") {
       o.month = QDate::fromString("01/" + value(), "dd/MM/yyyy");
@@ -205,12 +211,28 @@ void fill(db::Attachment& db, int items) {
 
 // ------------------------------------------------------------ the run
 
-// The run's own time per record type: from the end of the type before to
-// the end of its own.
+// The run's own time per record type (from the end of the type before to
+// the end of its own), and the part of it spent in the database.
 struct Timing {
   int current = 10;
   QElapsedTimer step;
-  std::map<int, double> ms;
+  std::map<int, double> ms, database;
+};
+
+class TimedRows : public vexo::fiscal::RowSource {
+ public:
+  TimedRows(vexo::fiscal::RowSource& rows, Timing& timing) : rows_(rows), timing_(timing) {}
+  std::vector<db::Row> rows(const QString& sql, const db::Params& params) override {
+    QElapsedTimer clock;
+    clock.start();
+    auto out = rows_.rows(sql, params);
+    timing_.database[timing_.current] += double(clock.nsecsElapsed()) / 1e6;
+    return out;
+  }
+
+ private:
+  vexo::fiscal::RowSource& rows_;
+  Timing& timing_;
 };
 
 int writeFile(db::Attachment& db, const vexo::fiscal::SintegraOptions& options, const QString& out, bool quiet) {
@@ -218,8 +240,9 @@ int writeFile(db::Attachment& db, const vexo::fiscal::SintegraOptions& options, 
   db::TransactionOptions snapshot = db::TransactionOptions::concurrency();
   snapshot.readOnly = true;
   db::Transaction t(db, snapshot);
-  TransactionRows rows(t);
+  TransactionRows station(t);
   Timing timing;
+  TimedRows rows(station, timing);
   SintegraRun run(rows, options, out, [&](const QString& text, LogColour colour) {
     if (!quiet || colour == LogColour::Red) std::cerr << text.toStdString() << "\n";
   });
@@ -235,7 +258,8 @@ int writeFile(db::Attachment& db, const vexo::fiscal::SintegraOptions& options, 
   const auto outcome = run.run();
   const double total = double(whole.nsecsElapsed()) / 1e6;
   t.commit();
-  for (const auto& [record, ms] : timing.ms) std::printf("  record %2d  %9.1f ms\n", record, ms);
+  for (const auto& [record, ms] : timing.ms)
+    std::printf("  record %2d  %9.1f ms, %9.1f ms of it reading the database\n", record, ms, timing.database[record]);
   std::printf("  the file   %9.1f ms  (%d records, %d refused)\n", total, run.totals().written, run.totals().failed);
   return outcome == SintegraRun::Outcome::Done ? 0 : 1;
 }
@@ -260,6 +284,19 @@ int bench(const Options& o) {
   }
   db.close();
   return status;
+}
+
+int fillFile(const Options& o) {
+  db::ConnectionParams params;
+  params.databasePath = o.fill;
+  params.embedded = true;
+  params.user = "SYSDBA";
+  db::createStationDatabase(params);
+  db::Attachment db = db::Attachment::connect(params);
+  fill(db, o.items);
+  db.close();
+  std::printf("sintegra-bench: %s holds a month of %d items (03/2024, inventory 1)\n", qPrintable(o.fill), o.items);
+  return 0;
 }
 
 int existing(const Options& o) {
@@ -289,7 +326,9 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const Options options = parse(app.arguments());
   try {
-    const int status = options.database.isEmpty() ? bench(options) : existing(options);
+    const int status = !options.fill.isEmpty()       ? fillFile(options)
+                       : !options.database.isEmpty() ? existing(options)
+                                                     : bench(options);
     db::shutdownClient();
     return status;
   } catch (const std::exception& e) {

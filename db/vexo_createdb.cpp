@@ -20,11 +20,12 @@
 //       versions of the programs read: the unique keys of pump, tank and
 //       nozzle numbers and product references, listing first the rows that
 //       share a value (a key whose table has such rows is left out, and the
-//       tool ends with status 1), and the daily summaries of the movement,
-//       filled from the rows already there, and the indexes the SINTEGRA
-//       file reads a month by. The database may be in use
-//       meanwhile. With --server the login comes from ISC_USER and
-//       ISC_PASSWORD; without it the file is opened here as SYSDBA (or --owner).
+//       tool ends with status 1), the daily summaries of the movement,
+//       filled from the rows already there, the island's reservations, and
+//       the indexes the SINTEGRA file reads a month by. The database may be
+//       in use meanwhile. With --server the login comes from ISC_USER and
+//       ISC_PASSWORD; without it the file is opened here as SYSDBA (or
+//       --owner).
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -40,6 +41,7 @@
 
 #include "db/station_database.h"
 #include "db/unique_keys.h"
+#include "db/island_reservations.h"
 #include "db/sintegra_indexes.h"
 #include "db/summaries.h"
 #include "platform/os/ini_profile.h"
@@ -215,6 +217,7 @@ int upgrade(const Options& o) {
   UniqueKeysReport keys = addUniqueKeys(attachment);
   std::cerr << describe(keys).toStdString();
   upgradeSummaries(attachment);
+  std::cerr << (addIslandReservations(attachment) ? "island reservations added\n" : "island reservations: already there\n");
   const QStringList indexes = addSintegraIndexes(attachment);
   if (indexes.isEmpty()) std::cerr << "SINTEGRA indexes: already there\n";
   else std::cerr << "SINTEGRA indexes added: " << indexes.join(", ").toStdString() << "\n";

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "db/island_reservations.h"
 #include "db/sintegra_indexes.h"
 #include "db/station_database.h"
 #include "db/summaries.h"
@@ -53,7 +54,8 @@ ConnectionParams embeddedParams(const fs::path& file) {
 // test in a process of its own) copies it instead of building its own.
 fs::path buildTemplate() {
   // Bump the tag when the way the template is made changes.
-  std::string made = "utf8-unicode-16k:" + stationScript().toStdString() + summariesScript().toStdString();
+  std::string made = "utf8-unicode-16k:" + stationScript().toStdString() + summariesScript().toStdString() +
+                     islandReservationsScript().toStdString();
   for (const StationIndex& index : sintegraIndexes())
     made += (index.name + index.table + index.columns).toStdString();
   std::size_t version = std::hash<std::string>{}(made);

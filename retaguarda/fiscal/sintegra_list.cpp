@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "shared/config/config_file.h"
+#include "shared/config/connection_params.h"
 #include "shared/data/data_module.h"
 #include "shared/text/format.h"
 #include "shared/ui/prompt.h"
@@ -35,6 +36,14 @@ const QStringList kPurposes = {
     "deverá conter, além dos registros tipo 10 e tipo 90, apenas os registros Referentes as operações/prestações não "
     "efetivadas"};
 const QString kValidatorDefault = "C:\\Arquivos de programas\\Validador Sintegra 2004\\ValidadorSintegra2004.exe";
+
+// The back office's database as its settings name it, on a connection of
+// the run's own.
+std::unique_ptr<RowSource> stationSnapshot() {
+  const ConnectionSettings settings = readConnectionSettings(Config(CreateIniFile(Program::Retaguarda)), Program::Retaguarda);
+  if (settings.passwordUnreadable) throw std::runtime_error("A senha do banco de dados não pôde ser lida.");
+  return std::make_unique<SnapshotRows>(connectionParams(settings));
+}
 
 QColor colourOf(LogColour c) {
   switch (c) {
@@ -267,7 +276,7 @@ void TSIntegra_ListFrm::BitBtn1Click() {
       .purpose = purpose_->currentIndex() + 1,
       .inventory = withInventory_->isChecked() ? db::Value(inventory_->currentData().toLongLong()) : db::Value()};
   try {
-    rows_ = rowsFactory_ ? rowsFactory_() : std::make_unique<SnapshotRows>(context_.DM1().connectionParams());
+    rows_ = rowsFactory_ ? rowsFactory_() : stationSnapshot();
   } catch (const std::exception& error) {
     ui::prompt().message("Atenção :: Erro", QString::fromUtf8(error.what()), ui::Icon::Error);
     return;

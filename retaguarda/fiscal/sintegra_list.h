@@ -37,9 +37,9 @@ class TSIntegra_ListFrm : public QDialog {
   explicit TSIntegra_ListFrm(retaguarda::ChildContext& context, QWidget* parent = nullptr);
   ~TSIntegra_ListFrm() override;
 
-  // Where a run reads the station: by default a snapshot of the back
-  // office's database on a connection of the run's own. Called when a run
-  // starts; the rows are read on the run's thread.
+  // Where a run reads the station: by default a snapshot of the database
+  // the back office's settings name, on a connection of the run's own.
+  // Called when a run starts; the rows are read on the run's thread.
   using RowsFactory = std::function<std::unique_ptr<RowSource>()>;
   void setRowsFactory(RowsFactory factory) { rowsFactory_ = std::move(factory); }
 

@@ -58,7 +58,6 @@ TDM1::~TDM1() { disconnectDatabase(); }
 void TDM1::connectDatabase(const db::ConnectionParams& params) {
   disconnectDatabase();
   database_ = db::Attachment::connect(params);
-  params_ = params;
   auto options = build_ == Build::Monitoria ? db::TransactionOptions::concurrency()
                                             : db::TransactionOptions::readCommitted();
   transaction_ = std::make_unique<db::Transaction>(database_, options);

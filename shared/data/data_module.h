@@ -44,9 +44,6 @@ class TDM1 : public QObject {
   void disconnectDatabase();
   bool connected() const { return database_.isOpen(); }
   db::Attachment& IBDatabase1() { return database_; }
-  // What the connection was made with, for work that needs a connection of
-  // its own (on another thread).
-  const db::ConnectionParams& connectionParams() const { return params_; }
   db::Transaction& IBTransaction1();
   // The read-only transaction the datasets read their rows in: it stays
   // open across the commits of IBTransaction1, and as a read-only read
@@ -144,7 +141,6 @@ class TDM1 : public QObject {
 
   Build build_;
   db::Attachment database_;
-  db::ConnectionParams params_;
   std::unique_ptr<db::Transaction> transaction_;
   std::unique_ptr<db::Transaction> reader_;
   DatasetList opened_;

@@ -173,6 +173,7 @@ class SintegraWindowTest : public InventoryTest {
   }
   std::unique_ptr<TSIntegra_ListFrm> window() {
     auto w = std::make_unique<TSIntegra_ListFrm>(*principal);
+    w->setRowsFactory([this] { return std::make_unique<SnapshotRows>(database.embedded()); });
     w->Edit1()->setText(dir.filePath("sintegra.txt"));
     w->DateTimePicker1()->setDate(QDate(2024, 3, 1));
     w->FormActivate();
@@ -182,9 +183,9 @@ class SintegraWindowTest : public InventoryTest {
   // The run stops before the query that names `when`.
   void holdAt(TSIntegra_ListFrm& w, const QString& when) {
     gate.when = when;
-    w.setRowsFactory([this, &w] {
+    w.setRowsFactory([this] {
       return std::make_unique<GatedRows>(
-          std::make_unique<SnapshotRows>(dm.connectionParams()), gate);
+          std::make_unique<SnapshotRows>(database.embedded()), gate);
     });
   }
   static bool ended(TSIntegra_ListFrm& w) { return QTest::qWaitFor([&] { return !w.running(); }, 60000); }

@@ -208,6 +208,10 @@ QString itemsOfTheNotes() {
   });
 }
 
+// The product code as its bytes: grouping by them spares the collation's
+// sort keys.
+const QString kCodeBytes = "CAST(I.REF_PRODUTOS AS VARCHAR(30) CHARACTER SET OCTETS)";
+
 // One description per product code: the code's first item of the month of
 // each kind of note, and the inventory's items. The ICMS rate is the
 // product's own where it is still registered; a code of the inventory
@@ -219,7 +223,7 @@ QString productsOfTheMonth(bool withInventory) {
            " SOURCE, I.CL_FIS, I.PRODUTO, I.APR_UND, I.S_TRIB, I.ALIQUOTA_IPI, COALESCE(P.ALIQUOTA_ICMS, "
            "I.ALIQUOTA_ICMS) ALIQUOTA_ICMS, I.REDUCAO_BASE_ICMS, I.BASE_ICMS_SUBST FROM (SELECT MIN(I." +
            t.itemKey + ") FIRST_ITEM FROM " + t.table + " N JOIN " + t.items + " I ON " + itemsOf(t) +
-           ofTheMonth(t, kFiveModels) + " GROUP BY I.REF_PRODUTOS) F JOIN " + t.items + " I ON I." + t.itemKey +
+           ofTheMonth(t, kFiveModels) + " GROUP BY " + kCodeBytes + ") F JOIN " + t.items + " I ON I." + t.itemKey +
            " = F.FIRST_ITEM LEFT JOIN PRODUTOS P ON P.REFERENCIA = I.REF_PRODUTOS";
   });
   if (withInventory)

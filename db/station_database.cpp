@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "db/island_reservations.h"
+#include "db/sintegra_indexes.h"
 #include "db/summaries.h"
 #include "shared/db/error.h"
 #include "shared/db/sql_parameters.h"
@@ -114,6 +115,7 @@ void createStationDatabase(const ConnectionParams& params, const CreateOptions& 
   Attachment attachment = Attachment::create(params, options);
   try {
     runScript(attachment, stationScript() + u'\n' + summariesScript() + u'\n' + islandReservationsScript(), progress);
+    addSintegraIndexes(attachment);
   } catch (const DbError&) {
     try {
       attachment.dropDatabase();

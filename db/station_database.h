@@ -28,7 +28,8 @@ void runScript(const Attachment& attachment, const QString& script, const Script
 
 // Creates a new station database named by `params` (a file with the embedded
 // engine, or a path on a server) and runs the creation script and the
-// summaries script (db/summaries.h) on it. The
+// summaries script (db/summaries.h) on it, and adds the SINTEGRA file's
+// indexes (db/sintegra_indexes.h). The
 // database is UTF8 with the UNICODE collation; its owner is `params.user`.
 // Throws DbError; a database left half made is dropped again.
 void createStationDatabase(const ConnectionParams& params, const CreateOptions& options = {},

@@ -21,10 +21,11 @@
 //       nozzle numbers and product references, listing first the rows that
 //       share a value (a key whose table has such rows is left out, and the
 //       tool ends with status 1), the daily summaries of the movement,
-//       filled from the rows already there, and the island's reservations.
-//       The database may be in use meanwhile. With --server the login comes
-//       from ISC_USER and ISC_PASSWORD; without it the file is opened here as
-//       SYSDBA (or --owner).
+//       filled from the rows already there, the island's reservations, and
+//       the indexes the SINTEGRA file reads a month by. The database may be
+//       in use meanwhile. With --server the login comes from ISC_USER and
+//       ISC_PASSWORD; without it the file is opened here as SYSDBA (or
+//       --owner).
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -41,6 +42,7 @@
 #include "db/station_database.h"
 #include "db/unique_keys.h"
 #include "db/island_reservations.h"
+#include "db/sintegra_indexes.h"
 #include "db/summaries.h"
 #include "platform/os/ini_profile.h"
 #include "platform/os/paths.h"
@@ -216,6 +218,9 @@ int upgrade(const Options& o) {
   std::cerr << describe(keys).toStdString();
   upgradeSummaries(attachment);
   std::cerr << (addIslandReservations(attachment) ? "island reservations added\n" : "island reservations: already there\n");
+  const QStringList indexes = addSintegraIndexes(attachment);
+  if (indexes.isEmpty()) std::cerr << "SINTEGRA indexes: already there\n";
+  else std::cerr << "SINTEGRA indexes added: " << indexes.join(", ").toStdString() << "\n";
   attachment.close();
   std::cout << o.path.toStdString() << "\n";
   return keys.refused.empty() ? 0 : 1;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "db/island_reservations.h"
+#include "db/sintegra_indexes.h"
 #include "db/station_database.h"
 #include "db/summaries.h"
 #include "shared/db/transaction.h"
@@ -53,9 +54,11 @@ ConnectionParams embeddedParams(const fs::path& file) {
 // test in a process of its own) copies it instead of building its own.
 fs::path buildTemplate() {
   // Bump the tag when the way the template is made changes.
-  std::size_t version = std::hash<std::string>{}("utf8-unicode-16k:" + stationScript().toStdString() +
-                                                 summariesScript().toStdString() +
-                                                 islandReservationsScript().toStdString());
+  std::string made = "utf8-unicode-16k:" + stationScript().toStdString() + summariesScript().toStdString() +
+                     islandReservationsScript().toStdString();
+  for (const StationIndex& index : sintegraIndexes())
+    made += (index.name + index.table + index.columns).toStdString();
+  std::size_t version = std::hash<std::string>{}(made);
   fs::path dir = fs::read_symlink("/proc/self/exe").parent_path();
   fs::path file = dir / (".station-template-" + std::to_string(version) + ".fdb");
   if (fs::exists(file)) return file;

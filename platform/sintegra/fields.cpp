@@ -1,6 +1,7 @@
 #include "platform/sintegra/fields.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <stdexcept>
 
 #include "shared/text/format.h"
@@ -22,7 +23,8 @@ namespace {
 
 QString withoutPunctuation(const QString& value) {
   static const QRegularExpression punctuation(R"([.\-/()\s])");
-  return QString(value).remove(punctuation);
+  const bool bare = std::all_of(value.begin(), value.end(), [](QChar c) { return c.isLetterOrNumber(); });
+  return bare ? value : QString(value).remove(punctuation);
 }
 
 bool allDigits(const QString& s) {
@@ -34,6 +36,8 @@ bool allDigits(const QString& s) {
 }  // namespace
 
 QString alpha(const QString& value, int width) {
+  const bool plain = std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+  if (plain) return value.left(width).leftJustified(width, u' ');  // most texts: nothing to fold
   QString folded;
   for (QChar c : value.normalized(QString::NormalizationForm_KD)) {
     if (c.unicode() < 0x20) folded += u' ';
@@ -41,6 +45,12 @@ QString alpha(const QString& value, int width) {
     // accents (combining marks) and whatever has no ASCII form are dropped
   }
   return folded.left(width).leftJustified(width, u' ');
+}
+
+QString whole(const QString& label, const QString& value, int width) {
+  const QString folded = alpha(value.trimmed(), width + 1);
+  if (!folded.at(width).isSpace()) refuse(label, "código maior que o campo", value.trimmed());
+  return folded.left(width);
 }
 
 QString digits(const QString& label, const QString& value, int width) {

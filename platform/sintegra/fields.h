@@ -20,6 +20,9 @@ namespace field {
 
 // X: folded to plain ASCII (accents dropped), cut or blank-filled to width.
 QString alpha(const QString& value, int width);
+// X of a code that must stay whole, such as a product code: refused when
+// longer than the field, since two codes cut to one would merge.
+QString whole(const QString& label, const QString& value, int width);
 // N from a number text: punctuation (". - / ( )" and blanks) is dropped, the
 // rest must be digits that fit the width; empty gives zeros.
 QString digits(const QString& label, const QString& value, int width);

@@ -172,7 +172,7 @@ QString build(const Registro54Campos& c) {
     QString m = model(c.modelo);
     return "54" + digits("CNPJ", c.cnpj, 14) + m + alpha(c.serie.trimmed(), 3) + documentNumber(c.numero, m) +
            digits("CFOP", c.cfop, 4) + alpha(c.cst.trimmed(), 3) + digits("Nº Item", c.numeroItem, 3) +
-           alpha(c.codProduto.trimmed(), 14) + amount("Quantidade", c.quantidade, 11, 3) +
+           whole("Codigo Produto", c.codProduto, 14) + amount("Quantidade", c.quantidade, 11, 3) +
            money("Valor Produto", c.valorProduto, 12) + money("Valor Desconto", c.desconto, 12) +
            money("Base ICMS", c.baseIcms, 12) + money("Base ICMS Subst", c.baseIcmsSt, 12) +
            money("Valor IPI", c.valorIpi, 12) + rate4("Aliquota ICMS", c.aliquota);
@@ -220,7 +220,7 @@ QString build(const Registro74Campos& c) {
     QString posse = choice("Código de Posse", c.codPosse, {"1", "2", "3"});
     bool ownInOwnHands = posse == "1";  // no possessor to name
     QString possessorUf = ownInOwnHands && c.ufPossuidor.trimmed().isEmpty() ? blanks(2) : uf("UF Possuidor", c.ufPossuidor);
-    return "74" + date("Data do Inventário", c.data) + alpha(c.codProduto.trimmed(), 14) +
+    return "74" + date("Data do Inventário", c.data) + whole("Código do Produto", c.codProduto, 14) +
            amount("Quantidade", c.quantidade, 13, 3) + money("Valor do Produto", c.valorProduto, 13) + posse +
            (ownInOwnHands ? QString(14, u'0') : digits("CNPJ Possuidor", c.cnpjPossuidor, 14)) +
            (ownInOwnHands ? blanks(14) : stateRegistration(c.inscEstadualPossuidor, 14)) + possessorUf + blanks(45);
@@ -230,7 +230,7 @@ QString build(const Registro74Campos& c) {
 QString build(const Registro75Campos& c) {
   return record("0075", [&] {
     return "75" + date("Data Inicial", c.dataInicial) + date("Data Final", c.dataFinal) +
-           alpha(c.codProduto.trimmed(), 14) + alpha(c.ncm.trimmed(), 8) + alpha(c.descricao.trimmed(), 53) +
+           whole("Codigo Produto", c.codProduto, 14) + alpha(c.ncm.trimmed(), 8) + alpha(c.descricao.trimmed(), 53) +
            alpha(c.unidade.trimmed(), 6) + amount("Aliquota IPI", c.aliquotaIpi, 5, 2) +
            rate4("Aliquota ICMS", c.aliquotaIcms) + amount("Reducao Base ICMS", c.reducaoBase, 5, 2) +
            money("Base ICMS Subst", c.baseIcmsSt, 13);

@@ -6,6 +6,9 @@ qint64 productCount(db::Transaction& t) {
   return t.scalar("select count(*) PRODUTOS from PRODUTOS where COD_PRODUTOS > 0").toInt64();
 }
 
+// A product without a possession of its own is the station's own goods in
+// its own hands (possession 1), whose owner's CNPJ is zeros and whose state
+// registration is blank: record 74 refuses an item without possession.
 void generateItems(db::Transaction& t, const db::Value& inventory, const db::Value& date) {
   t.execute(
       "Insert into INVENTARIO_ITENS\n"
@@ -13,8 +16,9 @@ void generateItems(db::Transaction& t, const db::Value& inventory, const db::Val
       "IE_EST_POSSUIDOR, valor_unitario, DATAHORA)\n"
       "select \n"
       "cast(:COD_INVENTARIO as integer)\n"
-      ",referencia, nome, cod_posse, est_atual, (prc_custo*est_atual) valor_produto, UF_POSSUIDOR, CNPJ_POSSUIDOR, "
-      "IE_EST_POSSUIDOR, prc_custo, cast(:DATAHORA as timestamp)\n"
+      ",referencia, nome, coalesce(cod_posse, 1), est_atual, (prc_custo*est_atual) valor_produto, UF_POSSUIDOR, "
+      "iif(coalesce(cod_posse, 1) = 1, '00000000000000', CNPJ_POSSUIDOR), "
+      "iif(coalesce(cod_posse, 1) = 1, '', IE_EST_POSSUIDOR), prc_custo, cast(:DATAHORA as timestamp)\n"
       "from produtos where cod_produtos > 0",
       {{"COD_INVENTARIO", inventory}, {"DATAHORA", date}});
 }

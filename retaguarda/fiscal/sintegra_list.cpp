@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "shared/config/config_file.h"
+#include "shared/config/connection_params.h"
 #include "shared/data/data_module.h"
 #include "shared/text/format.h"
 #include "shared/ui/prompt.h"
@@ -34,6 +36,14 @@ const QStringList kPurposes = {
     "deverá conter, além dos registros tipo 10 e tipo 90, apenas os registros Referentes as operações/prestações não "
     "efetivadas"};
 const QString kValidatorDefault = "C:\\Arquivos de programas\\Validador Sintegra 2004\\ValidadorSintegra2004.exe";
+
+// The back office's database as its settings name it, on a connection of
+// the run's own.
+std::unique_ptr<RowSource> stationSnapshot() {
+  const ConnectionSettings settings = readConnectionSettings(Config(CreateIniFile(Program::Retaguarda)), Program::Retaguarda);
+  if (settings.passwordUnreadable) throw std::runtime_error("A senha do banco de dados não pôde ser lida.");
+  return std::make_unique<SnapshotRows>(connectionParams(settings));
+}
 
 QColor colourOf(LogColour c) {
   switch (c) {
@@ -228,7 +238,6 @@ void TSIntegra_ListFrm::Add_Log(const QString& message, LogColour colour, int si
   if (!log_->document()->isEmpty()) cursor.insertBlock();
   cursor.insertText(message, format);
   log_->ensureCursorVisible();
-  QCoreApplication::processEvents();
 }
 
 void TSIntegra_ListFrm::Status_Busca(int record) {
@@ -266,20 +275,46 @@ void TSIntegra_ListFrm::BitBtn1Click() {
       .nature = nature_->currentIndex() + 1,
       .purpose = purpose_->currentIndex() + 1,
       .inventory = withInventory_->isChecked() ? db::Value(inventory_->currentData().toLongLong()) : db::Value()};
-  TransactionRows rows(context_.DM1().IBTransaction1());
-  SintegraRun run(rows, options, target_->text(), [this](const QString& m, LogColour c) { Add_Log(m, c); });
-  run.onStep = [this] { bar_->setValue(qMin(bar_->maximum(), bar_->value() + 8)); };
-  run.onFetch = [this](int record) { Status_Busca(record); };
-  run.onRecord = [this](int record, const RecordCounts& c) { Status_Registro(record, c.written, c.failed); };
-  run_ = &run;
+  try {
+    rows_ = rowsFactory_ ? rowsFactory_() : stationSnapshot();
+  } catch (const std::exception& error) {
+    ui::prompt().message("Atenção :: Erro", QString::fromUtf8(error.what()), ui::Icon::Error);
+    return;
+  }
+  // The run reports through the window's event queue; the status label
+  // follows at most every 40 ms, as fast as anyone reads it.
+  run_ = std::make_unique<SintegraRun>(*rows_, options, target_->text(), [this](const QString& m, LogColour c) {
+    post([this, m, c] { Add_Log(m, c); });
+  });
+  run_->onStep = [this] { post([this] { bar_->setValue(qMin(bar_->maximum(), bar_->value() + 8)); }); };
+  run_->onFetch = [this](int record) { post([this, record] { Status_Busca(record); }); };
+  run_->onRecord = [this, shown = QElapsedTimer()](int record, const RecordCounts& c) mutable {
+    if (shown.isValid() && shown.elapsed() < 40) return;
+    shown.start();
+    post([this, record, c] { Status_Registro(record, c.written, c.failed); });
+  };
   log_->clear();
   bar_->setValue(0);
+  thread_ = QThread::create([run = run_.get()] { run->run(); });
+  connect(thread_, &QThread::finished, this, &TSIntegra_ListFrm::runEnded);
   setRunning(true);
-  QCoreApplication::processEvents();
-  run.run();
-  run_ = nullptr;
+  thread_->start();
+}
+
+void TSIntegra_ListFrm::runEnded() {
+  thread_->wait();
+  delete thread_;
+  thread_ = nullptr;
+  run_.reset();
+  rows_.reset();
   setRunning(false);
   if (closeAfterRun_) close();
+}
+
+TSIntegra_ListFrm::~TSIntegra_ListFrm() {
+  if (!thread_) return;
+  run_->cancel();
+  thread_->wait();
 }
 
 void TSIntegra_ListFrm::CheckBox1Click() { inventory_->setEnabled(withInventory_->isChecked()); }

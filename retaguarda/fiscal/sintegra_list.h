@@ -3,7 +3,9 @@
 // file of one month for the registered informant. The operator picks the
 // nature of the operations, the purpose of the file, the month, the output
 // file and, optionally, the inventory of record 74; the run (SintegraRun)
-// keeps a coloured log, shows its progress and stops on Esc. The log can be
+// keeps a coloured log, shows its progress and stops on Esc or Sair. The run
+// goes on a thread of its own, over a connection of its own, so the window
+// answers while the file is written. The log can be
 // saved as rich text; the state's validator program is started from the
 // configuration file's [SINTEGRA] ValidadorPath.
 #include <QCheckBox>
@@ -18,6 +20,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QThread>
+#include <memory>
 
 #include "retaguarda/core/child_catalog.h"
 #include "retaguarda/fiscal/sintegra_run.h"
@@ -31,6 +35,13 @@ class TSIntegra_ListFrm : public QDialog {
   Q_OBJECT
  public:
   explicit TSIntegra_ListFrm(retaguarda::ChildContext& context, QWidget* parent = nullptr);
+  ~TSIntegra_ListFrm() override;
+
+  // Where a run reads the station: by default a snapshot of the database
+  // the back office's settings name, on a connection of the run's own.
+  // Called when a run starts; the rows are read on the run's thread.
+  using RowsFactory = std::function<std::unique_ptr<RowSource>()>;
+  void setRowsFactory(RowsFactory factory) { rowsFactory_ = std::move(factory); }
 
   QComboBox* ComboBox2() const { return nature_; }
   QComboBox* ComboBox3() const { return purpose_; }
@@ -47,7 +58,7 @@ class TSIntegra_ListFrm : public QDialog {
   QFrame* Panel9() const { return progress_; }
   QLabel* Label5() const { return status_; }
   QProgressBar* ProgressBar1() const { return bar_; }
-  bool running() const { return run_ != nullptr; }
+  bool running() const { return thread_ != nullptr; }
 
  public slots:
   void BitBtn1Click();  // the run
@@ -72,6 +83,12 @@ class TSIntegra_ListFrm : public QDialog {
  private:
   void build();
   void setRunning(bool running);
+  void runEnded();
+  // Runs the call on the window's thread, after what it has to do already.
+  template <class Call>
+  void post(Call call) {
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+  }
 
   retaguarda::ChildContext& context_;
   QTabWidget* tabs_ = nullptr;
@@ -88,7 +105,10 @@ class TSIntegra_ListFrm : public QDialog {
   QFrame* progress_ = nullptr;
   QLabel* status_ = nullptr;
   QProgressBar* bar_ = nullptr;
-  SintegraRun* run_ = nullptr;
+  RowsFactory rowsFactory_;
+  std::unique_ptr<RowSource> rows_;
+  std::unique_ptr<SintegraRun> run_;
+  QThread* thread_ = nullptr;
   bool closeAfterRun_ = false;
 };
 

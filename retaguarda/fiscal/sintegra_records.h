@@ -9,6 +9,7 @@
 // The rows come through a RowSource, so the records can be built and
 // checked without the generation window.
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -51,8 +52,9 @@ QDateTime periodEnd(const QDate& month);
 namespace sintegra_text {
 QString text(const db::Value& value);       // as text; empty for null
 QString amount(const db::Value& value);     // rounded to 4 places, then "0.00"
+QString quantity(const db::Value& value);   // three decimals, "0.000"
 QString shortDate(const db::Value& value);  // dd/mm/yyyy
-// Digits only; "ISENTO" (a party without registration) stays as it is.
+// Digits only; a party without registration (blank or "ISENTO") is "ISENTO".
 QString stateRegistration(const db::Value& value);
 QString noteNumber(const db::Value& value);  // the last seven characters, trimmed
 QString general(const db::Value& value);     // shortest decimal form ("1,5")
@@ -69,13 +71,14 @@ class SintegraRecords {
   using LineHandler = std::function<bool(const QString& line)>;
 
   SintegraRecords(RowSource& rows, SintegraOptions options, LineHandler handleLine);
-  struct Pass;  // outgoing or incoming notes
 
   // Progress: before a record type reads the database, and after every record.
   std::function<void(int record)> onFetch;
   std::function<void(int record, const RecordCounts&)> onRecord;
   // Tested after every record; a set flag stops the routine.
   std::function<bool()> cancelled;
+  // Data the file leaves out or cannot carry as it stands, for the log.
+  std::function<void(const QString& message)> onWarning;
 
   // The informant's row (the first of SINTEGRA_INFO); empty when there is none.
   const db::Row& informant();
@@ -106,9 +109,9 @@ class SintegraRecords {
  private:
   bool isCancelled() const { return cancelled && cancelled(); }
   void fetching(int record) const;
+  void warn(const QString& message) const;
   // Hands the line on and counts it; a refused one appends its listing.
   bool deliver(int record, const QString& line, const QStringList& listing, QString& errors, RecordCounts& counts);
-  std::vector<db::Row> notes(const Pass& pass, const QString& models);
   db::Params period() const;
 
   RowSource& rows_;
@@ -117,6 +120,8 @@ class SintegraRecords {
   std::vector<db::Row> informant_;
   bool informantRead_ = false;
   bool productRecords_ = false;
+  // Product codes of records 54 and 74, each of which needs its record 75.
+  QSet<QString> productCodes_;
 };
 
 }  // namespace vexo::fiscal

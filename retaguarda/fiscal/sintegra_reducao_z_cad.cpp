@@ -218,8 +218,19 @@ void TSintegraReducaoZCadFrm::Panel2Exit() {
 
 void TSintegraReducaoZCadFrm::writeOwnValues() { mainDataset()->setField("VALOR_VENDA_BRUTA", gross()); }
 
-// One reduction per serial and day, on insert as on edit.
+// Every rate total with its rate, and one reduction per serial and day, on
+// insert as on edit.
 bool TSintegraReducaoZCadFrm::checkBeforeMandatory() {
+  QList<std::pair<Decimal, Decimal>> rates;
+  for (int i = 1; i <= 5; ++i) rates << std::pair{amount("ALIQUOTA0" + n(i)), amount("VALOR_TPARCIAL0" + n(i))};
+  if (const auto row = valueWithoutRate(rates)) {
+    ui::prompt().message("Atenção!",
+                         "O valor da linha " + n(*row) +
+                             " da Tributação não tem alíquota.\nInforme a alíquota desse valor ou zere o valor.",
+                         ui::Icon::Error);
+    decimalEntry("ALIQUOTA0" + n(*row))->setFocus();
+    return false;
+  }
   const auto date = dateTyped();
   if (!date || serialText().isEmpty()) return true;  // the mandatory check says what is missing
   const bool editing = mainDataset()->state() == DatasetState::Edit;

@@ -58,6 +58,30 @@ class SintegraRun::Output {
   bool created_ = false;
 };
 
+namespace {
+db::TransactionOptions snapshot() {
+  db::TransactionOptions options = db::TransactionOptions::concurrency();
+  options.readOnly = true;
+  return options;
+}
+}  // namespace
+
+SnapshotRows::SnapshotRows(const db::ConnectionParams& params)
+    : attachment_(db::Attachment::connect(params)), transaction_(attachment_, snapshot()) {}
+
+SnapshotRows::~SnapshotRows() {
+  try {
+    transaction_.commit();
+    attachment_.close();
+  } catch (const std::exception&) {
+    // Only read: nothing is lost with the connection.
+  }
+}
+
+std::vector<db::Row> SnapshotRows::rows(const QString& sql, const db::Params& params) {
+  return transaction_.select(sql, params);
+}
+
 SintegraRun::SintegraRun(RowSource& rows, SintegraOptions options, QString target, Log log)
     : rows_(rows), options_(std::move(options)), target_(std::move(target)), log_(std::move(log)) {}
 
@@ -89,7 +113,8 @@ SintegraRun::Outcome SintegraRun::run() {
     SintegraRecords records(rows_, options_, [&](const QString& line) { return output->handle(line); });
     records.onFetch = onFetch;
     records.onRecord = onRecord;
-    records.cancelled = [this] { return cancelled_; };
+    records.cancelled = [this] { return cancelled_.load(); };
+    records.onWarning = [this](const QString& message) { log_(message, LogColour::Red); };
     vexo::sintegra::Inicia_SIntegra();
     const Outcome outcome = this->records(records);
     if (outcome != Outcome::Done) {

@@ -8,6 +8,7 @@
 // database or file error, leaves the target as it was (a half file could be
 // handed to the tax office as if it were complete).
 #include <QString>
+#include <atomic>
 #include <functional>
 
 #include "retaguarda/fiscal/sintegra_records.h"
@@ -15,6 +16,20 @@
 namespace vexo::fiscal {
 
 enum class LogColour { Blue, Red, Green };
+
+// The station read on a connection of its own, in one read-only snapshot:
+// the file shows one moment of the database, and the run may go on a
+// thread of its own (a connection serves one thread at a time).
+class SnapshotRows : public RowSource {
+ public:
+  explicit SnapshotRows(const db::ConnectionParams& params);
+  ~SnapshotRows() override;
+  std::vector<db::Row> rows(const QString& sql, const db::Params& params) override;
+
+ private:
+  db::Attachment attachment_;
+  db::Transaction transaction_;
+};
 
 class SintegraRun {
  public:
@@ -29,6 +44,7 @@ class SintegraRun {
   std::function<void(int record, const RecordCounts&)> onRecord;
 
   // Asks the run to stop after the current record; seen at the next test.
+  // Any thread may ask.
   void cancel() { cancelled_ = true; }
   bool cancelled() const { return cancelled_; }
 
@@ -48,7 +64,7 @@ class SintegraRun {
   SintegraOptions options_;
   QString target_;
   Log log_;
-  bool cancelled_ = false;
+  std::atomic<bool> cancelled_ = false;
   RecordCounts totals_;
 };
 

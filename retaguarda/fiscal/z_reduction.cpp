@@ -39,6 +39,12 @@ Decimal grandTotal(const Decimal& baseTotal, const Decimal& storedGross, const D
   return baseTotal - storedGross + gross;
 }
 
+std::optional<int> valueWithoutRate(const QList<std::pair<Decimal, Decimal>>& rows) {
+  for (int i = 0; i < rows.size(); ++i)
+    if (rows[i].first <= Decimal() && rows[i].second > Decimal()) return i + 1;
+  return std::nullopt;
+}
+
 Decimal rateTax(const Decimal& rate, const Decimal& value) {
   return (rate * value).dividedBy(Decimal::fromInt(100), 4);
 }

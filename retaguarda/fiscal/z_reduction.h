@@ -36,6 +36,10 @@ Decimal grossSale(const QList<Decimal>& amounts);
 // A new row: the previous reduction's grand total + the gross sale. An
 // edited row: its stored grand total − its stored gross sale + the new one.
 Decimal grandTotal(const Decimal& baseTotal, const Decimal& storedGross, const Decimal& gross);
+// The first rate row (1 to 5) with a value but no rate, given as (rate,
+// value) pairs: record 60A has no code for it, so the value would be
+// missing from the file; nothing when every value has its rate.
+std::optional<int> valueWithoutRate(const QList<std::pair<Decimal, Decimal>>& rows);
 // The tax of a rate row: rate × value / 100.
 Decimal rateTax(const Decimal& rate, const Decimal& value);
 

@@ -94,6 +94,7 @@ TEST_F(FiscalRegistrationTest, ASecondReductionOfASerialOnADayIsRefusedOnInsertA
   ASSERT_TRUE(w->mainDataset()->locate("NRO_CONTADOR_FIM", 1600));
   click(Command::Alterar);
   ASSERT_EQ(w->mainDataset()->state(), DatasetState::Edit);
+  w->decimalEntry("ALIQUOTA01")->setValue(Decimal(1700, 2));
   w->decimalEntry("VALOR_TPARCIAL01")->setValue(Decimal::fromInt(150));
   w->AtualizaT_Geral();
   EXPECT_EQ(w->decimalEntry("VALOR_TOTAL_GERAL")->value(), Decimal::fromInt(1150))
@@ -104,6 +105,32 @@ TEST_F(FiscalRegistrationTest, ASecondReductionOfASerialOnADayIsRefusedOnInsertA
   type(w, "DATA_EMISSAO", "07/03/24");
   click(Command::Save);
   EXPECT_EQ(stored("select VALOR_TOTAL_GERAL from SINTEGRA_R60 where NRO_CONTADOR_FIM = 1600").toString(), "1150.00");
+}
+
+TEST_F(FiscalRegistrationTest, AValueWithoutItsRateIsRefusedOnSave) {
+  auto* w = open<TSintegraReducaoZCadFrm>("CadReducaoZMnu");
+  click(Command::New);
+  type(w, "DATA_EMISSAO", "06/03/24");
+  type(w, "NRO_SERIE_EQP", "BE0009");
+  w->Panel2Exit();
+  type(w, "NRO_ORDEM_EQP", "001");
+  for (const char* c : {"NRO_CONTADOR_INICIO", "NRO_CONTADOR_FIM", "NRO_CONTADOR_Z", "CONTADOR_REINICIO"})
+    type(w, c, "1");
+  w->decimalEntry("ALIQUOTA01")->setValue(Decimal(1700, 2));
+  w->decimalEntry("VALOR_TPARCIAL01")->setValue(Decimal::fromInt(200));
+  w->decimalEntry("VALOR_TPARCIAL02")->setValue(Decimal::fromInt(100));  // no rate
+  w->AtualizaT_Geral();
+  click(Command::Save);
+  EXPECT_EQ(boxTexts().back(),
+            "O valor da linha 2 da Tributação não tem alíquota.\nInforme a alíquota desse valor ou zere o valor.");
+  EXPECT_EQ(w->mainDataset()->state(), DatasetState::Insert);
+  EXPECT_EQ(count("SINTEGRA_R60"), 0);
+  EXPECT_EQ(QApplication::focusWidget(), w->decimalEntry("ALIQUOTA02"));
+
+  w->decimalEntry("ALIQUOTA02")->setValue(Decimal(700, 2));
+  click(Command::Save);
+  EXPECT_EQ(w->mainDataset()->state(), DatasetState::Browse) << boxTexts().join('|').toStdString();
+  EXPECT_EQ(count("SINTEGRA_R60"), 1);
 }
 
 TEST(ZReduction, AFirstReductionStartsFromZeros) {

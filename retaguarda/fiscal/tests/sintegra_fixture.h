@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
 #include <QWidget>
 
 #include "db/testing/fresh_database.h"
@@ -26,8 +27,9 @@ inline void screenshot(QWidget* window, const QString& name) {
 }
 
 class SintegraStation : public ::testing::Test {
- protected:
+ public:
   ~SintegraStation() override { db.close(); }
+  using Columns = std::vector<std::pair<QString, db::Value>>;
 
   void exec(const QString& sql, const db::Params& params = {}) {
     db::Transaction t(db);
@@ -39,6 +41,57 @@ class SintegraStation : public ::testing::Test {
     db::Value v = t.scalar(sql, params);
     t.commit();
     return v;
+  }
+
+  // A row of the table with these columns over the defaults; its key.
+  qint64 insert(const QString& table, const QString& key, Columns defaults, const Columns& columns) {
+    for (const auto& [name, value] : columns) {
+      auto it = std::find_if(defaults.begin(), defaults.end(), [&](const auto& c) { return c.first == name; });
+      if (it != defaults.end()) it->second = value;
+      else defaults.emplace_back(name, value);
+    }
+    QStringList names, markers;
+    db::Params params;
+    for (const auto& [name, value] : defaults) {
+      names << name;
+      markers << ":" + name;
+      params.set(name, value);
+    }
+    exec("insert into " + table + " (" + names.join(", ") + ") values (" + markers.join(", ") + ")", params);
+    return scalar("select max(" + key + ") from " + table).toInt64();
+  }
+  // An outgoing note of March 2024 to a customer in SP, or an incoming one
+  // received in March, and their items.
+  qint64 note(bool incoming, const Columns& columns = {}) {
+    if (incoming)
+      return insert("NF_ENTRADA", "COD_NF_ENTRADA",
+                    {{"FISCAL", 1}, {"ICMS_SUBST_INT", 0}, {"MODELO_NF", "01"}, {"NUM_NF", "200"},
+                     {"CFOP", 1102}, {"EMITENTE_NF", "T"}, {"CNPJ_FORNECEDOR", "99999999000191"},
+                     {"IE_FORNECEDOR", "110042490114"}, {"UF_FORNECEDOR", "SP"},
+                     {"DATAHORA_EMISSAO", "2024-03-09 08:00:00"}, {"DATAHORA_RECEBIMENTO", "2024-03-10 09:00:00"},
+                     {"VALOR_TOTALNF", 0}, {"SITUACAO_NF", "N"}},
+                    columns);
+    return insert("PEDIDOS", "COD_PEDIDOS",
+                  {{"COD_VEND", 1}, {"COD_FORMA_PGT", 0}, {"IMP_OK", 1}, {"FIM_PED", 1}, {"COD_CAIXA_OP_CL", 0},
+                   {"MODELO_NF", "1A"}, {"NUM_NF", "100"}, {"SERIE_NF", "1"}, {"CFOP", 5102}, {"EMITENTE_NF", "P"},
+                   {"CNPJ_DESTINATARIO", "11222333000181"}, {"IE_DESTINATARIO", "110042490114"},
+                   {"UF_DESTINATARIO", "SP"}, {"DATAHORA_EMISSAO", "2024-03-05 10:00:00"}, {"VALOR_TOTALNF", 0},
+                   {"SITUACAO_NF", "N"}},
+                  columns);
+  }
+  void item(bool incoming, qint64 note, const Columns& columns = {}) {
+    insert(incoming ? "NF_ENTRADA_ITENS" : "PEDIDOS_ITENS", incoming ? "COD_NF_ENTRADA_ITENS" : "COD_PEDIDOS_ITENS",
+           {{incoming ? "COD_NF_ENTRADA" : "COD_PEDIDOS", note}, {"NUM_ITEM", 1}, {"REF_PRODUTOS", "A1"},
+            {"PRODUTO", "OLEO 20W50"}, {"CL_FIS", "27101932"}, {"S_TRIB", "000"}, {"APR_UND", "UN"},
+            {"QUANTIDADE", 1}, {"SUBTOTAL", 0}, {"VALOR_IPI", 0}, {"ALIQUOTA_ICMS", 17}},
+           columns);
+  }
+  qint64 product(const QString& reference, const Columns& columns = {}) {
+    return insert("PRODUTOS", "COD_PRODUTOS",
+                  {{"REFERENCIA", reference}, {"NOME", "PRODUTO " + reference}, {"TIPO_PRODUTO", 0},
+                   {"EST_ATUAL", 1}, {"PRC_CUSTO", 1}, {"PRC_VENDA", 2}, {"EST_MIN", 0}, {"ENABLE_NUMSERIE", 0},
+                   {"APR_UND", "UN"}, {"CL_FIS", "27101932"}, {"ALIQUOTA_ICMS", 18}},
+                  columns);
   }
 
   void informant(int ipi = 1, int substitute = 1, const db::Value& number = 1000,

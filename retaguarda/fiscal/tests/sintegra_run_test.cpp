@@ -1,9 +1,11 @@
 // Runs of the SINTEGRA file over the fixture station: the file of an empty
 // month, the totals of record 90, and the target left as it was by a
 // cancelled or failed run. The generation window: a run with its log and
-// buttons, Esc during the run, the inventory option without an inventory.
+// buttons, Esc or Sair during the run (which goes on its own thread while
+// the window answers), the inventory option without an inventory.
 #include <gtest/gtest.h>
 
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,17 +81,17 @@ TEST_F(SintegraRunTest, Record90CountsEveryTypeOfTheFile) {
   EXPECT_EQ(run(march(inventory())), SintegraRun::Outcome::Done);
   const QStringList lines = fileLines(target);
   // Ten pairs: the pair 99 goes on a second record 90.
-  ASSERT_EQ(lines.size(), 2 + 3 + 2 + 2 + 3 + 1 + 4 + 1 + 2 + 3 + 2);
+  ASSERT_EQ(lines.size(), 2 + 3 + 2 + 1 + 3 + 1 + 4 + 1 + 2 + 3 + 2);
   const QString informant = "90" + QString("12345678000195") + X("110042490114", 14);
-  EXPECT_EQ(lines[23], informant +
-                           X("50" + N(3, 8) + "51" + N(2, 8) + "53" + N(2, 8) + "54" + N(3, 8) + "55" + N(1, 8) + "60" +
+  EXPECT_EQ(lines[22], informant +
+                           X("50" + N(3, 8) + "51" + N(2, 8) + "53" + N(1, 8) + "54" + N(3, 8) + "55" + N(1, 8) + "60" +
                                  N(4, 8) + "70" + N(1, 8) + "74" + N(2, 8) + "75" + N(3, 8),
                              95) +
                            "2");
-  EXPECT_EQ(lines[24], informant + X("99" + N(25, 8), 95) + "2");
+  EXPECT_EQ(lines[23], informant + X("99" + N(24, 8), 95) + "2");
   EXPECT_TRUE(logged("4 Registro(s) tipo 60 gerado(s) com sucesso.", LogColour::Green));
   EXPECT_TRUE(logged("Arquivo de saída existente excluído: " + target, LogColour::Red));
-  EXPECT_EQ(totals.written, 25 - 1);
+  EXPECT_EQ(totals.written, 24 - 1);
 }
 
 TEST_F(SintegraRunTest, ARefusedRecordIsLoggedWithItsFieldsAndTheFileIsStillWritten) {
@@ -137,6 +139,30 @@ TEST_F(SintegraRunTest, ACancelledOrFailedRunLeavesThePreviousFile) {
 
 // ------------------------------------------------------------------ window
 
+// The station's rows, held up before the query that names `when` until the
+// test lets them go: a run that stands still where the test wants it.
+struct Gate {
+  QString when;
+  QSemaphore reached, released;
+};
+class GatedRows : public RowSource {
+ public:
+  GatedRows(std::unique_ptr<RowSource> rows, Gate& gate) : rows_(std::move(rows)), gate_(gate) {}
+  std::vector<db::Row> rows(const QString& sql, const db::Params& params) override {
+    if (!passed_ && sql.contains(gate_.when, Qt::CaseInsensitive)) {
+      passed_ = true;
+      gate_.reached.release();
+      gate_.released.tryAcquire(1, 60000);
+    }
+    return rows_->rows(sql, params);
+  }
+
+ private:
+  std::unique_ptr<RowSource> rows_;
+  Gate& gate_;
+  bool passed_ = false;
+};
+
 class SintegraWindowTest : public InventoryTest {
  protected:
   void informant() {
@@ -147,13 +173,24 @@ class SintegraWindowTest : public InventoryTest {
   }
   std::unique_ptr<TSIntegra_ListFrm> window() {
     auto w = std::make_unique<TSIntegra_ListFrm>(*principal);
+    w->setRowsFactory([this] { return std::make_unique<SnapshotRows>(database.embedded()); });
     w->Edit1()->setText(dir.filePath("sintegra.txt"));
     w->DateTimePicker1()->setDate(QDate(2024, 3, 1));
     w->FormActivate();
     w->show();
     return w;
   }
+  // The run stops before the query that names `when`.
+  void holdAt(TSIntegra_ListFrm& w, const QString& when) {
+    gate.when = when;
+    w.setRowsFactory([this] {
+      return std::make_unique<GatedRows>(
+          std::make_unique<SnapshotRows>(database.embedded()), gate);
+    });
+  }
+  static bool ended(TSIntegra_ListFrm& w) { return QTest::qWaitFor([&] { return !w.running(); }, 60000); }
   QTemporaryDir dir;
+  Gate gate;
 };
 
 TEST_F(SintegraWindowTest, StartsOnThePreviousMonthWithTheDefaultChoices) {
@@ -172,47 +209,67 @@ TEST_F(SintegraWindowTest, ARunLogsInColourAndLeavesTheWindowIdle) {
   auto w = window();
   w->CheckBox1()->click();
   EXPECT_TRUE(w->DBLookupComboBox1()->isEnabled());
-  w->BitBtn1Click();
+  QTest::mouseClick(w->BitBtn1(), Qt::LeftButton);
   EXPECT_EQ(boxTexts().back().left(60), QString("Você marcou a opção \"Gerar Registro de Inventário\" mas não s"));
+  EXPECT_FALSE(w->running());
   EXPECT_FALSE(QFileInfo::exists(w->Edit1()->text())) << "refused before anything is written";
   w->CheckBox1()->click();
 
-  w->BitBtn1Click();
+  QTest::mouseClick(w->BitBtn1(), Qt::LeftButton);
+  ASSERT_TRUE(ended(*w));
   EXPECT_EQ(fileLines(w->Edit1()->text()).size(), 3);
   EXPECT_TRUE(w->RichEdit1()->toPlainText().contains("3 Registro(s) gerado(s) com sucesso."));
   EXPECT_TRUE(w->BitBtn1()->isEnabled());
   EXPECT_TRUE(w->BitBtn4()->isEnabled());
   EXPECT_TRUE(w->BitBtn6()->isEnabled()) << "the file is there to open";
   EXPECT_FALSE(w->Panel9()->isVisible());
-  w->Panel9()->show();  // the look of the window while it runs, beside its log
-  w->Panel9()->raise();
-  screenshot(w.get(), "sintegra_window.png");
-  w->Panel9()->hide();
   const QByteArray rtf = logAsRtf(*w->RichEdit1()->document());
   EXPECT_TRUE(rtf.startsWith("{\\rtf1")) << rtf.left(40).toStdString();
   EXPECT_TRUE(rtf.contains("\\red0\\green0\\blue255;")) << "its colours go with it";
   EXPECT_TRUE(rtf.contains("Gera\\u231?\\u227?o de arquivo magn\\u233?tico"));
 }
 
-TEST_F(SintegraWindowTest, EscDuringARunStopsItAndTheWindowStaysUsable) {
+TEST_F(SintegraWindowTest, DuringARunTheWindowAnswersAndEscStopsIt) {
   informant();
   auto w = window();
   writeFile(w->Edit1()->text(), "the file of last month\r\n");
-  bool pressed = false;
-  QObject::connect(w->RichEdit1(), &QTextEdit::textChanged, w.get(), [&] {
-    if (!pressed && w->RichEdit1()->toPlainText().contains("tipo 10")) {
-      pressed = true;
-      QTest::keyClick(w->RichEdit1(), Qt::Key_Escape);
-    }
-  });
-  w->BitBtn1Click();
-  EXPECT_TRUE(pressed);
+  holdAt(*w, "sintegra_r60");
+  QTest::mouseClick(w->BitBtn1(), Qt::LeftButton);
+  ASSERT_TRUE(gate.reached.tryAcquire(1, 60000)) << "the run never reached record 60";
+  // The run stands still on its thread; the window goes on showing it.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w->Label5()->text().contains("registro 60"); }, 60000))
+      << w->Label5()->text().toStdString();
+  EXPECT_TRUE(w->RichEdit1()->toPlainText().contains("1 Registro tipo 10 gerado com sucesso."));
+  EXPECT_TRUE(w->Panel9()->isVisible());
+  EXPECT_GT(w->ProgressBar1()->value(), 0);
+  EXPECT_FALSE(w->BitBtn1()->isEnabled());
+  EXPECT_TRUE(w->BitBtn5()->isEnabled()) << "Sair stays at hand";
+  screenshot(w.get(), "sintegra_window_running.png");
+
+  QTest::keyClick(w->RichEdit1(), Qt::Key_Escape);
+  gate.released.release();
+  ASSERT_TRUE(ended(*w));
   EXPECT_TRUE(w->RichEdit1()->toPlainText().contains("Geração de arquivo interrompida pelo usuário em "));
   EXPECT_FALSE(w->RichEdit1()->toPlainText().contains("Registro(s) gerado(s) com sucesso."));
   EXPECT_EQ(readFile(w->Edit1()->text()), "the file of last month\r\n");
   EXPECT_TRUE(w->isVisible()) << "Esc stops the run, not the window";
   EXPECT_TRUE(w->BitBtn1()->isEnabled());
   EXPECT_FALSE(w->Panel9()->isVisible());
+}
+
+TEST_F(SintegraWindowTest, SairDuringARunStopsItAndThenClosesTheWindow) {
+  informant();
+  auto w = window();
+  writeFile(w->Edit1()->text(), "the file of last month\r\n");
+  holdAt(*w, "pedidos");
+  QTest::mouseClick(w->BitBtn1(), Qt::LeftButton);
+  ASSERT_TRUE(gate.reached.tryAcquire(1, 60000));
+  QTest::mouseClick(w->BitBtn5(), Qt::LeftButton);
+  EXPECT_TRUE(w->isVisible()) << "it closes once the run has stopped";
+  gate.released.release();
+  ASSERT_TRUE(ended(*w));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 60000));
+  EXPECT_EQ(readFile(w->Edit1()->text()), "the file of last month\r\n");
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include "ilha/app/printer_menu.h"
 #include "ilha/app/start_of_day.h"
 #include "ilha/sale/venda_frm.h"
-#include "retaguarda/core/calculator.h"
-#include "retaguarda/core/config_frm.h"
+#include "shared/widgets/calculator.h"
+#include "shared/widgets/config_frm.h"
 #include "shared/app/about_box.h"
 #include "shared/app/main_window_parts.h"
 #include "shared/config/maker.h"
@@ -249,7 +249,6 @@ void TPrincipalFrm::ModuloVendasMnuClick() {
   context.logoText = LogoLabel();
   context.cancelLastCoupon = [this] { CancelaltimoCupom1Click(); };
   context.readingX = [this] { LeituraX1Click(); };
-  context.closeOrder = closeOrder_;
   TVendaFrm sale(std::move(context), this);
   sale.exec();
 }

@@ -2,6 +2,7 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -47,6 +48,7 @@ DbError errorFrom(const IStatus* status, const QString& context) {
 AttachmentState::~AttachmentState() { close(); }
 
 void AttachmentState::close() noexcept {
+  dropPrepared();
   for (auto& weak : transactions)
     if (auto t = weak.lock()) t->end();
   transactions.clear();
@@ -62,8 +64,34 @@ void AttachmentState::close() noexcept {
 }
 
 IAttachment* AttachmentState::open() const {
-  if (!handle) throw DbError(QStringLiteral("the database connection is closed"));
+  if (!handle) throw DbError(QStringLiteral("Base de Dados não conectada"));
   return handle;
+}
+
+std::unique_ptr<PreparedStatement> AttachmentState::takePrepared(const QString& sql) {
+  std::lock_guard lock(idleMutex_);
+  auto it = std::find_if(idle_.begin(), idle_.end(), [&](const auto& p) { return p->sql == sql; });
+  if (it == idle_.end()) return nullptr;
+  std::unique_ptr<PreparedStatement> found = std::move(*it);
+  idle_.erase(it);
+  return found;
+}
+
+void AttachmentState::keepPrepared(std::unique_ptr<PreparedStatement> statement) noexcept {
+  if (!handle) return;  // a closed connection keeps nothing
+  std::unique_ptr<PreparedStatement> oldest;
+  std::lock_guard lock(idleMutex_);
+  idle_.push_front(std::move(statement));
+  if (idle_.size() > kIdleStatements) {
+    oldest = std::move(idle_.back());  // freed after the lock
+    idle_.pop_back();
+  }
+}
+
+void AttachmentState::dropPrepared() noexcept {
+  std::list<std::unique_ptr<PreparedStatement>> dropped;
+  std::lock_guard lock(idleMutex_);
+  dropped.swap(idle_);
 }
 
 }  // namespace detail

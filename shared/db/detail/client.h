@@ -3,7 +3,9 @@
 // the state behind the public handles. Not for use outside shared/db.
 #include <firebird/Interface.h>
 
+#include <list>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "shared/db/error.h"
@@ -47,6 +49,20 @@ using Ref = std::unique_ptr<T, Releaser<T>>;
 
 struct TransactionState;
 
+// A statement prepared on an attachment, with what describes it. A prepared
+// statement runs in any transaction of its attachment, so the attachment
+// keeps it for the next statement of the same text.
+struct PreparedStatement {
+  QString sql;
+  Ref<Firebird::IStatement> handle;
+  Ref<Firebird::IMessageMetadata> input;
+  Ref<Firebird::IMessageMetadata> output;
+  unsigned type = 0;
+  std::vector<QString> positions;  // parameter name of each placeholder
+  std::vector<QString> names;      // each name once
+  std::shared_ptr<std::vector<Column>> columns;
+};
+
 struct AttachmentState {
   Firebird::IAttachment* handle = nullptr;
   QString name;
@@ -55,6 +71,20 @@ struct AttachmentState {
   ~AttachmentState();
   void close() noexcept;
   Firebird::IAttachment* open() const;  // throws when closed
+
+  // The prepared statements that no statement uses now, the latest first.
+  // A statement takes its text's one out (two statements of one text at once
+  // each have their own) and gives it back when it goes.
+  static constexpr std::size_t kIdleStatements = 64;
+  std::unique_ptr<PreparedStatement> takePrepared(const QString& sql);
+  void keepPrepared(std::unique_ptr<PreparedStatement> statement) noexcept;
+  // Frees them all (before the connection closes, or a schema change that
+  // they would hold back).
+  void dropPrepared() noexcept;
+
+ private:
+  std::mutex idleMutex_;
+  std::list<std::unique_ptr<PreparedStatement>> idle_;
 };
 
 struct TransactionState {

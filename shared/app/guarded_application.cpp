@@ -4,7 +4,7 @@
 #include <QMetaEnum>
 
 #include "shared/log/audit_log.h"
-#include "shared/ui/prompt.h"
+#include "shared/ui/error_message.h"
 
 namespace vexo::app {
 
@@ -22,21 +22,18 @@ QString describe(const QObject* receiver, const QEvent* event) {
 
 }  // namespace
 
-QString escapedErrorMessage() {
-  return QStringLiteral(
-      "Ocorreu um erro inesperado e a operação foi interrompida.\n"
-      "As janelas abertas e os dados ainda não salvos foram mantidos.\n"
-      "Os detalhes foram registrados no arquivo de log.");
-}
-
 void reportEscapedError(const QObject* receiver, const QEvent* event, const std::exception* error) {
-  const QString cause = error ? QString::fromUtf8(error->what()) : QStringLiteral("exceção desconhecida");
-  WriteErrorLog("Erro não tratado (" + describe(receiver, event) + ")", cause);
+  const std::runtime_error unknown("exceção que não é std::exception");
+  const std::exception& cause = error ? *error : unknown;
+  const QString what = "Erro não tratado (" + describe(receiver, event) + ")";
   // An error while the box of another is open is logged, not stacked.
   static int showing = 0;
-  if (showing > 0) return;
+  if (showing > 0) {
+    WriteErrorLog(what, ui::errorText(cause).cause);
+    return;
+  }
   ++showing;
-  ui::prompt().message(QStringLiteral("Atenção :: Erro"), escapedErrorMessage(), ui::Icon::Error);
+  ui::reportError(what, cause);
   --showing;
 }
 

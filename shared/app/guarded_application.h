@@ -16,12 +16,10 @@ class GuardedApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// What the guard does with an error that escaped a handler: logs it (with
-// the receiver's class and the event's type) and shows the box. Null for an
-// exception that is no std::exception.
+// What the guard does with an error that escaped a handler: the audit log
+// gets it with the receiver's class and the event's type, the box the
+// Portuguese sentence of the error-to-message helper. Null for an exception
+// that is no std::exception.
 void reportEscapedError(const QObject* receiver, const QEvent* event, const std::exception* error);
-
-// The box's text.
-QString escapedErrorMessage();
 
 }  // namespace vexo::app

@@ -12,6 +12,7 @@
 #include "shared/app/guarded_application.h"
 #include "shared/log/audit_log.h"
 #include "shared/testing/recording_prompt.h"
+#include "shared/ui/error_message.h"
 
 namespace vexo::app {
 namespace {
@@ -46,7 +47,7 @@ TEST(GuardedApplication, AnEscapedErrorIsLoggedShownInPortugueseAndTheWindowKeep
     ASSERT_EQ(int(prompt.boxes.size()), i + 1);
   }
   EXPECT_EQ(prompt.boxes[0].title, "Atenção :: Erro");
-  EXPECT_EQ(prompt.boxes[0].text, escapedErrorMessage());
+  EXPECT_EQ(prompt.boxes[0].text, ui::errorText(std::overflow_error("Decimal overflow")).message);
   EXPECT_EQ(edit.text(), "12,5") << "the edit is kept";
   QTest::keyClicks(&edit, "0");
   EXPECT_EQ(edit.text(), "12,50") << "and the window still takes keys";

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "ilha/app/island_program.h"
+#include "shared/app/guarded_application.h"
 #include "shared/app/stop_signals.h"
 #include "shared/app/translations.h"
 #include "shared/ui/qt_prompt.h"
@@ -10,7 +11,7 @@
 using namespace vexo;
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
+  app::GuardedApplication application(argc, argv);  // no exception ends the program from the event loop
   app::installBrazilianTranslations(application);
   app::StopSignals stop;  // SIGTERM and SIGINT end the program once the sale under way is done
   ui::QtPrompt prompt;

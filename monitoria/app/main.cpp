@@ -11,6 +11,7 @@
 #include "monitoria/forecourt/station.h"
 #include "monitoria/forecourt/zelt32_library.h"
 #include "shared/app/startup.h"
+#include "shared/app/guarded_application.h"
 #include "shared/app/stop_signals.h"
 #include "shared/app/translations.h"
 #include "shared/config/config_file.h"
@@ -32,7 +33,7 @@ QString logoPath() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
+  app::GuardedApplication application(argc, argv);  // no exception ends the program from the event loop
   app::installBrazilianTranslations(application);
   ui::QtPrompt prompt;
   ui::setPrompt(&prompt);

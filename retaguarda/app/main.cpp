@@ -5,6 +5,7 @@
 #include "shared/widgets/config_frm.h"
 #include "retaguarda/core/principal_frm.h"
 #include "shared/app/startup.h"
+#include "shared/app/guarded_application.h"
 #include "shared/app/stop_signals.h"
 #include "shared/app/translations.h"
 #include "shared/search/consulta_geral.h"
@@ -16,7 +17,7 @@
 using namespace vexo;
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
+  app::GuardedApplication application(argc, argv);  // no exception ends the program from the event loop
   app::installBrazilianTranslations(application);
   ui::QtPrompt prompt;
   ui::setPrompt(&prompt);

@@ -41,7 +41,7 @@ Field amount(const QString& column, const QString& caption, const QString& box, 
           .column = column,
           .caption = caption,
           .format = ",0.00",
-          .decimals = 2,
+          .decimals = rate ? 2 : 3,  // the amounts keep 3 places, as the outgoing note's
           .minimum = Decimal(0, 0),
           .maximum = rate ? std::optional<Decimal>(kMaxRate) : std::nullopt,
           .maxLength = 17,
@@ -123,7 +123,8 @@ retaguarda::Description noteDescription() {
           .mandatoryOrder = {},
           .log = retaguarda::MandatoryLog::None,
           .firstFocus = "COD_CLI_FORNECEDOR",
-          .defaults = {{"FISCAL", 0}, {"SITUACAO_NF", "N"}, {"ICMS_SUBST_INT", 0}, {"ESPECIE", "NF"}}};
+          .defaults = {{"FISCAL", 0}, {"SITUACAO_NF", "N"}, {"ICMS_SUBST_INT", 0}, {"ESPECIE", "NF"}},
+          .readableTabs = true};
 }
 
 QString productSearch(const QString& condition) {
@@ -407,6 +408,17 @@ void TEntradaNFCadFrm::buildProductPanel() {
 }
 
 void TEntradaNFCadFrm::connectAmounts() {
+  // Amounts whose product would not fit the note are refused before they
+  // are multiplied.
+  quantity_->setCheck([this](const Decimal& q) {
+    return itemAmountsRefusal(q, price_->value(), discount_->value(), ipi_->value());
+  });
+  price_->setCheck([this](const Decimal& p) {
+    return itemAmountsRefusal(quantity_->value(), p, discount_->value(), ipi_->value());
+  });
+  ipi_->setCheck([this](const Decimal& r) {
+    return itemAmountsRefusal(quantity_->value(), price_->value(), discount_->value(), r);
+  });
   for (DecimalEdit* edit : {quantity_, price_, discount_, ipi_})
     connect(edit, &DecimalEdit::valueEdited, this, &TEntradaNFCadFrm::itemAmountsChanged);
   // The header's taxes follow their base and rate.
@@ -415,6 +427,8 @@ void TEntradaNFCadFrm::connectAmounts() {
       decimalEntry(tax)->setValue(percentOf(decimalEntry(base)->value(), decimalEntry(rate)->value()));
       paintAmountCaptions();
     };
+    decimalEntry(base)->setCheck([this, rate](const Decimal& b) { return taxRefusal(b, decimalEntry(rate)->value()); });
+    decimalEntry(rate)->setCheck([this, base](const Decimal& r) { return taxRefusal(decimalEntry(base)->value(), r); });
     connect(decimalEntry(base), &DecimalEdit::valueEdited, this, update);
     connect(decimalEntry(rate), &DecimalEdit::valueEdited, this, update);
   };
@@ -853,7 +867,8 @@ bool TEntradaNFCadFrm::verifyTyped() {
   for (DecimalEdit* edit : {quantity_, subtotal_, price_})
     if (!edit->value().isZero()) retaguarda::ChildContext::CamposPreenchidos(valueLabels_[edit]);
   const AmountMismatch mismatch = checkTypedItem(
-      {quantity_->value(), price_->value(), discount_->value(), subtotal_->value(), ipi_->value(), ipiValue_->value()});
+      {quantity_->value(), price_->value(), discount_->value(), subtotal_->value(), ipi_->value(), ipiValue_->value()},
+      subtotal_->decimals());
   return mismatch == AmountMismatch::None ||
          ui::prompt().ask(kAttention, mismatchQuestion(mismatch), ui::Buttons::YesNo, ui::Answer::Yes,
                           ui::Icon::None) == ui::Answer::Yes;
@@ -872,6 +887,7 @@ void TEntradaNFCadFrm::AdicionaItem() {
     askRemove(row);
     return;
   }
+  if (!noteTakes(row, quantity)) return;
   if (row < 0) {
     IncomingItem typed = found_;
     typed.reference = reference_->text();
@@ -900,6 +916,27 @@ void TEntradaNFCadFrm::AdicionaItem() {
     reference_->clear();
     reference_->setFocus();
   }
+}
+
+// The row (a new one, or the listed one grown by Added) and the note with
+// it fit their columns; otherwise says so and keeps the entry for mending.
+bool TEntradaNFCadFrm::noteTakes(int row, const Decimal& added) {
+  const bool listed = row >= 0;
+  const Decimal price = listed ? items_.rows()[row].unitPrice : price_->value();
+  const Decimal discount = listed ? items_.rows()[row].discountPercent : discount_->value();
+  const Decimal rate = listed ? items_.rows()[row].ipiRate : ipi_->value();
+  QString refusal = itemAmountsRefusal((listed ? items_.rows()[row].quantity : Decimal()) + added, price, discount, rate);
+  if (refusal.isEmpty()) {
+    const NoteTotals totals = items_.totals();
+    const Decimal subtotal = itemSubtotal(added, price, discount);
+    const Decimal charges =
+        decimalEntry("VALOR_FRETE")->value() + decimalEntry("VALOR_SEGURO")->value() + decimalEntry("OUTRAS_DESPESAS")->value();
+    refusal = noteTotalRefusal(totals.products, totals.ipiTax, charges, subtotal, itemIpi(subtotal, rate));
+  }
+  if (refusal.isEmpty()) return true;
+  ui::prompt().message(kAttention, refusal, ui::Icon::Warning);
+  quantity_->setFocus();
+  return false;
 }
 
 void TEntradaNFCadFrm::ExcluiItem(const QString& reference) {

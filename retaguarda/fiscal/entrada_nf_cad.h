@@ -89,6 +89,8 @@ class TEntradaNFCadFrm : public retaguarda::RegistrationWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The row and the note with Added fit their columns; otherwise says so.
+  bool noteTakes(int row, const Decimal& added);
   // Building.
   void placeHeader();
   QWidget* buildItemPage();

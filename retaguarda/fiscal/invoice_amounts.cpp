@@ -1,5 +1,7 @@
 #include "retaguarda/fiscal/invoice_amounts.h"
 
+#include <stdexcept>
+
 namespace vexo::fiscal {
 
 namespace {
@@ -28,7 +30,8 @@ Decimal percentOf(const Decimal& amount, const Decimal& ratePercent) {
 Decimal itemSubtotal(const Decimal& quantity, const Decimal& unitPrice,
                      const Decimal& discountPercent) {
   const Decimal gross = quantity * unitPrice;
-  return gross - percentOf(gross, discountPercent);
+  // No discount: the product as it stands, without the places a discount's percentage would add.
+  return discountPercent.isZero() ? gross : gross - percentOf(gross, discountPercent);
 }
 
 Decimal itemDiscount(const Decimal& quantity, const Decimal& unitPrice, const Decimal& discountPercent) {
@@ -39,10 +42,55 @@ Decimal itemIpi(const Decimal& subtotal, const Decimal& ipiRate) {
   return percentOf(subtotal, ipiRate);
 }
 
-AmountMismatch checkTypedItem(const TypedItem& item) {
-  const bool subtotalOff =
-      item.subtotal != itemSubtotal(item.quantity, item.unitPrice, item.discountPercent);
-  const bool ipiOff = item.ipiValue != itemIpi(item.subtotal, item.ipiRate);
+bool fitsAmountColumn(const Decimal& value) {
+  static const Decimal kLimit = Decimal::fromInt(1'000'000'000'000'000);
+  return value.abs() < kLimit;
+}
+
+QString itemAmountsRefusal(const Decimal& quantity, const Decimal& unitPrice, const Decimal& discountPercent,
+                           const Decimal& ipiRate) {
+  const QString refusal = QStringLiteral(
+      "Quantidade vezes Valor Unitário dá um valor grande demais para a Nota Fiscal.\n"
+      "Verifique os valores digitados.");
+  try {
+    const Decimal subtotal = itemSubtotal(quantity, unitPrice, discountPercent);
+    if (fitsAmountColumn(subtotal) && fitsAmountColumn(itemIpi(subtotal, ipiRate))) return {};
+  } catch (const std::overflow_error&) {
+  }
+  return refusal;
+}
+
+QString taxRefusal(const Decimal& base, const Decimal& ratePercent) {
+  try {
+    if (fitsAmountColumn(percentOf(base, ratePercent))) return {};
+  } catch (const std::overflow_error&) {
+  }
+  return QStringLiteral("O imposto calculado dá um valor grande demais para a Nota Fiscal.\n"
+                        "Verifique os valores digitados.");
+}
+
+QString noteTotalRefusal(const Decimal& products, const Decimal& ipiTax, const Decimal& charges,
+                         const Decimal& subtotal, const Decimal& ipi) {
+  try {
+    // At the column's places: a zero IPI of many places would widen the sum past what it can hold.
+    Decimal total;
+    for (const Decimal& part : {products, subtotal, ipiTax, ipi, charges}) total += part.rounded(3);
+    if (fitsAmountColumn(total)) return {};
+  } catch (const std::overflow_error&) {
+  }
+  return QStringLiteral(
+      "Com este item o Valor Total da Nota passaria de 15 dígitos antes da vírgula, o que a Nota Fiscal "
+      "não comporta.\nVerifique os valores digitados.");
+}
+
+AmountMismatch checkTypedItem(const TypedItem& item, int shownDecimals) {
+  auto differ = [shownDecimals](const Decimal& typed, const Decimal& computed) {
+    return typed.rounded(shownDecimals) != computed.rounded(shownDecimals);
+  };
+  const Decimal subtotal = itemSubtotal(item.quantity, item.unitPrice, item.discountPercent);
+  const bool subtotalOff = differ(item.subtotal, subtotal);
+  // The IPI of the subtotal that stands: the computed one unless typed over.
+  const bool ipiOff = differ(item.ipiValue, itemIpi(subtotalOff ? item.subtotal : subtotal, item.ipiRate));
   if (subtotalOff && ipiOff) return AmountMismatch::SubtotalAndIpi;
   if (subtotalOff) return AmountMismatch::Subtotal;
   if (ipiOff) return AmountMismatch::Ipi;

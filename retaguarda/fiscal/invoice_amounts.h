@@ -31,10 +31,25 @@ struct TypedItem {
 };
 
 enum class AmountMismatch { None, SubtotalAndIpi, Subtotal, Ipi };
-// Exact comparison of the typed subtotal and IPI with what they compute to.
-AmountMismatch checkTypedItem(const TypedItem& item);
+// The typed subtotal and IPI against what they compute to, at the places
+// their boxes show: a subtotal of 3,345 shown as "3,35" agrees.
+AmountMismatch checkTypedItem(const TypedItem& item, int shownDecimals);
 // The Yes/No question "Atenção!" asks for a mismatch; empty for None.
 QString mismatchQuestion(AmountMismatch mismatch);
+
+// The note's amount columns are numeric(18,3): 15 digits before the comma.
+bool fitsAmountColumn(const Decimal& value);
+// Why typed amounts cannot make an item: its subtotal or IPI would not fit
+// its column (nor the arithmetic). Empty when they can; asked before any of
+// the item's arithmetic, so a key that would overflow is refused.
+QString itemAmountsRefusal(const Decimal& quantity, const Decimal& unitPrice, const Decimal& discountPercent = {},
+                           const Decimal& ipiRate = {});
+// Why a tax of Rate percent on Base would not fit its column. Empty when it would.
+QString taxRefusal(const Decimal& base, const Decimal& ratePercent);
+// Why a note whose products total and IPI come to these cannot take one more
+// subtotal and its IPI. Empty when it can.
+QString noteTotalRefusal(const Decimal& products, const Decimal& ipiTax, const Decimal& charges,
+                         const Decimal& subtotal, const Decimal& ipi);
 
 // The discount amount of an item: quantity x price x discount percentage.
 Decimal itemDiscount(const Decimal& quantity, const Decimal& unitPrice, const Decimal& discountPercent);

@@ -282,10 +282,13 @@ bool printOutgoingNote(QWidget* parent, const OutgoingNoteTexts& note, const NfL
   const TextDocument page = outgoingNotePage(note, layout, [](const QString& why) {
     ui::prompt().message(QStringLiteral("Atenção"), why, Icon::Warning);
   });
+  // Only a job that reached the printer may be marked printed.
+  bool sent = false;
   if (preview)
-    textprint::execTextPreview(page, [&page] { sendToInvoicePrinter(page); }, parent);
-  else if (!sendToInvoicePrinter(page))
-    return false;
+    textprint::execTextPreview(page, [&page, &sent] { sent = sendToInvoicePrinter(page) || sent; }, parent);
+  else
+    sent = sendToInvoicePrinter(page);
+  if (!sent) return false;
   return ui::prompt().ask(QStringLiteral("Atenção!"), QStringLiteral("A impressão foi feita corretamente?"),
                           Buttons::YesNo, Answer::No, Icon::Question) == Answer::Yes;
 }

@@ -204,6 +204,7 @@ retaguarda::Description note() {
                    {"COD_FORMA_PGT", 0},
                    {"NUM_PARCELAS", 0},
                    {"ESPECIE", "NF"}},
+      .readableTabs = true,
   };
 }
 
@@ -416,6 +417,15 @@ QWidget* TSaidaNFCadFrm::buildItemEntry() {
   }
   connect(addButton_, &QPushButton::clicked, this, &TSaidaNFCadFrm::Button1Click);
   connect(productButton_, &QToolButton::clicked, this, &TSaidaNFCadFrm::chooseProduct);
+  // A quantity or price whose product would not fit the note is refused
+  // before it is multiplied.
+  quantity_->setCheck([this](const Decimal& q) { return itemAmountsRefusal(q, price_->value(), {}, ipi_->value()); });
+  price_->setCheck([this](const Decimal& p) { return itemAmountsRefusal(quantity_->value(), p, {}, ipi_->value()); });
+  ipi_->setCheck([this](const Decimal& r) {
+    const QString refusal = itemAmountsRefusal(quantity_->value(), price_->value(), {}, r);
+    return refusal.isEmpty() ? taxRefusal(subtotal_->value(), r) : refusal;
+  });
+  subtotal_->setCheck([this](const Decimal& s) { return taxRefusal(s, ipi_->value()); });
   connect(quantity_, &DecimalEdit::valueEdited, this, &TSaidaNFCadFrm::quantityOrPriceChanged);
   connect(price_, &DecimalEdit::valueEdited, this, &TSaidaNFCadFrm::quantityOrPriceChanged);
   connect(subtotal_, &DecimalEdit::valueEdited, this, [this] {
@@ -849,6 +859,33 @@ bool TSaidaNFCadFrm::CamposPreenchidos() {
   return complete;
 }
 
+namespace {
+
+// The header's totals summed again from the note's stored items and its
+// stored charges.
+void storeTotalsOfStoredItems(db::Transaction& t, qint64 key) {
+  const NoteTotals totals = sumItems(NoteItemList::read(t, key).taxes(), UnreadableRate::CountsAsZero);
+  const auto charges = t.selectOne(
+      "select coalesce(VALOR_FRETE, 0), coalesce(VALOR_SEGURO, 0), coalesce(OUTRAS_DESPESAS, 0), "
+      "coalesce(DESCONTO, 0) from PEDIDOS where COD_PEDIDOS = :K",
+      {{"K", key}});
+  if (!charges) return;
+  const NoteCharges c{(*charges)[0].toDecimal(), (*charges)[1].toDecimal(), (*charges)[2].toDecimal(),
+                      (*charges)[3].toDecimal()};
+  db::Params values{{"BASE_ICMS", totals.icmsBase}, {"VALOR_ICMS", totals.icmsTax},
+                    {"BASE_IPI", totals.ipiBase},   {"VALOR_IPI", totals.ipiTax},
+                    {"VALOR_TOTALPRODUTO", totals.products}, {"VALOR_TOTALNF", noteTotal(totals, c)}};
+  // No row with a rate leaves the note's own, as the screen's sum does.
+  if (totals.icmsRate) values.set("ALIQUOTA_ICMS", *totals.icmsRate);
+  if (totals.ipiRate) values.set("ALIQUOTA_IPI", *totals.ipiRate);
+  QStringList sets;
+  for (const auto& [column, value] : values.items()) sets << column + " = :" + column;
+  values.set("K", key);
+  t.execute("update PEDIDOS set " + sets.join(", ") + " where COD_PEDIDOS = :K", values);
+}
+
+}  // namespace
+
 bool TSaidaNFCadFrm::SalvaCampos() {
   data::Dataset* row = mainDataset();
   if (!row->isEditing()) return false;
@@ -879,10 +916,17 @@ bool TSaidaNFCadFrm::SalvaCampos() {
     const qint64 key = mainDataset()->keyValue().toInt64();
     const db::Value state =
         t.scalar("select SITUACAO_NF from PEDIDOS where COD_PEDIDOS = :K with lock", {{"K", key}});
-    if (state.toString() == "S") return;  // a cancelled note keeps its items and took no stock
-    if (!inserting) moveNoteStock(t, key, StockMove::GiveBack);
+    if (state.toString() == "S") {
+      // A cancelled note keeps its items and took no stock; its totals
+      // follow those items, whatever the screen's list held.
+      storeTotalsOfStoredItems(t, key);
+      return;
+    }
+    // Only an active note holds stock: one in no known state has taken none.
+    const bool holdsStock = inserting || state.toString() == "N";
+    if (holdsStock && !inserting) moveNoteStock(t, key, StockMove::GiveBack);
     items_.write(t, key);
-    moveNoteStock(t, key, StockMove::Take);
+    if (holdsStock) moveNoteStock(t, key, StockMove::Take);
   };
   if (!dm().NewSave(row, work)) return false;  // the note stays in edit, as entered
   const qint64 key = row->keyValue().toInt64();
@@ -1331,7 +1375,7 @@ void TSaidaNFCadFrm::Button1Click() {
   if (!editing()) return;
   const ItemEntry e = enteredItem();
   const AmountMismatch mismatch =
-      checkTypedItem({e.quantity, e.unitPrice, Decimal(), e.subtotal, e.ipiRate, e.ipiValue});
+      checkTypedItem({e.quantity, e.unitPrice, Decimal(), e.subtotal, e.ipiRate, e.ipiValue}, subtotal_->decimals());
   if (mismatch != AmountMismatch::None &&
       ui::prompt().ask("Atenção!", mismatchQuestion(mismatch), Buttons::YesNo, Answer::Yes, Icon::None) != Answer::Yes)
     return;
@@ -1349,6 +1393,8 @@ void TSaidaNFCadFrm::AdicionaItem() {
       ExcluiItem(e.reference);
       return;
     }
+    const ListedItem listed = items_.at(row).amounts();
+    if (!noteTakes(listed.quantity + e.quantity, listed.unitPrice, listed.ipiRate, e.quantity)) return;
     items_.merge(row, e.quantity);
     showItemsAndTotals();
     LimparCampos(0);
@@ -1365,11 +1411,29 @@ void TSaidaNFCadFrm::AdicionaItem() {
     ui::prompt().message("Atenção!", retaguarda::mandatoryMessage(), Icon::Information);
     return;
   }
+  if (!noteTakes(e.quantity, e.unitPrice, e.ipiRate, e.quantity)) return;
   items_.addOnTop(NoteItem::fromEntry(e));
   if (!productObservation_.isEmpty()) addObservation(productObservation_);
   showItemsAndTotals();
   LimparCampos(0);
   reference_->setFocus();
+}
+
+// The row (its whole quantity) and the note with the added quantity fit
+// their columns; otherwise says so and keeps the entry for mending.
+bool TSaidaNFCadFrm::noteTakes(const Decimal& rowQuantity, const Decimal& unitPrice, const Decimal& ipiRate,
+                               const Decimal& added) {
+  QString refusal = itemAmountsRefusal(rowQuantity, unitPrice, {}, ipiRate);
+  if (refusal.isEmpty()) {
+    const NoteTotals totals = sumItems(items_.taxes(), UnreadableRate::CountsAsZero);
+    const Decimal subtotal = itemSubtotal(added, unitPrice);
+    const Decimal charges = entry("VALOR_FRETE") + entry("VALOR_SEGURO") + entry("OUTRAS_DESPESAS");
+    refusal = noteTotalRefusal(totals.products, totals.ipiTax, charges, subtotal, itemIpi(subtotal, ipiRate));
+  }
+  if (refusal.isEmpty()) return true;
+  ui::prompt().message("Atenção!", refusal, Icon::Warning);
+  quantity_->setFocus();
+  return false;
 }
 
 // A product's observation joins the additional data once; one that would

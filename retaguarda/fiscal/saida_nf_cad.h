@@ -137,6 +137,8 @@ class TSaidaNFCadFrm : public retaguarda::RegistrationWindow {
   void Del() {}
 
  private:
+  // The row and the note with Added fit their columns; otherwise says so.
+  bool noteTakes(const Decimal& rowQuantity, const Decimal& unitPrice, const Decimal& ipiRate, const Decimal& added);
   enum class SearchBy { Name, Reference };
   void buildHeaderExtras();
   void buildItemPages();

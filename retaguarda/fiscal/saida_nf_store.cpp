@@ -77,10 +77,12 @@ bool deleteNote(db::Transaction& t, qint64 codPedidos) {
         "select MODELO_NF, SITUACAO_NF from PEDIDOS where COD_PEDIDOS = :COD_PEDIDOS and COD_PEDIDOS > 0 with lock",
         {{"COD_PEDIDOS", codPedidos}});
     if (!note) return false;
-    const bool coupon = (*note)[0].toString() == "2D", cancelled = (*note)[1].toString() == "S";
-    if (coupon && !cancelled)
+    const QString model = (*note)[0].toString(), state = (*note)[1].toString();
+    // A coupon took its shop rows' stock unless cancelled; a note only while
+    // active ('N'): one in another state or none has taken nothing.
+    if (model == "2D" && state != "S")
       giveBackCouponStock(t, codPedidos);
-    else if (!cancelled)
+    else if (model != "2D" && state == "N")
       moveNoteStock(t, codPedidos, StockMove::GiveBack);
     // The items go with the header.
     return t.execute("delete from PEDIDOS where COD_PEDIDOS = :COD_PEDIDOS", {{"COD_PEDIDOS", codPedidos}}) == 1;

@@ -427,7 +427,7 @@ bool TDM1::EditCancel(Dataset* dataset) {
   return result;
 }
 
-bool TDM1::Del(Dataset* dataset, const WriteHook& afterWrite) {
+bool TDM1::Del(Dataset* dataset, const WriteHook& afterWrite, const QString& rowName) {
   bool result = false;
   if (dataset->state() != DatasetState::Browse) {
     refusal("Impossível realizar exclusão: Base de Dados não acessível.\nFeche o programa e tente novamente",
@@ -438,9 +438,10 @@ bool TDM1::Del(Dataset* dataset, const WriteHook& afterWrite) {
             "Falha na Exclusão de Registro, Nenhum registro a alterar (Procedure DM1.Del - " + dataset->name() + ")",
             "Não há registros a excluir!");
   } else {
+    const QString named = rowName.isEmpty() ? QString() : "\n\n" + rowName;
     auto answer = ui::prompt().ask(
         "Confirmação",
-        "Tem Certeza que deseja Excluir?\n\nAtenção: \nA exclusão de um registro é definitiva, e não pode ser "
+        "Tem Certeza que deseja Excluir?" + named + "\n\nAtenção: \nA exclusão de um registro é definitiva, e não pode ser "
         "revertida, para cancelar a exclusão clique em \"Não\"",
         Buttons::YesNo, Answer::No, Icon::Question);
     if (answer == Answer::Yes) {
@@ -529,10 +530,12 @@ void TDM1::DefSenderDtsStateChange(Dataset* dataset) {
   if (!host_) return;
   switch (dataset->state()) {
     case DatasetState::Browse:
-      if (dataset->isEmpty())
+      if (dataset->isEmpty()) {
         host_->setStatusText(0, "Nenhum Registro");
-      else
+      } else {
+        host_->setStatusText(0, "");  // no "Inserindo Registro..." left over from the edit
         host_->setStatusText(1, "Consultando Registros...");
+      }
       break;
     case DatasetState::Edit: host_->setStatusText(0, "Alterando Registro..."); break;
     case DatasetState::Insert: host_->setStatusText(0, "Inserindo Registro..."); break;

@@ -66,7 +66,9 @@ class TDM1 : public QObject {
   // --- record life cycle
   bool NewSave(Dataset* dataset, const WriteHook& afterWrite = {}, const FailureReport& failed = {});
   bool EditCancel(Dataset* dataset);
-  bool Del(Dataset* dataset, const WriteHook& afterWrite = {});
+  // RowName, when given, names the row in the confirmation, so the operator
+  // sees which row goes.
+  bool Del(Dataset* dataset, const WriteHook& afterWrite = {}, const QString& rowName = {});
   // --- rows held with their owner (the contact channels of a customer or a
   // contact person)
   // Detail's rows belong with its master's row (Dataset::setHeldWithMaster):

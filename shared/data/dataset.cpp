@@ -308,6 +308,7 @@ void Dataset::append() {
   if (!isActive()) throw db::DbError("dataset " + name_ + " is closed");
   if (isEditing()) post();
   buffer_ = {std::vector<Value>(columns_.size()), std::vector<Value>(columns_.size()), nextId_++, true};
+  rowBeforeInsert_ = current_;
   rows_.push_back(buffer_);
   current_ = fetchedRowCount() - 1;
   setState(DatasetState::Insert);
@@ -325,7 +326,8 @@ void Dataset::edit() {
 void Dataset::cancel() {
   if (state_ == DatasetState::Insert) {
     rows_.erase(rows_.begin() + current_);
-    current_ = rows_.empty() ? -1 : std::min(current_, fetchedRowCount() - 1);
+    const int back = rowBeforeInsert_ >= 0 ? rowBeforeInsert_ : current_;
+    current_ = rows_.empty() ? -1 : std::min(back, fetchedRowCount() - 1);
     buffer_ = {};
     setState(DatasetState::Browse);
     emit rowsReset();

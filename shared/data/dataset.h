@@ -245,6 +245,8 @@ class Dataset : public QObject {
   std::vector<Record> rows_;
   std::unique_ptr<db::Cursor> cursor_;  // null once every row is fetched
   int current_ = -1;
+  // The row that was current when append began: a cancelled insert goes back to it.
+  int rowBeforeInsert_ = -1;
   Record buffer_;
   std::vector<PendingChange> pending_;
   int nextId_ = 1;

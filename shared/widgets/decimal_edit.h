@@ -1,14 +1,21 @@
 #pragma once
 // A numeric entry for amounts, prices, litres and rates: an exact decimal
-// with a fixed number of places, typed the Brazilian way (a typed "." becomes
-// the decimal ","), shown in its display format (",0.000", "R$ ,0.000",
-// ",0.00 %") while it does not have the focus, and kept inside its range.
-// What is typed is held exactly; leaving the entry rounds it half away from
-// zero to the entry's places, so what is stored is what is shown.
-// A text that is not a number ("1-2", a number too large to hold) is never
-// taken silently for the old value: the entry shows it in red, and leaving
-// it (or a save, through refuse) says so and gives the focus back.
+// with a fixed number of places, shown in its display format (",0.000",
+// "R$ ,0.000", ",0.00 %") while it does not have the focus, and kept inside
+// its range. What is stored is exactly what is shown:
+// - "." and "," both put the decimal comma where they are typed (over a
+//   selection or at the caret); a comma already in the text moves there;
+// - "-" only where negatives are allowed, and only in front;
+// - digits only as many as the column holds: integerDigits() before the
+//   comma, decimals() after it; a key beyond them is dropped;
+// - a check (setCheck) may refuse a value whose product or sum would not
+//   fit its result column: the key is dropped and the check's text shown;
+// - a click into the entry selects its text, so typing replaces it.
+// A text that is not a number (pasted) is never taken silently for the old
+// value: the entry shows it in red, and leaving it (or a save, through
+// refuse) says so and gives the focus back.
 #include <QLineEdit>
+#include <functional>
 #include <optional>
 
 #include "shared/text/decimal.h"
@@ -32,6 +39,13 @@ class DecimalEdit : public QLineEdit {
   void setValue(const Decimal& value);
   void setRange(std::optional<Decimal> minimum, std::optional<Decimal> maximum);
   int decimals() const { return decimals_; }
+  // Digits before the comma; 15 by default (the numeric(18,3) columns).
+  int integerDigits() const { return integerDigits_; }
+  void setIntegerDigits(int digits) { integerDigits_ = digits; }
+  // Asked with the value a key would make: an empty text takes it, any
+  // other refuses the key and is shown (title "Atenção").
+  using Check = std::function<QString(const Decimal&)>;
+  void setCheck(Check check) { check_ = std::move(check); }
 
  signals:
   void valueEdited();
@@ -40,9 +54,14 @@ class DecimalEdit : public QLineEdit {
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   Decimal bounded(Decimal value) const;
+  // An edit of the operator's: taken when it fits, otherwise undone.
+  void takeEdit(const QString& text);
+  bool fits(const QString& text) const;
+  void typeComma();
   void read(const QString& text);
   void showReadable(bool readable);
   void showText(bool editing);
@@ -54,6 +73,11 @@ class DecimalEdit : public QLineEdit {
   Decimal value_;
   bool readable_ = true;
   bool edited_ = false;
+  int integerDigits_ = 15;
+  Check check_;
+  QString accepted_;         // the text as the last taken edit left it
+  int acceptedCursor_ = 0;
+  bool selectOnRelease_ = false;
 };
 
 // The number a numeric entry's text stands for: the Brazilian form, also

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "retaguarda/core/registration/channel_actions.h"
@@ -165,6 +166,19 @@ ChannelPanel::ChannelPanel(data::TDM1& dm, data::Dataset* owner, data::Dataset* 
   grid_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
   grid_->setColumnWidth(0, 130);
   grid_->installEventFilter(this);
+  // Enter in a cell being typed closes its editor with SubmitModelCache:
+  // it moves on to the next column, and from the last one saves the channel.
+  connect(delegate_, &QAbstractItemDelegate::closeEditor, this, [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+    if (hint != QAbstractItemDelegate::SubmitModelCache) return;
+    const QModelIndex at = grid_->currentIndex();
+    if (!at.isValid()) return;
+    if (at.column() < grid_->model()->columnCount() - 1)
+      grid_->setCurrentIndex(grid_->model()->index(at.row(), at.column() + 1));
+    else if (channels_->isEditing())
+      QTimer::singleShot(0, this, [this] {
+        if (channels_->isEditing()) Salvar();
+      });
+  });
 
   auto* buttons = new QHBoxLayout;
   const QStringList captions = {"Novo", "Salvar", "Cancelar", "Alterar", "Excluir"};

@@ -179,12 +179,12 @@ bool TContatoCadFrm::checkBeforeMandatory() {
 
 void TContatoCadFrm::beforeEditCancel() { channels_->cancelEdited(); }
 
-// The library's answer, also for an empty CPF.
+// The library's answer on a typed CPF; a contact without one is asked nothing.
 bool TContatoCadFrm::cpfRefused() {
   const QString typed = mainDataset()->field("CGCCPF").toString();
   QString number = typed;
   number.remove('.').remove('-').remove('/');
-  if (sintegra::Verifica_CPF(number.left(255))) return false;
+  if (number.trimmed().isEmpty() || sintegra::Verifica_CPF(number.left(255))) return false;
   const QString question = "O número de C.P.F - " + typed + " não é um número de C.P.F correto...\n" +
                            "Deseja salvar o registro de Contato mesmo assim?";
   return ui::prompt().ask("Atenção", question, ui::Buttons::YesNo, ui::Answer::Yes, ui::Icon::Information) !=

@@ -16,6 +16,14 @@ QString documentDigits(const QString& document) {
   return digits;
 }
 
+namespace {
+
+// An exempt company ("ISENTO") has no registration to check, whatever its
+// state: abroad ("EX") or not yet chosen.
+bool exempt(const QString& registration) { return registration.trimmed().compare("ISENTO", Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
 QString documentWarnings(const QString& personKind, const QString& document, const QString& registration,
                          const QString& uf) {
   // The library is given the number without its punctuation.
@@ -29,7 +37,7 @@ QString documentWarnings(const QString& personKind, const QString& document, con
       warnings += "\n - O número de C.N.P.J. - " + document + " não é um número de C.N.P.J. correto.";
     if (registration.isEmpty())
       warnings += "\n - Você não cadastrou a Inscrição Estadual.";
-    else if (!sintegra::Verifica_InscEst(registration, uf))
+    else if (!exempt(registration) && !sintegra::Verifica_InscEst(registration, uf))
       warnings += "\n - O número de Inscrição Estadual - " + registration +
                   " não é um número de Inscrição Estadual correto.";
   } else if (personKind == kPerson) {

@@ -18,7 +18,8 @@ Description kinds() {
       .dataset = "DstTipoFrm",
       .grid = {{"NOME", "Forma de Contato", ""}},
       .fields = {{.column = "NOME", .caption = "Nome:", .mandatory = true, .maxLength = 30},
-                 {.column = "OBS", .caption = "Descrição", .maxLength = 100},
+                 // The last entry: Enter saves (the radio group after it takes no keys).
+                 {.column = "OBS", .caption = "Descrição", .maxLength = 100, .keys = Keys::Last},
                  {.kind = FieldKind::Radio,
                   .column = "CODACAO",
                   .caption = "Ação",

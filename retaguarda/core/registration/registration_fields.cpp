@@ -309,17 +309,39 @@ bool RegistrationWindow::pickerKey(FieldControls& c, QKeyEvent* key) {
 
 // -------------------------------------------------------------- dates, etc.
 
-bool RegistrationWindow::dateLeft(FieldControls& c) {
-  const QString typed = c.edit->text().trimmed();
-  if (typed.isEmpty() || text::parseDate(typed)) return true;
-  if (!dataset_->isEditing()) return true;
-  QLineEdit* edit = c.edit;
+namespace {
+
+// The one rule of a date entry: empty (null) or a real date ("31/02/26" is none).
+bool holdsDate(const QLineEdit* edit) {
+  const QString typed = edit->text().trimmed();
+  return QString(typed).remove('/').trimmed().isEmpty() || text::parseDateTime(typed).has_value();
+}
+
+void refuseDate(QLineEdit* edit) {
   ui::prompt().message("Atenção", "Digite uma Data valida", ui::Icon::Warning);
   QTimer::singleShot(0, edit, [edit] {
     edit->setFocus();
     edit->selectAll();
   });
+}
+
+}  // namespace
+
+bool RegistrationWindow::dateLeft(FieldControls& c) {
+  // A command under way (a save) checks the dates itself; its boxes take
+  // the focus away, which must not ask again.
+  if (commandDepth_ > 0 || !dataset_->isEditing() || holdsDate(c.edit)) return true;
+  refuseDate(c.edit);
   return false;
+}
+
+bool RegistrationWindow::datesReadable() {
+  for (auto& [column, c] : controls_) {
+    if (c->field.kind != FieldKind::Date || holdsDate(c->edit)) continue;
+    refuseDate(c->edit);
+    return false;
+  }
+  return true;
 }
 
 void RegistrationWindow::updateRecord() { binder_->updateRecord(); }
@@ -330,6 +352,7 @@ void RegistrationWindow::refreshComputed() {
 }
 
 bool RegistrationWindow::entriesReadable() {
+  if (!datesReadable()) return false;
   for (const Field& field : description_.fields) {
     DecimalEdit* entry = decimalEntry(field.column);
     if (entry && entry->isVisible() && !entry->readable()) {

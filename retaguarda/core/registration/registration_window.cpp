@@ -364,7 +364,7 @@ void RegistrationWindow::arrange() {
     return;
   }
   if (grid_) grid_->setEnabled(!editing);
-  group_->setEnabled(editing);
+  enableEntries(editing);
   if (master_) master_->setEnabled(!editing);
   arrangedForEditing_ = editing;
   arrangeExtra(state);
@@ -375,6 +375,19 @@ void RegistrationWindow::arrange() {
     if (first.isEmpty() && !description_.fields.isEmpty()) first = description_.fields.front().column;
     if (QWidget* w = control(first)) w->setFocus();
   }
+}
+
+// With tab pages, a stored row stays readable while browsing: the pages can
+// be turned, only their entries are off.
+void RegistrationWindow::enableEntries(bool editing) {
+  if (!tabs_ || !description_.readableTabs) {
+    group_->setEnabled(editing);
+    return;
+  }
+  group_->setEnabled(true);
+  for (QWidget* w : group_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w != tabs_) w->setEnabled(editing);
+  for (int page = 0; page < tabs_->count(); ++page) tabs_->widget(page)->setEnabled(editing);
 }
 
 // ----------------------------------------------------------------- commands
@@ -562,8 +575,33 @@ void RegistrationWindow::Del() {
                     {{"KEY", key}});
       deleteWork(t, key);
     };
-    if (dm().Del(dataset_, work)) arrange();
+    if (dm().Del(dataset_, work, dataset_->isEmpty() ? QString() : rowName())) arrange();
   });
+}
+
+QString RegistrationWindow::rowName() const {
+  QList<data::GridColumn> shown;
+  auto caption = [](QString text) { return text.remove(':').trimmed(); };
+  if (!description_.rowName.isEmpty()) {
+    for (const QString& column : description_.rowName) {
+      const auto inGrid = std::find_if(description_.grid.begin(), description_.grid.end(),
+                                       [&](const data::GridColumn& g) { return g.field == column; });
+      const Field* field = fieldOf(column);
+      if (inGrid != description_.grid.end())
+        shown << *inGrid;
+      else
+        shown << data::GridColumn{column, field ? field->caption : column, field ? field->format : QString()};
+    }
+  } else if (!description_.grid.isEmpty()) {
+    shown = description_.grid.mid(0, 3);
+  } else {
+    for (const Field& f : description_.fields.mid(0, 2)) shown << data::GridColumn{f.column, f.caption, f.format};
+  }
+  QStringList parts;
+  for (const data::GridColumn& c : shown)
+    if (dataset_->hasField(c.field))
+      parts << caption(c.title) + ": " + data::displayText(dataset_->field(c.field), c.format);
+  return parts.join(" - ");
 }
 
 // ---------------------------------------------------------------- life cycle

@@ -247,6 +247,12 @@ struct Description {
   QList<std::pair<QString, db::Value>> onSave = {};    // written on every save
   QList<ChildRows> children = {};
   QList<UniqueKeyMessage> uniqueKeys = {};
+  // The columns that name the row in EXCLUIR's question; default: the
+  // grid's first three columns (a window without a grid: its first two fields).
+  QStringList rowName = {};
+  // While browsing, the tab pages can be turned (only their entries are
+  // off), so a stored row can be read without editing it.
+  bool readableTabs = false;
   bool doubleClickEdits = true;
   bool fixedSize = false;
 };
@@ -341,6 +347,8 @@ class RegistrationWindow : public QWidget {
 
   // Runs a command; a failure of the window's own work shows its box.
   void guarded(const std::function<void()>& command);
+  // The current row as EXCLUIR's question names it ("Bomba: 3 - Nº de Bicos: 2").
+  QString rowName() const;
   // Shows a failure of the window's own statements as the data module does.
   void showError(const std::exception& error) const;
   // Closes the window (its MDI sub-window when it has one).
@@ -358,9 +366,12 @@ class RegistrationWindow : public QWidget {
   // Shows the current row in the controls now (a window opened over a
   // dataset that another window keeps open and positioned).
   void showCurrentRow();
-  // Refuses the save when a numeric entry holds a text that is not a number:
-  // the entry says so and takes the focus (false).
+  // Refuses the save when a numeric entry holds a text that is not a number
+  // (the entry says so), or a date entry a text that is not a date ("Digite
+  // uma Data valida"); the entry takes the focus (false). Nothing is stored
+  // until the entry is valid or emptied.
   bool entriesReadable();
+  bool datesReadable();
   // Opens a Picker field's picker; Letter, when given, starts its search.
   void openPicker(const QString& column, QChar letter = {});
   // Empties a Picker field (its column becomes null).
@@ -377,6 +388,7 @@ class RegistrationWindow : public QWidget {
   void followDependency(FieldControls& controls);
   bool pickerKey(FieldControls& controls, QKeyEvent* key);
   bool dateLeft(FieldControls& controls);
+  void enableEntries(bool editing);
   void fillNumbers();
   void fillList(QComboBox* box, data::Dataset* query, const ListQuery& list);
   void writeEntries();

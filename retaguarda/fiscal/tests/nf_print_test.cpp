@@ -270,5 +270,26 @@ TEST_F(NfPrintCommand, PreviewShowsThePageAndPrintsFromIt) {
   EXPECT_TRUE(QFile::exists(printed));
 }
 
+// From the preview, a send that failed (or none at all) never asks whether
+// the note printed, so it is never marked printed.
+TEST_F(NfPrintCommand, APreviewWhoseSendFailedAsksNothingMore) {
+  Config(CreateIniFile(Program::Retaguarda)).writeString("NOTAFISCAL", "Impressora", dir.text() + "/nada/lp0");
+  for (bool send : {true, false}) {
+    prompt.boxes.clear();
+    prompt.answers = {ui::Answer::Yes, ui::Answer::Yes};
+    testing::ModalWatch watch([&](QWidget* modal) {
+      for (auto* b : modal->findChildren<QAbstractButton*>())
+        if (send && b->text() == "&Imprimir") b->click();
+      modal->close();
+    });
+    EXPECT_FALSE(printOutgoingNote(nullptr, sampleNote(), NfLayout(), true)) << send;
+    watch.stop();
+    QStringList texts;
+    for (const auto& box : prompt.boxes) texts << box.text;
+    EXPECT_FALSE(texts.contains("A impressão foi feita corretamente?")) << texts.join("|").toStdString();
+    EXPECT_EQ(texts.size(), send ? 2 : 1) << texts.join("|").toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace vexo::fiscal

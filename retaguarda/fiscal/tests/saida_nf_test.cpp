@@ -260,6 +260,35 @@ TEST_F(SaidaNfCadTest, TheItemsAmountsFollowTheTypingAndAskWhenTypedOver) {
   }
 }
 
+// Quantity 99999999999 and price 99999999 overflow the exact decimal: the
+// key that would make them is refused with a box before any arithmetic, and
+// the program goes on with the note as typed.
+TEST_F(SaidaNfCadTest, AQuantityAndPriceTooLargeForTheNoteAreRefusedAndTheNoteStays) {
+  auto* w = newNote();
+  addItem(w, "7891", "2");
+  w->referenceEdit()->setFocus();
+  QTest::keyClicks(w->referenceEdit(), "7892");
+  QTest::keyClick(w->referenceEdit(), Qt::Key_Return);
+  w->quantityEdit()->setFocus();
+  w->quantityEdit()->selectAll();
+  QTest::keyClicks(w->quantityEdit(), "99999999999");
+  EXPECT_TRUE(prompt.boxes.empty()) << boxTexts().join("|").toStdString() << ": 99999999999 x 40 fits";
+  w->priceEdit()->setFocus();
+  w->priceEdit()->selectAll();
+  QTest::keyClicks(w->priceEdit(), "99999999");
+  ASSERT_FALSE(prompt.boxes.empty()) << "the price that would overflow is refused";
+  EXPECT_TRUE(prompt.boxes.back().text.contains("grande demais")) << prompt.boxes.back().text.toStdString();
+  // 99999999999 x 999 passes what the exact decimal holds at these places.
+  EXPECT_EQ(w->priceEdit()->text(), "99");
+  EXPECT_EQ(w->subtotalEdit()->value(), Decimal::fromInt(9'899'999'999'901));
+  prompt.boxes.clear();
+  w->Button1Click();
+  ASSERT_EQ(w->items().size(), 2) << boxTexts().join("|").toStdString();
+  EXPECT_EQ(w->mainDataset()->state(), DatasetState::Insert) << "the note stays as typed";
+  EXPECT_EQ(w->customerEdit()->text(), "AUTO POSTO BOA VIAGEM");
+  EXPECT_EQ(w->items().at(1).reference, "7891");
+}
+
 TEST_F(SaidaNfCadTest, TheTotalsAddTheChargesAndTheIpiToTheProducts) {
   exec("insert into PRODUTOS (REFERENCIA, NOME, TIPO_PRODUTO, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, "
        "APR_UND, ALIQUOTA_IPI) values ('9000', 'BALDE', 0, 10, 100, 0, 0, 'Un', 10)");
@@ -358,6 +387,7 @@ TEST_F(SaidaNfCadTest, FiscalCodesFollowTheCustomersStateAndAStoredCodeStillShow
 
 TEST_F(SaidaNfCadTest, TheLayoutSwitchesEntriesOffAndLengthsNeverPassTheirColumns) {
   auto* w = window();
+  click(Command::New);  // browsing, every entry of the note's pages is off
   EXPECT_FALSE(w->control("DESCONTO")->isEnabledTo(w->GroupBox1())) << "the discount is off by default";
   EXPECT_FALSE(w->label("DESCONTO")->isEnabledTo(w->GroupBox1()));
   EXPECT_TRUE(w->control("VALOR_FRETE")->isEnabledTo(w->GroupBox1()));
@@ -428,14 +458,36 @@ TEST_F(SaidaNfCadTest, OpenOnKeyShowsAStoredNoteAndAsksBeforeLeavingAnEdit) {
   EXPECT_FALSE(w->NotaCancelada());
 }
 
+// A stored note is read without ALTERAR: its pages turn, its entries stay off.
+TEST_F(SaidaNfCadTest, AStoredNotesPagesCanBeReadWhileBrowsing) {
+  const qint64 note = addNote({.number = "000052"});
+  ASSERT_TRUE(TSaidaNFCadFrm::openOnKey(*principal, note));
+  auto* w = window();
+  ASSERT_EQ(w->mainDataset()->state(), DatasetState::Browse);
+  ASSERT_TRUE(w->tabs()->isEnabled());
+  for (int page = 0; page < w->tabs()->count(); ++page) {
+    w->tabs()->setCurrentIndex(page);
+    EXPECT_EQ(w->tabs()->currentIndex(), page) << w->tabs()->tabText(page).toStdString();
+  }
+  EXPECT_FALSE(w->control("VALOR_FRETE")->isEnabled()) << "its entries stay off";
+  click(Command::Alterar);
+  EXPECT_TRUE(w->control("VALOR_FRETE")->isEnabled());
+}
+
 TEST_F(SaidaNfCadTest, APrintConfirmedAsRightMarksTheNotePrinted) {
   const qint64 note = addNote({.number = "000051"});
   addNoteItem(note, oil, "7891", "2", "51", {}, "ÓLEO 20W50");
   ASSERT_TRUE(TSaidaNFCadFrm::openOnKey(*principal, note));
   auto* w = window();
+  config().writeString("NOTAFISCAL", "Impressora", QDir(dir.text()).filePath("impressora.prn"));
   auto print = [&](std::deque<Answer> answers) {
     prompt.answers = answers;
-    withModal([&] { click(Command::Imprimir); }, [](QWidget* preview) { preview->close(); });
+    withModal([&] { click(Command::Imprimir); },
+              [](QWidget* preview) {
+                for (auto* b : preview->findChildren<QAbstractButton*>())
+                  if (b->text() == "&Imprimir") b->click();
+                preview->close();
+              });
   };
   print({Answer::Yes, Answer::No});
   EXPECT_EQ(boxTexts().back(), "A impressão foi feita corretamente?");

@@ -176,8 +176,9 @@ TEST_F(ChannelPanelTest, TheContactWindowOpensFromTheCustomerWithTheKindsCaption
             "Já existe um Contato já cadastrada com o C.P.F - 52998224725\ncadastrado com o nome: ANA\nImpossível "
             "inserir C.P.F duplicados, verifique e tente novamente...");
   contacts->textEntry("CGCCPF")->clear();
-  prompt.answers = {ui::Answer::Yes};  // an empty CPF is not a CPF
+  prompt.boxes.clear();
   click(Command::Save);
+  EXPECT_TRUE(prompt.boxes.empty()) << "a contact without a CPF is asked nothing: " << boxTexts().join("|").toStdString();
   ASSERT_EQ(contacts->mainDataset()->state(), data::DatasetState::Browse) << boxTexts().join("|").toStdString();
   EXPECT_GE(contacts->tabs()->indexOf(contacts->allPage()), 0);
   const qint64 bruno = stored("select CODCONT from CONTATO where NOME = 'BRUNO' and CODCLI = :C", {{"C", company}})

@@ -30,6 +30,11 @@ TEST_P(DocumentWarningTest, NamesEachWrongOrMissingDocument) {
   EXPECT_EQ(documentWarnings(c.kind, c.document, c.registration, "SP"), c.warnings);
 }
 
+TEST(DocumentWarningTest, AnExemptCompanyAbroadOrWithoutAStateIsNoWrongRegistration) {
+  for (const char* uf : {"EX", "", "SP"}) EXPECT_EQ(documentWarnings(kCompany, kValidCnpj, "ISENTO", uf), "") << uf;
+  EXPECT_NE(documentWarnings(kCompany, kValidCnpj, "123", "EX"), "") << "a number abroad is still checked";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DocumentWarningTest,
     ::testing::Values(
@@ -124,6 +129,28 @@ TEST_F(CustomerTest, TheMissingFieldsAreMarkedAndTheFocusGoesToTheFirst) {
   EXPECT_TRUE(marked(window->label("TIPO")));
   EXPECT_EQ(QApplication::focusWidget(), window->nameEdit());
   EXPECT_FALSE(log().contains("Erro ::"));
+}
+
+TEST_F(CustomerTest, AnInvalidDateStopsTheSaveBeforeAnyQuestion) {
+  auto* window = openCustomers();
+  typeNew(window, "AUTO PECAS", kCompany, "");
+  window->control("DATANASCFUND")->setFocus();
+  QTest::keyClicks(window->control("DATANASCFUND"), "31/02/26");
+  click(Command::Save);
+  QApplication::processEvents();
+  EXPECT_EQ(boxTexts(), QStringList{"Digite uma Data valida"}) << "no question stacked over it";
+  EXPECT_EQ(window->mainDataset()->state(), data::DatasetState::Insert);
+  EXPECT_EQ(QApplication::focusWidget(), window->control("DATANASCFUND"));
+  EXPECT_EQ(stored("select count(*) from CADASTRO where NOME = 'AUTO PECAS'").toInt64(), 0);
+
+  prompt.boxes.clear();
+  auto* date = qobject_cast<QLineEdit*>(window->control("DATANASCFUND"));
+  date->selectAll();
+  QTest::keyClicks(date, "28/02/26");
+  prompt.answers = {ui::Answer::Yes};  // the missing documents
+  click(Command::Save);
+  EXPECT_EQ(stored("select DATANASCFUND from CADASTRO where NOME = 'AUTO PECAS'").toDateTime().date(),
+            QDate(2026, 2, 28));
 }
 
 TEST_F(CustomerTest, AContactFoundByNamePicksItsOwner) {

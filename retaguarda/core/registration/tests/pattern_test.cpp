@@ -267,6 +267,34 @@ TEST_F(PatternTest, EnterAndEscMoveSaveAndCancel) {
   EXPECT_FALSE(principal->childWindow("FrentistaMnu")) << "Esc in the grid closes the window";
 }
 
+// INSERIR then CANCELAR goes back to the row that was current, the status
+// bar forgets the insert, and EXCLUIR's question names the row it deletes.
+TEST_F(PatternTest, ACancelledInsertReturnsToTheRowAndEXCLUIRNamesIt) {
+  for (int number : {1, 2, 3}) addPump(number);
+  auto* window = open("BombaMnu");
+  data::Dataset* pumps = window->mainDataset();
+  pumps->moveTo(1);
+  const db::Value chosen = pumps->field("ID_BOMBA");
+
+  click(Command::New);
+  ASSERT_EQ(pumps->state(), DatasetState::Insert);
+  EXPECT_EQ(principal->statusText(0), "Inserindo Registro...");
+  click(Command::Cancelar);
+  ASSERT_EQ(pumps->state(), DatasetState::Browse);
+  EXPECT_EQ(pumps->field("ID_BOMBA").toInt64(), chosen.toInt64()) << "back on the row that was current";
+  EXPECT_EQ(principal->statusText(0), "");
+
+  prompt.answers = {ui::Answer::No};
+  click(Command::Del);
+  ASSERT_FALSE(prompt.boxes.empty());
+  EXPECT_TRUE(prompt.boxes.back().text.contains("Bomba: " + chosen.toString())) << prompt.boxes.back().text.toStdString();
+  EXPECT_EQ(count("BOMBA"), 3);
+
+  click(Command::Alterar);
+  click(Command::Save);
+  EXPECT_EQ(principal->statusText(0), "") << "a save leaves no \"Alterando Registro...\"";
+}
+
 TEST_F(PatternTest, ClosingWhileEditingAsksAndNoKeepsTheEdit) {
   auto* window = open("FrentistaMnu");
   click(Command::New);

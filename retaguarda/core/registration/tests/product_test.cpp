@@ -7,6 +7,7 @@
 #include "retaguarda/core/registration/produto_cad.h"
 #include "retaguarda/core/registration/tests/station_fixture.h"
 #include "shared/config/config_file.h"
+#include "shared/testing/entry_keys.h"
 #include "shared/testing/modal_watch.h"
 
 namespace vexo::retaguarda::testing {
@@ -17,50 +18,52 @@ using data::DatasetState;
 
 // ------------------------------------------------------------ numeric entry
 
-struct EntryCase {
-  const char* name;
-  int decimals;
-  const char* typed;
-  bool readable;
-  Decimal value;  // after leaving the entry
-  const char* shown;
-};
+class EntryKeysTest : public ::testing::TestWithParam<vexo::testing::EntryKeysCase> {};
 
-class EntryTextTest : public ::testing::TestWithParam<EntryCase> {};
-
-TEST_P(EntryTextTest, HoldsWhatIsTypedExactlyOrRefusesIt) {
+// Typed by key events into the real entry: what it shows once left is what it holds.
+TEST_P(EntryKeysTest, StoresWhatItShows) {
   const auto& c = GetParam();
   QWidget window;
   auto* entry = new DecimalEdit(c.decimals, c.decimals == 2 ? ",0.00" : ",0.000", &window);
+  if (!c.negatives) entry->setRange(Decimal(0, 0), std::nullopt);
   auto* next = new QLineEdit(&window);
   (new QVBoxLayout(&window))->addWidget(entry);
   window.layout()->addWidget(next);
   window.show();
   QApplication::setActiveWindow(&window);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  next->setFocus();  // the entry gets the focus from the case's key or click
+  entry->setValue(Decimal(0, c.decimals));
+  if (c.click)
+    QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+  else
+    entry->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(entry->hasFocus());
+  vexo::testing::typeEntryKeys(entry, c.keys);
+  next->setFocus();
+  EXPECT_TRUE(entry->readable());
+  EXPECT_EQ(entry->text(), c.shown);
+  EXPECT_EQ(entry->value(), *Decimal::parse(c.value));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EntryKeysTest, ::testing::ValuesIn(vexo::testing::entryKeysCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A pasted text that is not a number stays, in red, for the operator to mend.
+TEST(DecimalEditTest, APastedTextThatIsNotANumberIsNeverTakenForTheOldValue) {
+  QWidget window;
+  auto* entry = new DecimalEdit(2, ",0.00", &window);
+  (new QVBoxLayout(&window))->addWidget(entry);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   entry->setValue(Decimal(7, 0));
   entry->setFocus();
   entry->selectAll();
-  QTest::keyClicks(entry, c.typed);
-  next->setFocus();
-  EXPECT_EQ(entry->readable(), c.readable);
-  if (c.readable) {
-    EXPECT_EQ(entry->value(), c.value);
-    EXPECT_EQ(entry->text(), c.shown) << "what is stored is what is shown";
-  } else {
-    EXPECT_EQ(entry->text(), c.typed) << "the text stays for the operator to mend";
-  }
+  entry->insert("1-2");  // what a paste does
+  EXPECT_FALSE(entry->readable());
+  EXPECT_EQ(entry->text(), "1-2");
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, EntryTextTest,
-    ::testing::Values(EntryCase{"RoundedHalfAwayFromZero", 2, "12.345", true, Decimal(1235, 2), "12,35"},
-                      EntryCase{"ThreePlacesExact", 3, "0.1", true, Decimal(100, 3), "0,100"},
-                      EntryCase{"TrailingComma", 2, "12,", true, Decimal(1200, 2), "12,00"},
-                      EntryCase{"LeadingComma", 2, ",5", true, Decimal(50, 2), "0,50"},
-                      EntryCase{"MinusInside", 2, "1-2", false, {}, ""},
-                      EntryCase{"TooLargeToHold", 2, "12345678901234567890123", false, {}, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------ window
 
@@ -258,13 +261,31 @@ TEST_F(ProductWindowTest, SavingWithoutTouchingTheTaxTabOrTheStockKeepsThem) {
   EXPECT_EQ(column("O1", "EST_ATUAL").toDecimal(), Decimal(8, 0)) << "the island's sale stays";
 }
 
+// "Venda :" showing "0,00": a click into it and "5.5" store 5,50, not 550.
+TEST_F(ProductWindowTest, APriceTypedWithAPointAfterAClickIsStoredAsShown) {
+  addShopProduct("O1", "OLEO LUBRIFICANTE", "PRC_VENDA = 0");
+  openProducts();
+  ASSERT_TRUE(window->showReference("O1"));
+  click(Command::Alterar);
+  DecimalEdit* price = window->decimalEntry("PRC_VENDA");
+  ASSERT_EQ(price->text(), "0,00");
+  QTest::mouseClick(price, Qt::LeftButton, {}, price->rect().center());
+  QTest::keyClicks(price, "5.5");
+  EXPECT_EQ(price->text(), "5,5");
+  click(Command::Save);
+  EXPECT_EQ(column("O1", "PRC_VENDA").toDecimal(), Decimal(55, 1)) << boxTexts().join("|").toStdString();
+}
+
 TEST_F(ProductWindowTest, AnEntryThatIsNotANumberRefusesTheSave) {
   addShopProduct("O1", "OLEO LUBRIFICANTE", "PRC_VENDA = 12.5, EST_ATUAL = 10");
   openProducts();
   ASSERT_TRUE(window->showReference("O1"));
   click(Command::Alterar);
-  type("EST_ATUAL", "1-5");
-  QTest::keyClick(window->decimalEntry("EST_ATUAL"), Qt::Key_Return);  // leaving it says so too
+  DecimalEdit* stock = window->decimalEntry("EST_ATUAL");
+  stock->setFocus();
+  stock->selectAll();
+  stock->insert("1-5");  // pasted: typed, the "-" would be refused
+  QTest::keyClick(stock, Qt::Key_Return);  // leaving it says so too
   QApplication::processEvents();
   EXPECT_EQ(boxTexts(), QStringList{"\"1-5\" não é um número válido.\nDigite um valor numérico e tente novamente."});
   EXPECT_EQ(QApplication::focusWidget(), window->decimalEntry("EST_ATUAL"));
@@ -319,6 +340,32 @@ TEST_F(ProductWindowTest, AnInvalidDateSaysSoAndKeepsTheFocus) {
   QApplication::processEvents();
   EXPECT_EQ(boxTexts(), QStringList{"Digite uma Data valida"});
   EXPECT_EQ(QApplication::focusWidget(), window->control("ULT_COMPRA"));
+}
+
+// SALVAR with an invalid date stores nothing and keeps the edit; emptied, the
+// date is null and the row is saved.
+TEST_F(ProductWindowTest, AnInvalidDateStopsTheSaveUntilItIsMendedOrEmptied) {
+  addShopProduct("O1", "OLEO 2T", "PRC_VENDA = 12.5, ULT_COMPRA = '2024-03-05', NOME = 'OLEO 2T'");
+  openProducts();
+  ASSERT_TRUE(window->showReference("O1"));
+  click(Command::Alterar);
+  type("NOME", "OLEO 4T");
+  type("ULT_COMPRA", "31/02/26");
+  click(Command::Save);
+  QApplication::processEvents();
+  EXPECT_EQ(boxTexts(), QStringList{"Digite uma Data valida"});
+  EXPECT_EQ(window->mainDataset()->state(), DatasetState::Edit);
+  EXPECT_EQ(QApplication::focusWidget(), window->control("ULT_COMPRA"));
+  EXPECT_EQ(column("O1", "NOME").toString(), "OLEO 2T") << "nothing stored";
+  EXPECT_EQ(qobject_cast<QLineEdit*>(window->control("ULT_COMPRA"))->text(), "31/02/26") << "the edit stays";
+
+  prompt.boxes.clear();
+  type("ULT_COMPRA", "");
+  qobject_cast<QLineEdit*>(window->control("ULT_COMPRA"))->clear();
+  click(Command::Save);
+  EXPECT_TRUE(prompt.boxes.empty()) << boxTexts().join("|").toStdString();
+  EXPECT_EQ(column("O1", "NOME").toString(), "OLEO 4T");
+  EXPECT_TRUE(column("O1", "ULT_COMPRA").isNull());
 }
 
 TEST_F(ProductWindowTest, ALetterInTheSupplierOpensThePickerOnItAndDeleteEmptiesIt) {

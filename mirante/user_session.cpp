@@ -31,7 +31,14 @@ WebForm& TUserSession::activeForm() {
   return *formMain_;
 }
 
-void TUserSession::show(std::unique_ptr<WebForm> page) { page_ = std::move(page); }
+void TUserSession::show(std::shared_ptr<WebForm> page) { page_ = std::move(page); }
+
+bool TUserSession::beginSearch() {
+  if (searching_) return false;
+  searching_ = true;
+  searched_ = true;
+  return true;
+}
 
 void TUserSession::closePage() { page_.reset(); }
 

@@ -178,6 +178,16 @@ void Attachment::close() {
   if (state_) state_->close();
 }
 
+void Attachment::cancelOperation() const noexcept {
+  if (!isOpen()) return;
+  try {
+    Status status;
+    state_->handle->cancelOperation(&status, fb_cancel_raise);
+  } catch (const DbError&) {
+    // Nothing ran (or the connection is gone): nothing to stop.
+  }
+}
+
 void Attachment::dropDatabase() {
   IAttachment* handle = state_ ? state_->open() : nullptr;
   for (auto& weak : state_->transactions)

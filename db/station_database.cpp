@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "db/island_reservations.h"
 #include "db/summaries.h"
 #include "shared/db/error.h"
 #include "shared/db/sql_parameters.h"
@@ -112,7 +113,7 @@ void createStationDatabase(const ConnectionParams& params, const CreateOptions& 
                            const ScriptProgress& progress) {
   Attachment attachment = Attachment::create(params, options);
   try {
-    runScript(attachment, stationScript() + u'\n' + summariesScript(), progress);
+    runScript(attachment, stationScript() + u'\n' + summariesScript() + u'\n' + islandReservationsScript(), progress);
   } catch (const DbError&) {
     try {
       attachment.dropDatabase();

@@ -20,12 +20,13 @@
 //       versions of the programs read: the unique keys of pump, tank and
 //       nozzle numbers and product references, listing first the rows that
 //       share a value (a key whose table has such rows is left out, and the
-//       tool ends with status 1), and the daily summaries of the movement,
-//       filled from the rows already there. The database may be in use
-//       meanwhile. With --server the login comes from ISC_USER and
-//       ISC_PASSWORD; without it the file is opened here as SYSDBA (or --owner).
-//       Summaries of an earlier form (which could count a row twice) are
-//       made again from the movement: stop the web monitor for it.
+//       tool ends with status 1), the daily summaries of the movement,
+//       filled from the rows already there, and the island's reservations.
+//       The database may be in use meanwhile. With --server the login comes
+//       from ISC_USER and ISC_PASSWORD; without it the file is opened here as
+//       SYSDBA (or --owner). Summaries of an earlier form (which could count
+//       a row twice) are made again from the movement: stop the web monitor
+//       for it.
 //   vexo-createdb --compact [--server HOST] PATH
 //       folds the daily summaries into one row per day and keys (the web
 //       monitor does it by itself while it runs); the database may be in use.
@@ -44,6 +45,7 @@
 
 #include "db/station_database.h"
 #include "db/unique_keys.h"
+#include "db/island_reservations.h"
 #include "db/summaries.h"
 #include "platform/os/ini_profile.h"
 #include "platform/os/paths.h"
@@ -242,6 +244,7 @@ int upgrade(const Options& o) {
   UniqueKeysReport keys = addUniqueKeys(attachment);
   std::cerr << describe(keys).toStdString();
   upgradeSummaries(attachment);
+  std::cerr << (addIslandReservations(attachment) ? "island reservations added\n" : "island reservations: already there\n");
   attachment.close();
   std::cout << o.path.toStdString() << "\n";
   return keys.refused.empty() ? 0 : 1;

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <filesystem>
 
+#include "db/island_reservations.h"
 #include "db/testing/fresh_database.h"
 #include "platform/os/ini_profile.h"
 #include "shared/config/secret.h"
@@ -135,6 +136,35 @@ TEST(CreateDbTool, UpgradeAddsAndFillsTheSummariesOnce) {
   EXPECT_TRUE(output.contains("already there")) << output.toStdString();
   EXPECT_EQ(summed(), 1);
   EXPECT_EQ(runTool({"--upgrade", "--force", path}), 2);
+}
+
+// The island's reservations on a database made before them.
+TEST(CreateDbTool, UpgradeAddsTheIslandReservationsOnce) {
+  vexo::db::testing::FreshDatabase fresh;
+  const QString path = QString::fromStdString(fresh.file().string());
+  auto tables = [&] {
+    Attachment db = Attachment::connect(fresh.embedded());
+    const bool there = vexo::db::hasIslandReservations(db);
+    db.close();
+    return there;
+  };
+  EXPECT_TRUE(tables()) << "a new database has them";
+  {
+    Attachment db = Attachment::connect(fresh.embedded());
+    Transaction tr(db);
+    tr.executeDdl("drop table ILHA_RESERVA_ITENS");
+    tr.executeDdl("drop table ILHA_RESERVA");
+    tr.executeDdl("drop generator GCOD_ILHA_RESERVA");
+    tr.commit();
+    db.close();
+  }
+  ASSERT_FALSE(tables());
+  QString output;
+  ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("island reservations added")) << output.toStdString();
+  EXPECT_TRUE(tables());
+  ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("island reservations: already there")) << output.toStdString();
 }
 
 }  // namespace

@@ -14,8 +14,10 @@ namespace {
 
 // The daily summaries (db/summaries.sql, tested with the web monitor's
 // pages) are rows derived by triggers, keyed by day and connection: they
-// follow none of the station tables' conventions.
-const char* const kNotSummaries = "rdb$relation_name not starting with 'RESUMO_'";
+// follow none of the station tables' conventions; nor do the island's
+// reservations (db/island_reservations.sql, tested with the island).
+const char* const kNotSummaries =
+    "rdb$relation_name not starting with 'RESUMO_' and rdb$relation_name not starting with 'ILHA_RESERVA'";
 
 class Schema : public ::testing::Test {
  protected:

@@ -102,11 +102,13 @@ class RoadOfAFueling : public ::testing::Test {
     picker.stop();
     ASSERT_EQ(sale.order().rowCount(), 1) << "the fueling taken";
     QTest::keyClick(sale.Edit1, Qt::Key_Return);
-    sale.DBComboBox1->setCurrentIndex(ilha::Cartao);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(sale.DBComboBox1, Qt::Key_Down);  // "3 - Cartão"
+    ASSERT_EQ(sale.paymentKind(), ilha::Cartao);
     prompt.answers = {ui::Answer::Yes};
     QTest::keyClick(sale.DBComboBox1, Qt::Key_Return);
     EXPECT_TRUE(sale.order().isEmpty()) << "booked: the screen is ready for the next order";
     EXPECT_EQ(sale.statusText(2), "Caixa Livre");
+    EXPECT_TRUE(sale.Edit1->isEnabled()) << "at the reference step";
   }
 
   // The island's main window, with its sale screen used as above.
@@ -164,7 +166,10 @@ TEST_F(RoadOfAFueling, RecordedByTheMonitorSoldAtTheIslandShownOnceByTheWebMonit
   EXPECT_EQ(count("BICOENC_TEMP"), 0) << "the sold fueling left the waiting list";
   EXPECT_EQ(count("BICOENC"), 1) << "the record of the fueling stays";
   EXPECT_EQ(count("PEDIDOS where MODELO_NF = '2D'"), 1);
-  EXPECT_EQ(count("PEDIDOS_ITENS where COD_PRODUTOS = 1 and QUANTIDADE = 20.5 and SUBTOTAL = 118.70"), 1);
+  // 20,500 x 5,790 = 118,695: the coupon prints 118,69 and the booking stores
+  // it; the pump's 118,70 stays in BICOENC.
+  EXPECT_EQ(count("PEDIDOS_ITENS where COD_PRODUTOS = 1 and QUANTIDADE = 20.5 and SUBTOTAL = 118.69"), 1);
+  EXPECT_EQ(ecf::bemafi::printer().memory().value().lastCoupon.value().total.text(), "118,69");
   EXPECT_EQ(ecf::bemafi::printer().memory().value().coo, couponsBefore + 1) << "one coupon";
   QFile roll(dir.text() + "/ECF/bobina.txt");
   ASSERT_TRUE(roll.open(QIODevice::ReadOnly));
@@ -176,8 +181,8 @@ TEST_F(RoadOfAFueling, RecordedByTheMonitorSoldAtTheIslandShownOnceByTheWebMonit
   const QString salesDay = dayOf("PEDIDOS_ITENS");
   const QString salesPage = sales.search("vendas", salesDay, salesDay);
   EXPECT_EQ(tableRows(salesPage, "GradePorProduto"),
-            (std::vector<QStringList>{{"1", "1", "Gasolina Comum", "5,790", "20,500", "118,70"}}));
-  EXPECT_EQ(textOf(salesPage, "VALOR"), "118,70");
+            (std::vector<QStringList>{{"1", "1", "Gasolina Comum", "5,790", "20,500", "118,69"}}));
+  EXPECT_EQ(textOf(salesPage, "VALOR"), "118,69");
 
   Browser fuelings = browser();
   ASSERT_EQ(fuelings.open(), 303);

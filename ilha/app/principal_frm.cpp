@@ -249,7 +249,6 @@ void TPrincipalFrm::ModuloVendasMnuClick() {
   context.logoText = LogoLabel();
   context.cancelLastCoupon = [this] { CancelaltimoCupom1Click(); };
   context.readingX = [this] { LeituraX1Click(); };
-  context.closeOrder = closeOrder_;
   TVendaFrm sale(std::move(context), this);
   sale.exec();
 }

@@ -43,9 +43,6 @@ class TPrincipalFrm : public QMainWindow {
   QToolButton* vendasButton() const { return vendasButton_; }
   bool hasBackground() const { return hasBackground_; }
 
-  // How the sale window closes an order (the coupon and the booking).
-  void setOrderClosing(std::function<void(TVendaFrm&)> closeOrder) { closeOrder_ = std::move(closeOrder); }
-
  public slots:
   // The settings of the run, then the printer driver's start.
   void LoadDefaultIniVars();
@@ -76,7 +73,6 @@ class TPrincipalFrm : public QMainWindow {
   DispatcherFactory makeDispatcher_;
   std::unique_ptr<PrinterDispatcher> dispatcher_;
   IslandSettings settings_;
-  std::function<void(TVendaFrm&)> closeOrder_;
   QLabel* logoLabel_;
   QLabel* panels_[3];
   QToolButton* vendasButton_ = nullptr;

@@ -113,6 +113,28 @@ bool BematechFi1Driver::Cancela_Cupom_Bematech_Fi1() {
   return simpleCommand(command("14"), "Cancela_Cupom_Bematech_Fi1: ERRO: Cancelamento de Cumpom");
 }
 
+std::optional<CouponState> BematechFi1Driver::couponState() {
+  QString counters;
+  if (!usable_ || library_.Le_Variaveis(counters) < 0) return std::nullopt;
+  std::optional<int> coo;
+  std::optional<bool> open;
+  for (const QString& field : counters.split(u';')) {
+    bool ok = false;
+    if (field.startsWith("COO=")) {
+      const int n = field.mid(4).toInt(&ok);
+      if (ok) coo = n;
+    }
+    if (field == "ABERTO=1" || field == "ABERTO=0") open = field.endsWith(u'1');
+  }
+  if (!coo || !open) return std::nullopt;
+  return CouponState{*coo, *open};
+}
+
+bool BematechFi1Driver::cancelOpenCoupon() {
+  auto state = couponState();
+  return state && state->open && Cancela_Cupom_Bematech_Fi1();
+}
+
 // Sends a coupon command and adds its line to the command log; a command
 // not sent dumps the log and says which step failed.
 bool BematechFi1Driver::couponStep(const QString& command, const QString& logLine, const QString& failureBox) {

@@ -61,6 +61,9 @@ class BematechFi1Driver final : public PrinterDriver {
   bool cancelLastCoupon() override { return Cancela_Cupom_Bematech_Fi1(); }
   // The FI never waits for the drawer to be shut.
   bool openDrawer(bool) override { return Abre_Gaveta_Bematech_Fi1(); }
+  // From the library's counters (Le_Variaveis): COO and ABERTO.
+  std::optional<CouponState> couponState() override;
+  bool cancelOpenCoupon() override;
 
  private:
   bool simpleCommand(const QString& command, const QString& failureLog);

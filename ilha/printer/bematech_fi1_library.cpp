@@ -5,7 +5,7 @@
 namespace vexo::ilha {
 namespace {
 
-// The entry points the driver needs to find, though it calls only three.
+// The entry points the driver needs to find, though it calls only four.
 const char* const kEntryPoints[] = {"IniPortaStr", "FormataTX", "FechaPorta", "Status_Mp20FI", "Le_Variaveis",
                                     "Retorna_ASCII"};
 
@@ -26,6 +26,7 @@ BematechFi1Library::Loading LoadedBematechFi1Library::load() {
   iniPortaStr_ = reinterpret_cast<int (*)(const char*)>(library_.resolve("IniPortaStr"));
   formataTX_ = reinterpret_cast<int (*)(const char*)>(library_.resolve("FormataTX"));
   fechaPorta_ = reinterpret_cast<int (*)()>(library_.resolve("FechaPorta"));
+  leVariaveis_ = reinterpret_cast<int (*)(char*, int)>(library_.resolve("Le_Variaveis"));
   return *(loading_ = Loading::Loaded);
 }
 
@@ -49,6 +50,15 @@ int LoadedBematechFi1Library::FechaPorta() {
   if (!fechaPorta_) return 0;
   called("FechaPorta");
   return fechaPorta_();
+}
+
+int LoadedBematechFi1Library::Le_Variaveis(QString& texto) {
+  if (!leVariaveis_) return -1;
+  called("Le_Variaveis");
+  char buffer[256] = {};
+  const int length = leVariaveis_(buffer, int(sizeof buffer));
+  if (length >= 0) texto = QString::fromUtf8(buffer, length);
+  return length;
 }
 
 BematechFi1Library& loadedBematechFi1Library() {

@@ -21,6 +21,9 @@ class BematechFi1Library {
   virtual int IniPortaStr(const QString& porta) = 0;  // not 0: opened
   virtual int FormataTX(const QString& comando) = 0;  // 0: sent
   virtual int FechaPorta() = 0;                       // not 0: closed
+  // The printer's counters as "NAME=value" fields separated by ";": its
+  // length, or -1 (not loaded, or too long).
+  virtual int Le_Variaveis(QString& texto) = 0;
 };
 
 // The library file beside the program: libMp20Fi32.so.
@@ -37,6 +40,7 @@ class LoadedBematechFi1Library final : public BematechFi1Library {
   int IniPortaStr(const QString& porta) override;
   int FormataTX(const QString& comando) override;
   int FechaPorta() override;
+  int Le_Variaveis(QString& texto) override;
 
  private:
   void called(const QString& function, const QString& argument = {}) const;
@@ -47,6 +51,7 @@ class LoadedBematechFi1Library final : public BematechFi1Library {
   int (*iniPortaStr_)(const char*) = nullptr;
   int (*formataTX_)(const char*) = nullptr;
   int (*fechaPorta_)() = nullptr;
+  int (*leVariaveis_)(char*, int) = nullptr;
 };
 
 // The program's own instance.

@@ -260,6 +260,17 @@ void BematechFi2Driver::cancelled() {
   box("Último Cupom Fiscal Cancelado com sucesso!", "Confirmação", Icon::Information);
 }
 
+std::optional<CouponState> BematechFi2Driver::couponState() {
+  QString number;
+  int ack = 0, st1 = 0, st2 = 0;
+  if (library_.NumeroCupom(number) != 1 || library_.VerificaEstadoImpressora(ack, st1, st2) != 1 || ack != 6)
+    return std::nullopt;
+  bool ok = false;
+  const int coo = number.toInt(&ok);
+  if (!ok) return std::nullopt;
+  return CouponState{coo, (st1 & 0x02) != 0};
+}
+
 bool BematechFi2Driver::Cancela_Cupom_Bematech_Fi2() { return cancelCoupon(CancelScope::OpenOrLast); }
 
 bool BematechFi2Driver::cancelCoupon(CancelScope scope) {

@@ -80,6 +80,8 @@ class BematechFi2Driver final : public PrinterDriver {
   bool status() override { return Estado_ECF_Bematech_Fi2(); }
   bool daylightSaving() override { return Horario_Verao_Bematech_Fi2(); }
   bool openDrawer(bool waitUntilClosed) override { return Abre_Gaveta_Bematech_Fi2(waitUntilClosed); }
+  std::optional<CouponState> couponState() override;
+  bool cancelOpenCoupon() override { return cancelCoupon(CancelScope::OpenOnly); }
 
  private:
   enum class CancelScope { OpenOrLast, OpenOnly };

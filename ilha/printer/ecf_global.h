@@ -65,6 +65,12 @@ class PrinterDispatcher {
   // Refuses with a box while no drawer is installed; sends nothing then.
   void ECF_Abre_Gaveta();
 
+  // Whether the model prints a coupon for each sale (models 0 to 3).
+  bool printsCoupons() const;
+  // The configured printer's coupon number and state (PrinterDriver).
+  std::optional<CouponState> couponState();
+  bool cancelOpenCoupon();
+
  private:
   PrinterDriver* driver() const;
 

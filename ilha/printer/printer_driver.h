@@ -5,8 +5,16 @@
 // routine's name). Operations a model does not have keep the defaults: they
 // send nothing and answer false.
 #include <QString>
+#include <optional>
 
 namespace vexo::ilha {
+
+// The printer's own account of its coupons: the number (COO) of its last
+// document, the open coupon's while one is open, and whether one is open.
+struct CouponState {
+  int lastCoo = 0;
+  bool open = false;
+};
 
 // Printed after the promotional line at the end of every coupon.
 inline const QString kCreditLine = QStringLiteral("..:: Vexo-Posto - Quorvel Software ::..");
@@ -25,6 +33,12 @@ class PrinterDriver {
   virtual bool daylightSaving() { return false; }
   // Opens the cash drawer; with `waitUntilClosed`, waits for it to be shut.
   virtual bool openDrawer(bool /*waitUntilClosed*/) { return false; }
+  // What a sale whose outcome was lost (a crash, a cut connection) is
+  // settled against. Nothing when the printer does not answer, or reads
+  // nothing back. Silent: the settlement says what it did.
+  virtual std::optional<CouponState> couponState() { return std::nullopt; }
+  // Cancels the coupon that is open, never a closed one: true when done.
+  virtual bool cancelOpenCoupon() { return false; }
 };
 
 }  // namespace vexo::ilha

@@ -240,6 +240,19 @@ bool SwedaIfs7000Driver::send(const QString& text) {
   return Reply{reply_}.done();
 }
 
+std::optional<CouponState> SwedaIfs7000Driver::couponState() {
+  if (!send(command("23}")) || reply_.size() < 12 || reply_[2] != u'P') return std::nullopt;
+  bool ok = false;
+  const int coo = reply_.mid(6, 6).toInt(&ok);
+  if (!ok) return std::nullopt;
+  return CouponState{coo, reply_[3] == u'1'};
+}
+
+bool SwedaIfs7000Driver::cancelOpenCoupon() {
+  auto state = couponState();
+  return state && state->open && send(command("05}"));
+}
+
 QString SwedaIfs7000Driver::details() const { return Retorno_Sweda_IFS7000(reply_, -1, 1); }
 
 void SwedaIfs7000Driver::refusal(const QString& failureLog, const QString& caption, const QString& title) {

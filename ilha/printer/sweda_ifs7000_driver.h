@@ -75,6 +75,10 @@ class SwedaIfs7000Driver final : public PrinterDriver {
   bool transactionStatus() override { return Status_Transacao_Sweda_IFS7000(); }
   bool daylightSaving() override { return Horario_Verao_Sweda_IFS7000(); }
   bool openDrawer(bool waitUntilClosed) override { return Abre_Gaveta_Sweda_IFS7000(waitUntilClosed); }
+  // From the status reply: its first status digit (a coupon open) and the
+  // COO after the three digits.
+  std::optional<CouponState> couponState() override;
+  bool cancelOpenCoupon() override;
 
  private:
   enum class DrawerReading { Closed, Open, Unreadable };

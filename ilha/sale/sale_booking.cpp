@@ -1,5 +1,9 @@
 #include "ilha/sale/sale_booking.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "shared/db/error.h"
 #include "shared/text/format.h"
 #include "shared/util/clock.h"
@@ -116,28 +120,161 @@ QString paymentText(int kind) {
   return kind >= 0 && kind < texts.size() ? texts[kind] : QString();
 }
 
+// ---- the reservation's sale as text ---------------------------------------
+
+namespace {
+
+QString kindName(SaleRow::Kind kind) {
+  switch (kind) {
+    case SaleRow::Kind::Serial: return "serie";
+    case SaleRow::Kind::Fuel: return "abastecimento";
+    default: return "loja";
+  }
+}
+SaleRow::Kind kindOf(const QString& name) {
+  if (name == "serie") return SaleRow::Kind::Serial;
+  if (name == "abastecimento") return SaleRow::Kind::Fuel;
+  return SaleRow::Kind::Shop;
+}
+QString exact(const Decimal& d) { return QString::fromStdString(d.toString()); }
+Decimal exactFrom(const QJsonValue& v) { return Decimal::parse(v.toString().toStdString()).value_or(Decimal()); }
+
+QString saleText(const SaleToBook& sale) {
+  QJsonArray rows;
+  for (const SaleRow& r : sale.order->rows()) {
+    QJsonArray subs;
+    for (const QString& text : r.sub) subs.append(text);
+    rows.append(QJsonObject{{"tipo", kindName(r.kind)}, {"referencia", r.caption}, {"colunas", subs},
+                            {"quantidade", exact(r.quantity)}, {"preco", exact(r.price)},
+                            {"valor", exact(r.amount)}, {"produto", r.productCode},
+                            {"precoLista", exact(r.listPrice)}});
+  }
+  const QJsonObject o{{"atendente", sale.attendant}, {"pagamento", sale.paymentKind},
+                      {"cliente", sale.order->SaleCustomerCode}, {"nomeCliente", sale.customerLabel},
+                      {"desconto", exact(sale.order->discount())}, {"linhas", rows}};
+  return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+void readSale(const QString& text, Reservation& r) {
+  const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
+  std::vector<SaleRow> rows;
+  for (const QJsonValue& v : o["linhas"].toArray()) {
+    const QJsonObject j = v.toObject();
+    SaleRow row;
+    row.kind = kindOf(j["tipo"].toString());
+    row.caption = j["referencia"].toString();
+    const QJsonArray subs = j["colunas"].toArray();
+    for (int i = 0; i < sub::Count && i < subs.size(); ++i) row.sub[i] = subs[i].toString();
+    row.quantity = exactFrom(j["quantidade"]);
+    row.price = exactFrom(j["preco"]);
+    row.amount = exactFrom(j["valor"]);
+    row.productCode = j["produto"].toInt();
+    row.listPrice = exactFrom(j["precoLista"]);
+    rows.push_back(std::move(row));
+  }
+  r.order.restore(std::move(rows), exactFrom(o["desconto"]), o["cliente"].toInt(-1));
+  r.attendant = o["atendente"].toInt();
+  r.paymentKind = o["pagamento"].toInt();
+  r.customerLabel = o["nomeCliente"].toString();
+}
+
+}  // namespace
+
+std::vector<Reservation> reservationsOf(const db::Attachment& attachment, int codPdv) {
+  db::Transaction t(attachment);
+  std::vector<Reservation> found;
+  for (const db::Row& row : t.select("select COD_ILHA_RESERVA, MODELO_ECF, COO_ESPERADO, PEDIDO from ILHA_RESERVA "
+                                     "where CODPDV = :CODPDV order by COD_ILHA_RESERVA",
+                                     {{"CODPDV", codPdv}})) {
+    Reservation r;
+    r.key = row[0].toInt();
+    r.printerModel = row[1].toInt();
+    if (!row[2].isNull()) r.expectedCoo = row[2].toInt();
+    readSale(row[3].toString(), r);
+    found.push_back(std::move(r));
+  }
+  t.commit();
+  return found;
+}
+
+void releaseReservation(const db::Attachment& attachment, int key) {
+  db::Transaction t(attachment);
+  t.execute("delete from ILHA_RESERVA where COD_ILHA_RESERVA = :K", {{"K", key}});
+  t.commit();
+}
+
+// ---- the booking ------------------------------------------------------------
+
 SaleBooking::SaleBooking(const db::Attachment& attachment, SaleToBook sale)
     : transaction_(attachment), sale_(std::move(sale)) {}
 
 SaleBooking::~SaleBooking() { transaction_.rollback(); }
 
-void SaleBooking::reserve() {
+// The session and every value, before anything is printed or written.
+void SaleBooking::checkSale() {
+  const auto session = openCashSession(transaction_, sale_.codPdv);
+  if (!session) throw SaleRefused("Caixa está Fechado\rRealize a abertura do caixa e tente novamente...");
+  session_ = *session;
+  if (sale_.paymentKind < 1 || sale_.paymentKind > 4) throw SaleRefused("Escolha a forma de pagamento.");
+  for (const SaleRow& row : sale_.order->rows()) itemParams(row);  // every text must be a valid number or date
+}
+
+void SaleBooking::reserve(int printerModel, std::optional<int> expectedCoo) {
   if (!transaction_.isActive()) transaction_.start();
   try {
-    const auto session = openCashSession(transaction_, sale_.codPdv);
-    if (!session) throw SaleRefused("Caixa está Fechado\rRealize a abertura do caixa e tente novamente...");
-    session_ = *session;
-    if (sale_.paymentKind < 1 || sale_.paymentKind > 4) throw SaleRefused("Escolha a forma de pagamento.");
+    checkSale();
+    const int key = transaction_
+                        .executeReturning("insert into ILHA_RESERVA (CODPDV, MODELO_ECF, COO_ESPERADO, DATAHORA, "
+                                          "PEDIDO) values (:CODPDV, :MODELO, :COO, :DATAHORA, :PEDIDO) "
+                                          "returning COD_ILHA_RESERVA",
+                                          {{"CODPDV", sale_.codPdv},
+                                           {"MODELO", printerModel},
+                                           {"COO", expectedCoo ? db::Value(*expectedCoo) : db::Value()},
+                                           {"DATAHORA", clock().now()},
+                                           {"PEDIDO", saleText(sale_)}})[0]
+                        .toInt();
     for (const SaleRow& row : sale_.order->rows()) {
-      itemParams(row);  // every text must be a valid number or date
-      if (row.fueling()) lockFueling(row);
-      if (row.kind == SaleRow::Kind::Serial) lockSerialUnit(row);
+      if (row.fueling()) holdFueling(key, row);
+      if (row.kind == SaleRow::Kind::Serial) holdSerialUnit(key, row);
     }
-    reserved_ = true;
+    transaction_.commit();
+    reservation_ = key;
   } catch (...) {
     transaction_.rollback();
     throw;
   }
+}
+
+// A row held by another island's reservation answers at once: a unique key
+// taken, or a lock conflict while that island's reservation is not yet
+// committed.
+static void hold(db::Transaction& t, const QString& sql, const db::Params& params, const QString& heldElsewhere) {
+  try {
+    t.execute(sql, params);
+  } catch (const db::DbError& e) {
+    if (e.isLockConflict() || e.isUniqueViolation()) throw SaleRefused(heldElsewhere);
+    throw;
+  }
+}
+
+void SaleBooking::holdFueling(int reservation, const SaleRow& row) {
+  const QString code = row.sub[sub::CodBicoEncTemp];
+  const QString pump = row.sub[sub::Produto];
+  hold(transaction_, "insert into ILHA_RESERVA_ITENS (COD_ILHA_RESERVA, COD_BICOENC_TEMP) values (:R, :C)",
+       {{"R", reservation}, {"C", integer(code)}},
+       QString("O abastecimento %1 (%2) está sendo vendido em outra ilha.").arg(code, pump));
+  if (transaction_.scalar("select count(*) from BICOENC_TEMP where COD_BICOENC_TEMP = :C", {{"C", integer(code)}})
+          .toInt() != 1)
+    throw SaleRefused(QString("O abastecimento %1 (%2) já foi vendido.").arg(code, pump));
+}
+
+void SaleBooking::holdSerialUnit(int reservation, const SaleRow& row) {
+  hold(transaction_, "insert into ILHA_RESERVA_ITENS (COD_ILHA_RESERVA, NUM_SERIE) values (:R, :N)",
+       {{"R", reservation}, {"N", row.caption}},
+       QString("O número de série %1 está sendo vendido em outra ilha.").arg(row.caption));
+  if (transaction_.scalar("select count(*) from PRODUTOS_NSERIE where NUM_SERIE = :N", {{"N", row.caption}}).toInt() <
+      1)
+    throw SaleRefused(QString("O número de série %1 já foi vendido.").arg(row.caption));
 }
 
 // A row another island holds answers a lock conflict at once (no wait).
@@ -167,10 +304,23 @@ void SaleBooking::lockSerialUnit(const SaleRow& row) {
     throw SaleRefused(QString("O número de série %1 já foi vendido.").arg(row.caption));
 }
 
+// The reservation goes with the booking; gone already, its sale was booked
+// (or released) by another settlement, and must not be booked twice.
+void SaleBooking::settleReservation() {
+  if (reservation_ == 0) return;
+  if (transaction_.execute("delete from ILHA_RESERVA where COD_ILHA_RESERVA = :K", {{"K", reservation_}}) != 1)
+    throw SaleRefused("Esta venda já foi gravada.");
+}
+
 int SaleBooking::book() {
-  if (!reserved_) reserve();
-  reserved_ = false;
+  if (!transaction_.isActive()) transaction_.start();
   try {
+    settleReservation();
+    checkSale();
+    for (const SaleRow& row : sale_.order->rows()) {
+      if (row.fueling()) lockFueling(row);
+      if (row.kind == SaleRow::Kind::Serial) lockSerialUnit(row);
+    }
     const int order = insertOrder();
     int number = 1;
     for (const SaleRow& row : sale_.order->rows()) {
@@ -179,6 +329,7 @@ int SaleBooking::book() {
     }
     addToSession();
     transaction_.commit();
+    reservation_ = 0;
     return order;
   } catch (...) {
     transaction_.rollback();

@@ -4,11 +4,14 @@
 // cash session's totals, in a transaction of its own, so that a sale is
 // stored whole or not at all.
 //
-// It runs in two steps around the coupon: reserve() locks what the sale
-// sells (the waiting fuelings and the serial units, which another island
-// may be selling at the same moment), checks the open cash session and
-// every value against its column, before anything is printed; book() then
-// writes and commits. A refusal or a failure rolls everything back.
+// It runs in two steps around the coupon. reserve(), before anything is
+// printed, checks the open cash session and every value against its column
+// and commits a reservation (ILHA_RESERVA): the sale as it will be booked,
+// the coupon number the printer will give it, and its waiting fuelings and
+// serial units, which no other island can take while it stands. book()
+// then writes the sale and deletes the reservation in one commit. A
+// reservation left behind (a crash, a lost connection, a refused booking)
+// is settled against the printer (sale_settlement.h).
 #include <QString>
 #include <stdexcept>
 
@@ -44,6 +47,22 @@ struct SaleToBook {
   int codPdv = 0;         // [ECF] CodPDV
 };
 
+// A reservation read back from the database, with the sale it holds.
+struct Reservation {
+  int key = 0;                     // COD_ILHA_RESERVA
+  int printerModel = 0;            // MODELO_ECF
+  std::optional<int> expectedCoo;  // none: the model prints no coupon
+  SaleOrder order;
+  int attendant = 0, paymentKind = 0;
+  QString customerLabel;
+  SaleToBook sale(int codPdv) const { return {&order, attendant, paymentKind, customerLabel, codPdv}; }
+};
+
+// The reservations of a point of sale, oldest first.
+std::vector<Reservation> reservationsOf(const db::Attachment& attachment, int codPdv);
+// Drops a reservation (its sale was not printed): what it held is free again.
+void releaseReservation(const db::Attachment& attachment, int key);
+
 class SaleBooking {
  public:
   SaleBooking(const db::Attachment& attachment, SaleToBook sale);
@@ -51,15 +70,24 @@ class SaleBooking {
   SaleBooking(const SaleBooking&) = delete;
   SaleBooking& operator=(const SaleBooking&) = delete;
 
-  // Locks the sold fuelings and serial units, checks the session and the
-  // values. Throws SaleRefused (everything released) when the sale cannot
-  // be booked.
-  void reserve();
-  // Writes the sale and commits; returns the new order's COD_PEDIDOS. Any
-  // failure rolls back and throws.
+  // Checks the session and the values and commits the reservation. Throws
+  // SaleRefused (nothing kept) when the sale cannot be booked: a fueling or
+  // serial unit sold or held by another island, the session closed. Other
+  // failures (the database) throw DbError.
+  void reserve(int printerModel, std::optional<int> expectedCoo);
+  // Books the sale of a reservation read back from the database.
+  void resume(int reservation) { reservation_ = reservation; }
+  int reservation() const { return reservation_; }
+  // Writes the sale, deletes its reservation and commits; returns the new
+  // order's COD_PEDIDOS. Any failure rolls back and throws; the reservation
+  // then stays.
   int book();
 
  private:
+  void checkSale();
+  void holdFueling(int reservation, const SaleRow& row);
+  void holdSerialUnit(int reservation, const SaleRow& row);
+  void settleReservation();
   void lockFueling(const SaleRow& row);
   void lockSerialUnit(const SaleRow& row);
   int insertOrder();
@@ -70,7 +98,7 @@ class SaleBooking {
   db::Transaction transaction_;
   SaleToBook sale_;
   int session_ = 0;
-  bool reserved_ = false;
+  int reservation_ = 0;  // 0: none
 };
 
 }  // namespace vexo::ilha

@@ -1,11 +1,10 @@
 #include "ilha/sale/sale_closing.h"
 
-#include <QApplication>
 #include <QThread>
 
 #include "ilha/sale/sale_booking.h"
-#include "ilha/sale/venda_frm.h"
-#include "retaguarda/core/registration/decimal_edit.h"
+#include "ilha/sale/sale_catalog.h"
+#include "ilha/sale/sale_settlement.h"
 #include "shared/log/audit_log.h"
 #include "shared/text/format.h"
 #include "shared/ui/prompt.h"
@@ -15,136 +14,149 @@ namespace {
 
 const QString kClosed = "Caixa está Fechado\rRealize a abertura do caixa e tente novamente...";
 
-QString orderText(const TVendaFrm::UnbookedSale& sale) {
+QString orderText(const SaleToClose& sale) {
   return QString("atendente %1, %2 itens, total %3")
       .arg(sale.attendant)
       .arg(sale.order.rowCount())
       .arg(text::formatNumber(sale.order.totalDue(), u"0.00"));
 }
 
-void pause(TVendaFrm& w, int milliseconds) {
-  if (w.context().pause)
-    w.context().pause(milliseconds);
-  else
-    QThread::msleep(milliseconds);
-}
-
-// Step 7: whatever happened, the window is usable again.
-struct Restore {
-  TVendaFrm& w;
-  ~Restore() {
-    QApplication::processEvents();
-    w.Panel9->hide();
-    w.setEnabled(true);
-  }
-};
-
-bool confirmed(TVendaFrm& w) {
-  static_cast<QLabel*>(w.Panel9)->setText("Aguarde...\nImprimindo Cupom Fiscal");
-  QWidget* caller = QApplication::focusWidget();
-  if (ui::prompt().ask("Atenção", "Fechar Pedido e Imprimir Cupom Fiscal?", ui::Buttons::YesNo, ui::Answer::No,
-                       ui::Icon::Question) == ui::Answer::Yes)
-    return true;
-  w.setEnabled(true);
-  if (caller && caller->isEnabled() && caller->isVisible()) caller->setFocus();
-  return false;
-}
-
-void openDrawerForSale(TVendaFrm& w) {
-  const PrinterSettings& s = w.context().dispatcher->settings();
-  if (s.drawerInstalled && (s.drawerForEverySale || w.paymentKind() == Dinheiro))
-    w.context().dispatcher->ECF_Abre_Gaveta();
+QString reason(const std::exception& e) {
+  if (auto* refused = dynamic_cast<const SaleRefused*>(&e)) return refused->text();
+  return QString::fromUtf8(e.what());
 }
 
 }  // namespace
 
-CouponInput couponInput(TVendaFrm& w) {
+// The printer could not say which coupon comes next.
+struct NotPrintable {};
+
+SaleClosing::SaleClosing(ClosingSetup setup) : setup_(std::move(setup)) {}
+SaleClosing::~SaleClosing() = default;
+
+void SaleClosing::pause(int milliseconds) const {
+  if (setup_.pause)
+    setup_.pause(milliseconds);
+  else
+    QThread::msleep(milliseconds);
+}
+
+CouponInput SaleClosing::couponInput(const SaleToClose& sale) {
   CouponInput c;
-  c.items = couponItems(w.order(), w.catalog().taxRates(), w.context().defaultTaxName);
-  if (!w.order().walkIn())
-    if (auto row = w.context().dm->IBTransaction1().selectOne("Select * from cadastro where CODCLI = :CODCLI",
-                                                             {{"CODCLI", w.order().SaleCustomerCode}})) {
+  c.items = couponItems(sale.order, SaleCatalog(setup_.dm->IBTransaction1(), setup_.defaultTaxName).taxRates(),
+                        setup_.defaultTaxName);
+  if (!sale.order.walkIn())
+    if (auto row = setup_.dm->IBTransaction1().selectOne("Select * from cadastro where CODCLI = :CODCLI",
+                                                        {{"CODCLI", sale.order.SaleCustomerCode}})) {
       auto column = [&](const char* name) { return (*row)[row->indexOf(name)]; };
       CouponCustomer customer;
       if (!column("CGCCPF").isNull()) customer.cgcCpf = column("CGCCPF").toString();
-      customer.name = w.Label12->text();
+      customer.name = sale.customerLabel;
       customer.address = column("ENDERECO").toString();
       customer.reference = column("REFERENCIA").toString();
       customer.district = column("BAIRRO").toString();
       c.customer = customer;
     }
-  c.total = w.order().totalDue();
-  c.discount = w.order().discount();
-  c.discountShown = w.Panel8->isVisible();
-  c.paymentIndex = w.paymentKind();
-  c.paymentText = paymentText(c.paymentIndex);
-  c.attendant = w.DBLookupComboBox1->currentText();
-  if (w.context().dispatcher) c.message = w.context().dispatcher->settings().promotionalMessage;
+  c.total = sale.order.totalDue();
+  c.discount = sale.order.discount();
+  c.discountShown = sale.discountShown;
+  c.paymentIndex = sale.paymentKind;
+  c.paymentText = paymentText(sale.paymentKind);
+  c.attendant = sale.attendantName;
+  if (setup_.dispatcher) c.message = setup_.dispatcher->settings().promotionalMessage;
   return c;
 }
 
-void closeOrder(TVendaFrm& w) {
-  data::TDM1& dm = *w.context().dm;
-  w.setEnabled(false);
-  Restore restore{w};
-  std::optional<int> session;
+bool SaleClosing::sessionOpen() {
+  if (openCashSession(setup_.dm->IBTransaction1(), setup_.codPdv)) return true;
+  WriteLog("Fechar_Pedido: Caixa está Fechado durante a tentativa de venda", true);
+  ui::prompt().message("Atenção", kClosed, ui::Icon::Information);
+  return false;
+}
+
+bool SaleClosing::confirmed() {
+  return ui::prompt().ask("Atenção", "Fechar Pedido e Imprimir Cupom Fiscal?", ui::Buttons::YesNo, ui::Answer::No,
+                          ui::Icon::Question) == ui::Answer::Yes;
+}
+
+void SaleClosing::openDrawerFor(const SaleToClose& sale) {
+  const PrinterSettings& s = setup_.dispatcher->settings();
+  if (s.drawerInstalled && (s.drawerForEverySale || sale.paymentKind == 1)) setup_.dispatcher->ECF_Abre_Gaveta();
+}
+
+// Reservations left by a crash, a cut connection or a refused booking,
+// before anything new is printed; a failure leaves them for the next time.
+bool SaleClosing::settlePending() {
   try {
-    session = openCashSession(dm.IBTransaction1(), w.context().codPdv);
+    const Settled settled = SaleSettlement(setup_.dm->IBDatabase1(), setup_.dispatcher, setup_.codPdv).settle();
+    if (settled.any()) {
+      ui::prompt().message("Atenção", SaleSettlement::summary(settled), ui::Icon::Information);
+      setup_.dm->IBTransaction1().commitRetaining();  // the screen's queries see it
+    }
+    return settled.left == 0;
+  } catch (const std::exception& e) {
+    WriteLog("Erro :: Fechar_Pedido: vendas pendentes não resolvidas: " + QString::fromUtf8(e.what()), true);
+    return false;
+  }
+}
+
+// The coupon number the sale's coupon will take; nothing when the printer
+// cannot tell, and then nothing is printed (one box says so).
+std::optional<int> SaleClosing::expectedCoupon() {
+  if (!setup_.dispatcher || !setup_.dispatcher->printsCoupons()) return std::nullopt;
+  if (auto state = setup_.dispatcher->couponState()) return state->lastCoo + 1;
+  WriteLog("Erro :: Fechar_Pedido: o ECF não respondeu à leitura do número do cupom", true);
+  ui::prompt().message("Atenção",
+                       "O ECF não responde.\rVerifique se a impressora está ligada e conectada e tente novamente.",
+                       ui::Icon::Warning);
+  throw NotPrintable();
+}
+
+SaleClosing::Outcome SaleClosing::close(const SaleToClose& sale, const std::function<void()>& printing) {
+  settlePending();
+  try {
+    if (!sessionOpen()) return Outcome::Refused;
   } catch (const std::exception& e) {
     ui::prompt().message("Atenção", "Erro ao ler o Caixa:\r" + QString::fromUtf8(e.what()), ui::Icon::Error);
-    return;
+    return Outcome::Refused;
   }
-  if (!session) {
-    WriteLog("Fechar_Pedido: Caixa está Fechado durante a tentativa de venda", true);
-    ui::prompt().message("Atenção", kClosed, ui::Icon::Information);
-    return;
-  }
-  const bool printed = w.printedNotBooked.has_value();
-  if (!printed && !confirmed(w)) return;
-  w.Panel9->show();
-  w.StatusPanels[0]->setText(printed ? "Gravando Pedido. Aguarde..." : "Imprimindo Cupom Fiscal. Aguarde...");
+  if (!confirmed()) return Outcome::NotConfirmed;
+  if (printing) printing();
   ui::BusyCursor busy;
-  QApplication::processEvents();
 
-  // The booking stores the sale the coupon printed, even if the screen changed since.
-  const TVendaFrm::UnbookedSale sale = printed ? *w.printedNotBooked
-                                               : TVendaFrm::UnbookedSale{w.order(), w.attendantCode(),
-                                                                         w.paymentKind(), w.Label12->text()};
-  SaleBooking booking(dm.IBDatabase1(),
-                      {&sale.order, sale.attendant, sale.paymentKind, sale.customerLabel, w.context().codPdv});
+  SaleBooking booking(setup_.dm->IBDatabase1(),
+                      {&sale.order, sale.attendant, sale.paymentKind, sale.customerLabel, setup_.codPdv});
   try {
-    booking.reserve();
-  } catch (const SaleRefused& refused) {
-    ui::prompt().message("Atenção", refused.text(), ui::Icon::Information);
-    return;
+    const int model = setup_.dispatcher ? setup_.dispatcher->settings().model : -1;
+    booking.reserve(model, expectedCoupon());
+  } catch (const NotPrintable&) {
+    return Outcome::NotPrinted;
   } catch (const std::exception& e) {
-    ui::prompt().message("Atenção", "Erro ao preparar a venda:\r" + QString::fromUtf8(e.what()), ui::Icon::Error);
-    return;
+    ui::prompt().message("Atenção", reason(e), ui::Icon::Information);
+    return Outcome::Refused;
   }
-  if (!printed) {
-    if (w.context().dispatcher) {
-      openDrawerForSale(w);
-      if (!printCoupon(*w.context().dispatcher, couponInput(w), [&](int ms) { pause(w, ms); })) return;
+  if (setup_.dispatcher) {
+    openDrawerFor(sale);
+    if (!printCoupon(*setup_.dispatcher, couponInput(sale), [this](int ms) { pause(ms); })) {
+      settlePending();  // an FI coupon left open is cancelled; the reservation goes
+      return Outcome::NotPrinted;
     }
-    w.printedNotBooked = sale;
   }
   try {
     booking.book();
   } catch (const std::exception& e) {
-    const QString why = dynamic_cast<const SaleRefused*>(&e) ? static_cast<const SaleRefused&>(e).text()
-                                                             : QString::fromUtf8(e.what());
-    WriteLog(QString("Erro :: Fechar_Pedido: cupom impresso e pedido não gravado (%1): %2").arg(orderText(sale), why),
+    WriteLog(QString("Erro :: Fechar_Pedido: cupom impresso e pedido não gravado (%1): %2")
+                 .arg(orderText(sale), reason(e)),
              true);
     ui::prompt().message("Atenção",
-                         "O Cupom Fiscal foi impresso, mas o pedido não foi gravado:\r" + why +
-                             "\r\rFeche o pedido novamente para gravá-lo (o cupom não será impresso de novo).",
+                         "O Cupom Fiscal foi impresso, mas o pedido ainda não foi gravado:\r" + reason(e) +
+                             "\r\rA venda está guardada e será gravada assim que a base de dados responder "
+                             "(o cupom não será impresso de novo).",
                          ui::Icon::Warning);
-    return;
+    return Outcome::PrintedNotBooked;
   }
-  dm.IBTransaction1().commitRetaining();  // the screen's queries see the sale
-  w.printedNotBooked.reset();
-  w.resetOrder();
-  w.StatusPanels[2]->setText("Caixa Livre");
+  setup_.dm->IBTransaction1().commitRetaining();  // the screen's queries see the sale
+  return Outcome::Booked;
 }
 
 }  // namespace vexo::ilha

@@ -1,19 +1,70 @@
 #pragma once
-// The closing of the order on the sale screen: the session check, the
+// The closing of an order, without the sale window: the session check, the
 // question, the drawer, the coupon of the configured model, then the
-// booking, and the screen ready for the next order.
+// booking. The window hands it the order as the cashier built it and
+// shows the outcome; tests drive it the same way.
+#include <functional>
+
 #include "ilha/sale/coupon_sequences.h"
+#include "ilha/sale/sale_order.h"
+#include "shared/data/data_module.h"
 
 namespace vexo::ilha {
 
-class TVendaFrm;
+// An order as the cashier asked to close it.
+struct SaleToClose {
+  SaleOrder order;
+  int attendant = 0;       // COD_FRENTISTA
+  QString attendantName;   // printed as the seller
+  int paymentKind = 0;     // 1 Dinheiro ... 4 Outros
+  QString customerLabel;   // the customer's name or "Venda Avulso."
+  bool discountShown = false;  // the discount panel was opened (F12)
+};
 
-// What the coupon reads of the sale screen and the customer's CADASTRO row.
-CouponInput couponInput(TVendaFrm& window);
+// What the closing takes from the point of sale's settings.
+struct ClosingSetup {
+  data::TDM1* dm = nullptr;
+  PrinterDispatcher* dispatcher = nullptr;  // none: no coupon
+  int codPdv = 0;                           // [ECF] CodPDV
+  QString defaultTaxName = "T01";           // [ECF] DefTNome
+  Pause pause;                              // the printers' pauses (a plain sleep by default)
+};
 
-// FecharPedido's work. A coupon printed for an order whose booking failed
-// leaves the order on the screen marked printed: the next closing books it
-// without printing again.
-void closeOrder(TVendaFrm& window);
+class SaleClosing {
+ public:
+  enum class Outcome {
+    Booked,          // printed (or no coupon) and stored: the screen takes the next order
+    NotConfirmed,    // the cashier answered No
+    Refused,         // nothing printed, nothing stored: closed session, a fueling sold elsewhere, ...
+    NotPrinted,      // the coupon failed (the driver has said why); nothing stored
+    PrintedNotBooked // the coupon printed; its reservation is booked as soon as the database answers
+  };
+
+  explicit SaleClosing(ClosingSetup setup);
+  ~SaleClosing();
+  SaleClosing(const SaleClosing&) = delete;
+  SaleClosing& operator=(const SaleClosing&) = delete;
+
+  // `printing` runs once the cashier confirmed, before the drawer and the
+  // coupon (the window shows its "Imprimindo Cupom Fiscal" overlay).
+  Outcome close(const SaleToClose& sale, const std::function<void()>& printing = {});
+
+  // What the coupon reads of the sale and the customer's CADASTRO row.
+  CouponInput couponInput(const SaleToClose& sale);
+
+  // Settles the reservations this point of sale left (printed and not
+  // booked, or never printed), with one box when something was settled.
+  // True when none is left.
+  bool settlePending();
+
+ private:
+  std::optional<int> expectedCoupon();
+  bool sessionOpen();
+  bool confirmed();
+  void openDrawerFor(const SaleToClose& sale);
+  void pause(int milliseconds) const;
+
+  ClosingSetup setup_;
+};
 
 }  // namespace vexo::ilha

@@ -23,13 +23,16 @@ QString unitTax(const std::optional<Decimal>& rate, const Decimal& price) {
   return amountText(rate ? rate->dividedBy(Decimal::fromInt(100), 6) * price : kZero);
 }
 
-void setAmounts(SaleRow& row, const Decimal& quantity, const Decimal& price, const Decimal& amount) {
+// A row's amount is what every printer prints for it: its quantity times its
+// unit price, cut to the cent. A fueling's pump amount, rounded by the pump,
+// stays in BICOENC; the coupon, the booking and the cash agree on this one.
+void setAmounts(SaleRow& row, const Decimal& quantity, const Decimal& price) {
   row.quantity = quantity.rescaled(std::max(quantity.scale(), 3));
   row.price = price;
-  row.amount = amount;
+  row.amount = SaleOrder::trunc2decimals(2, row.quantity * price).rescaled(2);
   row.sub[sub::Quantidade] = quantityText(row.quantity);
   row.sub[sub::Valor] = priceText(price);
-  row.sub[sub::SubTotal] = amountText(amount);
+  row.sub[sub::SubTotal] = amountText(row.amount);
 }
 
 void clearPromotion(SaleRow& row) {
@@ -66,7 +69,7 @@ SaleRow shopRow(const SaleProduct& p, const Decimal& quantity, const SerialUnit*
   s[sub::ValorIpi] = unitTax(p.ipiRate, p.listPrice);
   s[sub::AprUnd] = p.unit.value_or(QString());
   clearPromotion(row);
-  setAmounts(row, quantity, SaleOrder::linePrice(p, quantity), SaleOrder::lineAmount(p, quantity));
+  setAmounts(row, quantity, SaleOrder::linePrice(p, quantity));
   return row;
 }
 
@@ -111,7 +114,7 @@ QStringList SaleOrder::fuelingCodes() const {
 }
 
 void SaleOrder::promote(SaleRow& row, const SaleProduct& p) {
-  setAmounts(row, row.quantity, *p.promoPrice, trunc2decimals(2, row.quantity * *p.promoPrice).rescaled(2));
+  setAmounts(row, row.quantity, *p.promoPrice);
   row.sub[sub::QuantPrm] = text::formatGeneral(*p.promoQuantity);
   row.sub[sub::PrcPrm] = text::formatGeneral(*p.promoPrice);
   row.sub[sub::PrmEnabled] = "1";
@@ -132,7 +135,7 @@ SaleOrder::Added SaleOrder::addProduct(const SaleProduct& p, const Decimal& quan
     row.quantity = merged;
     promote(row, p);
   } else {
-    setAmounts(row, merged, row.price, row.amount + lineAmount(p, quantity));
+    setAmounts(row, merged, row.price);
     clearPromotion(row);
   }
   return Added::Merged;
@@ -174,7 +177,7 @@ void SaleOrder::addFueling(const WaitingFueling& f) {
   s[sub::CodGrupop] = s[sub::CodSubGrupop] = s[sub::CodEcf] = "0";
   s[sub::AliquotaIcms] = s[sub::AliquotaIpi] = s[sub::ValorIcms] = s[sub::ValorIpi] = "0";
   s[sub::CodBicoEncTemp] = QString::number(f.code);
-  setAmounts(row, f.litres, f.price, f.amount);
+  setAmounts(row, f.litres, f.price);
   rows_.insert(rows_.begin(), std::move(row));
 }
 
@@ -191,7 +194,7 @@ void SaleOrder::removeAt(int index) {
   if (left >= threshold) return;
   for (SaleRow& r : rows_) {
     if (!promotedUnit(r)) continue;
-    setAmounts(r, r.quantity, r.listPrice, trunc2decimals(2, r.quantity * r.listPrice).rescaled(2));
+    setAmounts(r, r.quantity, r.listPrice);
     clearPromotion(r);
   }
 }
@@ -200,6 +203,12 @@ void SaleOrder::clear() {
   rows_.clear();
   discount_ = Decimal();
   SaleCustomerCode = -1;
+}
+
+void SaleOrder::restore(std::vector<SaleRow> rows, const Decimal& discount, int customerCode) {
+  rows_ = std::move(rows);
+  discount_ = discount;
+  SaleCustomerCode = customerCode;
 }
 
 Decimal SaleOrder::total() const {

@@ -125,6 +125,8 @@ class SaleOrder {
   void removeAt(int index);
   // Cancels the order: no rows, a walk-in customer, no discount.
   void clear();
+  // The order as it was stored (a reservation read back).
+  void restore(std::vector<SaleRow> rows, const Decimal& discount, int customerCode);
 
   // The sum of the rows' amounts (the total before the discount).
   Decimal total() const;

@@ -1,7 +1,5 @@
 #include "ilha/sale/venda_frm.h"
 
-#include "ilha/sale/sale_closing.h"
-
 #include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -76,10 +74,18 @@ TVendaFrm::TVendaFrm(SaleContext context, QWidget* parent) : QDialog(parent), co
   setWindowTitle("Quorvel Software :: Frente de Caixa");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   catalog_ = std::make_unique<SaleCatalog>(context_.dm->IBTransaction1(), context_.defaultTaxName);
+  closing_ = std::make_unique<SaleClosing>(
+      ClosingSetup{context_.dm, context_.dispatcher, context_.codPdv, context_.defaultTaxName, context_.pause});
   Timer1 = new QTimer(this);
   Timer1->setSingleShot(true);
   Timer1->setInterval(1500);
   connect(Timer1, &QTimer::timeout, this, [this] { setStatus(0, SavedStatusText); });
+  // A printed sale whose booking failed is booked as soon as the database answers.
+  pendingTimer_ = new QTimer(this);
+  pendingTimer_->setInterval(5000);
+  connect(pendingTimer_, &QTimer::timeout, this, [this] {
+    if (closing_->settlePending()) pendingTimer_->stop();
+  });
   buildLayout();
   // FormCreate
   order_.SaleCustomerCode = -1;
@@ -460,16 +466,26 @@ void TVendaFrm::cancelOrder() {
 
 void TVendaFrm::resetOrder() {
   order_.clear();
+  Label12->setText(kWalkIn);
+  backToReference();
+}
+
+// The payment panels put away and the entries open again, at the reference
+// step: the end of every closing, booked or not.
+void TVendaFrm::backToReference() {
   DBEdit4->clear();
   DBEdit6->clear();
-  Label12->setText(kWalkIn);
   empty(CurrencyEdit6);
   empty(CurrencyEdit3);
   empty(CurrencyEdit4);
+  order_.setDiscount({});
   DBComboBox1->setCurrentIndex(0);
+  Panel7->setEnabled(false);
   Panel7->hide();
+  Panel8->setEnabled(false);
   Panel8->hide();
   showCash(false);
+  setStepLabelsEnabled(true);
   showOrder();
   Desabilita();
 }
@@ -743,11 +759,38 @@ bool TVendaFrm::cashKey(int key) {
   return true;
 }
 
+SaleToClose TVendaFrm::saleToClose() const {
+  return {order_, attendantCode(), DBLookupComboBox1->currentText(), paymentKind(), Label12->text(),
+          Panel8->isVisible()};
+}
+
 void TVendaFrm::FecharPedido() {
-  if (context_.closeOrder)
-    context_.closeOrder(*this);
-  else
-    ilha::closeOrder(*this);
+  QWidget* caller = QApplication::focusWidget();
+  setEnabled(false);
+  const auto outcome = closing_->close(saleToClose(), [this] {
+    Panel9->show();
+    setStatus(0, "Imprimindo Cupom Fiscal. Aguarde...");
+    QApplication::processEvents();
+  });
+  QApplication::processEvents();
+  Panel9->hide();
+  setEnabled(true);
+  switch (outcome) {
+    case SaleClosing::Outcome::Booked:
+      resetOrder();
+      break;
+    case SaleClosing::Outcome::PrintedNotBooked:
+      resetOrder();  // the sale is kept in its reservation
+      pendingTimer_->start();
+      break;
+    case SaleClosing::Outcome::NotConfirmed:
+      if (caller && caller->isEnabled() && caller->isVisible()) caller->setFocus();
+      break;
+    case SaleClosing::Outcome::Refused:
+    case SaleClosing::Outcome::NotPrinted:
+      backToReference();  // the order stays, for the cashier to close again or cancel
+      break;
+  }
 }
 
 // ------------------------------------------------------------------ pickers

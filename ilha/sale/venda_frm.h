@@ -5,7 +5,7 @@
 // payment kind, an optional discount (F12) and, for cash, the amount
 // received. The order's arithmetic lives in SaleOrder; this window shows it
 // and moves through the steps. Closing the order (the coupon and the
-// booking) is FecharPedido's.
+// booking) is SaleClosing's, which FecharPedido hands the order.
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -20,6 +20,7 @@
 
 #include "ilha/printer/ecf_global.h"
 #include "ilha/sale/sale_catalog.h"
+#include "ilha/sale/sale_closing.h"
 #include "ilha/sale/sale_order.h"
 #include "shared/data/data_module.h"
 
@@ -40,8 +41,6 @@ struct SaleContext {
   QString logoText;                // the main window's logo label
   // The main window's "C&ancela Último Cupom" and "Leitura &X".
   std::function<void()> cancelLastCoupon, readingX;
-  // Closes the order; by default prints the coupon and books it.
-  std::function<void(TVendaFrm&)> closeOrder;
   // The printers' pauses between commands (a plain sleep by default).
   std::function<void(int milliseconds)> pause;
 };
@@ -100,17 +99,10 @@ class TVendaFrm : public QDialog {
   QLabel* StatusPanels[3];
   QPushButton* Button1;
   QTimer* Timer1;
+  QTimer* pendingTimer_;  // retries the booking of printed sales
 
   // The module's state kept for the whole run.
   static QString SavedStatusText;
-  // A sale whose coupon printed and whose booking failed, as it was
-  // printed: the next closing books it without printing again.
-  struct UnbookedSale {
-    SaleOrder order;
-    int attendant = 0, paymentKind = 0;
-    QString customerLabel;
-  };
-  std::optional<UnbookedSale> printedNotBooked;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -131,6 +123,8 @@ class TVendaFrm : public QDialog {
   void removeCurrentReference();
   void startPayment();
   void showCash(bool shown);
+  void backToReference();
+  SaleToClose saleToClose() const;
   void cancelOrder();
   template <typename Picker>
   void openPicker(const QString& opening);
@@ -143,6 +137,7 @@ class TVendaFrm : public QDialog {
 
   SaleContext context_;
   std::unique_ptr<SaleCatalog> catalog_;
+  std::unique_ptr<SaleClosing> closing_;
   SaleOrder order_;
   std::optional<SaleProduct> product_;   // located by the reference step
   std::optional<SerialUnit> unit_;       // the serial unit located, if any

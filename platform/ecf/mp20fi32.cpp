@@ -110,7 +110,12 @@ int lastResult() {
 QString counters() {
   auto m = printer().memory();
   if (!m) return {};
-  return QString("FAB=%1;COO=%2;CRZ=%3;GT=%4").arg(m->serialNumber).arg(m->coo).arg(m->crz).arg(m->grandTotal.plainText());
+  return QString("FAB=%1;COO=%2;CRZ=%3;GT=%4;ABERTO=%5")
+      .arg(m->serialNumber)
+      .arg(m->coo)
+      .arg(m->crz)
+      .arg(m->grandTotal.plainText())
+      .arg(m->openCoupon ? 1 : 0);
 }
 
 }  // namespace vexo::ecf::mp20

@@ -15,6 +15,7 @@ using namespace vexo::ilha;
 namespace {
 
 enum { Cartao = 3 };
+constexpr int kModel = 1;  // the printer model a reservation records
 
 Decimal dec(const char* text) { return *Decimal::parse(text); }
 
@@ -144,7 +145,7 @@ TEST_F(Booking, EachPaymentKindAddsToItsOwnSessionColumn) {
 TEST_F(Booking, AClosedOrMissingSessionRefusesBeforeAnythingIsWritten) {
   for (int pdv : {5, 9}) {  // the last row of 5 is closed; 9 has none
     SaleBooking booking(dm.IBDatabase1(), sale(Cartao, pdv));
-    EXPECT_THROW(booking.reserve(), SaleRefused) << pdv;
+    EXPECT_THROW(booking.reserve(kModel, 1), SaleRefused) << pdv;
     EXPECT_THROW(booking.book(), SaleRefused) << pdv;
   }
   EXPECT_EQ(openCashSession(dm.IBTransaction1(), 3), 11);
@@ -162,9 +163,11 @@ TEST_F(Booking, AFailureInTheMiddleLeavesNothingAndTheRetryBooksOnce) {
   dm.IBTransaction1().scalar("select rdb$set_context('USER_SESSION', 'FAIL', '1') from RDB$DATABASE");
 
   SaleBooking booking(dm.IBDatabase1(), sale());
-  booking.reserve();  // the coupon would print here
+  booking.reserve(kModel, 1);  // the coupon would print here
   EXPECT_THROW(booking.book(), db::DbError);
   dm.IBTransaction1().commitRetaining();
+  EXPECT_EQ(count("ILHA_RESERVA"), 1) << "the printed sale stays reserved";
+  EXPECT_EQ(count("ILHA_RESERVA_ITENS"), 2) << "its fueling and serial unit";
   EXPECT_EQ(count("PEDIDOS where MODELO_NF = '2D'"), 0);
   EXPECT_EQ(count("PEDIDOS_ITENS"), 0);
   EXPECT_EQ(count("BICOENC_TEMP"), 1);
@@ -176,15 +179,20 @@ TEST_F(Booking, AFailureInTheMiddleLeavesNothingAndTheRetryBooksOnce) {
   dm.IBTransaction1().commitRetaining();
   EXPECT_EQ(count("PEDIDOS where MODELO_NF = '2D'"), 1);
   EXPECT_EQ(count("PEDIDOS_ITENS"), 3);
+  EXPECT_EQ(count("ILHA_RESERVA"), 0);
+  EXPECT_EQ(count("ILHA_RESERVA_ITENS"), 0);
+  EXPECT_THROW(booking.book(), SaleRefused) << "a booked reservation is never booked twice";
+  dm.IBTransaction1().commitRetaining();
+  EXPECT_EQ(count("PEDIDOS where MODELO_NF = '2D'"), 1);
 }
 
 TEST_F(Booking, TwoIslandsSellingOneFuelingBookItOnce) {
   auto other = db::Attachment::connect(database.embedded());
   SaleBooking first(dm.IBDatabase1(), sale());
   SaleBooking second(other, sale());
-  first.reserve();
+  first.reserve(kModel, 1);
   try {
-    second.reserve();
+    second.reserve(kModel, 1);
     FAIL() << "the second island reserved a fueling the first holds";
   } catch (const SaleRefused& e) {
     EXPECT_TRUE(e.text().contains("outra ilha")) << e.text().toStdString();
@@ -192,7 +200,7 @@ TEST_F(Booking, TwoIslandsSellingOneFuelingBookItOnce) {
   const int key = first.book();
   EXPECT_GT(key, 0);
   try {
-    second.reserve();
+    second.reserve(kModel, 2);
     FAIL() << "a sold fueling was sold again";
   } catch (const SaleRefused& e) {
     EXPECT_TRUE(e.text().contains("já foi vendido")) << e.text().toStdString();

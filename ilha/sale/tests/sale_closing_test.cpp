@@ -1,5 +1,5 @@
-// FecharPedido on the sale screen, offscreen, over a fresh station database
-// and the emulated Bematech FI II printer.
+// The closing of an order without the sale screen, over a fresh station
+// database and the emulated Bematech FI II printer.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,7 +7,8 @@
 #include "platform/ecf/bemafi32.h"
 #include "ilha/sale/sale_closing.h"
 #include "ilha/sale/testing/island_database_fixture.h"
-#include "ilha/sale/venda_frm.h"
+#include "ilha/sale/sale_booking.h"
+#include "ilha/sale/sale_catalog.h"
 
 using namespace vexo;
 using namespace vexo::ilha;
@@ -18,8 +19,8 @@ namespace {
 class Closing : public vexo::ilha::testing::IslandDatabaseFixture {
  protected:
   std::unique_ptr<PrinterDispatcher> dispatcher;
-  std::unique_ptr<TVendaFrm> window;
-  QStringList printed;
+  std::unique_ptr<SaleClosing> closing;
+  SaleToClose sale;
 
   void open(int model, int codPdv = 3) {
     sql("insert into FRENTISTA (COD_FRENTISTA, ID_FRENTISTA, NOME) values (1, 1, 'Ana')");
@@ -33,50 +34,38 @@ class Closing : public vexo::ilha::testing::IslandDatabaseFixture {
     dispatcher = std::make_unique<PrinterDispatcher>(settings);
     dispatcher->ECF_Inicializa();
     dispatcher->ECF_Abre_Porta();
-    SaleContext context;
-    context.dm = &dm;
-    context.dispatcher = dispatcher.get();
-    context.codPdv = codPdv;
-    context.pause = [](int) {};
-    window = std::make_unique<TVendaFrm>(context);
-    window->show();
-    window->setAttendant(1);
-    window->order().addProduct(*window->catalog().productByReference("789"), *Decimal::parse("2"));
-    window->DBComboBox1->setCurrentIndex(Cartao);
+    closing = std::make_unique<SaleClosing>(ClosingSetup{&dm, dispatcher.get(), codPdv, "T01", [](int) {}});
+    SaleCatalog catalog(dm.IBTransaction1(), "T01");
+    sale.order.addProduct(*catalog.productByReference("789"), *Decimal::parse("2"));
+    sale.attendant = 1;
+    sale.attendantName = "Ana";
+    sale.paymentKind = 3;  // "3 - Cartão"
+    sale.customerLabel = "Venda Avulso.";
   }
-  void TearDown() override { window.reset(); }
   int orders() { return dm.IBTransaction1().scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(); }
 };
 
 TEST_F(Closing, AClosedSessionRefusesWithItsBoxAndKeepsTheOrder) {
   open(kGeneralGp2000, 5);
-  window->FecharPedido();
+  EXPECT_EQ(closing->close(sale), SaleClosing::Outcome::Refused);
   ASSERT_FALSE(prompt.boxes.empty());
   EXPECT_EQ(prompt.boxes.back().text, "Caixa está Fechado\rRealize a abertura do caixa e tente novamente...");
-  EXPECT_EQ(window->order().rowCount(), 1);
-  EXPECT_TRUE(window->isEnabled());
   EXPECT_EQ(orders(), 0);
 }
 
 TEST_F(Closing, NotConfirmedKeepsTheOrderAndWritesNothing) {
   open(kGeneralGp2000);
   prompt.answers = {Answer::No};
-  window->FecharPedido();
+  EXPECT_EQ(closing->close(sale), SaleClosing::Outcome::NotConfirmed);
   EXPECT_EQ(prompt.boxes.back().text, "Fechar Pedido e Imprimir Cupom Fiscal?");
-  EXPECT_EQ(window->order().rowCount(), 1);
   EXPECT_EQ(orders(), 0);
 }
 
-TEST_F(Closing, AModelWithoutCouponBooksAndResetsKeepingTheAttendant) {
+TEST_F(Closing, AModelWithoutCouponBooks) {
   open(kGeneralGp2000);
   prompt.answers = {Answer::Yes};
-  window->FecharPedido();
+  EXPECT_EQ(closing->close(sale), SaleClosing::Outcome::Booked);
   EXPECT_EQ(orders(), 1);
-  EXPECT_TRUE(window->order().isEmpty());
-  EXPECT_EQ(window->attendantCode(), 1);
-  EXPECT_EQ(window->Label12->text(), "Venda Avulso.");
-  EXPECT_EQ(window->statusText(2), "Caixa Livre");
-  EXPECT_TRUE(window->isEnabled());
 }
 
 TEST_F(Closing, APrintedOrderWhoseBookingFailsIsBookedLaterWithoutASecondCoupon) {
@@ -91,20 +80,54 @@ TEST_F(Closing, APrintedOrderWhoseBookingFailsIsBookedLaterWithoutASecondCoupon)
   dm.IBTransaction1().commitRetaining();
   dm.IBTransaction1().scalar("select rdb$set_context('USER_SESSION', 'FAIL', '1') from RDB$DATABASE");
   prompt.answers = {Answer::Yes};
-  window->FecharPedido();
+  EXPECT_EQ(closing->close(sale), SaleClosing::Outcome::PrintedNotBooked);
   EXPECT_EQ(orders(), 0);
-  EXPECT_TRUE(window->printedNotBooked.has_value());
-  EXPECT_EQ(window->order().rowCount(), 1);
-  EXPECT_TRUE(prompt.boxes.back().text.startsWith("O Cupom Fiscal foi impresso, mas o pedido não foi gravado"));
+  EXPECT_TRUE(prompt.boxes.back().text.startsWith("O Cupom Fiscal foi impresso, mas o pedido ainda não foi gravado"));
   EXPECT_EQ(ecf::bemafi::printer().memory().value().coo, coupons + 1);
+  EXPECT_FALSE(closing->settlePending()) << "still refused";
 
   dm.IBTransaction1().scalar("select rdb$set_context('USER_SESSION', 'FAIL', null) from RDB$DATABASE");
-  window->order().clear();  // the screen changed: the printed sale is booked all the same
-  window->FecharPedido();  // no question, no coupon: the booking alone
+  EXPECT_TRUE(closing->settlePending());  // no question, no coupon: the booking alone
+  EXPECT_EQ(prompt.boxes.back().text, "1 venda(s) com Cupom Fiscal impresso gravada(s) agora.");
   EXPECT_EQ(orders(), 1);
   EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from PEDIDOS_ITENS").toInt(), 1);
-  EXPECT_FALSE(window->printedNotBooked.has_value());
+  EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
   EXPECT_EQ(ecf::bemafi::printer().memory().value().coo, coupons + 1);
+}
+
+// A reservation a crash left, settled by what the printer says of the
+// coupon it expected.
+TEST_F(Closing, ALeftReservationIsSettledByThePrintersCouponNumberAndState) {
+  struct Case {
+    const char* name;
+    int couponCommands;  // 0 none sent; 1 opened; 2 opened and an item; 3 closed
+    int orders, reservations, couponsAdded;
+    bool openAfter;
+  };
+  const Case cases[] = {
+      {"killed before the coupon opened", 0, 0, 0, 0, false},
+      {"killed with the coupon open", 2, 0, 0, 1, false},
+      {"killed after the coupon closed", 3, 1, 0, 1, false},
+  };
+  open(kBematechFi2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = ecf::bemafi::printer().memory().value().coo;
+    const int ordersBefore = orders();
+    SaleBooking(dm.IBDatabase1(), {&sale.order, 1, sale.paymentKind, sale.customerLabel, 3})
+        .reserve(kBematechFi2, before + 1);
+    if (c.couponCommands >= 1) ASSERT_EQ(Bematech_FI_AbreCupom(""), 1);
+    if (c.couponCommands >= 2) ASSERT_EQ(Bematech_FI_VendeItem("789", "Oleo", "T01", "F", "0020000", 3, "25900", "$", "0000"), 1);
+    if (c.couponCommands >= 3) ASSERT_EQ(Bematech_FI_FechaCupom("Cartao", "D", "$", "0000", "5180", ""), 1);
+
+    EXPECT_TRUE(closing->settlePending());
+    EXPECT_TRUE(closing->settlePending()) << "a second settlement finds nothing";
+    EXPECT_EQ(orders() - ordersBefore, c.orders);
+    EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_RESERVA").toInt(), c.reservations);
+    const auto memory = ecf::bemafi::printer().memory().value();
+    EXPECT_EQ(memory.coo - before, c.couponsAdded) << "no second coupon";
+    EXPECT_EQ(memory.openCoupon.has_value(), c.openAfter);
+  }
 }
 
 }  // namespace

@@ -155,9 +155,10 @@ TEST_F(SaleOrderTest, FuelingRowsAndTheReferenceLookUp) {
   EXPECT_EQ(fuel.caption, "7");
   EXPECT_EQ(QStringList({fuel.sub[sub::Quantidade], fuel.sub[sub::Valor], fuel.sub[sub::SubTotal],
                          fuel.sub[sub::CodProdutos], fuel.sub[sub::GarantiaFabricante], fuel.sub[sub::CodBicoEncTemp]}),
-            QStringList({"20,500", "5,899", "120,93", "7", "16/12/2026", "41"}));
+            QStringList({"20,500", "5,899", "120,92", "7", "16/12/2026", "41"}))
+      << "20,500 x 5,899 = 120,9295 cut to the cent, as the coupon prints it (the pump said 120,93)";
   EXPECT_EQ(order.fuelingCodes(), QStringList({"41"}));
-  EXPECT_EQ(order.total(), dec("123.93"));
+  EXPECT_EQ(order.total(), dec("123.92"));
   order.removeAt(0);
   EXPECT_EQ(order.LocalizaItem("7"), -1) << "a fueling row never matches";
 }

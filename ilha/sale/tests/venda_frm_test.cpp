@@ -22,7 +22,8 @@ namespace {
 class SaleScreen : public vexo::ilha::testing::IslandDatabaseFixture {
  protected:
   std::unique_ptr<TVendaFrm> window;
-  int closings = 0;
+  // The orders booked (the screen closes them without a printer).
+  int closings() { return dm.IBTransaction1().scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(); }
 
   void SetUp() override {
     IslandDatabaseFixture::SetUp();
@@ -38,10 +39,11 @@ class SaleScreen : public vexo::ilha::testing::IslandDatabaseFixture {
     fueling(2, 2, "30.000", "5.890", "176.70");
     fueling(2, 0, "10.000", "5.890", "58.90");
     fueling(1, 1, "12.500", "3.990", "49.87");
+    sql("insert into CAIXAOPCL (CODCAIXAOPCL, CODPDV, STATE) values (900, 0, 1)");
+    dm.IBTransaction1().commitRetaining();  // as the forecourt monitor leaves its fuelings
     SaleContext context;
     context.dm = &dm;
     context.logoText = "Auto Posto Teste";
-    context.closeOrder = [this](TVendaFrm&) { ++closings; };
     window = std::make_unique<TVendaFrm>(context);
     window->show();
     QApplication::setActiveWindow(window.get());
@@ -153,7 +155,7 @@ TEST_F(SaleScreen, KeyRoadOfASaleWithAShopProductASerialUnitAndAFueling) {
   const QString before = window->statusText(0);
   key(window->CurrencyEdit3, Qt::Key_Return);
   EXPECT_EQ(window->statusText(0), "Valor pago deve ser maior que o valor total do pedido");
-  EXPECT_EQ(closings, 0);
+  EXPECT_EQ(closings(), 0);
   EXPECT_TRUE(window->Timer1->isActive());
   EXPECT_EQ(window->Timer1->interval(), 1500);
   // The passing message goes, the text before it comes back.
@@ -161,10 +163,12 @@ TEST_F(SaleScreen, KeyRoadOfASaleWithAShopProductASerialUnitAndAFueling) {
   EXPECT_EQ(window->statusText(0), before);
   retype(window->CurrencyEdit3, "320");
   EXPECT_EQ(window->CurrencyEdit4->value(), *Decimal::parse("10.00"));
+  prompt.answers = {Answer::Yes};
   key(window->CurrencyEdit3, Qt::Key_Return);
-  EXPECT_EQ(closings, 1);
-  EXPECT_EQ(window->paymentKind(), Dinheiro);
-  EXPECT_EQ(window->discount(), *Decimal::parse("10.22"));
+  EXPECT_EQ(closings(), 1) << prompt.texts().join(" / ").toStdString();
+  EXPECT_TRUE(window->order().isEmpty()) << "ready for the next order";
+  EXPECT_EQ(dm.IBTransaction1().scalar("select COD_FORMA_PGT from PEDIDOS where MODELO_NF = '2D'").toInt(), Dinheiro);
+  EXPECT_EQ(dm.IBTransaction1().scalar("select DESCONTO from PEDIDOS where MODELO_NF = '2D'").toDecimal(), *Decimal::parse("10.22"));
 }
 
 TEST_F(SaleScreen, QuantityZeroRemovesAndF8CancelsTheOrder) {

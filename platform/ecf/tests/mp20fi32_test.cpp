@@ -106,7 +106,7 @@ TEST_F(Mp20Fi32Test, PercentagesAndAnEmptyCouponCancelled) {
   ASSERT_EQ(send(kFuel), mp20::kExecuted);
   ASSERT_EQ(send("|32|A|1000|"), mp20::kExecuted);  // a surcharge of 10 %
   EXPECT_EQ(memory().openCoupon->total(), Money{579 + 57});
-  EXPECT_EQ(mp20::counters(), "FAB=EMU00000000000000001;COO=2;CRZ=0;GT=0,00");
+  EXPECT_EQ(mp20::counters(), "FAB=EMU00000000000000001;COO=2;CRZ=0;GT=0,00;ABERTO=1") << "the coupon with the surcharge is open";
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// The island's reservations of sales whose coupon may be printing
+// (db/island_reservations.sql).
+#include <QString>
+
+#include "shared/db/connection.h"
+
+namespace vexo::db {
+
+// The reservations script as built into the program.
+const QString& islandReservationsScript();
+
+// Whether the database has the reservation tables.
+bool hasIslandReservations(const Attachment& attachment);
+
+// Adds the reservation tables to a station database made before them;
+// false, changing nothing, when they are there already. Throws DbError.
+bool addIslandReservations(const Attachment& attachment);
+
+}  // namespace vexo::db

@@ -1,0 +1,48 @@
+/* The island's reservations: a sale whose coupon may be printing.
+
+   Before the printer is asked to open a coupon, the island commits here the
+   sale as it will be booked, the printer's coupon number it expects, and
+   one row per waiting fueling and serial unit it sells. The unique keys on
+   those rows keep every other island from selling them meanwhile; the
+   booking deletes the reservation in its own transaction. A reservation
+   left by a crash or a lost connection is settled by its point of sale
+   against the printer: coupon printed, booked once; not printed, released.
+
+   Run after station.sql on a new database, or on an existing one by
+   vexo-createdb --upgrade. The web monitor's summaries never see it. */
+
+CREATE TABLE ILHA_RESERVA (
+  COD_ILHA_RESERVA         INTEGER NOT NULL,
+  CODPDV                   INTEGER NOT NULL,
+  MODELO_ECF               INTEGER NOT NULL,
+  COO_ESPERADO             INTEGER,
+  DATAHORA                 TIMESTAMP NOT NULL,
+  PEDIDO                   BLOB SUB_TYPE TEXT NOT NULL,
+  CONSTRAINT PK_ILHA_RESERVA PRIMARY KEY (COD_ILHA_RESERVA)
+);
+
+CREATE INDEX IX_ILHA_RESERVA_CODPDV ON ILHA_RESERVA (CODPDV);
+
+CREATE TABLE ILHA_RESERVA_ITENS (
+  COD_ILHA_RESERVA         INTEGER NOT NULL,
+  COD_BICOENC_TEMP         INTEGER,
+  NUM_SERIE                VARCHAR(30),
+  CONSTRAINT FK_ILHA_RESERVA_ITENS FOREIGN KEY (COD_ILHA_RESERVA) REFERENCES ILHA_RESERVA (COD_ILHA_RESERVA)
+    ON DELETE CASCADE,
+  CONSTRAINT UQ_ILHA_RESERVA_BICOENC UNIQUE (COD_BICOENC_TEMP),
+  CONSTRAINT UQ_ILHA_RESERVA_NSERIE UNIQUE (NUM_SERIE),
+  CONSTRAINT CK_ILHA_RESERVA_ITENS CHECK ((COD_BICOENC_TEMP IS NULL AND NUM_SERIE IS NOT NULL) OR
+                                   (COD_BICOENC_TEMP IS NOT NULL AND NUM_SERIE IS NULL))
+);
+
+CREATE GENERATOR GCOD_ILHA_RESERVA;
+
+SET TERM ^ ;
+
+CREATE TRIGGER BI_ILHA_RESERVA FOR ILHA_RESERVA ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.COD_ILHA_RESERVA IS NULL OR NEW.COD_ILHA_RESERVA = 0) THEN
+    NEW.COD_ILHA_RESERVA = GEN_ID(GCOD_ILHA_RESERVA, 1);
+END^
+
+SET TERM ; ^

@@ -1,0 +1,69 @@
+#include "ilha/sale/sale_settlement.h"
+
+#include "ilha/sale/sale_booking.h"
+#include "shared/log/audit_log.h"
+
+namespace vexo::ilha {
+
+SaleSettlement::SaleSettlement(db::Attachment attachment, PrinterDispatcher* dispatcher, int codPdv)
+    : attachment_(std::move(attachment)), dispatcher_(dispatcher), codPdv_(codPdv) {}
+
+Settled SaleSettlement::settle() {
+  Settled settled;
+  std::optional<CouponState> printer;
+  bool printerRead = false;
+  for (const Reservation& r : reservationsOf(attachment_, codPdv_)) {
+    const QString which = QString("reserva %1 (COO esperado %2)").arg(r.key).arg(r.expectedCoo.value_or(0));
+    if (!r.expectedCoo) {
+      releaseReservation(attachment_, r.key);
+      ++settled.released;
+      continue;
+    }
+    if (!dispatcher_ || dispatcher_->settings().model != r.printerModel) {
+      ++settled.left;
+      continue;
+    }
+    if (!printerRead) printer = dispatcher_->couponState(), printerRead = true;
+    if (!printer) {
+      ++settled.left;
+      continue;
+    }
+    if (printer->open && printer->lastCoo == *r.expectedCoo) {
+      if (!dispatcher_->cancelOpenCoupon()) {
+        ++settled.left;
+        continue;
+      }
+      printer->open = false;
+      releaseReservation(attachment_, r.key);
+      WriteLog("Fechar_Pedido: cupom aberto cancelado e " + which + " liberada", true);
+      ++settled.cancelled;
+    } else if (printer->lastCoo >= *r.expectedCoo) {
+      SaleBooking booking(attachment_, r.sale(codPdv_));
+      booking.resume(r.key);
+      try {
+        booking.book();
+      } catch (const SaleRefused& e) {
+        WriteLog("Erro :: Fechar_Pedido: " + which + " impressa e não gravada: " + e.text(), true);
+        ++settled.left;
+        continue;
+      }
+      WriteLog("Fechar_Pedido: " + which + " impressa e gravada", true);
+      ++settled.booked;
+    } else {
+      releaseReservation(attachment_, r.key);
+      WriteLog("Fechar_Pedido: " + which + " não impressa, liberada", true);
+      ++settled.released;
+    }
+  }
+  return settled;
+}
+
+QString SaleSettlement::summary(const Settled& s) {
+  QStringList lines;
+  if (s.booked) lines << QString("%1 venda(s) com Cupom Fiscal impresso gravada(s) agora.").arg(s.booked);
+  if (s.cancelled) lines << QString("%1 Cupom(ns) Fiscal(is) deixado(s) aberto(s) cancelado(s).").arg(s.cancelled);
+  if (s.released) lines << QString("%1 venda(s) sem Cupom Fiscal impresso liberada(s).").arg(s.released);
+  return lines.join('\r');
+}
+
+}  // namespace vexo::ilha

@@ -1,0 +1,205 @@
+// A cashier's shift on one sale screen, by keys only: orders in a row, each
+// printed on the emulated Bematech FI II printer and booked, compared with
+// the printer's own figures and with hand arithmetic through SQL.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "ilha/sale/bicoenc_temp_list_frm.h"
+#include "ilha/sale/cliente_list_frm.h"
+#include "ilha/sale/testing/island_database_fixture.h"
+#include "ilha/sale/venda_frm.h"
+#include "platform/ecf/bemafi32.h"
+#include "retaguarda/core/registration/decimal_edit.h"
+#include "shared/testing/modal_watch.h"
+
+using namespace vexo;
+using namespace vexo::ilha;
+using ui::Answer;
+
+namespace {
+
+Decimal dec(const char* text) { return *Decimal::parse(text); }
+
+class OrdersInARow : public vexo::ilha::testing::IslandDatabaseFixture {
+ protected:
+  std::unique_ptr<PrinterDispatcher> dispatcher;
+  std::unique_ptr<TVendaFrm> window;
+
+  void SetUp() override {
+    IslandDatabaseFixture::SetUp();
+    sql("insert into FRENTISTA (COD_FRENTISTA, ID_FRENTISTA, NOME) values (1, 1, 'Ana')");
+    sql("insert into FRENTISTA (COD_FRENTISTA, ID_FRENTISTA, NOME) values (2, 2, 'Bruno')");
+    sql("insert into PRODUTOS (COD_PRODUTOS, REFERENCIA, NOME, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, "
+        "APR_UND) values (10, '789', 'Oleo de motor', 50, 25.90, 0, 0, 'UN')");
+    sql("insert into PRODUTOS (COD_PRODUTOS, REFERENCIA, NOME, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, "
+        "APR_UND, PRM_QUANT, PRM_PRC) values (11, 'AGUA', 'Agua mineral', 40, 10.00, 0, 0, 'UN', 3, 9.00)");
+    sql("insert into CADASTRO (CODCLI, NOME, BLOQUEADO, CGCCPF, ENDERECO) "
+        "values (7, 'Transportes Alfa', 0, '12345678000199', 'Rua A, 1')");
+    sql("insert into BOMBA (COD_BOMBA, ID_BOMBA) values (1, 1)");
+    // The pump rounded 12,500 x 3,990 = 49,875 up; the coupon prints 49,87.
+    sql("insert into BICOENC_TEMP (COD_BICOENC_TEMP, ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, "
+        "PRODUTOS_DESC, NIVEL_PRECO, LITROS, PRECO, DINHEIRO) values (0, 1, 1, 2, 7, 'Gasolina Comum', 1, "
+        "12.5, 3.99, 49.88)");
+    sql("insert into CAIXAOPCL (CODCAIXAOPCL, CODPDV, STATE) values (11, 3, 1)");
+    dm.IBTransaction1().commitRetaining();
+    PrinterSettings settings;
+    settings.model = kBematechFi2;
+    dispatcher = std::make_unique<PrinterDispatcher>(settings);
+    dispatcher->ECF_Inicializa();
+    SaleContext context;
+    context.dm = &dm;
+    context.dispatcher = dispatcher.get();
+    context.codPdv = 3;
+    context.pause = [](int) {};
+    window = std::make_unique<TVendaFrm>(context);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+  }
+  void TearDown() override { window.reset(); }
+
+  void key(QWidget* target, Qt::Key k) { QTest::keyClick(target, k); }
+  void type(QWidget* target, const QString& text) { QTest::keyClicks(target, text); }
+  void retype(QLineEdit* entry, const QString& text) {
+    entry->selectAll();
+    QTest::keyClicks(entry, text);
+  }
+  void sell(const QString& reference, const QString& quantity) {
+    type(window->Edit1, reference);
+    key(window->Edit1, Qt::Key_Return);
+    if (!quantity.isEmpty()) retype(window->CurrencyEdit5, quantity);
+    key(window->CurrencyEdit5, Qt::Key_Return);
+  }
+  // Enter on the empty reference, then the payment kind: Down from the
+  // empty item to "1 - Dinheiro" ... "4 - Outros".
+  void pay(int kind) {
+    key(window->Edit1, Qt::Key_Return);
+    ASSERT_TRUE(window->DBComboBox1->hasFocus());
+    for (int i = 0; i < kind; ++i) key(window->DBComboBox1, Qt::Key_Down);
+    ASSERT_EQ(window->paymentKind(), kind);
+  }
+  template <typename Picker>
+  void withPicker(Qt::Key opening, const std::function<void(Picker&)>& onModal) {
+    bool seen = false;
+    vexo::testing::ModalWatch watch([&](QWidget* modal) {
+      if (auto* picker = qobject_cast<Picker*>(modal); picker && !seen) {
+        seen = true;
+        onModal(*picker);
+      }
+    });
+    key(window->Edit1, opening);
+    watch.stop();
+    EXPECT_TRUE(seen);
+    QApplication::setActiveWindow(window.get());  // as the window manager does when the picker goes
+  }
+  int coupons() { return ecf::bemafi::printer().memory().value().coo; }
+  Decimal lastCouponTotal() { return ecf::bemafi::printer().memory().value().lastCoupon.value().total.decimal(); }
+  db::Value scalar(const QString& query) { return dm.IBTransaction1().scalar(query); }
+  Decimal money(const QString& query) { return scalar(query).toDecimal(); }
+
+  // The screen after an order: an empty order at the reference step, the attendant kept.
+  void expectReadyForTheNextOrder(int attendant) {
+    EXPECT_TRUE(window->order().isEmpty());
+    EXPECT_TRUE(window->Edit1->isEnabled() && window->Edit1->isVisibleTo(window.get()));
+    EXPECT_TRUE(window->Edit1->hasFocus());
+    EXPECT_FALSE(window->Panel7->isVisible());
+    EXPECT_FALSE(window->CurrencyEdit3->isVisible());
+    EXPECT_EQ(window->statusText(2), "Caixa Livre");
+    EXPECT_EQ(window->Label12->text(), "Venda Avulso.");
+    EXPECT_EQ(window->attendantCode(), attendant);
+  }
+  // The last order as booked, beside the coupon the printer closed.
+  void expectBookedAsPrinted(int orders, const char* total, int paymentKind) {
+    EXPECT_EQ(scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(), orders);
+    const QString last = "(select max(COD_PEDIDOS) from PEDIDOS)";
+    EXPECT_EQ(money("select VALOR_TOTALNF from PEDIDOS where COD_PEDIDOS = " + last), dec(total));
+    EXPECT_EQ(money("select VALOR_TOTALNF from PEDIDOS where COD_PEDIDOS = " + last), lastCouponTotal());
+    EXPECT_EQ(money("select sum(SUBTOTAL) - max(p.DESCONTO) from PEDIDOS_ITENS i join PEDIDOS p "
+                    "on p.COD_PEDIDOS = i.COD_PEDIDOS where p.COD_PEDIDOS = " + last),
+              dec(total));
+    EXPECT_EQ(scalar("select COD_FORMA_PGT from PEDIDOS where COD_PEDIDOS = " + last).toInt(), paymentKind);
+  }
+};
+
+TEST_F(OrdersInARow, FourOrdersByKeysEachPrintedAndBookedThenF8OnAFifth) {
+  const int couponsBefore = coupons();
+  key(window->DBLookupComboBox1, Qt::Key_Down);  // Bruno
+  key(window->DBLookupComboBox1, Qt::Key_Return);
+  ASSERT_EQ(window->attendantCode(), 2);
+
+  // 1. A shop product for a customer picked with F6, paid by cheque.
+  sell("789", "2");
+  withPicker<TVendaClienteListFrm>(Qt::Key_F6, [&](TVendaClienteListFrm& p) {
+    type(p.Edit1, "alfa");
+    key(p.Edit1, Qt::Key_Return);
+    key(p.Edit1, Qt::Key_Down);
+    key(p.DBGrid1, Qt::Key_Return);
+  });
+  EXPECT_EQ(window->Label12->text(), "Transportes Alfa");
+  pay(2);
+  prompt.answers = {Answer::Yes};
+  key(window->DBComboBox1, Qt::Key_Return);
+  expectBookedAsPrinted(1, "51.80", 2);
+  EXPECT_EQ(scalar("select CNPJ_DESTINATARIO from PEDIDOS where COD_PEDIDOS = (select max(COD_PEDIDOS) from "
+                   "PEDIDOS)").toString(),
+            "12345678000199");
+  expectReadyForTheNextOrder(2);
+
+  // 2. The promotion quantity, a discount (F12), by card.
+  sell("AGUA", "3");
+  pay(3);
+  key(window->DBComboBox1, Qt::Key_F12);
+  retype(window->CurrencyEdit6, "2");
+  prompt.answers = {Answer::Yes};
+  key(window->CurrencyEdit6, Qt::Key_Return);
+  expectBookedAsPrinted(2, "25.00", 3);  // 3 x 9,00 - 2,00
+  EXPECT_EQ(money("select DESCONTO from PEDIDOS where COD_PEDIDOS = (select max(COD_PEDIDOS) from PEDIDOS)"),
+            dec("2"));
+  expectReadyForTheNextOrder(2);
+
+  // 3. The waiting fueling of pump 1 (F7, F1), cash with change.
+  withPicker<TVendaBicoEnc_TempListFrm>(Qt::Key_F7, [&](TVendaBicoEnc_TempListFrm& p) { key(p.Edit2, Qt::Key_F1); });
+  ASSERT_EQ(window->order().rowCount(), 1);
+  pay(1);
+  key(window->DBComboBox1, Qt::Key_Return);
+  ASSERT_TRUE(window->CurrencyEdit3->hasFocus());
+  type(window->CurrencyEdit3, "60");
+  EXPECT_EQ(window->CurrencyEdit4->value(), dec("10.13"));
+  prompt.answers = {Answer::Yes};
+  key(window->CurrencyEdit3, Qt::Key_Return);
+  expectBookedAsPrinted(3, "49.87", 1);
+  EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 0) << "the sold fueling left the waiting list";
+  expectReadyForTheNextOrder(2);
+
+  // 4. One unit of a product, "Outros".
+  sell("789", "");
+  pay(4);
+  prompt.answers = {Answer::Yes};
+  key(window->DBComboBox1, Qt::Key_Return);
+  expectBookedAsPrinted(4, "25.90", 4);
+  expectReadyForTheNextOrder(2);
+
+  // 5. F8 cancels the fifth: nothing printed, nothing stored.
+  sell("789", "");
+  prompt.answers = {Answer::Yes};
+  key(window->Edit1, Qt::Key_F8);
+  EXPECT_EQ(prompt.boxes.back().text, "Tem certeza que deseja Cancelar o Pedido?");
+  expectReadyForTheNextOrder(2);
+  EXPECT_EQ(coupons(), couponsBefore + 4);
+  EXPECT_EQ(scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(), 4);
+
+  // The cash session holds what the coupons printed, kind by kind.
+  for (const auto& [column, kind] : std::vector<std::pair<QString, int>>{
+           {"EMDINHEIRO", 1}, {"EMCHEQUE", 2}, {"EMCARTAO", 3}, {"EMOUTROS", 4}}) {
+    SCOPED_TRACE(column.toStdString());
+    EXPECT_EQ(money("select " + column + " from CAIXAOPCL where CODCAIXAOPCL = 11"),
+              money(QString("select coalesce(sum(VALOR_TOTALNF), 0) from PEDIDOS where COD_FORMA_PGT = %1").arg(kind)));
+  }
+  EXPECT_EQ(money("select TOT_VENDAS from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("152.57"));
+  EXPECT_EQ(money("select TOT_DESCONTOS from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("2"));
+  EXPECT_EQ(money("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = 10"), dec("47"));
+  EXPECT_EQ(money("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = 11"), dec("37"));
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "mirante/settings.h"
 #include "mirante/user_session.h"
+#include "shared/db/cancel.h"
 #include "shared/db/error.h"
 
 namespace vexo::mirante {
@@ -53,7 +54,7 @@ void TDataModule1::close() noexcept {
 
 void TDataModule1::cancel() noexcept {
   std::lock_guard lock(cancelling_);
-  IBDatabase1_.cancelOperation();
+  db::cancelOperation(IBDatabase1_);
 }
 
 std::vector<db::Row> TDataModule1::open(const QString& sql, const db::Params& params) {

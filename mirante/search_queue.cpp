@@ -11,16 +11,12 @@ SearchQueue::SearchQueue(SearchLimits limits) : limits_(limits) {
 
 SearchQueue::~SearchQueue() { stop(); }
 
-void SearchQueue::submit(Job job) {
-  {
-    std::lock_guard lock(mutex_);
-    if (!stopping_) {
-      waiting_.push_back({std::move(job), Clock::now() + limits_.timeLimit});
-      wake_.notify_all();
-      return;
-    }
-  }
-  job.expire(false);
+bool SearchQueue::submit(Job job) {
+  std::lock_guard lock(mutex_);
+  if (stopping_) return false;
+  waiting_.push_back({std::move(job), Clock::now() + limits_.timeLimit});
+  wake_.notify_all();
+  return true;
 }
 
 std::list<SearchQueue::Entry>::iterator SearchQueue::nextRunnable() {

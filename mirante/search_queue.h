@@ -38,9 +38,9 @@ class SearchQueue {
   SearchQueue(const SearchQueue&) = delete;
   SearchQueue& operator=(const SearchQueue&) = delete;
 
-  void submit(Job job);
-  // Expires the waiting jobs and waits for the running ones; later
-  // submissions expire at once.
+  // False when the queue has stopped: the job is not taken.
+  bool submit(Job job);
+  // Expires the waiting jobs and waits for the running ones.
   void stop();
 
   const SearchLimits& limits() const { return limits_; }

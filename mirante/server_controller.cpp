@@ -285,12 +285,10 @@ http::Response TIWServerController::event(const http::Request& request, const st
   WebForm& form = session.activeForm();
   if (form.name() != page) return redirect(session.url());
   if (auto* list = dynamic_cast<TListPage*>(&form); list && control == "IWButton1") {
-    if (!session.beginSearch()) return searchBusyPage(session);
+    if (session.searching()) return searchBusyPage(session);
     std::optional<TListPage::Search> search = list->IWButton1Click(fields, session);
-    if (!search) {
-      session.endSearch();
-      return redirect(session.url());
-    }
+    if (!search) return redirect(session.url());
+    session.beginSearch();
     auto job = std::make_shared<SearchJob>();
     job->lease = sessions_.lease(*hold);
     job->page = session.activePage();
@@ -299,9 +297,12 @@ http::Response TIWServerController::event(const http::Request& request, const st
     job->limit = searches_.limits().timeLimit;
     job->beforeSearch = options_.beforeSearch;
     job->address = request.clientAddress;
-    searches_.submit({request.clientAddress, [job] { job->run(); }, [job] { job->cancel(); },
-                      [job](bool ran) { job->expire(ran); }});
-    return {};  // answered by the job
+    if (searches_.submit({request.clientAddress, [job] { job->run(); }, [job] { job->cancel(); },
+                          [job](bool ran) { job->expire(ran); }}))
+      return {};  // answered by the job
+    session.endSearch();  // the server is stopping
+    job->answer->send(refusalPage(503));
+    return {};
   }
   form.click(control, fields, session);
   return redirect(session.url());

@@ -33,11 +33,9 @@ WebForm& TUserSession::activeForm() {
 
 void TUserSession::show(std::shared_ptr<WebForm> page) { page_ = std::move(page); }
 
-bool TUserSession::beginSearch() {
-  if (searching_) return false;
+void TUserSession::beginSearch() {
   searching_ = true;
   searched_ = true;
-  return true;
 }
 
 void TUserSession::closePage() { page_.reset(); }

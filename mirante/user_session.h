@@ -44,9 +44,10 @@ class TUserSession {
   // Frees the list page; the main page shows again.
   void closePage();
 
-  // One search at a time (under the session's lock): false while one is
-  // under way. A session that searched once keeps its place longer.
-  bool beginSearch();
+  // One search at a time (under the session's lock). A session that
+  // searched once keeps its place longer.
+  bool searching() const { return searching_; }
+  void beginSearch();
   void endSearch() { searching_ = false; }
   bool hasSearched() const { return searched_; }
 

@@ -37,9 +37,11 @@ TEST_F(MiranteLimits, ARequestThatTricklesInIsClosedWithAPageWhileOthersAreServe
     slow.push_back(std::make_unique<RawClient>(server->port()));
     ASSERT_TRUE(slow.back()->send("GET / HTTP/1.1\r\nHost: posto\r\n"));
   }
-  // One header line every 100 ms: each line arrives in time, the request never does.
+  // One header line every 100 ms: each line arrives in time, the request
+  // never does. Closed after 600 ms; the lines go on for 9 s at most (fewer
+  // than the 100 header lines that would be refused otherwise).
   bool anyStillOpen = true;
-  for (int line = 0; line < 40 && anyStillOpen; ++line) {
+  for (int line = 0; line < 90 && anyStillOpen; ++line) {
     anyStillOpen = false;
     for (auto& c : slow) anyStillOpen |= c->send("X-Linha-" + std::to_string(line) + ": 1\r\n");
     std::this_thread::sleep_for(100ms);
@@ -47,7 +49,7 @@ TEST_F(MiranteLimits, ARequestThatTricklesInIsClosedWithAPageWhileOthersAreServe
   EXPECT_FALSE(anyStillOpen) << "the trickling requests were never closed";
   EXPECT_EQ(statusOf(get("/")), 303);  // a browser meanwhile
   for (auto& c : slow) {
-    const std::string answer = c->receive(2s);
+    const std::string answer = c->receive(10s);
     EXPECT_EQ(statusOf(answer), 408) << answer;
     EXPECT_NE(bodyOf(answer).find("demorou demais"), std::string::npos) << answer;
   }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "shared/db/cancel.h"
 #include "shared/db/detail/client.h"
 #include "shared/db/transaction.h"
 
@@ -178,11 +179,11 @@ void Attachment::close() {
   if (state_) state_->close();
 }
 
-void Attachment::cancelOperation() const noexcept {
-  if (!isOpen()) return;
+void cancelOperation(const Attachment& attachment) noexcept {
+  if (!attachment.isOpen()) return;
   try {
     Status status;
-    state_->handle->cancelOperation(&status, fb_cancel_raise);
+    attachment.state()->handle->cancelOperation(&status, fb_cancel_raise);
   } catch (const DbError&) {
     // Nothing ran (or the connection is gone): nothing to stop.
   }

@@ -66,11 +66,6 @@ class Attachment {
   bool ping() const;
   // Rolls back the transactions still active and detaches. Safe to repeat.
   void close();
-  // Stops the statement that another thread runs on this attachment: it
-  // fails with DbError ("operation was cancelled"). The one call that may
-  // come from another thread while the attachment is in use; nothing when
-  // no statement runs or the attachment is closed.
-  void cancelOperation() const noexcept;
   // Deletes the database file (the attachment must be the only one).
   void dropDatabase();
   const QString& databaseName() const;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/data/dataset_model.h"
+#include "shared/data/grid_column.h"
 #include "shared/db/value.h"
 
 namespace vexo::mirante::html {

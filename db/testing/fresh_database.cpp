@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "db/island_reservations.h"
 #include "db/station_database.h"
 #include "db/summaries.h"
 #include "shared/db/transaction.h"
@@ -52,7 +53,9 @@ ConnectionParams embeddedParams(const fs::path& file) {
 // test in a process of its own) copies it instead of building its own.
 fs::path buildTemplate() {
   // Bump the tag when the way the template is made changes.
-  std::size_t version = std::hash<std::string>{}("utf8-unicode-16k:" + stationScript().toStdString() + summariesScript().toStdString());
+  std::size_t version = std::hash<std::string>{}("utf8-unicode-16k:" + stationScript().toStdString() +
+                                                 summariesScript().toStdString() +
+                                                 islandReservationsScript().toStdString());
   fs::path dir = fs::read_symlink("/proc/self/exe").parent_path();
   fs::path file = dir / (".station-template-" + std::to_string(version) + ".fdb");
   if (fs::exists(file)) return file;

@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "retaguarda/core/config_frm.h"
+#include "shared/widgets/config_frm.h"
 
 namespace vexo::ilha {
 

@@ -13,7 +13,7 @@
 #include "ilha/sale/cliente_list_frm.h"
 #include "ilha/sale/bicoenc_temp_list_frm.h"
 #include "ilha/sale/produto_list_frm.h"
-#include "retaguarda/core/registration/decimal_edit.h"
+#include "shared/widgets/decimal_edit.h"
 #include "shared/app/focus_colour.h"
 #include "shared/app/labels.h"
 #include "shared/text/format.h"

@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "retaguarda/core/calculator.h"
-#include "retaguarda/core/config_frm.h"
+#include "shared/widgets/calculator.h"
+#include "shared/widgets/config_frm.h"
 #include "retaguarda/core/main_menu.h"
 #include "shared/app/about_box.h"
 #include "shared/app/main_window_parts.h"

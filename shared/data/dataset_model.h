@@ -7,17 +7,9 @@
 #include <functional>
 
 #include "shared/data/dataset.h"
+#include "shared/data/grid_column.h"
 
 namespace vexo::data {
-
-struct GridColumn {
-  QString field;
-  QString title;
-  QString format;  // a number or date pattern ("###,##0.00", "dd/mm/yyyy"); empty: the field's own form
-};
-
-// The text of a value as the grids show it (Brazilian separators).
-QString displayText(const db::Value& value, const QString& format = {});
 
 class DatasetModel : public QAbstractTableModel {
   Q_OBJECT

@@ -7,7 +7,7 @@
 
 #include "ilha/app/tests/island_fixture.h"
 #include "platform/os/ini_profile.h"
-#include "retaguarda/core/config_frm.h"
+#include "shared/widgets/config_frm.h"
 #include "shared/log/audit_log.h"
 
 using namespace vexo;

@@ -13,7 +13,7 @@
 #include "ilha/app/start_of_day.h"
 #include "ilha/app/tests/island_fixture.h"
 #include "ilha/sale/venda_frm.h"
-#include "retaguarda/core/config_frm.h"
+#include "shared/widgets/config_frm.h"
 #include "shared/app/single_instance.h"
 #include "shared/log/audit_log.h"
 #include "shared/testing/modal_watch.h"

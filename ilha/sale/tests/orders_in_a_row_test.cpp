@@ -11,7 +11,7 @@
 #include "ilha/sale/testing/island_database_fixture.h"
 #include "ilha/sale/venda_frm.h"
 #include "platform/ecf/bemafi32.h"
-#include "retaguarda/core/registration/decimal_edit.h"
+#include "shared/widgets/decimal_edit.h"
 #include "shared/testing/modal_watch.h"
 
 using namespace vexo;

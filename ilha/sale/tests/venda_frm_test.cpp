@@ -10,7 +10,7 @@
 #include "ilha/sale/produto_list_frm.h"
 #include "ilha/sale/testing/island_database_fixture.h"
 #include "ilha/sale/venda_frm.h"
-#include "retaguarda/core/registration/decimal_edit.h"
+#include "shared/widgets/decimal_edit.h"
 #include "shared/testing/modal_watch.h"
 
 using namespace vexo;

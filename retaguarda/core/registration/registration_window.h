@@ -84,7 +84,7 @@
 #include <optional>
 
 #include "retaguarda/core/child_catalog.h"
-#include "retaguarda/core/registration/decimal_edit.h"
+#include "shared/widgets/decimal_edit.h"
 #include "retaguarda/core/registration/free_numbers.h"
 #include "shared/data/data_module.h"
 #include "shared/data/dataset_model.h"

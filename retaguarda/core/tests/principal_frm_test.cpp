@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "retaguarda/core/testing/back_office_fixture.h"
-#include "retaguarda/core/calculator.h"
+#include "shared/widgets/calculator.h"
 #include "retaguarda/core/main_menu.h"
 #include "retaguarda/core/principal_frm.h"
 #include "shared/app/brand.h"

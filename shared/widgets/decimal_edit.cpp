@@ -1,4 +1,4 @@
-#include "retaguarda/core/registration/decimal_edit.h"
+#include "shared/widgets/decimal_edit.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <memory>
 
-#include "retaguarda/core/config_frm.h"
+#include "shared/widgets/config_frm.h"
 #include "retaguarda/core/principal_frm.h"
 #include "shared/app/startup.h"
 #include "shared/app/stop_signals.h"
@@ -10,12 +10,8 @@
 #include "shared/search/consulta_geral.h"
 #include "shared/search/select_frm.h"
 #include "shared/ui/qt_prompt.h"
-#ifdef VEXO_WITH_REGISTRATION
 #include "retaguarda/core/registration/registration_windows.h"
-#endif
-#ifdef VEXO_WITH_FISCAL
 #include "retaguarda/fiscal/fiscal_windows.h"
-#endif
 
 using namespace vexo;
 
@@ -25,12 +21,8 @@ int main(int argc, char** argv) {
   ui::QtPrompt prompt;
   ui::setPrompt(&prompt);
   app::StopSignals stop;  // SIGTERM and SIGINT end the program once the work under way is done
-#ifdef VEXO_WITH_REGISTRATION
   retaguarda::registerRegistrationWindows();
-#endif
-#ifdef VEXO_WITH_FISCAL
   fiscal::registerFiscalWindows();
-#endif
 
   std::unique_ptr<data::TDM1> dm;
   std::unique_ptr<retaguarda::TPrincipalFrm> principal;

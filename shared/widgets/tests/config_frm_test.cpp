@@ -6,7 +6,7 @@
 #include <QFileInfo>
 
 #include "shared/data/testing/data_module_fixture.h"
-#include "retaguarda/core/config_frm.h"
+#include "shared/widgets/config_frm.h"
 #include "shared/config/secret.h"
 #include "shared/log/audit_log.h"
 #include "shared/testing/recording_prompt.h"

@@ -1,4 +1,4 @@
-#include "retaguarda/core/config_frm.h"
+#include "shared/widgets/config_frm.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

@@ -20,7 +20,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
-#include "retaguarda/core/config_values.h"
+#include "shared/config/config_values.h"
 #include "shared/data/data_module.h"
 #include "shared/data/field_binder.h"
 

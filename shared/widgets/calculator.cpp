@@ -1,4 +1,4 @@
-#include "retaguarda/core/calculator.h"
+#include "shared/widgets/calculator.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "retaguarda/core/config_values.h"
+#include "shared/config/config_values.h"
 
 #include "platform/os/ini_profile.h"
 #include "shared/config/maker.h"

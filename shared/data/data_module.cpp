@@ -7,6 +7,7 @@
 #include "shared/ui/prompt.h"
 #include "shared/util/clock.h"
 #include "shared/util/methods.h"
+#include "shared/ui/error_message.h"
 
 namespace vexo::data {
 namespace {
@@ -15,7 +16,7 @@ using ui::Answer;
 using ui::Buttons;
 using ui::Icon;
 
-const QString kErrorTitle = QStringLiteral("Atenção :: Erro");
+using ui::kErrorTitle;
 
 // A generator name built from a field name must be a plain identifier.
 bool plainIdentifier(const QString& name) {
@@ -246,8 +247,7 @@ void TDM1::Atualizar() {
 }
 
 void TDM1::showError(const std::exception& error) {
-  const auto* dbError = dynamic_cast<const db::DbError*>(&error);
-  ui::prompt().message(kErrorTitle, dbError ? dbError->message() : QString::fromUtf8(error.what()), Icon::Error);
+  ui::reportError("Falha na gravação ou leitura de registros (DM1)", error);
 }
 
 bool TDM1::writeChange(Dataset* dataset, const std::function<void()>& change, const WriteHook& afterWrite,

@@ -2,6 +2,7 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -45,9 +46,28 @@ DbError errorFrom(const IStatus* status, const QString& context) {
   return DbError(message, int(isc_sqlcode(vector)), std::move(codes), QString::fromLatin1(state, 5));
 }
 
+void keepAside(IReferenceCounted* handle) noexcept {
+  static std::mutex guard;
+  static std::vector<IReferenceCounted*> kept;
+  std::lock_guard lock(guard);
+  kept.push_back(handle);
+}
+
 AttachmentState::~AttachmentState() { close(); }
 
+void AttachmentState::abandon() noexcept {
+  dead = true;
+  dropPrepared();  // over the dead link their release only fails
+  for (auto& weak : transactions)
+    if (auto t = weak.lock()) t->end();  // kept aside, no rollback
+  transactions.clear();
+  if (handle) keepAside(handle);
+  handle = nullptr;
+}
+
 void AttachmentState::close() noexcept {
+  if (dead) return abandon();
+  dropPrepared();
   for (auto& weak : transactions)
     if (auto t = weak.lock()) t->end();
   transactions.clear();
@@ -63,8 +83,34 @@ void AttachmentState::close() noexcept {
 }
 
 IAttachment* AttachmentState::open() const {
-  if (!handle) throw DbError(QStringLiteral("the database connection is closed"));
+  if (!handle) throw DbError(QStringLiteral("Base de Dados não conectada"));
   return handle;
+}
+
+std::unique_ptr<PreparedStatement> AttachmentState::takePrepared(const QString& sql) {
+  std::lock_guard lock(idleMutex_);
+  auto it = std::find_if(idle_.begin(), idle_.end(), [&](const auto& p) { return p->sql == sql; });
+  if (it == idle_.end()) return nullptr;
+  std::unique_ptr<PreparedStatement> found = std::move(*it);
+  idle_.erase(it);
+  return found;
+}
+
+void AttachmentState::keepPrepared(std::unique_ptr<PreparedStatement> statement) noexcept {
+  if (!handle) return;  // a closed connection keeps nothing
+  std::unique_ptr<PreparedStatement> oldest;
+  std::lock_guard lock(idleMutex_);
+  idle_.push_front(std::move(statement));
+  if (idle_.size() > kIdleStatements) {
+    oldest = std::move(idle_.back());  // freed after the lock
+    idle_.pop_back();
+  }
+}
+
+void AttachmentState::dropPrepared() noexcept {
+  std::list<std::unique_ptr<PreparedStatement>> dropped;
+  std::lock_guard lock(idleMutex_);
+  dropped.swap(idle_);
 }
 
 }  // namespace detail
@@ -196,6 +242,21 @@ void Attachment::dropDatabase() {
   Status status;
   handle->dropDatabase(&status);  // frees the interface when it succeeds
   state_->handle = nullptr;
+}
+
+void Attachment::abort() {
+  if (!isOpen()) return;
+  state_->dead = true;
+  try {
+    Status status;
+    state_->handle->cancelOperation(&status, fb_cancel_abort);
+  } catch (const DbError&) {
+    // Closed already.
+  }
+}
+
+void Attachment::abandon() {
+  if (state_) state_->abandon();
 }
 
 const QString& Attachment::databaseName() const {

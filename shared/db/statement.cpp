@@ -245,14 +245,17 @@ namespace detail {
 
 struct StatementState {
   std::shared_ptr<TransactionState> transaction;
-  Ref<IStatement> handle;
-  Ref<IMessageMetadata> input;
-  Ref<IMessageMetadata> output;
-  unsigned type = 0;
-  QString sql;
-  std::vector<QString> positions;  // parameter name of each placeholder
-  std::vector<QString> names;      // each name once
-  std::shared_ptr<std::vector<Column>> columns;
+  std::unique_ptr<PreparedStatement> prepared;
+  // Short names for the prepared statement's parts.
+  IStatement* handle() const { return prepared->handle.get(); }
+  IMessageMetadata* input() const { return prepared->input.get(); }
+  IMessageMetadata* output() const { return prepared->output.get(); }
+  const std::vector<Column>& columns() const { return *prepared->columns; }
+
+  // The prepared statement goes back to its connection for the next use.
+  ~StatementState() {
+    if (prepared) transaction->attachment->keepPrepared(std::move(prepared));
+  }
 
   struct Message {
     Ref<IMessageMetadata> meta;
@@ -261,19 +264,19 @@ struct StatementState {
 
   Message bind(const Params& params) const {
     for (const auto& [name, value] : params.items())
-      if (std::find(names.begin(), names.end(), name.toUpper()) == names.end())
+      if (std::find(prepared->names.begin(), prepared->names.end(), name.toUpper()) == prepared->names.end())
         throw DbError(QStringLiteral("the statement has no parameter :%1").arg(name));
     Status status;
-    Ref<IMetadataBuilder> builder(input->getBuilder(&status));
+    Ref<IMetadataBuilder> builder(input()->getBuilder(&status));
     std::vector<const Value*> values;
     std::vector<Encoding> encodings;
-    for (unsigned i = 0; i < positions.size(); ++i) {
-      const Value* value = params.find(positions[i]);
-      if (!value) throw DbError(QStringLiteral("the parameter :%1 has no value").arg(positions[i]));
-      Encoding e = encodingOf(*value, baseType(input.get(), i));
+    for (unsigned i = 0; i < prepared->positions.size(); ++i) {
+      const Value* value = params.find(prepared->positions[i]);
+      if (!value) throw DbError(QStringLiteral("the parameter :%1 has no value").arg(prepared->positions[i]));
+      Encoding e = encodingOf(*value, baseType(input(), i));
       if (e.type != 0) {
         builder->setType(&status, i, e.type);
-        builder->setSubType(&status, i, e.type == SQL_BLOB ? input->getSubType(&status, i) : 0);
+        builder->setSubType(&status, i, e.type == SQL_BLOB ? input()->getSubType(&status, i) : 0);
         builder->setLength(&status, i, e.length);
         builder->setScale(&status, i, e.scale);
         if (e.type == SQL_VARYING) builder->setCharSet(&status, i, e.charset);
@@ -286,7 +289,7 @@ struct StatementState {
     message.buffer.assign(message.meta->getMessageLength(&status), 0);
     IAttachment* attachment = transaction->attachment->open();
     ITransaction* tra = transaction->active();
-    for (unsigned i = 0; i < positions.size(); ++i) {
+    for (unsigned i = 0; i < prepared->positions.size(); ++i) {
       unsigned char* base = message.buffer.data();
       bool null = encodings[i].type == 0;
       put<ISC_SHORT>(base + message.meta->getNullOffset(&status, i), null ? -1 : 0);
@@ -299,15 +302,15 @@ struct StatementState {
     std::vector<Value> values;
     IAttachment* attachment = transaction->attachment->open();
     ITransaction* tra = transaction->active();
-    for (unsigned i = 0; i < columns->size(); ++i) values.push_back(readValue(output.get(), i, buffer, attachment, tra));
-    return Row(columns, std::move(values));
+    for (unsigned i = 0; i < columns().size(); ++i) values.push_back(readValue(output(), i, buffer, attachment, tra));
+    return Row(prepared->columns, std::move(values));
   }
 
   int affectedRows() const {
     const unsigned char items[] = {isc_info_sql_records};
     unsigned char info[64] = {};
     Status status;
-    handle->getInfo(&status, sizeof items, items, sizeof info, info);
+    handle()->getInfo(&status, sizeof items, items, sizeof info, info);
     if (info[0] != isc_info_sql_records) return 0;
     int total = 0;
     for (const unsigned char* p = info + 3; *p != isc_info_end && p < info + sizeof info - 3;) {
@@ -321,7 +324,9 @@ struct StatementState {
     return total;
   }
 
-  bool isQuery() const { return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd; }
+  bool isQuery() const {
+    return prepared->type == isc_info_sql_stmt_select || prepared->type == isc_info_sql_stmt_select_for_upd;
+  }
 };
 
 struct CursorState {
@@ -345,38 +350,48 @@ struct CursorState {
 
 }  // namespace detail
 
-Statement::Statement(const Transaction& transaction, const QString& sql)
-    : state_(std::make_shared<detail::StatementState>()) {
-  auto& s = *state_;
-  s.transaction = transaction.state();
-  s.sql = sql;
+namespace {
+
+std::unique_ptr<detail::PreparedStatement> prepare(const detail::TransactionState& transaction, const QString& sql) {
+  auto p = std::make_unique<detail::PreparedStatement>();
+  p->sql = sql;
   RewrittenSql rewritten = rewriteNamedParameters(sql);
-  s.positions = std::move(rewritten.positions);
-  for (const QString& name : s.positions)
-    if (std::find(s.names.begin(), s.names.end(), name) == s.names.end()) s.names.push_back(name);
+  p->positions = std::move(rewritten.positions);
+  for (const QString& name : p->positions)
+    if (std::find(p->names.begin(), p->names.end(), name) == p->names.end()) p->names.push_back(name);
   QByteArray text = rewritten.sql.toUtf8();
   Status status;
-  s.handle.reset(s.transaction->attachment->open()->prepare(&status, s.transaction->active(), unsigned(text.size()),
-                                                            text.constData(), 3,
-                                                            IStatement::PREPARE_PREFETCH_METADATA));
-  s.type = s.handle->getType(&status);
-  s.input.reset(s.handle->getInputMetadata(&status));
-  s.output.reset(s.handle->getOutputMetadata(&status));
-  s.columns = describe(s.output.get());
+  p->handle.reset(transaction.attachment->open()->prepare(&status, transaction.active(), unsigned(text.size()),
+                                                          text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA));
+  p->type = p->handle->getType(&status);
+  p->input.reset(p->handle->getInputMetadata(&status));
+  p->output.reset(p->handle->getOutputMetadata(&status));
+  p->columns = describe(p->output.get());
+  return p;
 }
 
-const std::vector<QString>& Statement::parameterNames() const { return state_->names; }
-const std::vector<Column>& Statement::columns() const { return *state_->columns; }
-const QString& Statement::sql() const { return state_->sql; }
+}  // namespace
+
+Statement::Statement(const Transaction& transaction, const QString& sql)
+    : state_(std::make_shared<detail::StatementState>()) {
+  state_->transaction = transaction.state();
+  state_->transaction->active();  // a statement runs in a started transaction
+  state_->prepared = state_->transaction->attachment->takePrepared(sql);
+  if (!state_->prepared) state_->prepared = prepare(*state_->transaction, sql);
+}
+
+const std::vector<QString>& Statement::parameterNames() const { return state_->prepared->names; }
+const std::vector<Column>& Statement::columns() const { return state_->columns(); }
+const QString& Statement::sql() const { return state_->prepared->sql; }
 
 Cursor Statement::open(const Params& params) {
   auto message = state_->bind(params);
   auto cursor = std::make_shared<detail::CursorState>();
   cursor->statement = state_;
   Status status;
-  cursor->buffer.assign(state_->output->getMessageLength(&status), 0);
-  cursor->handle = state_->handle->openCursor(&status, state_->transaction->active(), message.meta.get(),
-                                              message.buffer.data(), state_->output.get(), 0);
+  cursor->buffer.assign(state_->output()->getMessageLength(&status), 0);
+  cursor->handle = state_->handle()->openCursor(&status, state_->transaction->active(), message.meta.get(),
+                                              message.buffer.data(), state_->output(), 0);
   return Cursor(std::move(cursor));
 }
 
@@ -393,17 +408,17 @@ int Statement::execute(const Params& params) {
   Status status;
   std::vector<unsigned char> out;
   IMessageMetadata* outMeta = nullptr;
-  if (!state_->columns->empty()) {
-    out.assign(state_->output->getMessageLength(&status), 0);
-    outMeta = state_->output.get();
+  if (!state_->columns().empty()) {
+    out.assign(state_->output()->getMessageLength(&status), 0);
+    outMeta = state_->output();
   }
-  state_->handle->execute(&status, state_->transaction->active(), message.meta.get(), message.buffer.data(), outMeta,
+  state_->handle()->execute(&status, state_->transaction->active(), message.meta.get(), message.buffer.data(), outMeta,
                           out.empty() ? nullptr : out.data());
   return state_->affectedRows();
 }
 
 Row Statement::executeReturning(const Params& params) {
-  if (state_->columns->empty()) throw DbError(QStringLiteral("the statement returns nothing"));
+  if (state_->columns().empty()) throw DbError(QStringLiteral("the statement returns nothing"));
   if (state_->isQuery()) {
     Cursor cursor = open(params);
     if (!cursor.next()) throw DbError(QStringLiteral("the query found no row"));
@@ -413,9 +428,9 @@ Row Statement::executeReturning(const Params& params) {
   }
   auto message = state_->bind(params);
   Status status;
-  std::vector<unsigned char> out(state_->output->getMessageLength(&status), 0);
-  state_->handle->execute(&status, state_->transaction->active(), message.meta.get(), message.buffer.data(),
-                          state_->output.get(), out.data());
+  std::vector<unsigned char> out(state_->output()->getMessageLength(&status), 0);
+  state_->handle()->execute(&status, state_->transaction->active(), message.meta.get(), message.buffer.data(),
+                          state_->output(), out.data());
   return state_->row(out.data());
 }
 
@@ -433,6 +448,6 @@ bool Cursor::next() {
 
 const Row& Cursor::row() const { return state_->row; }
 void Cursor::close() { state_->close(); }
-const std::vector<Column>& Cursor::columns() const { return *state_->statement->columns; }
+const std::vector<Column>& Cursor::columns() const { return state_->statement->columns(); }
 
 }  // namespace vexo::db

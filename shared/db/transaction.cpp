@@ -16,6 +16,11 @@ TransactionState::~TransactionState() { end(); }
 
 void TransactionState::end() noexcept {
   if (!handle) return;
+  if (attachment && attachment->dead) {  // nothing goes over a dead connection
+    keepAside(handle);
+    handle = nullptr;
+    return;
+  }
   Status status;
   try {
     handle->rollback(&status);  // frees the interface when it succeeds
@@ -74,7 +79,7 @@ void finishTransaction(detail::TransactionState& state, Finish finish) {
 
 Transaction::Transaction(const Attachment& attachment, const TransactionOptions& options)
     : state_(std::make_shared<detail::TransactionState>()) {
-  if (!attachment.state()) throw DbError(QStringLiteral("the database connection is closed"));
+  if (!attachment.state()) throw DbError(QStringLiteral("Base de Dados não conectada"));
   state_->attachment = attachment.state();
   state_->options = options;
   auto& list = state_->attachment->transactions;
@@ -103,6 +108,7 @@ void Transaction::commitRetaining() {
 
 void Transaction::rollback() {
   if (!state_->handle) return;
+  if (state_->attachment->dead) return state_->end();  // the server rolls back a dead connection's work
   finishTransaction(*state_, [](ITransaction* t, Status& s) { t->rollback(&s); });
 }
 
@@ -138,17 +144,29 @@ Row Transaction::executeReturning(const QString& sql, const Params& params) {
   return Statement(*this, sql).executeReturning(params);
 }
 
-void Transaction::executeDdl(const QString& sql) {
+namespace {
+
+// Runs a text as it stands, unprepared.
+void executeImmediate(const detail::TransactionState& state, const QString& sql) {
   QByteArray text = sql.toUtf8();
   Status status;
-  state_->attachment->open()->execute(&status, state_->active(), unsigned(text.size()), text.constData(), 3,
-                                      nullptr, nullptr, nullptr, nullptr);
+  state.attachment->open()->execute(&status, state.active(), unsigned(text.size()), text.constData(), 3, nullptr,
+                                    nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+void Transaction::executeDdl(const QString& sql) {
+  // A statement kept prepared holds the tables it reads: a schema change
+  // must not find them in use.
+  state_->attachment->dropPrepared();
+  executeImmediate(*state_, sql);
 }
 
 Savepoint::Savepoint(Transaction& transaction) : transaction_(transaction) {
   static std::atomic<unsigned> counter{0};
   name_ = QStringLiteral("VEXO_SP_%1").arg(++counter);
-  transaction_.executeDdl(QStringLiteral("SAVEPOINT ") + name_);
+  executeImmediate(*transaction_.state(), QStringLiteral("SAVEPOINT ") + name_);
 }
 
 Savepoint::~Savepoint() {
@@ -162,12 +180,12 @@ Savepoint::~Savepoint() {
 
 void Savepoint::release() {
   pending_ = false;
-  transaction_.executeDdl(QStringLiteral("RELEASE SAVEPOINT ") + name_ + QStringLiteral(" ONLY"));
+  executeImmediate(*transaction_.state(), QStringLiteral("RELEASE SAVEPOINT ") + name_ + QStringLiteral(" ONLY"));
 }
 
 void Savepoint::rollback() {
   pending_ = false;
-  transaction_.executeDdl(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name_);
+  executeImmediate(*transaction_.state(), QStringLiteral("ROLLBACK TO SAVEPOINT ") + name_);
 }
 
 }  // namespace vexo::db

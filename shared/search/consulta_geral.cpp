@@ -10,11 +10,12 @@
 #include "shared/db/error.h"
 #include "shared/log/audit_log.h"
 #include "shared/ui/prompt.h"
+#include "shared/ui/error_message.h"
 
 namespace vexo::search {
 namespace {
 
-const QString kErrorTitle = QStringLiteral("Atenção :: Erro");
+using ui::kErrorTitle;
 
 MatchMode modeAt(int index) {
   switch (index) {
@@ -139,12 +140,12 @@ void TConsultaGeralListFrm::reportSearchFailure(const std::exception& error) {
                          ui::Icon::Error);
     return;
   }
-  const QString detail = dbError ? dbError->message() : QString::fromUtf8(error.what());
+  const ui::ErrorText reason = ui::errorText(error);
   const QString text = dbError && dbError->isConnectionLost()
                            ? "Impossível realizar a consulta: conexão com o banco de dados perdida...\n"
                              "Verifique o Servidor e as conexões de rede e tente novamente."
-                           : "Impossível realizar a consulta:\n" + detail;
-  WriteErrorLog("Consulta incorreta", "Impossível realizar a consulta #13 " + detail);
+                           : "Impossível realizar a consulta:\n" + reason.message;
+  WriteErrorLog("Consulta incorreta", "Impossível realizar a consulta #13 " + reason.cause);
   ui::prompt().message(kErrorTitle, text, ui::Icon::Error);
 }
 
@@ -189,8 +190,8 @@ void TConsultaGeralListFrm::DBGrid1TitleClick(int columnIndex) {
     query_->close();
     sortClause_ = toggledSort(sortClause_, config_.fields[columnIndex]);
     openQuery();
-  } catch (const db::DbError& error) {
-    ui::prompt().message(kErrorTitle, error.message(), ui::Icon::Error);
+  } catch (const std::exception& error) {
+    ui::reportError("Consulta incorreta: ordenação por " + config_.fields[columnIndex], error);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "shared/db/error.h"
 #include "shared/log/audit_log.h"
 #include "shared/ui/prompt.h"
+#include "shared/ui/error_message.h"
 
 namespace vexo::retaguarda {
 namespace {
@@ -207,8 +208,7 @@ QWidget* TConfigFrm::buildTaxGrid(QWidget* parent) {
       try {
         run();
       } catch (const std::exception& error) {
-        const auto* dbError = dynamic_cast<const db::DbError*>(&error);
-        ui::prompt().message("Atenção :: Erro", dbError ? dbError->message() : QString(error.what()), Icon::Error);
+        ui::reportError("Falha nos Tributos do ECF (Procedure ConfigFrm.Navigator)", error);
       }
     });
     nav->addWidget(b);
@@ -457,10 +457,9 @@ bool TConfigFrm::writeSettings() {
     saveTaxRows();
     return true;
   } catch (const std::exception& error) {
-    const auto* dbError = dynamic_cast<const db::DbError*>(&error);
-    const QString reason = dbError ? dbError->message() : QString::fromUtf8(error.what());
-    WriteErrorLog("Falha ao Salvar as Configurações (Procedure ConfigFrm.Save)", reason);
-    ui::prompt().message("Atenção :: Erro", "Não foi possível salvar as Configurações.\n" + reason, Icon::Error);
+    const ui::ErrorText reason = ui::errorText(error);
+    WriteErrorLog("Falha ao Salvar as Configurações (Procedure ConfigFrm.Save)", reason.cause);
+    ui::prompt().message(ui::kErrorTitle, "Não foi possível salvar as Configurações.\n" + reason.message, Icon::Error);
     return false;
   }
 }

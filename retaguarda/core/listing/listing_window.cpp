@@ -19,6 +19,7 @@
 #include "shared/search/select_frm.h"
 #include "shared/text/format.h"
 #include "shared/ui/prompt.h"
+#include "shared/ui/error_message.h"
 
 namespace vexo::retaguarda::listing {
 namespace {
@@ -413,9 +414,7 @@ Statement ListingWindow::statement() const {
 // ----------------------------------------------------------------- commands
 
 void ListingWindow::showError(const std::exception& error) const {
-  const auto* dbError = dynamic_cast<const db::DbError*>(&error);
-  ui::prompt().message("Atenção :: Erro", dbError ? dbError->message() : QString::fromUtf8(error.what()),
-                       ui::Icon::Error);
+  ui::reportError("Falha na listagem \"" + windowTitle() + "\"", error);
 }
 
 bool ListingWindow::checkPeriod() {

@@ -13,6 +13,7 @@
 #include "shared/data/dataset_model.h"
 #include "shared/db/error.h"
 #include "shared/ui/prompt.h"
+#include "shared/ui/error_message.h"
 
 namespace vexo::retaguarda {
 namespace {
@@ -261,9 +262,7 @@ void ChannelPanel::ExecutaAcao() {
       value = channels_->field(kValue).toString();
     }
   } catch (const std::exception& error) {
-    const auto* dbError = dynamic_cast<const db::DbError*>(&error);
-    ui::prompt().message("Atenção :: Erro", dbError ? dbError->message() : QString::fromUtf8(error.what()),
-                         ui::Icon::Error);
+    ui::reportError("Falha ao ler o canal de contato", error);
     return;
   }
   runChannelAction(action, value, options_.noActionText, window());

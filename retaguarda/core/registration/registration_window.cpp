@@ -20,6 +20,7 @@
 #include "shared/log/audit_log.h"
 #include "shared/search/consulta_geral.h"
 #include "shared/ui/prompt.h"
+#include "shared/ui/error_message.h"
 
 namespace vexo::retaguarda {
 namespace {
@@ -392,9 +393,7 @@ void RegistrationWindow::guarded(const std::function<void()>& command) {
 }
 
 void RegistrationWindow::showError(const std::exception& error) const {
-  const auto* dbError = dynamic_cast<const db::DbError*>(&error);
-  ui::prompt().message("Atenção :: Erro", dbError ? dbError->message() : QString::fromUtf8(error.what()),
-                       ui::Icon::Error);
+  ui::reportError("Falha no cadastro \"" + windowTitle() + "\"", error);
 }
 
 void RegistrationWindow::New() {

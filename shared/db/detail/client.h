@@ -3,7 +3,10 @@
 // the state behind the public handles. Not for use outside shared/db.
 #include <firebird/Interface.h>
 
+#include <atomic>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "shared/db/error.h"
@@ -35,6 +38,10 @@ class Status final : public Firebird::BaseStatusWrapper<Status> {
   }
 };
 
+// Keeps the handle of a dead connection (or of its transaction) from being
+// released: releasing it would try a detach (a rollback) over the dead link.
+void keepAside(Firebird::IReferenceCounted* handle) noexcept;
+
 // Releases a reference-counted interface when it goes.
 template <class T>
 struct Releaser {
@@ -47,14 +54,46 @@ using Ref = std::unique_ptr<T, Releaser<T>>;
 
 struct TransactionState;
 
+// A statement prepared on an attachment, with what describes it. A prepared
+// statement runs in any transaction of its attachment, so the attachment
+// keeps it for the next statement of the same text.
+struct PreparedStatement {
+  QString sql;
+  Ref<Firebird::IStatement> handle;
+  Ref<Firebird::IMessageMetadata> input;
+  Ref<Firebird::IMessageMetadata> output;
+  unsigned type = 0;
+  std::vector<QString> positions;  // parameter name of each placeholder
+  std::vector<QString> names;      // each name once
+  std::shared_ptr<std::vector<Column>> columns;
+};
+
 struct AttachmentState {
   Firebird::IAttachment* handle = nullptr;
   QString name;
   std::vector<std::weak_ptr<TransactionState>> transactions;
 
+  // Cut (abort) or found dead: nothing more goes over the connection.
+  std::atomic<bool> dead{false};
+
   ~AttachmentState();
   void close() noexcept;
+  void abandon() noexcept;  // drops the handles without a call
   Firebird::IAttachment* open() const;  // throws when closed
+
+  // The prepared statements that no statement uses now, the latest first.
+  // A statement takes its text's one out (two statements of one text at once
+  // each have their own) and gives it back when it goes.
+  static constexpr std::size_t kIdleStatements = 64;
+  std::unique_ptr<PreparedStatement> takePrepared(const QString& sql);
+  void keepPrepared(std::unique_ptr<PreparedStatement> statement) noexcept;
+  // Frees them all (before the connection closes, or a schema change that
+  // they would hold back).
+  void dropPrepared() noexcept;
+
+ private:
+  std::mutex idleMutex_;
+  std::list<std::unique_ptr<PreparedStatement>> idle_;
 };
 
 struct TransactionState {

@@ -228,9 +228,10 @@ TEST_F(SearchWindowTest, ARefusedStatementShowsItsOwnErrorNotTheTooLongText) {
   ASSERT_EQ(prompt.boxes.size(), 1u);
   EXPECT_EQ(prompt.boxes[0].title, "Atenção :: Erro");
   EXPECT_TRUE(prompt.boxes[0].text.startsWith("Impossível realizar a consulta:\n")) << prompt.boxes[0].text.toStdString();
-  EXPECT_TRUE(prompt.boxes[0].text.contains("NOME_ANTIGO")) << "the server's reason";
+  EXPECT_TRUE(prompt.boxes[0].text.contains("A Base de Dados recusou a operação")) << prompt.boxes[0].text.toStdString();
   EXPECT_FALSE(prompt.boxes[0].text.contains("maior que o tamanho"));
   EXPECT_TRUE(log().contains("Erro :: Consulta incorreta\n                  - Msg  :: Impossível realizar a consulta #13 "));
+  EXPECT_TRUE(log().contains("NOME_ANTIGO")) << "the server's reason goes to the log";
   EXPECT_FALSE(search.QryConsulta()->isActive());
 }
 

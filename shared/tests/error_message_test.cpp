@@ -1,0 +1,108 @@
+// What the user's box and the audit log get of the errors the programs
+// catch: real errors of a station database, our own texts, and the rest.
+#include "shared/ui/error_message.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <functional>
+
+#include "db/testing/fresh_database.h"
+#include "shared/db/db.h"
+#include "shared/log/audit_log.h"
+#include "shared/testing/recording_prompt.h"
+
+using namespace vexo;
+using vexo::db::testing::FreshDatabase;
+
+namespace {
+
+class ErrorMessage : public ::testing::Test {
+ protected:
+  vexo::testing::ScratchProgramDir dir;
+  vexo::testing::RecordingPrompt prompt;
+  FreshDatabase fresh;
+  db::Attachment db = db::Attachment::connect(fresh.embedded());
+  void SetUp() override { setCurrentProgram(Program::Retaguarda); }
+  void TearDown() override { db.close(); }
+
+  // The error that `work` throws.
+  static ui::ErrorText caught(const std::function<void()>& work) {
+    try {
+      work();
+    } catch (const std::exception& error) {
+      return ui::errorText(error);
+    }
+    ADD_FAILURE() << "no error";
+    return {};
+  }
+};
+
+TEST_F(ErrorMessage, EachKindOfDatabaseErrorSaysWhatToDoAndTheLogKeepsTheServersText) {
+  db::Transaction tr(db);
+  db::Attachment second = db::Attachment::connect(fresh.embedded());
+  db::Transaction other(second);
+  other.execute("update CAIXAOPCL set Tot_Vendas = 1 where CODPDV = 0");
+  const struct Case {
+    const char* name;
+    std::function<void()> work;
+    QString box;    // what the box must say
+    QString cause;  // what the log line must hold
+  } cases[] = {
+      {"duplicate key",
+       [&] {
+         tr.execute("insert into PRODUTOS (REFERENCIA, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, APR_UND) "
+                    "values ('', 0, 0, 0, 0, 'UN')");
+       },
+       "Já existe um registro com este valor", "UQ_PRODUTOS_REFERENCIA"},
+      {"row in use",
+       [&] { tr.execute("update CAIXAOPCL set Tot_Vendas = 2 where CODPDV = 0"); },
+       "outro usuário", "concurrent update"},
+      {"text too long",
+       [&] { tr.execute("update FRENTISTA set NOME = :N", {{"N", QString(500, 'X')}}); },
+       "maior que o campo", "string truncation"},
+      {"any other refusal",
+       [&] { tr.select("select NO_SUCH_COLUMN from BOMBA"); },
+       "A Base de Dados recusou a operação", "NO_SUCH_COLUMN"},
+  };
+  for (const auto& c : cases) {
+    const ui::ErrorText text = caught(c.work);
+    EXPECT_TRUE(text.message.contains(c.box)) << c.name << ": " << text.message.toStdString();
+    EXPECT_TRUE(text.message.contains("tente novamente", Qt::CaseInsensitive)) << c.name;
+    EXPECT_TRUE(text.cause.contains(c.cause)) << c.name << ": " << text.cause.toStdString();
+    EXPECT_TRUE(text.cause.contains("SQLCODE")) << c.name;
+    EXPECT_FALSE(text.cause.contains('\n')) << c.name << ": one log line";
+  }
+  other.rollback();
+  second.close();
+}
+
+TEST_F(ErrorMessage, OurOwnTextsShowAsTheyStandAndTheRestAsAnUnexpectedFailure) {
+  EXPECT_EQ(ui::errorText(UserError("Caixa está Fechado.\nAbra o caixa e tente novamente.")).message,
+            "Caixa está Fechado.\nAbra o caixa e tente novamente.");
+  EXPECT_EQ(ui::errorText(db::DbError("Base de Dados não conectada")).message, "Base de Dados não conectada");
+  const ui::ErrorText other = ui::errorText(std::out_of_range("vector::_M_range_check"));
+  EXPECT_TRUE(other.message.startsWith("Ocorreu um erro inesperado")) << other.message.toStdString();
+  EXPECT_EQ(other.cause, "vector::_M_range_check");
+}
+
+TEST_F(ErrorMessage, ReportingWritesTheFailureAndItsCauseThenShowsTheBox) {
+  db.close();  // the connection is gone
+  try {
+    db::Transaction tr(db);
+    FAIL() << "a closed connection started a transaction";
+  } catch (const std::exception& error) {
+    ui::reportError("Falha ao gravar a venda", error);
+  }
+  ASSERT_EQ(prompt.boxes.size(), 1u);
+  EXPECT_EQ(prompt.boxes[0].title, "Atenção :: Erro");
+  EXPECT_EQ(prompt.boxes[0].icon, ui::Icon::Error);
+  const QString log = dir.read(QFileInfo(auditLogPath(Program::Retaguarda)).fileName());
+  const qsizetype erro = log.indexOf("Erro :: Falha ao gravar a venda\n");
+  ASSERT_GE(erro, 0) << log.toStdString();
+  const qsizetype msg = log.indexOf("- Msg  :: ", erro);
+  EXPECT_GT(msg, erro) << log.toStdString();
+  EXPECT_GT(log.size(), msg + 11) << "the cause follows";
+}
+
+}  // namespace

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "monitoria/app/monitoria_frm.h"
-#include "monitoria/forecourt/bicoenc_recorder.h"
+#include "monitoria/forecourt/recording_queue.h"
 #include "monitoria/forecourt/station.h"
 #include "monitoria/forecourt/zelt32_library.h"
 #include "shared/app/startup.h"
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<data::TDM1> dm;
   monitoria::Zelt32Library zelt(monitoria::Zelt32Imports::linked());
-  std::unique_ptr<monitoria::BicoencRecorder> recorder;
+  std::unique_ptr<monitoria::RecordingQueue> recorder;
   std::unique_ptr<monitoria::TMonitoriaFrm> monitor;
 
   db::ConnectionParams connection;
@@ -54,11 +54,12 @@ int main(int argc, char** argv) {
   steps.createMainWindow = [&] {
     db::Attachment database = dm->IBDatabase1();
     // A lost connection is made again with the same settings; an attempt
-    // holds the poll, so it gives up sooner than the first one.
+    // holds the sales waiting meanwhile, so it gives up sooner than the
+    // first one.
     db::ConnectionParams again = connection;
     again.connectTimeoutSeconds = kReconnectTimeoutSeconds;
-    recorder = std::make_unique<monitoria::BicoencRecorder>(database, [again] { return db::Attachment::connect(again); });
-    monitoria::MonitorOptions options{logoPath(), [&] { return monitoria::readFuels(recorder->database()); }};
+    recorder = std::make_unique<monitoria::RecordingQueue>(database, [again] { return db::Attachment::connect(again); });
+    monitoria::MonitorOptions options{logoPath(), [&] { return recorder->read(monitoria::readFuels); }};
     monitor = std::make_unique<monitoria::TMonitoriaFrm>(zelt, *recorder, monitoria::loadStation(database),
                                                           std::move(options));
     return monitor.get();

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -95,10 +96,32 @@ TMonitoriaFrm::TMonitoriaFrm(ZeltApi& zelt, FuelingRecorder& recorder, const Sta
   connect(BitBtn5, &QPushButton::clicked, this, &QWidget::close);
 
   FormCreate(station);
+  connect(monitor_.get(), &TZelt::OnNotice, this, &TMonitoriaFrm::showNotice);
   qApp->installEventFilter(this);  // the window sees its keys first
 }
 
 TMonitoriaFrm::~TMonitoriaFrm() { qApp->removeEventFilter(this); }
+
+QMessageBox* TMonitoriaFrm::notice(int pump) const {
+  auto it = notices_.find(pump);
+  return it == notices_.end() ? nullptr : it->second.data();
+}
+
+// One box per pump (and one for the database), not modal: a new failure
+// of the same pump takes over its box.
+void TMonitoriaFrm::showNotice(int pump, const QString& text) {
+  noticesShown_ << text;
+  QPointer<QMessageBox>& box = notices_[pump];
+  if (!box) {
+    box = new QMessageBox(QMessageBox::Critical, "Atenção :: Erro", text, QMessageBox::Ok, this);
+    box->setObjectName(pump ? QString("AvisoBomba%1").arg(pump) : QString("AvisoBaseDeDados"));
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  box->setText(text);
+  box->show();
+  box->raise();
+}
 
 QWidget* TMonitoriaFrm::buildPanel() {
   auto* panel = new QWidget(this);

@@ -11,6 +11,7 @@
 //   main.showMaximized();
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QMessageBox;
 class QPushButton;
 class QScrollArea;
 
@@ -68,6 +70,11 @@ class TMonitoriaFrm : public QMainWindow {
   QString selectedStateText() const;
   std::optional<StatePicture> selectedPicture() const { return selectedPicture_; }
 
+  // The notice open for the pump (0: the database), shown without holding
+  // the poll; null when none is open. Every notice shown, in order.
+  QMessageBox* notice(int pump) const;
+  const QStringList& noticesShown() const { return noticesShown_; }
+
   // The modal windows while they are open.
   TPresetBicoFrm* presetWindow() const;
   TEncerrantesListMFrm* infoWindow() const;
@@ -103,6 +110,7 @@ class TMonitoriaFrm : public QMainWindow {
                        int price, const QString& productName);
   void OnLerTotaisBico(vexo::monitoria::TBico* nozzle, qint64 closingVolume, qint64 closingAmount, int unitPrice);
   void OnBombaRTM(vexo::monitoria::TBomba* pump, int cents);
+  void showNotice(int pump, const QString& text);
 
  private:
   QWidget* buildPanel();
@@ -119,6 +127,8 @@ class TMonitoriaFrm : public QMainWindow {
   std::optional<StatePicture> selectedPicture_;
   QPointer<TPresetBicoFrm> preset_;
   QPointer<TEncerrantesListMFrm> info_;
+  std::map<int, QPointer<QMessageBox>> notices_;
+  QStringList noticesShown_;
 };
 
 }  // namespace vexo::monitoria

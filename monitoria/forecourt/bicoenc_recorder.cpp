@@ -1,7 +1,5 @@
 #include "monitoria/forecourt/bicoenc_recorder.h"
 
-#include <ibase.h>
-
 #include "shared/db/error.h"
 #include "shared/db/value.h"
 #include "shared/text/decimal.h"
@@ -39,42 +37,8 @@ db::Params rowOf(const Fueling& f) {
 
 }  // namespace
 
-BicoencRecorder::BicoencRecorder(db::Attachment database, DatabaseLink::Connect reconnect)
-    : link_(std::move(database), std::move(reconnect)) {}
-
-db::TransactionOptions BicoencRecorder::writeOptions(bool wait) {
-  db::TransactionOptions o = db::TransactionOptions::readCommitted();
-  o.wait = wait;
-  o.lockTimeoutSeconds = wait ? kLockTimeoutSeconds : 0;
-  return o;
-}
-
 void BicoencRecorder::record(const std::vector<Fueling>& sale, bool mayBeRecorded) {
-  // Once a connection was lost under a recording, its commit may have gone
-  // through: the sale is then one that may be recorded.
-  link_.run([&](const db::Attachment& database, bool again) {
-    recordAttempts(database, sale, mayBeRecorded || again);
-  });
-}
-
-void BicoencRecorder::recordAttempts(const db::Attachment& database, const std::vector<Fueling>& sale,
-                                     bool mayBeRecorded) {
-  try {
-    recordOnce(database, sale, mayBeRecorded, true);
-  } catch (const db::DbError& error) {
-    // The row waited for was changed and committed meanwhile, and the engine
-    // refuses the waiting update: a new attempt, reading what is committed
-    // now, goes through. The engine reports a row still held after the wait
-    // alike, so the new attempt does not wait: a row still (or again) held
-    // fails the recording at once.
-    if (!error.hasCode(isc_update_conflict)) throw;
-    recordOnce(database, sale, mayBeRecorded, false);
-  }
-}
-
-void BicoencRecorder::recordOnce(const db::Attachment& database, const std::vector<Fueling>& sale,
-                                 bool mayBeRecorded, bool wait) {
-  db::Transaction tr(database, writeOptions(wait));
+  db::Transaction tr(database_, db::TransactionOptions::readCommitted());
   try {
     for (const Fueling& f : sale)
       if (!(mayBeRecorded && isLastRecord(tr, f))) write(tr, f);
@@ -86,6 +50,9 @@ void BicoencRecorder::recordOnce(const db::Attachment& database, const std::vect
 }
 
 bool BicoencRecorder::isLastRecord(db::Transaction& tr, const Fueling& f) {
+  // A 0 mL sale leaves the totals as they were: nothing tells it from the
+  // nozzle's last record, so it is recorded.
+  if (f.millilitres == 0) return false;
   // BICOENC, not BICOENC_TEMP: the island deletes the fuelings it sells.
   std::optional<db::Row> last =
       tr.selectOne("select first 1 ID_PRODUTOS, LITROS, DINHEIRO, PRECO, ENC_LITROS, ENC_DINHEIRO from BICOENC "

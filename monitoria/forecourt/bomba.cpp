@@ -1,5 +1,6 @@
 #include "monitoria/forecourt/bomba.h"
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -60,9 +61,20 @@ bool TBomba::LerVenda() {
     if (!bico->LerTotais()) return false;
     fuelings.push_back(bico->fueling(attendantCode()));
   }
-  if (!fuelings.empty()) recorder_.record(fuelings, std::exchange(saleMayBeRecorded_, true));
+  const bool recorded = fuelings.empty() || recorder_.record(fuelings, std::exchange(saleMayBeRecorded_, true));
+  pending_ = recorded ? Pending::Confirming : Pending::Recording;
   emit OnLerVenda(this, product, level, millilitres, cents, price, saleProductName_);
-  return ConfirmarLeituraVenda();
+  finishSale('3');
+  return true;
+}
+
+void TBomba::finishSale(char state) {
+  if (pending_ == Pending::Recording && recorder_.recorded(number())) pending_ = Pending::Confirming;
+  if (pending_ != Pending::Confirming) return;
+  // Off line or unknown, the pump may come back with the sale still waiting.
+  static const std::string_view movedOn = "125689";
+  if (state == '3' ? ConfirmarLeituraVenda() : movedOn.find(state) != std::string_view::npos)
+    pending_ = Pending::None;
 }
 
 bool TBomba::LerRTM() {

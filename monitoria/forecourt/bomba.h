@@ -66,13 +66,22 @@ class TBomba : public QObject {
   const QDateTime& lastAuthorisation() const { return lastAuthorisation_; }
   void setLastAuthorisation(const QDateTime& time) { lastAuthorisation_ = time; }
 
-  // Reads the finished sale, reads the closing totals of every nozzle that
-  // sold its product, records them and confirms the reading. True when the
-  // sale is done with; false when it must be read again on a later pass (a
-  // failed read or confirmation, shown in its box). A failed recording
-  // throws, with nothing written and nothing confirmed. A sale read again
-  // before the pump left "Fim de Venda" is recorded only if it was not.
+  // Reads the finished sale and the closing totals of every nozzle that
+  // sold its product, and hands them to the recorder; the reading is
+  // confirmed once they are recorded, on this pass or a later one
+  // (finishSale). True when the sale is read and handed over; false when it
+  // must be read again on a later pass (a failed read, shown in its box).
+  // A recorder that cannot take the sale throws, with nothing written and
+  // nothing confirmed.
   bool LerVenda();
+  // A sale handed over and not yet confirmed: the pump's passes only
+  // finish it, they read no other sale.
+  bool salePending() const { return pending_ != Pending::None; }
+  // Confirms the pending sale once it is recorded and the pump (in `state`)
+  // still waits at "Fim de Venda"; a failed confirmation is tried again on
+  // the next pass. A pump that moved on without the confirmation (another
+  // program confirmed it) is done with once its sale is recorded.
+  void finishSale(char state);
   bool LerRTM();
   bool ConfirmarLeituraVenda();
   bool ContinuarAbastecimento();
@@ -107,6 +116,8 @@ class TBomba : public QObject {
   QDateTime saleTime_;
   QDateTime lastAuthorisation_;
   char state_;
+  enum class Pending { None, Recording, Confirming };
+  Pending pending_ = Pending::None;
   // The sale at "Fim de Venda" may be recorded already: by an earlier run
   // (until the first state read shows otherwise), or by this one since its
   // recording was tried. Leaving "Fim de Venda" ends it.

@@ -26,27 +26,34 @@ struct Fueling {
   int price = 0;  // thousandths per litre, delivered with the closing totals
 };
 
-// Records the fuelings of one sale, one per nozzle that sold its product:
-// all of them or none. Throws on failure, having written nothing.
+// Takes the finished sales of the pumps to the database: the fuelings of
+// one sale (one per nozzle that sold its product) are recorded all or none.
 //
-// A sale read again may have been recorded already (`mayBeRecorded`: its
-// confirmation failed, its recording failed without knowing whether the
-// commit went through, or it waited at the concentrator when the monitor
-// started). A fueling of such a sale whose nozzle's last record holds
-// everything it carries (fuel, litres, amount, price, closing totals) is
-// not recorded again. Any other sale is new, however much it looks like
-// the one before (a 0 mL sale, totals the concentrator reports late).
+// A sale read again may have been recorded already (`mayBeRecorded`: it
+// waited at the concentrator when the monitor started, or an attempt to
+// record it was cut off with the connection). A fueling of such a sale
+// whose nozzle's last record holds everything it carries (fuel, litres,
+// amount, price, closing totals) is not recorded again, unless it sold
+// 0 mL: such a sale leaves the totals as they were and cannot be told from
+// the one before, so it is recorded (a doubled 0 mL row rather than a lost
+// sale). Any other sale is new, however much it looks like the one before.
 class FuelingRecorder {
  public:
   virtual ~FuelingRecorder() = default;
-  virtual void record(const std::vector<Fueling>& sale, bool mayBeRecorded) = 0;
-};
-
-// A failure the user was told of already (the database is still out of
-// reach): it ends the pump's step without another box.
-class AlreadyReported : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+  // Takes the pump's sale. True when it is recorded by the time this
+  // returns; false while it is still to be recorded (recorded() tells when
+  // it is). Throws when the sale cannot be taken, having written nothing.
+  virtual bool record(const std::vector<Fueling>& sale, bool mayBeRecorded) = 0;
+  // Whether the sale the pump handed over last is recorded now.
+  virtual bool recorded(int pump) = 0;
+  // What went wrong since the last look, for the user: one notice per
+  // pump and failure (pump 0: the database as a whole), shown without
+  // holding the poll.
+  struct Notice {
+    int pump = 0;
+    QString text;
+  };
+  virtual std::vector<Notice> takeNotices() { return {}; }
 };
 
 }  // namespace vexo::monitoria

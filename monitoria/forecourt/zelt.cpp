@@ -1,6 +1,5 @@
 #include "monitoria/forecourt/zelt.h"
 
-#include <QStringList>
 #include <exception>
 
 #include "monitoria/forecourt/fueling.h"
@@ -94,23 +93,21 @@ bool TZelt::LerEstadoTodasBomba(std::string& states) {
 void TZelt::TimerHandler() {
   std::string states;
   if (!LerEstadoTodasBomba(states)) return;
-  // A pump whose step fails (its sale cannot be recorded) keeps its sale for
-  // a later pass; the pumps after it are polled all the same, and the pass's
-  // failures are shown together at its end.
-  QStringList failures;
+  // A pump whose step fails keeps its sale for a later pass; the pumps after
+  // it are polled all the same.
+  std::vector<FuelingRecorder::Notice> notices;
   for (auto& [number, pump] : pumps_) {
     // Pump n has place n-1; a pump beyond the end of the text keeps its state.
     if (number < 1 || std::size_t(number) > states.size()) continue;
     try {
       pollPump(*pump, states[std::size_t(number) - 1]);
-    } catch (const AlreadyReported&) {
     } catch (const std::exception& error) {
-      const QString text = QString::fromUtf8(error.what());
-      if (!failures.contains(text)) failures << text;
+      notices.push_back({number, SaleFailureToStr(number, error)});
+      LogFailure(notices.back().text, error);
     }
   }
-  if (!failures.isEmpty())
-    ui::prompt().message(applicationTitle(Program::Monitoria), failures.join("\n\n"), ui::Icon::Error);
+  for (const auto& notice : recorder_.takeNotices()) notices.push_back(notice);
+  for (const auto& notice : notices) emit OnNotice(notice.pump, notice.text);
 }
 
 void TZelt::pollPump(TBomba& pump, char state) {
@@ -119,11 +116,14 @@ void TZelt::pollPump(TBomba& pump, char state) {
     pump.AutorizarBomba();
     pump.setLastAuthorisation(clock().now());  // whether it succeeded or not
   }
-  if (state == pump.state()) return;
-  // A sale not done with (read, recorded, confirmed) keeps the old state, so
-  // the next pass sees the change again and reads the sale again.
-  if (state == '3' && !pump.LerVenda()) return;
-  pump.SetEstado(state);
+  if (pump.salePending()) {
+    pump.finishSale(state);
+  } else if (state != pump.state() && state == '3' && !pump.LerVenda()) {
+    // A sale not read keeps the old state, so the next pass sees the change
+    // again and reads the sale again.
+    return;
+  }
+  if (state != pump.state()) pump.SetEstado(state);
 }
 
 bool TZelt::authorisationDue(const TBomba& pump) const {

@@ -53,6 +53,8 @@ class TZelt : public QObject {
   bool selectPump(int number);
 
   bool Active() const { return active_; }
+  // A pass is to come: the timer runs (or a pass is under way).
+  bool polling() const { return timer_.isActive() || inPass_; }
   void SetActive(bool active);  // starts or stops the poll; fires OnActive
   void Start();
 
@@ -68,14 +70,18 @@ class TZelt : public QObject {
   bool LerEstadoTodasBomba(std::string& states);
 
   // One pass of the poll, and the timer's handler around it. A pump whose
-  // step throws (a failed recording) ends that step only; the pass goes on
-  // with the next pumps and shows its failures in one box at the end. The
-  // next pass follows 100 ms after the pass ended, however it ended.
+  // step throws (a sale the recorder cannot take) ends that step only; the
+  // pass goes on with the next pumps. Its failures and the recorder's are
+  // told through OnNotice at the end of the pass, never in a box that holds
+  // it. The next pass follows 100 ms after the pass ended, however it ended.
   void TimerHandler();
   void TimerTick();
 
  signals:
   void OnActive(vexo::monitoria::TZelt* sender);
+  // A failure to show without holding the poll: of the pump's sale, or of
+  // the database as a whole (pump 0).
+  void OnNotice(int pump, const QString& text);
 
  private:
   void pollPump(TBomba& pump, char state);

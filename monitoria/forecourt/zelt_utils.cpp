@@ -1,6 +1,8 @@
 #include "monitoria/forecourt/zelt_utils.h"
 
+#include "shared/db/error.h"
 #include "shared/log/audit_log.h"
+#include "shared/log/console_log.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::monitoria {
@@ -84,6 +86,31 @@ bool TestNoError(int code, int result) {
   WriteLog("TestNoError - " + text, true);
   ui::prompt().message(QStringLiteral("Atenção :: Erro"), text, ui::Icon::Error);
   return false;
+}
+
+QString SaleFailureToStr(int pump, const std::exception& error) {
+  const QString pumpText = QStringLiteral("Bomba %1: ").arg(pump, 2, 10, QChar('0'));
+  const auto* db = dynamic_cast<const db::DbError*>(&error);
+  if (db && db->isLockConflict())
+    return pumpText +
+           "o abastecimento não pôde ser gravado, pois outro programa está alterando o estoque ou o tanque do "
+           "combustível.\nEle será gravado assim que os dados forem liberados.";
+  if (db)
+    return pumpText +
+           "o abastecimento não pôde ser gravado na Base de Dados.\nUma nova tentativa será feita em instantes; até "
+           "lá a bomba fica em \"Fim de Venda\".";
+  return pumpText + "a venda não pôde ser lida do concentrador.\nEla será lida de novo em instantes.";
+}
+
+QString DatabaseOutageToStr() {
+  return QStringLiteral(
+      "Conexão com a Base de Dados perdida.\nOs abastecimentos terminados serão gravados quando ela voltar.");
+}
+
+void LogFailure(const QString& notice, const std::exception& cause) {
+  const QString why = QString::fromUtf8(cause.what());
+  WriteErrorLog(notice, why);
+  consoleLog(QStringLiteral("Monitoria: ") + QString(notice).replace('\n', ' ') + QStringLiteral(" (") + why + ")");
 }
 
 void TraceCall(const char* operation, const char* exportName) {

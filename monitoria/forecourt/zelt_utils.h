@@ -2,6 +2,7 @@
 // Texts of the pump states and of the library's results, and the check that
 // turns a failed concentrator call into the monitor's error box.
 #include <QString>
+#include <exception>
 
 namespace vexo::monitoria {
 
@@ -40,6 +41,16 @@ QString ErroParametroToStr(int code);
 // True when the result is 0. Any other result is logged and shown in the box
 // "Atenção :: Erro", which holds the caller until it is closed.
 bool TestNoError(int code, int result);
+
+// The notice of a pump whose finished sale could not be done with ("Bomba
+// 03: o abastecimento não pôde ser gravado..."): a sentence for the user;
+// the error's own text goes to the logs (LogFailure).
+QString SaleFailureToStr(int pump, const std::exception& error);
+// The notice of a database out of reach.
+QString DatabaseOutageToStr();
+// A failure told in a notice: the audit log (off in this program) and the
+// console, with its cause.
+void LogFailure(const QString& notice, const std::exception& cause);
 
 // The trace line of an operation for the audit log ("TBomba.LerVenda -
 // ZeltLerVenda"), which this program keeps switched off.

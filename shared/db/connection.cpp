@@ -45,9 +45,27 @@ DbError errorFrom(const IStatus* status, const QString& context) {
   return DbError(message, int(isc_sqlcode(vector)), std::move(codes), QString::fromLatin1(state, 5));
 }
 
+void keepAside(IReferenceCounted* handle) noexcept {
+  static std::mutex guard;
+  static std::vector<IReferenceCounted*> kept;
+  std::lock_guard lock(guard);
+  kept.push_back(handle);
+}
+
 AttachmentState::~AttachmentState() { close(); }
 
+void AttachmentState::abandon() noexcept {
+  dead = true;
+  dropPrepared();  // over the dead link their release only fails
+  for (auto& weak : transactions)
+    if (auto t = weak.lock()) t->end();  // kept aside, no rollback
+  transactions.clear();
+  if (handle) keepAside(handle);
+  handle = nullptr;
+}
+
 void AttachmentState::close() noexcept {
+  if (dead) return abandon();
   dropPrepared();
   for (auto& weak : transactions)
     if (auto t = weak.lock()) t->end();
@@ -213,6 +231,21 @@ void Attachment::dropDatabase() {
   Status status;
   handle->dropDatabase(&status);  // frees the interface when it succeeds
   state_->handle = nullptr;
+}
+
+void Attachment::abort() {
+  if (!isOpen()) return;
+  state_->dead = true;
+  try {
+    Status status;
+    state_->handle->cancelOperation(&status, fb_cancel_abort);
+  } catch (const DbError&) {
+    // Closed already.
+  }
+}
+
+void Attachment::abandon() {
+  if (state_) state_->abandon();
 }
 
 const QString& Attachment::databaseName() const {

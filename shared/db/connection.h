@@ -66,6 +66,17 @@ class Attachment {
   bool ping() const;
   // Rolls back the transactions still active and detaches. Safe to repeat.
   void close();
+  // Cuts the connection from this side at once, also while another thread
+  // waits in a call on it: that call fails as a lost connection. Nothing
+  // more goes over it; drop it with abandon().
+  void abort();
+  // Lets a dead connection go without a word to the server: no rollback,
+  // no detach (over a dead link they only fail, and the client library
+  // writes "Unsuccessful detach" into the server's log). The server ends
+  // its side when it notices the socket gone. The client handles are kept
+  // aside, not freed, as freeing them is what sends the detach: a few
+  // kilobytes per connection dropped. Every handle sharing it is closed.
+  void abandon();
   // Deletes the database file (the attachment must be the only one).
   void dropDatabase();
   const QString& databaseName() const;

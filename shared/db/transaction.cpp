@@ -16,6 +16,11 @@ TransactionState::~TransactionState() { end(); }
 
 void TransactionState::end() noexcept {
   if (!handle) return;
+  if (attachment && attachment->dead) {  // nothing goes over a dead connection
+    keepAside(handle);
+    handle = nullptr;
+    return;
+  }
   Status status;
   try {
     handle->rollback(&status);  // frees the interface when it succeeds
@@ -103,6 +108,7 @@ void Transaction::commitRetaining() {
 
 void Transaction::rollback() {
   if (!state_->handle) return;
+  if (state_->attachment->dead) return state_->end();  // the server rolls back a dead connection's work
   finishTransaction(*state_, [](ITransaction* t, Status& s) { t->rollback(&s); });
 }
 

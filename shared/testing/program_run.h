@@ -37,7 +37,8 @@ class ProgramRun {
     const QString configFile = dir_.filePath("VexoPostoConfig.ini");
     Config config(configFile);
     config.writeString("IBDB", "IbDBPath", database.databasePath);
-    config.writeBool("IBDB", "ConexaoRemota", false);
+    config.writeBool("IBDB", "ConexaoRemota", database.remote);
+    if (database.remote) config.writeString("IBDB", "IbServerName", database.serverName);
     config.writeString("IBDB", "UserName", database.user);
     // Keyed beside the program's own file, where the program looks for the key.
     config.writeString("IBDB", "Password", config::protectSecret(database.password, configFile.toStdString()));
@@ -85,6 +86,12 @@ class ProgramRun {
       }
       process_.waitForReadyRead(int(std::max<qint64>(1, std::min<qint64>(deadline.remainingTime(), 100))));
     }
+  }
+
+  // All the kept stderr so far.
+  const QString& errorOutput() {
+    errors_ += QString::fromUtf8(process_.readAllStandardError());
+    return errors_;
   }
 
   // Sends SIGTERM and waits for the program to end by itself with exit code 0.

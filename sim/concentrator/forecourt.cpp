@@ -301,6 +301,14 @@ bool Forecourt::hangUp(int pump) {
   }
 }
 
+bool Forecourt::hangUpReportingEmptySale(int pump) {
+  std::lock_guard lock(mutex_);
+  Pump* p = find(pump);
+  if (!p || (p->state != PumpState::Fueling && p->state != PumpState::Paused)) return false;
+  finishFueling(*p);
+  return true;
+}
+
 void Forecourt::setOffline(int pump, bool offline) {
   std::lock_guard lock(mutex_);
   Pump* p = find(pump);

@@ -107,6 +107,9 @@ class Forecourt {
   // what went in; reaching the preset ends the fueling ('3').
   std::int64_t dispense(int pump, std::int64_t millilitres);
   bool hangUp(int pump);
+  // Hangs up and reports the fueling as a sale also when nothing was
+  // poured, as some concentrators do: a sale of 0 mL at "Fim de Venda".
+  bool hangUpReportingEmptySale(int pump);
   void setOffline(int pump, bool offline);
 
   // Set-up beyond the configuration.

@@ -108,7 +108,7 @@ TEST_F(Commands, ActOnEveryPump) {
 TEST_F(Commands, TheAutomaticAuthorisationSwitchActsOnEveryPumpAndStartsOverOnActivation) {
   sim.forecourt().liftNozzle(2, 1);
   ASSERT_TRUE(monitorShows(2, '5'));
-  QTest::qWait(300);
+  ASSERT_TRUE(passesGoBy(5));  // each of them would have authorised it at once
   EXPECT_TRUE(sent('S').empty());  // nobody authorises it
 
   inWindow([&](TComandosPistaMFrm& w) {

@@ -3,9 +3,13 @@
 // simulator with pumps in every state. Fuelings are recorded while the
 // windows are open, and the main window, the other windows and the report
 // pages are saved as pictures (build/tests/screenshots) for a look.
+#include <ibase.h>  // iberror.h needs its types
+#include <iberror.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -17,8 +21,9 @@
 #include "monitoria/app/pump_box.h"
 #include "monitoria/app/pump_info_frm.h"
 #include "monitoria/app/tests/monitor_fixture.h"
-#include "monitoria/forecourt/bicoenc_recorder.h"
+#include "monitoria/forecourt/recording_queue.h"
 #include "monitoria/forecourt/tests/station_rows.h"
+#include "monitoria/forecourt/zelt_utils.h"
 #include "platform/report/render.h"
 #include "shared/data/data_module.h"
 #include "shared/db/db.h"
@@ -67,7 +72,10 @@ class ForecourtDay : public ::testing::Test {
       tr.commit();
     }
     dm.connectDatabase(fresh.embedded());
-    recorder = std::make_unique<BicoencRecorder>(dm.IBDatabase1());
+    // The program's recorder, on a connection of its own: the test reads
+    // through the data module's meanwhile.
+    recorder = std::make_unique<RecordingQueue>(db::Attachment::connect(fresh.embedded()),
+                                                [p = fresh.embedded()] { return db::Attachment::connect(p); });
     db::Attachment database = dm.IBDatabase1();
     window = std::make_unique<TMonitoriaFrm>(zelt.api(), *recorder, loadStation(database),
                                              MonitorOptions{{}, [database] { return readFuels(database); }});
@@ -118,7 +126,7 @@ class ForecourtDay : public ::testing::Test {
   LoadedZelt32 zelt;
   HookedPrompt prompt;
   data::TDM1 dm{data::TDM1::Build::Monitoria};
-  std::unique_ptr<BicoencRecorder> recorder;
+  std::unique_ptr<RecordingQueue> recorder;
   std::unique_ptr<TMonitoriaFrm> window;
 };
 
@@ -159,6 +167,20 @@ TEST_F(ForecourtDay, FuelingsAreRecordedWhileTheWindowsAreOpenAndThePicturesAreS
   window->GBoxBomba1Click(2);
   onModal<TPresetBicoFrm>([&](TPresetBicoFrm& w) { save(w, "preset.png"); });
   window->BitBtn3->click();
+
+  // A recording failure's notice: not modal, the poll goes on beneath it.
+  const QString failure = SaleFailureToStr(3, db::DbError("lock conflict on no wait transaction", 0, {isc_lock_conflict}));
+  emit window->monitor()->OnNotice(3, failure);
+  QMessageBox* notice = window->notice(3);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(notice->windowModality(), Qt::NonModal);
+  EXPECT_EQ(notice->text(), failure);
+  EXPECT_EQ(window->noticesShown(), QStringList{failure});
+  save(*notice, "notice-recording-failure.png");
+  sim.forecourt().liftNozzle(2, 1);
+  EXPECT_TRUE(shows(2, '2')) << "polled and authorised with the notice open";
+  notice->close();
 
   save(allPumpsReport(*window->monitor()), "report-all-pumps.png");
   save(legendReport(window->logoPath()), "report-legend.png");

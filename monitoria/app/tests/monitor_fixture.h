@@ -132,6 +132,16 @@ class SimulatedMonitor : public ::testing::Test {
   bool monitorShows(int n, char state) {
     return waitFor([&] { return pump(n).state() == state; });
   }
+  // Waits until `passes` more passes of the poll have asked the simulator
+  // for the states.
+  bool passesGoBy(int passes) {
+    auto requests = [&] {
+      auto all = sim.commands();
+      return std::count(all.begin(), all.end(), "B00");
+    };
+    const auto before = requests();
+    return waitFor([&] { return requests() >= before + passes; });
+  }
 
   HookedPrompt prompt;
   sim::ConcentratorSim sim;

@@ -38,7 +38,8 @@ double threadCpuMicros() {
 }
 
 struct NoSales final : FuelingRecorder {
-  void record(const std::vector<Fueling>&, bool) override {}
+  bool record(const std::vector<Fueling>&, bool) override { return true; }
+  bool recorded(int) override { return true; }
 };
 
 struct Figures {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "db/testing/fresh_database.h"
-#include "monitoria/forecourt/bicoenc_recorder.h"
+#include "monitoria/forecourt/recording_queue.h"
 #include "monitoria/forecourt/station.h"
 #include "monitoria/forecourt/testing/loaded_zelt32.h"
 #include "monitoria/forecourt/tests/event_wait.h"
@@ -41,7 +41,10 @@ class EndToEnd : public ::testing::Test {
       setup.close();
     }
     dm.connectDatabase(fresh.embedded());
-    recorder = std::make_unique<BicoencRecorder>(dm.IBDatabase1());
+    // The program's recorder, on a connection of its own: the test reads
+    // through the data module's meanwhile.
+    recorder = std::make_unique<RecordingQueue>(db::Attachment::connect(fresh.embedded()),
+                                                [p = fresh.embedded()] { return db::Attachment::connect(p); });
     monitor = std::make_unique<TZelt>(zelt.api(), *recorder);
     addStation(*monitor, loadStation(dm.IBDatabase1()));
     monitor->selectPump(monitor->pumps().begin()->first);
@@ -87,7 +90,7 @@ class EndToEnd : public ::testing::Test {
   vexo::testing::RecordingPrompt prompt;
   vexo::testing::ManualClock clock{QDateTime(QDate(2024, 5, 10), QTime(18, 45))};  // held still: one authorisation
   data::TDM1 dm{data::TDM1::Build::Monitoria};
-  std::unique_ptr<BicoencRecorder> recorder;
+  std::unique_ptr<RecordingQueue> recorder;
   std::unique_ptr<TZelt> monitor;
   std::vector<char> states;
   int gasolina = 0;

@@ -157,26 +157,26 @@ TEST_F(Poll, SaleOfAFuelNoNozzleSellsIsConfirmedUnrecorded) {
   EXPECT_THAT(recorder.sales, IsEmpty());
 }
 
-// Every failure in the end of a sale leaves the sale and the pump's state
-// for the next pass, which reads the sale again; the pumps after it are
-// polled all the same.
+// Every failure before the sale is handed over leaves the sale and the
+// pump's state for the next pass, which reads the sale again; the pumps
+// after it are polled all the same. A concentrator's failure shows its box;
+// a sale the recorder cannot take is told in the pump's notice, which holds
+// nothing.
 TEST_F(Poll, FailedEndOfSaleIsReadAgainOnTheNextPass) {
   struct Case {
     const char* name;
     std::function<void(ScriptedZelt&, RecordedSales&)> fail;
     QString box;
-    bool recorded;  // the first pass recorded the sale
+    QString notice;
   } cases[] = {
       {"sale read", [](ScriptedZelt& z, RecordedSales&) { z.results["LerVenda"] = {2}; },
-       "Erro de comunicação entre a dll e o servidor.", false},
+       "Erro de comunicação entre a dll e o servidor.", {}},
       {"second nozzle's totals", [](ScriptedZelt& z, RecordedSales&) { z.results["LerTotais"] = {0, 1}; },
-       "ZeltLerTotais - Erro nos parâmetros ou o comando não pode ser executado no estado atual da bomba", false},
-      {"totals text", [](ScriptedZelt& z, RecordedSales&) { z.totals[{1, 3}].volume = "12345X7890"; },
-       "'12345X7890' is not a valid integer value", false},
-      {"recording", [](ScriptedZelt&, RecordedSales& r) { r.failures = 1; }, "lock conflict on no wait transaction",
-       false},
-      {"confirmation", [](ScriptedZelt& z, RecordedSales&) { z.results["ConfirmarLeituraVenda"] = {10035}; },
-       "Erro de comunicação ver winsock2.h ou winerror.h: Código de erro retornado pelo Windows: 10035", true},
+       "ZeltLerTotais - Erro nos parâmetros ou o comando não pode ser executado no estado atual da bomba", {}},
+      {"totals text", [](ScriptedZelt& z, RecordedSales&) { z.totals[{1, 3}].volume = "12345X7890"; }, {},
+       "Bomba 01: a venda não pôde ser lida do concentrador.\nEla será lida de novo em instantes."},
+      {"recording", [](ScriptedZelt&, RecordedSales& r) { r.failures = 1; }, {},
+       "Bomba 01: a venda não pôde ser lida do concentrador.\nEla será lida de novo em instantes."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,6 +184,11 @@ TEST_F(Poll, FailedEndOfSaleIsReadAgainOnTheNextPass) {
     RecordedSales r;
     vexo::testing::RecordingPrompt boxes;
     TZelt m(z, r);
+    QStringList notices;
+    QObject::connect(&m, &TZelt::OnNotice, [&](int pump, const QString& text) {
+      EXPECT_EQ(pump, 1);
+      notices << text;
+    });
     m.AddBomba({1, 2, 7, "Zé", false});
     m.AddBico({1, 1, 3, 103, 1, "Gasolina", "LT"});
     m.AddBico({1, 2, 3, 103, 2, "Gasolina", "LT"});
@@ -194,21 +199,21 @@ TEST_F(Poll, FailedEndOfSaleIsReadAgainOnTheNextPass) {
     c.fail(z, r);
 
     m.TimerTick();
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, c.box);
-    EXPECT_EQ(boxes.boxes[0].icon, ui::Icon::Error);
-    EXPECT_EQ(r.sales.size(), c.recorded ? 1u : 0u);
+    EXPECT_EQ(boxes.texts(), c.box.isEmpty() ? QStringList() : QStringList{c.box});
+    EXPECT_EQ(notices, c.notice.isEmpty() ? QStringList() : QStringList{c.notice});
+    EXPECT_TRUE(r.sales.empty());
     EXPECT_EQ(m.pump(1)->state(), '7') << "the state is not stored";
     EXPECT_EQ(m.pump(2)->state(), '1') << "the next pump is polled all the same";
     auto calls = z.takeCalls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ConfirmarLeituraVenda 1"), c.recorded ? 1 : 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ConfirmarLeituraVenda 1"), 0);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "AutorizarBomba 2"), 1);
 
     z.totals[{1, 3}].volume = "0123456789";
     m.TimerTick();
-    EXPECT_EQ(boxes.boxes.size(), 1u);
-    ASSERT_EQ(r.sales.size(), c.recorded ? 2u : 1u) << "told again, as one that may be recorded";
-    EXPECT_TRUE(r.mayBeRecorded.back());
+    EXPECT_EQ(boxes.boxes.size(), c.box.isEmpty() ? 0u : 1u);
+    EXPECT_EQ(notices.size(), c.notice.isEmpty() ? 0 : 1);
+    ASSERT_EQ(r.sales.size(), 1u);
+    EXPECT_TRUE(r.mayBeRecorded.back()) << "told again, as one that may be recorded";
     calls = z.takeCalls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "LerVenda 1"), 1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "ConfirmarLeituraVenda 1"), 1);
@@ -217,14 +222,38 @@ TEST_F(Poll, FailedEndOfSaleIsReadAgainOnTheNextPass) {
   }
 }
 
+// A recorded sale whose confirmation fails is confirmed again on the next
+// pass: neither read nor recorded again.
+TEST_F(Poll, AFailedConfirmationIsTriedAgainAlone) {
+  addPump(1, false, {3});
+  zelt.sales[1] = {3, 1, 20500, 5041, 2459};
+  zelt.totals[{1, 3}] = {"0123456789", "0025000000", 2459};
+  zelt.states = "3";
+  zelt.results["ConfirmarLeituraVenda"] = {10035};
+  Strings calls = pass();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "ConfirmarLeituraVenda 1"), 1);
+  EXPECT_EQ(prompt.texts(),
+            QStringList{"Erro de comunicação ver winsock2.h ou winerror.h: Código de erro retornado pelo Windows: 10035"});
+  EXPECT_EQ(monitor.pump(1)->stateText(), "Fim de Venda");
+  EXPECT_THAT(pass(), ElementsAre("LerEstado 0", "ConfirmarLeituraVenda 1"));
+  EXPECT_EQ(recorder.sales.size(), 1u);
+  EXPECT_THAT(pass(), ElementsAre("LerEstado 0")) << "done with";
+}
+
 // Pump 1's recording fails (a bad row of its tank): pumps 2 and 3 are
-// still read, recorded and confirmed, and the pass shows one box.
+// still read, recorded and confirmed, and each failing pump gets its
+// notice; no box holds the pass.
 TEST_F(Poll, AFailingPumpDoesNotStopTheNextPumpsRecording) {
   for (int number : {1, 2, 3}) {
     addPump(number, false, {3});
     zelt.sales[number] = {3, 1, 1000 * number, 246 * number, 2459};
     zelt.totals[{number, 3}] = {"0000001000", "0000000246", 2459};
   }
+  std::vector<int> noticed;
+  QObject::connect(&monitor, &TZelt::OnNotice, [&](int pump, const QString& text) {
+    noticed.push_back(pump);
+    EXPECT_TRUE(text.startsWith(QString("Bomba %1: ").arg(pump, 2, 10, QChar('0')))) << text;
+  });
   recorder.fails = [](const Fueling& f) { return f.pump != 2; };  // every nozzle's tank is 41
   zelt.states = "333";
   Strings calls = pass();
@@ -233,8 +262,8 @@ TEST_F(Poll, AFailingPumpDoesNotStopTheNextPumpsRecording) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "ConfirmarLeituraVenda 1"), 0);
   ASSERT_EQ(recorder.sales.size(), 1u);
   EXPECT_EQ(recorder.sales[0][0].pump, 2);
-  ASSERT_EQ(prompt.boxes.size(), 1u) << "pumps 1 and 3 failed alike: one box, one text";
-  EXPECT_EQ(prompt.boxes[0].text, "bad row of tank 41");
+  EXPECT_THAT(prompt.boxes, IsEmpty());
+  EXPECT_EQ(noticed, (std::vector<int>{1, 3}));
   EXPECT_EQ(monitor.pump(1)->state(), '7');
   EXPECT_EQ(monitor.pump(3)->state(), '7');
 
@@ -244,7 +273,7 @@ TEST_F(Poll, AFailingPumpDoesNotStopTheNextPumpsRecording) {
   ASSERT_EQ(recorder.sales.size(), 3u);
   EXPECT_EQ(recorder.sales[1][0].pump, 1);
   EXPECT_EQ(recorder.sales[2][0].pump, 3);
-  EXPECT_EQ(prompt.boxes.size(), 1u);
+  EXPECT_EQ(noticed.size(), 2u);
 }
 
 // A sale may be recorded already when the pump was at "Fim de Venda" before
@@ -254,34 +283,64 @@ TEST_F(Poll, ASaleIsToldWhetherItMayBeRecordedAlready) {
   addPump(1, false, {3});
   zelt.sales[1] = {3, 1, 0, 0, 2459};  // a 0 mL sale
   zelt.totals[{1, 3}] = {"0000001000", "0000000246", 2459};
+  auto nextSale = [&] {
+    zelt.states = "1";
+    pass();
+    zelt.states = "3";
+  };
   zelt.states = "3";
   pass();  // waiting since before the monitor started
-  zelt.states = "1";
-  pass();
-  zelt.states = "3";
-  zelt.results["ConfirmarLeituraVenda"] = {2};
-  pass();  // a new sale whose confirmation fails
+  nextSale();
+  pass();  // a new sale
+  nextSale();
+  recorder.failures = 1;
+  pass();  // a new sale the recorder cannot take
   pass();  // read again
   EXPECT_EQ(recorder.mayBeRecorded, (std::vector<bool>{true, false, true}));
   EXPECT_EQ(monitor.pump(1)->state(), '3');
 }
 
-// A failure already reported (the database still out of reach) ends the
-// pump's step quietly.
-TEST_F(Poll, AFailureAlreadyReportedShowsNoBox) {
-  struct Unreachable final : FuelingRecorder {
-    void record(const std::vector<Fueling>&, bool) override { throw AlreadyReported("still out of reach"); }
-  } unreachable;
-  TZelt m(zelt, unreachable);
+// A recorder that records later (the program's own, on its thread): the
+// pump shows "Fim de Venda" at once and is confirmed once its sale is
+// recorded, without being read again; the recorder's notices reach the
+// window through the pass; a pump off line meanwhile keeps its sale.
+TEST_F(Poll, ASaleRecordedLaterIsConfirmedThenAndReadOnce) {
+  struct Later final : FuelingRecorder {
+    bool done = false;
+    int sales = 0;
+    std::vector<Notice> notices;
+    bool record(const std::vector<Fueling>&, bool) override {
+      ++sales;
+      return false;
+    }
+    bool recorded(int) override { return done; }
+    std::vector<Notice> takeNotices() override { return std::exchange(notices, {}); }
+  } later;
+  TZelt m(zelt, later);
   m.AddBomba({1, 1, 7, "Zé", false});
   m.AddBico({1, 1, 3, 103, 1, "Gasolina", "LT"});
+  QStringList shown;
+  QObject::connect(&m, &TZelt::OnNotice, [&](int pump, const QString& text) { shown << QString::number(pump) + text; });
   zelt.sales[1] = {3, 1, 1000, 246, 2459};
   zelt.totals[{1, 3}] = {"0000001000", "0000000246", 2459};
   zelt.states = "3";
   m.TimerTick();
+  EXPECT_EQ(m.pump(1)->stateText(), "Fim de Venda");
+  later.notices.push_back({0, "Conexão com a Base de Dados perdida."});
+  zelt.states = "0";  // off line for a moment
   m.TimerTick();
+  zelt.states = "3";
+  m.TimerTick();
+  EXPECT_EQ(shown, QStringList{"0Conexão com a Base de Dados perdida."});
+  Strings calls = zelt.takeCalls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "LerVenda 1"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "ConfirmarLeituraVenda 1"), 0) << "not before it is recorded";
+
+  later.done = true;
+  m.TimerTick();
+  EXPECT_THAT(zelt.takeCalls(), ElementsAre("LerEstado 0", "ConfirmarLeituraVenda 1"));
+  EXPECT_EQ(later.sales, 1);
   EXPECT_THAT(prompt.boxes, IsEmpty());
-  EXPECT_EQ(m.pump(1)->state(), '7') << "the sale is left for a later pass";
 }
 
 TEST_F(Poll, GapsInTheNumberingAndShortStateTexts) {
@@ -398,7 +457,7 @@ TEST(PollTimer, PassesNeverOverlapAndGoOnAfterFailures) {
   zelt.states = "3";
   zelt.sales[1] = {3, 1, 1000, 246, 2459};
   zelt.totals[{1, 3}] = {"0000001000", "0000000246", 2459};
-  recorder.failures = 3;  // the first three passes end in an error box
+  zelt.results["LerEstado"] = {2, 2, 2};  // the first three passes end in an error box
   int activations = 0;
   QObject::connect(&monitor, &TZelt::OnActive, [&](TZelt*) { ++activations; });
 
@@ -410,9 +469,9 @@ TEST(PollTimer, PassesNeverOverlapAndGoOnAfterFailures) {
   EXPECT_EQ(prompt.overlaps, 0) << "no pass ran while a box was open";
   EXPECT_EQ(recorder.sales.size(), 1u);
   monitor.SetActive(false);
-  std::size_t calls = zelt.calls.size();
-  QTest::qWait(300);
-  EXPECT_EQ(zelt.calls.size(), calls) << "a stopped poll stays stopped";
+  EXPECT_FALSE(monitor.polling()) << "a stopped poll has no pass to come";
+  monitor.Start();
+  EXPECT_TRUE(monitor.polling());
 }
 
 }  // namespace

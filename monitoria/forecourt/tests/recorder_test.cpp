@@ -6,10 +6,12 @@
 
 #include <QElapsedTimer>
 #include <functional>
-#include <thread>
+#include <atomic>
 
 #include "db/testing/fresh_database.h"
 #include "monitoria/forecourt/bicoenc_recorder.h"
+#include "monitoria/forecourt/recording_queue.h"
+#include "monitoria/forecourt/tests/event_wait.h"
 #include "monitoria/forecourt/station.h"
 #include "monitoria/forecourt/tests/station_rows.h"
 #include "shared/data/data_module.h"
@@ -169,7 +171,9 @@ TEST_F(Recording, AFailureLeavesNothingAndTheSaleIsRecordedOnceHoweverOftenItCom
 
 // A sale that may have been recorded is taken as recorded only when its
 // nozzle's last record holds all it carries; the totals alone say nothing
-// (a 0 mL sale keeps them, and some concentrators report them late).
+// (some concentrators report them late). A 0 mL sale keeps the totals and
+// cannot be told from the one before: it is always recorded, a doubled
+// 0 mL row rather than a lost sale.
 TEST_F(Recording, ASaleReadAgainIsKnownByEverythingItCarries) {
   BicoencRecorder recorder(db);
   const Fueling first = fueling(1);
@@ -177,8 +181,9 @@ TEST_F(Recording, ASaleReadAgainIsKnownByEverythingItCarries) {
   struct Case {
     const char* name;
     std::function<void(Fueling&)> change;
+    bool knownWhenReadAgain = true;
   } cases[] = {
-      {"0 mL, totals unchanged", [](Fueling& f) { f.millilitres = 0, f.cents = 0; }},
+      {"0 mL, totals unchanged", [](Fueling& f) { f.millilitres = 0, f.cents = 0; }, false},
       {"5 L, totals reported late", [](Fueling& f) { f.millilitres = 5000, f.cents = 1230; }},
       {"another amount", [](Fueling& f) { f.cents += 1; }},
       {"another price", [](Fueling& f) { f.price += 1; }},
@@ -196,7 +201,8 @@ TEST_F(Recording, ASaleReadAgainIsKnownByEverythingItCarries) {
     rows += 2;
     EXPECT_EQ(count("BICOENC"), rows);
     recorder.record({again}, true);
-    EXPECT_EQ(count("BICOENC"), rows) << "now it is the nozzle's last record";
+    if (!c.knownWhenReadAgain) ++rows;
+    EXPECT_EQ(count("BICOENC"), rows) << "the nozzle's last record";
   }
   Fueling otherNozzle = first;
   otherNozzle.nozzle = 2;
@@ -205,7 +211,7 @@ TEST_F(Recording, ASaleReadAgainIsKnownByEverythingItCarries) {
   EXPECT_EQ(count("BICOENC_TEMP"), rows + 1);
 }
 
-TEST_F(Recording, ARowAnotherProgramHoldsIsWaitedForOnceThenTheRecordingFails) {
+TEST_F(Recording, ARowAnotherProgramHoldsFailsTheRecordingAtOnce) {
   Attachment backOffice = Attachment::connect(fresh.embedded());
   Transaction office(backOffice);
   office.execute("update TANQUE set LITROS_ATUAL = LITROS_ATUAL + 1 where COD_TANQUE = :t", {{"t", tank2}});
@@ -219,8 +225,7 @@ TEST_F(Recording, ARowAnotherProgramHoldsIsWaitedForOnceThenTheRecordingFails) {
   } catch (const db::DbError& error) {
     EXPECT_TRUE(error.isLockConflict()) << error.message().toStdString();
   }
-  // One wait of kLockTimeoutSeconds; a second would take as long again.
-  EXPECT_LT(waited.elapsed(), 2000 * BicoencRecorder::kLockTimeoutSeconds);
+  EXPECT_LT(waited.elapsed(), 1000) << "no wait: the other pumps' sales go by meanwhile";
   EXPECT_EQ(count("BICOENC"), 0);
 
   office.commit();
@@ -230,65 +235,108 @@ TEST_F(Recording, ARowAnotherProgramHoldsIsWaitedForOnceThenTheRecordingFails) {
   backOffice.close();
 }
 
-// The connection is cut under the monitor (as a server restart does): it is
-// made again at once; while that fails, the outage is told once and later
-// recordings wait quietly, and the sale is recorded once it is back.
+// The program's recorder, on its thread, with its connection cut under it
+// (as a server restart does): it is made again at once and nobody is told;
+// while that fails, the outage is told once and the sales wait; each is
+// recorded once when the database is back.
 TEST_F(Recording, ALostConnectionIsMadeAgainAndTheOutageToldOnce) {
   VEXO_REQUIRE_SERVER();
   db.close();
   const db::ConnectionParams server = *fresh.server();
-  bool serverDown = false;
-  int attempts = 0;
-  BicoencRecorder recorder(Attachment::connect(server), [&] {
+  std::atomic<bool> serverDown = false;
+  std::atomic<int> attempts = 0;
+  RecordingQueue recorder(Attachment::connect(server), [&] {
     ++attempts;
     if (serverDown) throw db::DbError("Unable to complete network request to host \"127.0.0.1\"");
     return Attachment::connect(server);
-  });
+  }, {std::chrono::seconds(10), std::chrono::milliseconds(200)});
   Attachment admin = Attachment::connect(server);
-  auto cut = [&] {
-    Transaction mine(recorder.database());
-    const int id = mine.scalar("select CURRENT_CONNECTION from RDB$DATABASE").toInt();
-    mine.commit();
+  auto cut = [&] {  // every connection of the recorder, from the server's side
     Transaction tr(admin);
-    tr.execute("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :id", {{"id", id}});
+    tr.execute("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
     tr.commit();
   };
-  auto fuelings = [&] {
+  auto fuelings = [&](int pump) {
     Transaction tr(admin);
-    const int n = tr.scalar("select count(*) from BICOENC").toInt();
+    const int n = tr.scalar("select count(*) from BICOENC where ID_BOMBA = :p", {{"p", pump}}).toInt();
     tr.commit();
     return n;
   };
-  Fueling next = fueling();
+  auto sale = [&](int pump) {
+    Fueling f = fueling();
+    f.pump = pump;
+    EXPECT_FALSE(recorder.record({f}, false)) << "recorded on the recorder's thread";
+    return f;
+  };
+  auto recorded = [&](int pump) { return testing::waitFor([&] { return recorder.recorded(pump); }, 20000); };
 
+  sale(1);
+  ASSERT_TRUE(recorded(1));
   cut();
-  recorder.record({next}, false);
-  EXPECT_EQ(attempts, 1);
-  EXPECT_EQ(fuelings(), 1) << "made again at once: recorded, no box";
+  sale(2);
+  ASSERT_TRUE(recorded(2));
+  EXPECT_EQ(attempts, 1) << "made again at once";
+  EXPECT_EQ(fuelings(2), 1);
+  EXPECT_TRUE(recorder.takeNotices().empty()) << "nobody told";
 
   cut();
   serverDown = true;
-  next.volumeTotal += 20500;
-  try {
-    recorder.record({next}, false);
-    ADD_FAILURE() << "recorded without a connection";
-  } catch (const AlreadyReported&) {
-    ADD_FAILURE() << "the outage must be told once";
-  } catch (const std::exception& error) {
-    EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith("Conexão com a Base de Dados perdida.")) << error.what();
-  }
-  EXPECT_THROW(recorder.record({next}, false), AlreadyReported) << "told already";
-  EXPECT_EQ(attempts, 2) << "no new attempt before the interval";
-  clock.moment = clock.moment.addSecs(DatabaseLink::kRetryInterval.count() + 1);
-  EXPECT_THROW(recorder.record({next}, false), AlreadyReported);
-  EXPECT_EQ(attempts, 3);
+  sale(3);
+  sale(4);
+  std::vector<FuelingRecorder::Notice> notices;
+  ASSERT_TRUE(testing::waitFor([&] {
+    for (auto& n : recorder.takeNotices()) notices.push_back(n);
+    return attempts >= 4;
+  }, 20000));
+  ASSERT_EQ(notices.size(), 1u) << "the outage told once";
+  EXPECT_EQ(notices[0].pump, 0);
+  EXPECT_TRUE(notices[0].text.startsWith("Conexão com a Base de Dados perdida.")) << notices[0].text;
+  EXPECT_FALSE(recorder.recorded(3));
+  EXPECT_EQ(recorder.waiting(), 2u);
 
   serverDown = false;
-  clock.moment = clock.moment.addSecs(DatabaseLink::kRetryInterval.count() + 1);
-  recorder.record({next}, false);
-  recorder.record({next}, true);
-  EXPECT_EQ(fuelings(), 2) << "recorded once when it is back";
+  ASSERT_TRUE(recorded(3));
+  ASSERT_TRUE(recorded(4));
+  EXPECT_EQ(fuelings(3), 1) << "recorded once when it is back";
+  EXPECT_EQ(fuelings(4), 1);
+  EXPECT_TRUE(recorder.takeNotices().empty());
   admin.close();
+}
+
+// A row another program holds delays only its own pump's sale: the others
+// are recorded meanwhile; its pump's notice comes once, and its sale is
+// recorded as soon as the row is let go.
+TEST_F(Recording, AHeldRowDelaysOnlyItsOwnPumpsSale) {
+  const db::ConnectionParams params = fresh.embedded();
+  RecordingQueue recorder(Attachment::connect(params), [params] { return Attachment::connect(params); });
+  Attachment backOffice = Attachment::connect(params);
+  Transaction office(backOffice);
+  office.execute("update PRODUTOS set EST_ATUAL = EST_ATUAL where COD_PRODUTOS = :p", {{"p", etanol}});
+  Fueling held = fueling();
+  held.productCode = etanol;
+  held.pump = 1;
+  recorder.record({held}, false);
+  Fueling free = fueling();
+  free.pump = 2;
+  recorder.record({free}, false);
+  QElapsedTimer took;
+  took.start();
+  ASSERT_TRUE(testing::waitFor([&] { return recorder.recorded(2); }, 5000));
+  EXPECT_LT(took.elapsed(), 1000);
+  std::vector<FuelingRecorder::Notice> notices;
+  ASSERT_TRUE(testing::waitFor([&] {
+    for (auto& n : recorder.takeNotices()) notices.push_back(n);
+    return !notices.empty();
+  }, 10000));
+  EXPECT_EQ(notices[0].pump, 1);
+  EXPECT_TRUE(notices[0].text.startsWith("Bomba 01: o abastecimento não pôde ser gravado, pois outro programa"));
+  EXPECT_FALSE(recorder.recorded(1));
+  office.commit();
+  ASSERT_TRUE(testing::waitFor([&] { return recorder.recorded(1); }, 5000));
+  EXPECT_TRUE(recorder.takeNotices().empty()) << "one notice for the pump and its failure";
+  EXPECT_EQ(count("BICOENC"), 2);
+  EXPECT_EQ(stock(etanol), dec("779.5"));
+  backOffice.close();
 }
 
 TEST_F(Recording, SucceedsAfterAnotherProgramChangedTheFuelAndReadsWhatIsCommitted) {
@@ -312,16 +360,14 @@ TEST_F(Recording, SucceedsAfterAnotherProgramChangedTheFuelAndReadsWhatIsCommitt
   EXPECT_EQ(stock(gasolina), dec("5979.5")) << "the other program's change is kept";
   EXPECT_EQ(tank(tank1), dec("14979.5"));
 
-  // A change still under way is waited for, then built on.
+  // A change still under way fails the recording at once; once committed,
+  // the next attempt builds on it.
   office.execute("update PRODUTOS set EST_ATUAL = EST_ATUAL + 100 where COD_PRODUTOS = :p", {{"p", gasolina}});
-  std::thread committer([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    office.commitRetaining();
-  });
   Fueling next = fueling();
   next.volumeTotal += 20500;
+  EXPECT_THROW(recorder.record({next}, false), db::DbError);
+  office.commitRetaining();
   EXPECT_NO_THROW(recorder.record({next}, false));
-  committer.join();
   EXPECT_EQ(stock(gasolina), dec("6059"));
 
   // What the monitor reads later is the committed state, not its snapshot's.

@@ -99,7 +99,8 @@ class RecordedSales final : public FuelingRecorder {
   int failures = 0;  // how many of the next recordings fail
   std::function<bool(const Fueling&)> fails;  // the recordings of these fuelings fail
 
-  void record(const std::vector<Fueling>& sale, bool again) override {
+  // Records at once, or throws as a recorder that cannot take the sale.
+  bool record(const std::vector<Fueling>& sale, bool again) override {
     if (failures > 0) {
       --failures;
       throw std::runtime_error("lock conflict on no wait transaction");
@@ -108,7 +109,9 @@ class RecordedSales final : public FuelingRecorder {
       if (fails && fails(f)) throw std::runtime_error("bad row of tank " + std::to_string(f.tank.value_or(0)));
     sales.push_back(sale);
     mayBeRecorded.push_back(again);
+    return true;
   }
+  bool recorded(int) override { return true; }
 };
 
 }  // namespace vexo::monitoria::testing

@@ -3,6 +3,7 @@
 // the state behind the public handles. Not for use outside shared/db.
 #include <firebird/Interface.h>
 
+#include <atomic>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,10 @@ class Status final : public Firebird::BaseStatusWrapper<Status> {
   }
 };
 
+// Keeps the handle of a dead connection (or of its transaction) from being
+// released: releasing it would try a detach (a rollback) over the dead link.
+void keepAside(Firebird::IReferenceCounted* handle) noexcept;
+
 // Releases a reference-counted interface when it goes.
 template <class T>
 struct Releaser {
@@ -68,8 +73,12 @@ struct AttachmentState {
   QString name;
   std::vector<std::weak_ptr<TransactionState>> transactions;
 
+  // Cut (abort) or found dead: nothing more goes over the connection.
+  std::atomic<bool> dead{false};
+
   ~AttachmentState();
   void close() noexcept;
+  void abandon() noexcept;  // drops the handles without a call
   Firebird::IAttachment* open() const;  // throws when closed
 
   // The prepared statements that no statement uses now, the latest first.

@@ -7,6 +7,9 @@
    booking deletes the reservation in its own transaction. A reservation
    left by a crash or a lost connection is settled by its point of sale
    against the printer: coupon printed, booked once; not printed, released.
+   ESTACAO names the island (its machine and program folder), so that only
+   its own printer settles it; while the island that made it is printing,
+   its booking transaction holds the row locked, and nobody settles it.
 
    Run after station.sql on a new database, or on an existing one by
    vexo-createdb --upgrade. The web monitor's summaries never see it. */
@@ -14,6 +17,7 @@
 CREATE TABLE ILHA_RESERVA (
   COD_ILHA_RESERVA         INTEGER NOT NULL,
   CODPDV                   INTEGER NOT NULL,
+  ESTACAO                  VARCHAR(255) NOT NULL,
   MODELO_ECF               INTEGER NOT NULL,
   COO_ESPERADO             INTEGER,
   DATAHORA                 TIMESTAMP NOT NULL,

@@ -24,7 +24,12 @@
 //       filled from the rows already there, and the island's reservations.
 //       The database may be in use meanwhile. With --server the login comes
 //       from ISC_USER and ISC_PASSWORD; without it the file is opened here as
-//       SYSDBA (or --owner).
+//       SYSDBA (or --owner). Summaries of an earlier form (which could count
+//       a row twice) are made again from the movement: stop the web monitor
+//       for it.
+//   vexo-createdb --compact [--server HOST] PATH
+//       folds the daily summaries into one row per day and keys (the web
+//       monitor does it by itself while it runs); the database may be in use.
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -59,6 +64,7 @@ struct Options {
   QString sysdbaFile = QStringLiteral("/etc/firebird/3.0/SYSDBA.password");
   bool force = false;
   bool upgrade = false;
+  bool compact = false;
 };
 
 [[noreturn]] void usage(const char* message = nullptr) {
@@ -66,6 +72,7 @@ struct Options {
   std::cerr << "usage: vexo-createdb [--force] [--owner NAME] PATH\n"
                "       vexo-createdb --server HOST PATH\n"
                "       vexo-createdb --upgrade [--server HOST] PATH\n"
+               "       vexo-createdb --compact [--server HOST] PATH\n"
                "       vexo-createdb [--force] --station-user NAME --config FILE [--sysdba-file FILE] PATH\n";
   std::exit(2);
 }
@@ -80,6 +87,7 @@ Options parse(const QStringList& args) {
     };
     if (a == u"--force") o.force = true;
     else if (a == u"--upgrade") o.upgrade = true;
+    else if (a == u"--compact") o.compact = true;
     else if (a == u"--server") o.server = value();
     else if (a == u"--owner") o.owner = value();
     else if (a == u"--station-user") o.stationUser = value();
@@ -92,7 +100,9 @@ Options parse(const QStringList& args) {
   if (o.path.isEmpty()) usage("no database path");
   if (o.stationUser.isEmpty() != o.config.isEmpty()) usage("--station-user and --config go together");
   if (!o.stationUser.isEmpty() && !o.server.isEmpty()) usage("--station-user sets up this machine's server");
-  if (o.upgrade && (o.force || !o.stationUser.isEmpty())) usage("--upgrade changes an existing database only");
+  if ((o.upgrade || o.compact) && (o.force || !o.stationUser.isEmpty()))
+    usage("--upgrade and --compact change an existing database only");
+  if (o.upgrade && o.compact) usage("--upgrade or --compact, one at a time");
   return o;
 }
 
@@ -200,18 +210,37 @@ ConnectionParams remoteParams(const Options& o) {
 
 // The daily summaries the web monitor reads.
 void upgradeSummaries(const Attachment& attachment) {
-  if (addSummaries(attachment)) std::cerr << "daily summaries added and filled\n";
-  else std::cerr << "daily summaries: already there\n";
+  switch (addSummaries(attachment)) {
+    case SummariesChange::Added: std::cerr << "daily summaries added and filled\n"; break;
+    case SummariesChange::Rebuilt: std::cerr << "daily summaries of the earlier form made again and filled\n"; break;
+    case SummariesChange::None: std::cerr << "daily summaries: already there\n"; break;
+  }
 }
 
-int upgrade(const Options& o) {
+// An existing database, on the server or opened here.
+Attachment connectExisting(const Options& o) {
   ConnectionParams params = remoteParams(o);
   if (o.server.isEmpty()) {
     params.embedded = true;
     params.user = o.owner.isEmpty() ? QStringLiteral("SYSDBA") : o.owner.toUpper();
     if (!isUserName(params.user)) usage("the owner must be a plain name (letters, digits, _)");
   }
-  Attachment attachment = Attachment::connect(params);
+  return Attachment::connect(params);
+}
+
+int compact(const Options& o) {
+  Attachment attachment = connectExisting(o);
+  const CompactReport report = compactSummaries(attachment);
+  attachment.close();
+  std::cerr << "daily summaries: " << report.days << " day(s) folded";
+  if (report.skipped) std::cerr << ", " << report.skipped << " held by another merge (run it again)";
+  std::cerr << "\n";
+  std::cout << o.path.toStdString() << "\n";
+  return 0;
+}
+
+int upgrade(const Options& o) {
+  Attachment attachment = connectExisting(o);
   UniqueKeysReport keys = addUniqueKeys(attachment);
   std::cerr << describe(keys).toStdString();
   upgradeSummaries(attachment);
@@ -223,6 +252,7 @@ int upgrade(const Options& o) {
 
 int run(const Options& o) {
   if (o.upgrade) return upgrade(o);
+  if (o.compact) return compact(o);
   ConnectionParams params = remoteParams(o);
   if (o.server.isEmpty()) {
     params.embedded = true;

@@ -2,6 +2,7 @@
 
 #include "mirante/settings.h"
 #include "mirante/user_session.h"
+#include "shared/db/cancel.h"
 #include "shared/db/error.h"
 
 namespace vexo::mirante {
@@ -9,7 +10,7 @@ namespace vexo::mirante {
 TDataModule1::~TDataModule1() { disconnect(); }
 
 db::TransactionOptions TDataModule1::transactionOptions() {
-  db::TransactionOptions options = db::TransactionOptions::readCommitted();
+  db::TransactionOptions options = db::TransactionOptions::concurrency();
   options.readOnly = true;
   return options;
 }
@@ -23,6 +24,7 @@ void TDataModule1::connect(const db::ConnectionParams& params) {
   disconnect();
   db::Attachment attachment = db::Attachment::connect(params);
   IBTransaction1_.emplace(attachment, transactionOptions());
+  std::lock_guard lock(cancelling_);
   IBDatabase1_ = std::move(attachment);
 }
 
@@ -34,11 +36,25 @@ void TDataModule1::disconnect() noexcept {
     // A lost connection takes its transaction with it.
   }
   IBTransaction1_.reset();
+  std::lock_guard lock(cancelling_);
   try {
     IBDatabase1_.close();
   } catch (const std::exception&) {
   }
   IBDatabase1_ = db::Attachment();
+}
+
+void TDataModule1::close() noexcept {
+  try {
+    if (IBTransaction1_ && IBTransaction1_->isActive()) IBTransaction1_->commit();
+  } catch (const std::exception&) {
+    // A lost connection takes its transaction with it; the next search sees it.
+  }
+}
+
+void TDataModule1::cancel() noexcept {
+  std::lock_guard lock(cancelling_);
+  db::cancelOperation(IBDatabase1_);
 }
 
 std::vector<db::Row> TDataModule1::open(const QString& sql, const db::Params& params) {
@@ -51,8 +67,8 @@ std::vector<db::Row> TDataModule1::open(const QString& sql, const db::Params& pa
       throw ConnectionFailed();
     }
   }
-  if (!IBTransaction1_->isActive()) IBTransaction1_->start();
   try {
+    if (!IBTransaction1_->isActive()) IBTransaction1_->start();
     auto found = prepared_.find(sql);
     if (found == prepared_.end()) found = prepared_.emplace(sql, db::Statement(*IBTransaction1_, sql)).first;
     return found->second.fetchAll(params);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -46,16 +47,25 @@ class TDataModule1 {
   bool connected() const { return IBDatabase1_.isOpen(); }
 
   // Runs one of the pages' fixed statements with its parameters, connecting
-  // first when the session has no connection. Each text is prepared once
-  // per connection. Throws NoConnection (no database configured, or the
-  // connection was lost: it is dropped then, and the next statement
-  // connects again), ConnectionFailed or db::DbError.
+  // first when the session has no connection, and starting IBTransaction1
+  // when it is not running. Each text is prepared once per connection.
+  // Throws NoConnection (no database configured, or the connection was
+  // lost: it is dropped then, and the next statement connects again),
+  // ConnectionFailed or db::DbError.
   std::vector<db::Row> open(const QString& sql, const db::Params& params);
+  // Ends IBTransaction1 after a search's statements (it holds nothing).
+  void close() noexcept;
 
-  // read_committed, rec_version, nowait. The web monitor writes nothing, so
-  // the transaction is read-only too: a read-only read-committed
-  // transaction may stay open for the whole session without holding back
-  // the server's garbage collection while the forecourt records fuelings.
+  // Asks the server to stop the statement running on the connection (it
+  // then fails with db::DbError); nothing when none runs. Any thread.
+  void cancel() noexcept;
+
+  // A read-only snapshot ("concurrency", nowait), one per search: a search's
+  // statements see one moment, so the grid and the totals always agree,
+  // and a merge of the summaries that commits while a statement reads
+  // never shows a day's rows both before and after the merge (which a
+  // read-committed statement of this server may). Read-only and short, it
+  // holds back nothing of the server's garbage collection.
   static db::TransactionOptions transactionOptions();
 
  private:
@@ -63,6 +73,7 @@ class TDataModule1 {
   db::Attachment IBDatabase1_;
   std::optional<db::Transaction> IBTransaction1_;
   std::map<QString, db::Statement> prepared_;
+  std::mutex cancelling_;  // the attachment that cancel() reaches
 };
 
 // The data module of the session being served on the calling thread.

@@ -89,20 +89,22 @@ void TAbastecimentosListFrm::readFields(const FormFields& fields) {
   if (ok && index >= PorProduto && index <= PorBomba) IWRadioGroup1 = index;
 }
 
-void TAbastecimentosListFrm::search(const Period& period) {
-  TDataModule1& dm = DataModule1();
-  const auto chosen = Grouping(IWRadioGroup1);
-  const db::Params params = period.dayParams();
-  std::vector<db::Row> found = dm.open(*groupings()[chosen].sql, params);
-  std::vector<db::Row> sums = dm.open(QryTotais, params);
-  // Nothing above changed the page: a failing query leaves it as it was.
-  shown = chosen;
-  rows = std::move(found);
-  totals = sums.empty() ? db::Row() : sums.front();
-  const bool any = totals.size() > 0 && totals["OPERACOES"].toInt64() > 0;
-  resultVisible = any;
-  noticeVisible = !any;
-  hintVisible = !any;
+TListPage::Search TAbastecimentosListFrm::search(const Period& period) {
+  // The page changes only by the result, under the session's lock.
+  auto* page = this;
+  return [page, chosen = Grouping(IWRadioGroup1), params = period.dayParams()](TDataModule1& dm) -> Shows {
+    std::vector<db::Row> found = dm.open(*groupings()[chosen].sql, params);
+    std::vector<db::Row> sums = dm.open(QryTotais, params);
+    return [page, chosen, found = std::move(found), sums = std::move(sums)]() mutable {
+      page->shown = chosen;
+      page->rows = std::move(found);
+      page->totals = sums.empty() ? db::Row() : sums.front();
+      const bool any = page->totals.size() > 0 && page->totals["OPERACOES"].toInt64() > 0;
+      page->resultVisible = any;
+      page->noticeVisible = !any;
+      page->hintVisible = !any;
+    };
+  };
 }
 
 QString TAbastecimentosListFrm::render(const TUserSession& session) const {

@@ -33,7 +33,7 @@ class TAbastecimentosListFrm final : public TListPage {
 
  protected:
   void readFields(const FormFields& fields) override;
-  void search(const Period& period) override;
+  Search search(const Period& period) override;
 };
 
 }  // namespace vexo::mirante

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
@@ -30,12 +31,15 @@ struct Connection {
   bool beyondLimit = false;  // one connection too many: its request gets 503
 };
 
+struct Deferred;
+
 // One request of a connection, from its first line to its end.
 struct Exchange {
   Connection* connection = nullptr;
   bool started = false;  // the headers were seen
   bool refused = false;
   std::string body;
+  std::shared_ptr<Deferred> later;  // the handler answers later
 };
 
 std::string numericAddress(const sockaddr* address) {
@@ -97,6 +101,22 @@ void parseForm(std::string_view text, std::map<std::string, std::string, std::le
   }
 }
 
+namespace {
+
+// An answer that comes from another thread: the connection is suspended
+// (polled by nobody, holding no thread) until it arrives. The server's
+// mutex guards every field.
+struct Deferred final : LaterAnswer {
+  Server::State* state = nullptr;
+  MHD_Connection* connection = nullptr;
+  bool suspended = false;
+  bool answered = false;  // queued, or the server stopped
+  std::optional<Response> response;
+  void send(Response r) override;
+};
+
+}  // namespace
+
 struct Server::State {
   Handler handler;
   RefusalPage refusal;
@@ -109,6 +129,7 @@ struct Server::State {
   std::condition_variable wake;
   bool stopping = false;
   std::thread watchdog;
+  std::unordered_set<std::shared_ptr<Deferred>> deferred;  // not yet answered
 
   // ---- Connections and their deadlines ------------------------------------
 
@@ -212,10 +233,62 @@ struct Server::State {
     return 0;
   }
 
+  // ---- Answers that come later ---------------------------------------------
+
+  // Right after the handler: suspends the connection, unless the answer is
+  // there already (or the server stops).
+  MHD_Result suspendOrAnswer(MHD_Connection* c, Exchange& exchange) {
+    std::unique_lock lock(mutex);
+    Deferred& later = *exchange.later;
+    if (!later.response && !stopping) {
+      MHD_suspend_connection(c);
+      later.suspended = true;
+      return MHD_YES;
+    }
+    return answerDeferred(c, exchange, lock);
+  }
+
+  MHD_Result answerDeferred(MHD_Connection* c, Exchange& exchange, std::unique_lock<std::mutex>& lock) {
+    Deferred& later = *exchange.later;
+    if (!later.response) later.response = refusal(503);
+    later.answered = true;
+    const Response response = std::move(*later.response);
+    deferred.erase(exchange.later);
+    lock.unlock();
+    return queue(c, response, false);
+  }
+
+  void deliver(Deferred& later, Response response) {
+    std::lock_guard lock(mutex);
+    if (later.answered || later.response) return;
+    later.response = std::move(response);
+    if (later.suspended) {
+      later.suspended = false;
+      MHD_resume_connection(later.connection);  // the library calls access() again
+    }
+  }
+
+  // Before the library stops: no connection may stay suspended.
+  void releaseDeferred() {
+    std::lock_guard lock(mutex);
+    for (const auto& later : deferred) {
+      if (later->response) continue;
+      later->response = refusal(503);
+      if (later->suspended) {
+        later->suspended = false;
+        MHD_resume_connection(later->connection);
+      }
+    }
+  }
+
   MHD_Result access(MHD_Connection* c, const char* url, const char* method, const char* data, std::size_t* size,
                     void** context) {
     auto* exchange = static_cast<Exchange*>(*context);
     if (!exchange) return MHD_NO;
+    if (exchange->later) {  // resumed: the answer has come
+      std::unique_lock lock(mutex);
+      return answerDeferred(c, *exchange, lock);
+    }
     if (exchange->refused) {
       *size = 0;
       return MHD_YES;
@@ -244,7 +317,19 @@ struct Server::State {
     MHD_get_connection_values(c, MHD_GET_ARGUMENT_KIND, collectField, &request);
     const char* type = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_TYPE);
     if (type && std::strncmp(type, "application/x-www-form-urlencoded", 33) == 0) parseForm(exchange->body, request.fields);
-    return queue(c, handler(request), false);
+    request.answerLater = [this, c, exchange] {
+      if (!exchange->later) {
+        exchange->later = std::make_shared<Deferred>();
+        exchange->later->state = this;
+        exchange->later->connection = c;
+        std::lock_guard lock(mutex);
+        deferred.insert(exchange->later);
+      }
+      return std::static_pointer_cast<LaterAnswer>(exchange->later);
+    };
+    Response now = handler(request);
+    if (exchange->later) return suspendOrAnswer(c, *exchange);
+    return queue(c, now, false);
   }
 
   void* requestStarted(MHD_Connection* c) {
@@ -258,6 +343,11 @@ struct Server::State {
   void requestEnded(void** context) {
     auto* exchange = static_cast<Exchange*>(*context);
     if (!exchange) return;
+    if (exchange->later) {  // the client went before its answer came
+      std::lock_guard lock(mutex);
+      exchange->later->answered = true;
+      deferred.erase(exchange->later);
+    }
     if (exchange->connection) enter(exchange->connection, Phase::Idle);
     delete exchange;
     *context = nullptr;
@@ -265,6 +355,8 @@ struct Server::State {
 };
 
 namespace {
+
+void Deferred::send(Response r) { state->deliver(*this, std::move(r)); }
 
 using State = Server::State;
 
@@ -298,7 +390,7 @@ Server::~Server() { stop(); }
 
 int Server::start(const std::string& bindAddress, int port) {
   sockaddr_storage address{};
-  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC;
+  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_ALLOW_SUSPEND_RESUME;
   auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
   auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
   if (::inet_pton(AF_INET, bindAddress.c_str(), &v4->sin_addr) == 1) {
@@ -346,6 +438,7 @@ void Server::stop() {
   }
   s->wake.notify_all();
   if (s->watchdog.joinable()) s->watchdog.join();
+  s->releaseDeferred();
   MHD_stop_daemon(s->daemon);
   s->daemon = nullptr;
 }

@@ -11,7 +11,9 @@
 //     and a body of at most `maxBody` bytes (413);
 //   - at most `maxConnections` connections, `maxConnectionsPerAddress` of
 //     them from one client address (503 for the ones beyond).
-// Range requests are answered whole (the layer has no ranges).
+// Range requests are answered whole (the layer has no ranges). A handler
+// may answer later, from another thread (Request::answerLater): the
+// connection then waits without holding a thread.
 #include <chrono>
 #include <functional>
 #include <map>
@@ -22,6 +24,16 @@
 
 namespace vexo::mirante::http {
 
+struct Response;
+
+// The answer to one request, given once from any thread; later ones, and
+// any after the server stopped, are dropped.
+class LaterAnswer {
+ public:
+  virtual ~LaterAnswer() = default;
+  virtual void send(Response response) = 0;
+};
+
 struct Request {
   std::string method;  // "GET", "HEAD", "POST", ...
   std::string path;    // without the query
@@ -29,6 +41,10 @@ struct Request {
   // The query's fields and, for a form's POST, the body's
   // (application/x-www-form-urlencoded); the first of a name wins.
   std::map<std::string, std::string, std::less<>> fields;
+  // Called by the handler to answer later: what the handler returns is then
+  // ignored, and the request is answered when the LaterAnswer is sent (or
+  // with a 503 refusal should the server stop first).
+  std::function<std::shared_ptr<LaterAnswer>()> answerLater;
 };
 
 struct Response {

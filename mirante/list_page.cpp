@@ -11,13 +11,12 @@ namespace vexo::mirante {
 TListPage::TListPage(QString stationLabel)
     : IWLabel5(std::move(stationLabel)), IWEdit1(todayText()), IWEdit2(todayText()) {}
 
-void TListPage::click(std::string_view control, const FormFields& fields, TUserSession& session) {
-  if (control == "IWButton1") IWButton1Click(fields, session);
+void TListPage::click(std::string_view control, const FormFields&, TUserSession& session) {
   if (control == "IWButton2") IWButton2Click();
   if (control == "IWLink2") session.closePage();  // frees this page: nothing may follow
 }
 
-void TListPage::IWButton1Click(const FormFields& fields, TUserSession& session) {
+std::optional<TListPage::Search> TListPage::IWButton1Click(const FormFields& fields, TUserSession& session) {
   auto typed = [&](const char* name, const QString& was) {
     auto found = fields.find(name);
     QString text = found == fields.end() ? was : found->second;
@@ -29,17 +28,25 @@ void TListPage::IWButton1Click(const FormFields& fields, TUserSession& session) 
   const PeriodCheck check = checkPeriod(IWEdit1, IWEdit2);
   if (!check.period) {
     session.alert(check.alert);
-    return;
+    return std::nullopt;
   }
+  return search(*check.period);
+}
+
+TListPage::Outcome TListPage::run(const Search& search, TDataModule1& dm) {
+  struct EndsTheSnapshot {
+    TDataModule1& dm;
+    ~EndsTheSnapshot() { dm.close(); }
+  } ends{dm};
   try {
-    search(*check.period);
+    return {search(dm), {}};
   } catch (const NoConnection&) {
-    session.alert(kNoConnection);
+    return {{}, kNoConnection};
   } catch (const ConnectionFailed&) {
-    session.alert(kConnectionFailed);
+    return {{}, kConnectionFailed};
   } catch (const db::DbError& e) {
     consoleLog(QStringLiteral("consulta falhou: ") + e.message());
-    session.alert(kQueryFailed);
+    return {{}, kQueryFailed};
   }
 }
 

@@ -4,6 +4,8 @@
 // nothing-found notice and the result region, and the rules that turn a
 // "Procurar" into alerts or a result.
 #include <QString>
+#include <functional>
+#include <optional>
 
 #include "mirante/html.h"
 #include "mirante/period.h"
@@ -20,13 +22,36 @@ inline const QString kQueryFailed = QStringLiteral("Erro ao consultar o banco de
 inline const QString kNoConnection =
     QStringLiteral("Sem conexão com o banco de dados. Abra o Mirante novamente para tentar conectar.");
 
+class TDataModule1;
+
 class TListPage : public WebForm {
  public:
   explicit TListPage(QString stationLabel);
 
   QString title() const override { return kListTitle; }
-  // IWLink2 "menu principal", IWButton1 "Procurar", IWButton2 "Limpar".
+  // IWLink2 "menu principal", IWButton2 "Limpar". "Procurar" is
+  // IWButton1Click: the server runs its search apart.
   void click(std::string_view control, const FormFields& fields, TUserSession& session) override;
+
+  // A search's result: shows it on the page (under the session's lock, and
+  // only while the page still shows).
+  using Shows = std::function<void()>;
+  // A search's database work on the session's data module, apart from the
+  // page's state: it runs on a search thread. Throws db::DbError,
+  // NoConnection or ConnectionFailed.
+  using Search = std::function<Shows(TDataModule1&)>;
+
+  // "Procurar": takes the typed fields and checks the period. Returns the
+  // search to run, or nothing when an alert refused the period.
+  std::optional<Search> IWButton1Click(const FormFields& fields, TUserSession& session);
+
+  // Runs a search and ends its snapshot: what shows its result, or else the
+  // alert of its failure (the page then stays as it was).
+  struct Outcome {
+    Shows shows;
+    QString alert;
+  };
+  static Outcome run(const Search& search, TDataModule1& dm);
 
   // The page's state, as the tests and the renderer read it.
   QString IWLabel5;
@@ -39,9 +64,8 @@ class TListPage : public WebForm {
  protected:
   // Takes the page's own fields besides the dates (the fuelings' grouping).
   virtual void readFields(const FormFields&) {}
-  // Runs the page's queries for the period and shows their result. Throws
-  // (db::DbError, NoConnection) before changing anything.
-  virtual void search(const Period& period) = 0;
+  // The page's queries for the period, with what the page's fields chose.
+  virtual Search search(const Period& period) = 0;
   // The longest text a date field takes; 0 for no limit.
   virtual int dateLength() const { return 0; }
 
@@ -51,7 +75,6 @@ class TListPage : public WebForm {
   QString renderTop(const TUserSession& session, const QString& heading, const QString& choices) const;
 
  private:
-  void IWButton1Click(const FormFields& fields, TUserSession& session);
   void IWButton2Click();
   QString dateField(const char* id, const QString& label, const QString& value) const;
 };

@@ -18,6 +18,11 @@ db::ConnectionParams sessionDatabase(const ConnectionSettings& s) {
   return connectionParams(s);
 }
 
+db::ConnectionParams configuredDatabase() {
+  const Config ini(CreateIniFile(Program::Mirante));
+  return sessionDatabase(readConnectionSettings(ini, Program::Mirante));
+}
+
 void TformMain::IWAppFormCreate(TUserSession& session) {
   TDataModule1& dm = session.dataModule();
   dm.configure({});

@@ -24,6 +24,9 @@ inline const QString kStartFailed =
 // name cannot work (a remote connection without a server) or the stored
 // password cannot be read.
 db::ConnectionParams sessionDatabase(const ConnectionSettings& settings);
+// The same, read from the configuration file (completed first); throws as
+// sessionDatabase does, or when the file cannot be read.
+db::ConnectionParams configuredDatabase();
 
 class TformMain final : public WebForm {
  public:

@@ -5,7 +5,8 @@
 //
 // ADDRESS defaults to every interface (0.0.0.0); PORT 0 takes any free
 // port. The session ceilings are [MIRANTE] MaxSessoes and
-// MaxSessoesPorEndereco of the configuration file beside the program.
+// MaxSessoesPorEndereco of the configuration file beside the program, and
+// TempoLimitePesquisa the seconds a search may take (10).
 // Ends on SIGINT or SIGTERM.
 #include <signal.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <iostream>
 #include <string>
 
+#include "mirante/main_page.h"
 #include "mirante/server_controller.h"
 #include "mirante/settings.h"
 #include "shared/program.h"
@@ -61,6 +63,8 @@ int main(int argc, char** argv) {
   const mirante::MiranteSettings settings = mirante::readMiranteSettings(Config(mirante::configurationPath()));
   options.maxSessions = settings.maxSessions;
   options.maxSessionsPerAddress = settings.maxSessionsPerAddress;
+  options.summaries = mirante::configuredDatabase;
+  options.searches.timeLimit = std::chrono::seconds(settings.searchTimeLimitSeconds);
 
   // The server runs on threads of its own; the main thread waits for the
   // signal that stops it (blocked first, so no thread takes it).

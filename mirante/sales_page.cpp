@@ -38,18 +38,21 @@ const QString TVendasListFrm::QryPorProduto = QStringLiteral(
     "where DIA between :DATA_INI and :DATA_FIM \n"
     "group by COD_PRODUTOS, PRODUTO, PRC_VENDA having sum(ITENS) > 0");
 
-void TVendasListFrm::search(const Period& period) {
-  TDataModule1& dm = DataModule1();
-  const db::Params params = period.dayParams();
-  std::vector<db::Row> found = dm.open(QryPorProduto, params);
-  std::vector<db::Row> sums = dm.open(QryTotais, params);
-  // Nothing above changed the page: a failing query leaves it as it was.
-  rows = std::move(found);
-  total = sums.empty() ? db::Value() : sums.front()["VALOR"];
-  // The region shows even for a period without sales: an empty grid and an
-  // empty total.
-  resultVisible = true;
-  hintVisible = noticeVisible = false;
+TListPage::Search TVendasListFrm::search(const Period& period) {
+  // The page changes only by the result, under the session's lock.
+  auto* page = this;
+  return [page, params = period.dayParams()](TDataModule1& dm) -> Shows {
+    std::vector<db::Row> found = dm.open(QryPorProduto, params);
+    std::vector<db::Row> sums = dm.open(QryTotais, params);
+    return [page, found = std::move(found), sums = std::move(sums)]() mutable {
+      page->rows = std::move(found);
+      page->total = sums.empty() ? db::Value() : sums.front()["VALOR"];
+      // The region shows even for a period without sales: an empty grid and
+      // an empty total.
+      page->resultVisible = true;
+      page->hintVisible = page->noticeVisible = false;
+    };
+  };
 }
 
 QString TVendasListFrm::render(const TUserSession& session) const {

@@ -25,7 +25,7 @@ class TVendasListFrm final : public TListPage {
   db::Value total;
 
  protected:
-  void search(const Period& period) override;
+  Search search(const Period& period) override;
   int dateLength() const override { return 10; }
 };
 

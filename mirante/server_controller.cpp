@@ -1,9 +1,12 @@
 #include "mirante/server_controller.h"
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
 #include <stdexcept>
 
 #include "mirante/html.h"
+#include "mirante/list_page.h"
 #include "mirante/main_page.h"
 #include "mirante/web_prompt.h"
 
@@ -27,6 +30,11 @@ void addSecurityHeaders(http::Response& r) {
   if (!cached) r.headers.emplace_back("Cache-Control", "no-store");
 }
 
+http::Response withSecurityHeaders(http::Response r) {
+  addSecurityHeaders(r);
+  return r;
+}
+
 http::Response redirect(const QString& to) {
   http::Response r;
   r.status = 303;
@@ -34,16 +42,70 @@ http::Response redirect(const QString& to) {
   return r;
 }
 
-http::Response plainPage(int status, const QString& text) {
+// A short page of one message, with a link back (by default to the start).
+http::Response plainPage(int status, const QString& text, const QString& back = QStringLiteral("/"),
+                         const QString& backText = QStringLiteral("Mirante")) {
   http::Response r;
   r.status = status;
   r.contentType = kHtml;
   r.body = html::document({kMainTitle, {}},
                           html::banner(kSystemName) +
-                              QStringLiteral("<main><p id=\"mensagem\">%1</p><p><a href=\"/\">Mirante</a></p></main>\n")
-                                  .arg(html::escape(text)));
+                              QStringLiteral("<main><p id=\"mensagem\">%1</p><p>%2</p></main>\n")
+                                  .arg(html::escape(text), html::link(QStringLiteral("voltar"), back, backText)));
   return r;
 }
+
+http::Response searchBusyPage(const TUserSession& session) {
+  return plainPage(429,
+                   QStringLiteral("Uma pesquisa desta sessão ainda está em andamento. Aguarde o resultado e tente "
+                                  "novamente."),
+                   session.url(), QStringLiteral("voltar"));
+}
+
+http::Response searchTimeoutPage(const QString& back, std::chrono::milliseconds limit) {
+  return plainPage(503,
+                   QStringLiteral("A pesquisa passou do tempo limite de %1 s e foi interrompida. Tente um período "
+                                  "menor.")
+                       .arg((limit.count() + 999) / 1000),
+                   back, QStringLiteral("voltar"));
+}
+
+// A search under way: its session leased, the page it searches for, and
+// its answer, which goes once, by its end or by the time limit.
+struct SearchJob {
+  std::unique_ptr<SessionLease> lease;
+  std::shared_ptr<WebForm> page;
+  TListPage::Search search;
+  std::shared_ptr<http::LaterAnswer> answer;
+  std::chrono::milliseconds limit;
+  std::string address;
+  std::function<void(const std::string&)> beforeSearch;
+  std::atomic<bool> over{false};
+
+  void run() {
+    TUserSession& session = lease->session();
+    if (beforeSearch) beforeSearch(address);
+    // The data module is this search's alone: one search per session.
+    const TListPage::Outcome outcome = TListPage::run(search, session.dataModule());
+    TUserSession::Serving serving(session);
+    session.endSearch();
+    if (over.exchange(true)) return;  // the time-out page went instead
+    if (outcome.shows && session.activePage() == page) outcome.shows();
+    if (!outcome.alert.isEmpty()) session.alert(outcome.alert);
+    answer->send(withSecurityHeaders(redirect(session.url())));
+  }
+
+  void expire(bool ran) {
+    TUserSession& session = lease->session();
+    if (!ran) {
+      TUserSession::Serving serving(session);
+      session.endSearch();
+    }
+    if (!over.exchange(true)) answer->send(withSecurityHeaders(searchTimeoutPage(session.url(), limit)));
+  }
+
+  void cancel() { lease->session().dataModule().cancel(); }
+};
 
 // The pages of the HTTP layer's own refusals.
 http::Response refusalPage(int status) {
@@ -101,7 +163,8 @@ TIWServerController::TIWServerController(ServerOptions options)
         http::Limits limits = options_.limits;
         limits.threads = options_.threads;
         return limits;
-      }()) {
+      }()),
+      searches_(options_.searches) {
   installWebPrompt();
   if (!options_.clock) sessions_.startReaper(options_.reapInterval);
 }
@@ -123,27 +186,57 @@ http::Response TIWServerController::serve(const http::Request& request) {
   return response;
 }
 
+namespace {
+
+// Where a request goes: /s/<id>/<rest>, or nowhere in a session.
+struct SessionPath {
+  std::string id;
+  std::string_view rest;
+};
+
+std::optional<SessionPath> sessionPath(std::string_view path) {
+  if (path.substr(0, kSessionPrefix.size()) != kSessionPrefix || path.size() <= kSessionPrefix.size() + 64) return {};
+  const std::string_view id = path.substr(kSessionPrefix.size(), 64);
+  if (!isSessionId(id) || path[kSessionPrefix.size() + 64] != '/') return {};
+  return SessionPath{std::string(id), path.substr(kSessionPrefix.size() + 65)};
+}
+
+// A page's link "<page>/<control>" (for GET) or its form "<page>" (POST).
+std::optional<std::pair<std::string, std::string>> linkOf(std::string_view rest) {
+  const std::size_t slash = rest.find('/');
+  if (slash == std::string_view::npos || !isName(rest.substr(0, slash)) || !isName(rest.substr(slash + 1))) return {};
+  return std::pair{std::string(rest.substr(0, slash)), std::string(rest.substr(slash + 1))};
+}
+
+}  // namespace
+
 http::Response TIWServerController::route(const http::Request& request) {
   const std::string_view path = request.path;
-  const bool get = request.method == "GET", post = request.method == "POST", head = request.method == "HEAD";
-  if (const html::Resource* r = resourceAt(path); r && (get || head)) return resource(*r);
-  // HEAD: the headers of a page; no session is opened, held or changed.
-  if (head) {
-    http::Response r;
-    r.contentType = kHtml;
-    return r;
-  }
+  const bool get = request.method == "GET", post = request.method == "POST";
+  if (request.method == "HEAD") return head(request);
+  if (const html::Resource* r = resourceAt(path); r && get) return resource(*r);
   if (path == "/" && get) return openSession(request.clientAddress);
-  if (path.substr(0, kSessionPrefix.size()) == kSessionPrefix && path.size() > kSessionPrefix.size() + 64 &&
-      isSessionId(path.substr(kSessionPrefix.size(), 64)) && path[kSessionPrefix.size() + 64] == '/') {
-    const std::string id(path.substr(kSessionPrefix.size(), 64));
-    const std::string_view rest = path.substr(kSessionPrefix.size() + 65);
-    const std::size_t slash = rest.find('/');
-    if (rest.empty() && get) return showPage(id);
-    if (slash == std::string_view::npos && isName(rest) && post)
-      return event(id, std::string(rest), field(request, "evento"), formFields(request));
-    if (slash != std::string_view::npos && isName(rest.substr(0, slash)) && isName(rest.substr(slash + 1)) && get)
-      return event(id, std::string(rest.substr(0, slash)), std::string(rest.substr(slash + 1)), {});
+  if (const auto at = sessionPath(path)) {
+    if (at->rest.empty() && get) return showPage(at->id);
+    if (isName(at->rest) && post)
+      return event(request, at->id, std::string(at->rest), field(request, "evento"), formFields(request));
+    if (const auto link = linkOf(at->rest); link && get) return event(request, at->id, link->first, link->second, {});
+  }
+  return plainPage(404, QStringLiteral("Página não encontrada."));
+}
+
+// What GET would answer, without opening, holding or changing a session:
+// the start answers with the main page's headers, a session's page or link
+// with its own (or the way back to the start when the session is unknown).
+http::Response TIWServerController::head(const http::Request& request) {
+  const std::string_view path = request.path;
+  if (const html::Resource* r = resourceAt(path)) return resource(*r);
+  http::Response page;
+  page.contentType = kHtml;
+  if (path == "/") return page;
+  if (const auto at = sessionPath(path); at && (at->rest.empty() || linkOf(at->rest))) {
+    if (!sessions_.exists(at->id)) return redirect(QStringLiteral("/"));
+    return at->rest.empty() ? page : redirect(QStringLiteral("/s/") + QString::fromStdString(at->id) + u'/');
   }
   return plainPage(404, QStringLiteral("Página não encontrada."));
 }
@@ -183,21 +276,48 @@ http::Response TIWServerController::showPage(const std::string& id) {
   return r;
 }
 
-http::Response TIWServerController::event(const std::string& id, const std::string& page, const std::string& control,
+http::Response TIWServerController::event(const http::Request& request, const std::string& id,
+                                          const std::string& page, const std::string& control,
                                           const FormFields& fields) {
   std::unique_ptr<SessionHold> hold = sessions_.hold(id);
   if (!hold) return redirect(QStringLiteral("/"));
   TUserSession& session = hold->session();
   WebForm& form = session.activeForm();
-  if (form.name() == page) form.click(control, fields, session);
+  if (form.name() != page) return redirect(session.url());
+  if (auto* list = dynamic_cast<TListPage*>(&form); list && control == "IWButton1") {
+    if (session.searching()) return searchBusyPage(session);
+    std::optional<TListPage::Search> search = list->IWButton1Click(fields, session);
+    if (!search) return redirect(session.url());
+    session.beginSearch();
+    auto job = std::make_shared<SearchJob>();
+    job->lease = sessions_.lease(*hold);
+    job->page = session.activePage();
+    job->search = std::move(*search);
+    job->answer = request.answerLater();
+    job->limit = searches_.limits().timeLimit;
+    job->beforeSearch = options_.beforeSearch;
+    job->address = request.clientAddress;
+    if (searches_.submit({request.clientAddress, [job] { job->run(); }, [job] { job->cancel(); },
+                          [job](bool ran) { job->expire(ran); }}))
+      return {};  // answered by the job
+    session.endSearch();  // the server is stopping
+    job->answer->send(refusalPage(503));
+    return {};
+  }
+  form.click(control, fields, session);
   return redirect(session.url());
 }
 
 int TIWServerController::start() {
   port_ = server_.start(options_.bindAddress, options_.port);
+  if (options_.summaries) merger_ = std::make_unique<SummaryMerger>(options_.summaries, options_.mergeInterval);
   return port_;
 }
 
-void TIWServerController::stop() { server_.stop(); }
+void TIWServerController::stop() {
+  merger_.reset();
+  searches_.stop();
+  server_.stop();
+}
 
 }  // namespace vexo::mirante

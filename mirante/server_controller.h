@@ -11,16 +11,21 @@
 //
 // Events of a page the session no longer shows are ignored; an unknown or
 // ended session goes back to "/". Every event answers with a redirect to
-// the session's page, so a reload never repeats it. HEAD answers the
-// headers of a page without reaching the application: it opens no session
-// and changes none.
+// the session's page, so a reload never repeats it. A "Procurar" runs its
+// search on the search queue (search_queue.h), one at a time per session
+// (a second one meanwhile gets a short page), and the redirect follows
+// its end. HEAD answers what GET would, without its effects: it opens no
+// session and changes none.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "mirante/http_server.h"
+#include "mirante/search_queue.h"
 #include "mirante/session_registry.h"
 #include "mirante/settings.h"
+#include "mirante/summary_merger.h"
 #include "mirante/web_form.h"
 
 namespace vexo::mirante {
@@ -36,6 +41,13 @@ struct ServerOptions {
   int threads = 8;
   http::Limits limits;  // its thread count is `threads`
   SessionRegistry::Clock clock;  // tests: a clock of their own, no reaper thread
+  SearchLimits searches;
+  // Tests: runs on the search thread as each search starts, with its client address.
+  std::function<void(const std::string& address)> beforeSearch;
+  // The database whose daily summaries the server folds every
+  // `mergeInterval` (summary_merger.h); none: no merging.
+  SummaryMerger::Database summaries;
+  std::chrono::milliseconds mergeInterval = std::chrono::seconds(30);
 };
 
 class TIWServerController {
@@ -57,14 +69,17 @@ class TIWServerController {
  private:
   http::Response serve(const http::Request& request);
   http::Response route(const http::Request& request);
+  http::Response head(const http::Request& request);
   http::Response openSession(const std::string& address);
   http::Response showPage(const std::string& id);
-  http::Response event(const std::string& id, const std::string& page, const std::string& control,
-                       const FormFields& fields);
+  http::Response event(const http::Request& request, const std::string& id, const std::string& page,
+                       const std::string& control, const FormFields& fields);
 
   ServerOptions options_;
   SessionRegistry sessions_;
   http::Server server_;  // goes before the sessions
+  SearchQueue searches_;  // goes before the sessions its searches lease
+  std::unique_ptr<SummaryMerger> merger_;
   int port_ = 0;
 };
 

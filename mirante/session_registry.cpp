@@ -37,15 +37,20 @@ bool isSessionId(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+SessionLease::SessionLease(SessionRegistry& registry, std::shared_ptr<TUserSession> session)
+    : registry_(registry), session_(std::move(session)) {}
+
+SessionLease::~SessionLease() { registry_.release(session_->id()); }
+
 SessionHold::SessionHold(SessionRegistry& registry, std::shared_ptr<TUserSession> session)
-    : session_(std::move(session)), release_{registry, session_->id()}, serving_(*session_) {}
+    : lease_(registry, std::move(session)), serving_(lease_.session()) {}
 
-SessionHold::Release::~Release() { registry.release(id); }
-
-SessionRegistry::SessionRegistry(int maxSessions, std::chrono::milliseconds timeout, Clock clock, int maxPerAddress)
+SessionRegistry::SessionRegistry(int maxSessions, std::chrono::milliseconds timeout, Clock clock, int maxPerAddress,
+                                 std::chrono::milliseconds freshTimeout)
     : maxSessions_(maxSessions),
       maxPerAddress_(maxPerAddress > 0 ? std::min(maxPerAddress, maxSessions) : maxSessions),
       timeout_(timeout),
+      freshTimeout_(std::min(freshTimeout, timeout)),
       clock_(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })) {}
 
 SessionRegistry::~SessionRegistry() {
@@ -57,18 +62,41 @@ SessionRegistry::~SessionRegistry() {
   }
 }
 
+std::chrono::milliseconds SessionRegistry::timeoutOf(const Entry& entry) const {
+  return entry.session->hasSearched() ? timeout_ : freshTimeout_;
+}
+
+void SessionRegistry::erase(std::unordered_map<std::string, Entry>::iterator at,
+                            std::vector<std::shared_ptr<TUserSession>>& ending) {
+  if (--perAddress_[at->second.address] <= 0) perAddress_.erase(at->second.address);
+  ending.push_back(std::move(at->second.session));
+  sessions_.erase(at);
+}
+
+bool SessionRegistry::giveWay(const std::string* address, std::vector<std::shared_ptr<TUserSession>>& ending) {
+  auto oldest = sessions_.end();
+  for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+    const Entry& e = it->second;
+    if (e.holds > 0 || e.session->hasSearched() || (address && e.address != *address)) continue;
+    if (oldest == sessions_.end() || e.lastUse < oldest->second.lastUse) oldest = it;
+  }
+  if (oldest == sessions_.end()) return false;
+  erase(oldest, ending);
+  return true;
+}
+
 std::unique_ptr<SessionHold> SessionRegistry::create(const std::string& address, bool* addressFull) {
   std::shared_ptr<TUserSession> session;
+  std::vector<std::shared_ptr<TUserSession>> ending;  // closed after the lock
   int open = 0;
   {
     std::lock_guard lock(mutex_);
-    const bool full = int(sessions_.size()) >= maxSessions_;
-    const bool fromAddress = !full && perAddress_[address] >= maxPerAddress_;
+    const bool full = int(sessions_.size()) >= maxSessions_ && !giveWay(nullptr, ending);
+    const auto counted = perAddress_.find(address);
+    const bool fromAddress = !full && counted != perAddress_.end() && counted->second >= maxPerAddress_ &&
+                             !giveWay(&address, ending);
     if (addressFull) *addressFull = fromAddress;
-    if (full || fromAddress) {
-      if (perAddress_[address] == 0) perAddress_.erase(address);
-      return nullptr;
-    }
+    if (full || fromAddress) return nullptr;
     std::string id;
     do id = newSessionId();
     while (sessions_.count(id));
@@ -77,6 +105,7 @@ std::unique_ptr<SessionHold> SessionRegistry::create(const std::string& address,
     ++perAddress_[address];
     open = int(sessions_.size());
   }
+  if (!ending.empty()) consoleLog(QStringLiteral("uma sessão que nunca pesquisou deu lugar a uma nova"));
   consoleLog(QStringLiteral("sessão iniciada (%1 aberta(s))").arg(open));
   return std::make_unique<SessionHold>(*this, std::move(session));
 }
@@ -91,6 +120,19 @@ std::unique_ptr<SessionHold> SessionRegistry::hold(std::string_view id) {
     session = found->second.session;
   }
   return std::make_unique<SessionHold>(*this, std::move(session));
+}
+
+std::unique_ptr<SessionLease> SessionRegistry::lease(const SessionHold& hold) {
+  {
+    std::lock_guard lock(mutex_);
+    ++sessions_.at(hold.shared()->id()).holds;  // the hold keeps it there
+  }
+  return std::make_unique<SessionLease>(*this, hold.shared());
+}
+
+bool SessionRegistry::exists(std::string_view id) const {
+  std::lock_guard lock(mutex_);
+  return sessions_.count(std::string(id)) > 0;
 }
 
 void SessionRegistry::release(const std::string& id) {
@@ -108,13 +150,9 @@ int SessionRegistry::reapExpired() {
     std::lock_guard lock(mutex_);
     const auto now = clock_();
     for (auto it = sessions_.begin(); it != sessions_.end();) {
-      if (it->second.holds == 0 && now - it->second.lastUse >= timeout_) {
-        if (--perAddress_[it->second.address] <= 0) perAddress_.erase(it->second.address);
-        ending.push_back(std::move(it->second.session));
-        it = sessions_.erase(it);
-      } else {
-        ++it;
-      }
+      const auto next = std::next(it);
+      if (it->second.holds == 0 && now - it->second.lastUse >= timeoutOf(it->second)) erase(it, ending);
+      it = next;
     }
     open = int(sessions_.size());
   }

@@ -3,7 +3,10 @@
 // the requests it is serving. New sessions stop at a ceiling, and at a
 // lower one per client address, so one careless client cannot take them
 // all; a session without requests for the time-out ends, and with it its
-// database connection.
+// database connection. A session that never searched holds little of
+// value: it ends after `freshTimeout` already, and at a ceiling the one of
+// them idle longest gives way to the new session, so a crowd of bare
+// visits cannot lock the users out.
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -12,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "mirante/user_session.h"
 
@@ -24,24 +28,34 @@ bool isSessionId(std::string_view text);
 
 class SessionRegistry;
 
-// One request's hold on its session: it keeps the session alive and not
-// expiring, waits for the session's earlier requests, and makes it the
-// thread's current session. The session's last use is the end of the hold.
+// Keeps a session alive and not expiring (a request, a search under way).
+// The session's last use is the end of the lease.
+class SessionLease {
+ public:
+  SessionLease(SessionRegistry& registry, std::shared_ptr<TUserSession> session);
+  ~SessionLease();
+  SessionLease(const SessionLease&) = delete;
+  SessionLease& operator=(const SessionLease&) = delete;
+  TUserSession& session() { return *session_; }
+  const std::shared_ptr<TUserSession>& shared() const { return session_; }
+
+ private:
+  SessionRegistry& registry_;
+  std::shared_ptr<TUserSession> session_;
+};
+
+// One request's hold on its session: a lease that also waits for the
+// session's earlier requests and makes it the thread's current session.
 class SessionHold {
  public:
   SessionHold(SessionRegistry& registry, std::shared_ptr<TUserSession> session);
   SessionHold(const SessionHold&) = delete;
   SessionHold& operator=(const SessionHold&) = delete;
-  TUserSession& session() { return *session_; }
+  TUserSession& session() { return lease_.session(); }
+  const std::shared_ptr<TUserSession>& shared() const { return lease_.shared(); }
 
  private:
-  struct Release {
-    SessionRegistry& registry;
-    std::string id;
-    ~Release();
-  };
-  std::shared_ptr<TUserSession> session_;  // destroyed last: after the release
-  Release release_;
+  SessionLease lease_;
   TUserSession::Serving serving_;  // unlocked first
 };
 
@@ -51,22 +65,29 @@ class SessionRegistry {
 
   // `clock` defaults to the steady clock; tests pass their own.
   // `maxPerAddress` 0: the whole ceiling.
-  SessionRegistry(int maxSessions, std::chrono::milliseconds timeout, Clock clock = {}, int maxPerAddress = 0);
+  SessionRegistry(int maxSessions, std::chrono::milliseconds timeout, Clock clock = {}, int maxPerAddress = 0,
+                  std::chrono::milliseconds freshTimeout = std::chrono::minutes(1));
   ~SessionRegistry();
   SessionRegistry(const SessionRegistry&) = delete;
   SessionRegistry& operator=(const SessionRegistry&) = delete;
 
   // A new session of a client address, held for the request that opens it;
-  // nothing when the ceiling, or the address's, is reached (then
-  // `addressFull` tells which).
+  // at a ceiling (the whole one or the address's) an idle session that
+  // never searched gives way to it (of the same address for the address's
+  // ceiling). Nothing when none can: then `addressFull` tells which
+  // ceiling it was.
   std::unique_ptr<SessionHold> create(const std::string& address = {}, bool* addressFull = nullptr);
   // The session of an id, held for one request; nothing when the id is
   // unknown or its session ended.
   std::unique_ptr<SessionHold> hold(std::string_view id);
+  // The same session leased for longer than the hold (a search).
+  std::unique_ptr<SessionLease> lease(const SessionHold& hold);
+  // Whether the id names an open session; touches nothing of it.
+  bool exists(std::string_view id) const;
 
-  // Ends the sessions that served no request for the time-out. Their
-  // connections close here, unless a request still holds them (then when
-  // it ends).
+  // Ends the sessions that served no request for the time-out (the short
+  // one for a session that never searched). Their connections close here,
+  // unless a request still holds them (then when it ends).
   int reapExpired();
   // Reaps on a thread of its own, every `interval`, until destroyed.
   void startReaper(std::chrono::milliseconds interval);
@@ -77,7 +98,7 @@ class SessionRegistry {
   std::chrono::milliseconds timeout() const { return timeout_; }
 
  private:
-  friend class SessionHold;
+  friend class SessionLease;
   struct Entry {
     std::shared_ptr<TUserSession> session;
     std::chrono::steady_clock::time_point lastUse;
@@ -86,10 +107,16 @@ class SessionRegistry {
   };
   void release(const std::string& id);
   void stopReaper();
+  std::chrono::milliseconds timeoutOf(const Entry& entry) const;
+  // Under the lock: ends the idle never-searched session of the address
+  // (any address when empty) idle longest, into `ending`; false when none.
+  bool giveWay(const std::string* address, std::vector<std::shared_ptr<TUserSession>>& ending);
+  void erase(std::unordered_map<std::string, Entry>::iterator at, std::vector<std::shared_ptr<TUserSession>>& ending);
 
   const int maxSessions_;
   const int maxPerAddress_;
   const std::chrono::milliseconds timeout_;
+  const std::chrono::milliseconds freshTimeout_;
   const Clock clock_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, Entry> sessions_;

@@ -18,6 +18,8 @@ MiranteSettings readMiranteSettings(const Config& config) {
   const long long perAddress = config.readInteger("MIRANTE", "MaxSessoesPorEndereco", kDefaultMaxSessionsPerAddress);
   s.maxSessionsPerAddress =
       std::min(s.maxSessions, perAddress >= 1 && perAddress <= 10000 ? int(perAddress) : kDefaultMaxSessionsPerAddress);
+  const long long limit = config.readInteger("MIRANTE", "TempoLimitePesquisa", kDefaultSearchTimeLimitSeconds);
+  s.searchTimeLimitSeconds = limit >= 1 && limit <= 3600 ? int(limit) : kDefaultSearchTimeLimitSeconds;
   return s;
 }
 

@@ -6,6 +6,7 @@
 //   EnderecoWeb  the web address in the main page's footer
 //   MaxSessoes   how many browser sessions (database connections) at once
 //   MaxSessoesPorEndereco  how many of them one client address may hold
+//   TempoLimitePesquisa    seconds a search may take before it is ended
 #include <QString>
 
 #include "shared/config/config_file.h"
@@ -18,10 +19,12 @@ struct MiranteSettings {
   QString webAddress;
   int maxSessions = 0;
   int maxSessionsPerAddress = 0;  // at most maxSessions
+  int searchTimeLimitSeconds = 0;
 };
 
 inline constexpr int kDefaultMaxSessions = 50;
 inline constexpr int kDefaultMaxSessionsPerAddress = 10;
+inline constexpr int kDefaultSearchTimeLimitSeconds = 10;
 
 MiranteSettings readMiranteSettings(const Config& config);
 

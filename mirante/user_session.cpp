@@ -31,7 +31,12 @@ WebForm& TUserSession::activeForm() {
   return *formMain_;
 }
 
-void TUserSession::show(std::unique_ptr<WebForm> page) { page_ = std::move(page); }
+void TUserSession::show(std::shared_ptr<WebForm> page) { page_ = std::move(page); }
+
+void TUserSession::beginSearch() {
+  searching_ = true;
+  searched_ = true;
+}
 
 void TUserSession::closePage() { page_.reset(); }
 

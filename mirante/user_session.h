@@ -7,6 +7,7 @@
 // session is the calling thread's current session (DataModule1()).
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,10 +37,19 @@ class TUserSession {
   TformMain& formMain() { return *formMain_; }
   // The page the session shows: the list page opened last, else the main page.
   WebForm& activeForm();
+  // The same, shared with a search under way.
+  std::shared_ptr<WebForm> activePage() const { return page_; }
   // A list page opened from the main page (a new one on every click).
-  void show(std::unique_ptr<WebForm> page);
+  void show(std::shared_ptr<WebForm> page);
   // Frees the list page; the main page shows again.
   void closePage();
+
+  // One search at a time (under the session's lock). A session that
+  // searched once keeps its place longer.
+  bool searching() const { return searching_; }
+  void beginSearch();
+  void endSearch() { searching_ = false; }
+  bool hasSearched() const { return searched_; }
 
   // Alerts for the next page shown (errors, refused input).
   void alert(const QString& text) { alerts_ << text; }
@@ -68,8 +78,10 @@ class TUserSession {
   std::mutex mutex_;
   TDataModule1 dataModule_;
   std::unique_ptr<TformMain> formMain_;
-  std::unique_ptr<WebForm> page_;
+  std::shared_ptr<WebForm> page_;
   QStringList alerts_;
+  bool searching_ = false;
+  std::atomic<bool> searched_{false};  // the registry reads it under its own lock
 };
 
 }  // namespace vexo::mirante

@@ -108,15 +108,6 @@ std::optional<ConnectionParams> FreshDatabase::server() const {
   return p;
 }
 
-void removeSummaries(const Attachment& attachment) {
-  for (const char* ddl : {"drop trigger AIUD_RESUMO_BICOENC", "drop trigger AIUD_RESUMO_PEDIDOS_ITENS",
-                          "drop procedure RESUMO_BICOENC_SOMA", "drop procedure RESUMO_PEDIDOS_ITENS_SOMA",
-                          "drop table RESUMO_BICOENC", "drop table RESUMO_PEDIDOS_ITENS",
-                          "drop index IX_PEDIDOS_ITENS_DATAHORA"}) {
-    Transaction t(attachment);
-    t.executeDdl(ddl);
-    t.commit();
-  }
-}
+void removeSummaries(const Attachment& attachment) { dropSummaries(attachment); }
 
 }  // namespace vexo::db::testing

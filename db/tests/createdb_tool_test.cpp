@@ -138,6 +138,37 @@ TEST(CreateDbTool, UpgradeAddsAndFillsTheSummariesOnce) {
   EXPECT_EQ(runTool({"--upgrade", "--force", path}), 2);
 }
 
+// --compact folds the triggers' rows of a day into one, the sums unchanged.
+TEST(CreateDbTool, CompactFoldsTheSummaries) {
+  vexo::db::testing::FreshDatabase fresh;
+  const QString path = QString::fromStdString(fresh.file().string());
+  auto summaries = [&] {
+    Attachment db = Attachment::connect(fresh.embedded());
+    Transaction tr(db);
+    const Row r = *tr.selectOne("select count(*), sum(OPERACOES), sum(LITROS) from RESUMO_BICOENC");
+    const QString seen = r[0].toString() + u' ' + r[1].toString() + u' ' + r[2].toString();
+    tr.commit();
+    db.close();
+    return seen;
+  };
+  {
+    Attachment db = Attachment::connect(fresh.embedded());
+    for (int i = 0; i < 3; ++i) {
+      Transaction tr(db);
+      tr.execute("insert into BICOENC (ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, NIVEL_PRECO, LITROS, DATAHORA) "
+                 "values (1, 1, 1, 1, 1, 10, '2024-03-10 08:00')");
+      tr.commit();
+    }
+    db.close();
+  }
+  EXPECT_EQ(summaries(), "3 3 30.000");
+  QString output;
+  ASSERT_EQ(runTool({"--compact", path}, &output), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("1 day(s) folded")) << output.toStdString();
+  EXPECT_EQ(summaries(), "1 3 30.000");
+  EXPECT_EQ(runTool({"--compact", "--upgrade", path}), 2);
+}
+
 // The island's reservations on a database made before them.
 TEST(CreateDbTool, UpgradeAddsTheIslandReservationsOnce) {
   vexo::db::testing::FreshDatabase fresh;

@@ -94,7 +94,7 @@ class RoadOfAFueling : public ::testing::Test {
     QTest::keyClick(sale.DBLookupComboBox1, Qt::Key_Return);
     testing::ModalWatch picker([&](QWidget* modal) {
       if (auto* p = qobject_cast<ilha::TVendaBicoEnc_TempListFrm*>(modal)) {
-        waitingListed = p->QryBicoEnc_Temp->dataset()->rowCount();
+        waitingListed = p->QryBicoEnc_Temp->dataset()->fetchedRowCount();
         QTest::keyClick(p->Edit2, Qt::Key_F1);
       }
     });

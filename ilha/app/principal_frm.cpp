@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ilha/app/cash_session.h"
+#include "ilha/sale/sale_closing.h"
 #include "ilha/app/printer_menu.h"
 #include "ilha/app/start_of_day.h"
 #include "ilha/sale/venda_frm.h"
@@ -229,6 +230,11 @@ void TPrincipalFrm::FormShow() {
   for (std::size_t i = 0; i < menu.size(); ++i)
     menuAction(menu[i].name)->setVisible(printerEntryShown(settings_.printer.model, i));
   findChild<QAction*>("ImpressoraMnu")->setVisible(true);
+
+  // Sales a crash or a lost connection left between their coupon and their
+  // booking: booked once or released, by what the printer says.
+  if (dm_.connected())
+    SaleClosing({&dm_, dispatcher_.get(), settings_.codPdv, settings_.defaultTaxName, {}}).settlePending();
 }
 
 void TPrincipalFrm::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,8 @@
 #include "ilha/printer/bematech_fi1_library.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+
 #include "platform/os/paths.h"
 
 namespace vexo::ilha {
@@ -11,8 +14,12 @@ const char* const kEntryPoints[] = {"IniPortaStr", "FormataTX", "FechaPorta", "S
 
 }  // namespace
 
+// Beside the configuration (the program directory, which VEXO_PROGRAM_DIR
+// may move), else beside the program itself, where the build puts it.
 QString bematechFi1LibraryPath() {
-  return QString::fromStdString((os::programDirectory() / "libMp20Fi32.so").string());
+  const QString configured = QString::fromStdString((os::programDirectory() / "libMp20Fi32.so").string());
+  if (QFileInfo::exists(configured)) return configured;
+  return QCoreApplication::applicationDirPath() + "/libMp20Fi32.so";
 }
 
 LoadedBematechFi1Library::LoadedBematechFi1Library(QString path, Observer observer)

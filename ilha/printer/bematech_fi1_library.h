@@ -26,7 +26,8 @@ class BematechFi1Library {
   virtual int Le_Variaveis(QString& texto) = 0;
 };
 
-// The library file beside the program: libMp20Fi32.so.
+// The library file libMp20Fi32.so: in the program directory when it is
+// there, else beside the executable.
 QString bematechFi1LibraryPath();
 
 class LoadedBematechFi1Library final : public BematechFi1Library {

@@ -17,4 +17,9 @@ PrinterSettings readPrinterSettings(const Config& config) {
   return s;
 }
 
+QString couponMessage(const PrinterSettings& settings, const Config& config) {
+  if (settings.model == kBematechFi2) return settings.promotionalMessage;
+  return config.readString("ECF", "MsgP", maker::kPromoWithSite);
+}
+
 }  // namespace vexo::ilha

@@ -26,4 +26,10 @@ struct PrinterSettings {
 
 PrinterSettings readPrinterSettings(const Config& config);
 
+// The promotional line a coupon closes with: the FI II's is the one read at
+// start (empty while EnableMsgP is off); the FI and Sweda coupons read
+// [ECF] MsgP from the configuration file as they print, whatever
+// EnableMsgP says.
+QString couponMessage(const PrinterSettings& settings, const Config& config);
+
 }  // namespace vexo::ilha

@@ -111,16 +111,16 @@ void TVendaBicoEnc_TempListFrm::changeEvent(QEvent* event) {
 void TVendaBicoEnc_TempListFrm::AtualizaTela() {
   ui::BusyCursor busy;
   // The fuelings already in the order stay out; each is a parameter.
-  QString statement = "select * from BICOENC_TEMP where COD_BICOENC_TEMP > 0";
+  QString conditions = "where COD_BICOENC_TEMP > 0";
   db::Params params;
   const auto& rows = sale_.order().rows();
   for (int i = 0; i < int(rows.size()); ++i) {
     const QString code = rows[i].sub[sub::CodBicoEncTemp];
     if (code.isEmpty()) continue;
-    statement += "\nand COD_BICOENC_TEMP <> :COD_BICOENC_TEMP" + QString::number(i);
+    conditions += "\nand COD_BICOENC_TEMP <> :COD_BICOENC_TEMP" + QString::number(i);
     params.set("COD_BICOENC_TEMP" + QString::number(i), code.toInt());
   }
-  QryBicoEnc_Temp->open(statement, LastSort, params);
+  QryBicoEnc_Temp->open("select * from BICOENC_TEMP " + conditions, LastSort, params);
 
   waiting_.fill(false);
   db::Statement pumps(sale_.context().dm->IBTransaction1(),
@@ -130,9 +130,11 @@ void TVendaBicoEnc_TempListFrm::AtualizaTela() {
     const int n = pump["ID_BOMBA"].toInt();
     if (n >= 1 && n <= kPumpBoxes) BoxBomba[n - 1]->show();
   }
-  const data::Dataset* fuelings = QryBicoEnc_Temp->dataset();
-  for (int r = 0; r < fuelings->rowCount(); ++r) {
-    const int n = fuelings->fieldAt(r, "ID_BOMBA").toInt();
+  // The pumps with a waiting fueling, from every row the grid may show (the
+  // grid reads its rows as it scrolls).
+  for (const db::Row& fueling :
+       sale_.context().dm->IBTransaction1().select("select distinct ID_BOMBA from BICOENC_TEMP " + conditions, params)) {
+    const int n = fueling[0].toInt();
     if (n >= 1 && n <= kPumpBoxes) waiting_[n - 1] = true;
   }
   for (int i = 0; i < kPumpBoxes; ++i) Estado[i]->setPixmap(pumpPicture(waiting_[i]));

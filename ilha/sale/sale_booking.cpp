@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QSysInfo>
+
+#include "platform/os/paths.h"
 #include "shared/db/error.h"
 #include "shared/text/format.h"
 #include "shared/util/clock.h"
@@ -180,12 +183,16 @@ void readSale(const QString& text, Reservation& r) {
 
 }  // namespace
 
+QString islandName() {
+  return (QSysInfo::machineHostName() + ":" + QString::fromStdString(os::programDirectory().string())).left(255);
+}
+
 std::vector<Reservation> reservationsOf(const db::Attachment& attachment, int codPdv) {
   db::Transaction t(attachment);
   std::vector<Reservation> found;
   for (const db::Row& row : t.select("select COD_ILHA_RESERVA, MODELO_ECF, COO_ESPERADO, PEDIDO from ILHA_RESERVA "
-                                     "where CODPDV = :CODPDV order by COD_ILHA_RESERVA",
-                                     {{"CODPDV", codPdv}})) {
+                                     "where CODPDV = :CODPDV and ESTACAO = :ESTACAO order by COD_ILHA_RESERVA",
+                                     {{"CODPDV", codPdv}, {"ESTACAO", islandName()}})) {
     Reservation r;
     r.key = row[0].toInt();
     r.printerModel = row[1].toInt();
@@ -195,6 +202,16 @@ std::vector<Reservation> reservationsOf(const db::Attachment& attachment, int co
   }
   t.commit();
   return found;
+}
+
+bool takeReservation(db::Transaction& t, int key) {
+  try {
+    return t.selectOne("select COD_ILHA_RESERVA from ILHA_RESERVA where COD_ILHA_RESERVA = :K with lock", {{"K", key}})
+        .has_value();
+  } catch (const db::DbError& e) {
+    if (e.isLockConflict()) return false;
+    throw;
+  }
 }
 
 void releaseReservation(const db::Attachment& attachment, int key) {
@@ -224,10 +241,11 @@ void SaleBooking::reserve(int printerModel, std::optional<int> expectedCoo) {
   try {
     checkSale();
     const int key = transaction_
-                        .executeReturning("insert into ILHA_RESERVA (CODPDV, MODELO_ECF, COO_ESPERADO, DATAHORA, "
-                                          "PEDIDO) values (:CODPDV, :MODELO, :COO, :DATAHORA, :PEDIDO) "
-                                          "returning COD_ILHA_RESERVA",
+                        .executeReturning("insert into ILHA_RESERVA (CODPDV, ESTACAO, MODELO_ECF, COO_ESPERADO, "
+                                          "DATAHORA, PEDIDO) values (:CODPDV, :ESTACAO, :MODELO, :COO, :DATAHORA, "
+                                          ":PEDIDO) returning COD_ILHA_RESERVA",
                                           {{"CODPDV", sale_.codPdv},
+                                           {"ESTACAO", islandName()},
                                            {"MODELO", printerModel},
                                            {"COO", expectedCoo ? db::Value(*expectedCoo) : db::Value()},
                                            {"DATAHORA", clock().now()},
@@ -239,6 +257,9 @@ void SaleBooking::reserve(int printerModel, std::optional<int> expectedCoo) {
     }
     transaction_.commit();
     reservation_ = key;
+    // Held until the booking: no settlement takes a sale that may be printing.
+    transaction_.start();
+    takeReservation(transaction_, key);
   } catch (...) {
     transaction_.rollback();
     throw;

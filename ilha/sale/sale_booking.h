@@ -58,8 +58,13 @@ struct Reservation {
   SaleToBook sale(int codPdv) const { return {&order, attendant, paymentKind, customerLabel, codPdv}; }
 };
 
-// The reservations of a point of sale, oldest first.
+// The island a reservation belongs to: this machine and program folder.
+QString islandName();
+// The reservations this island left at its point of sale, oldest first.
 std::vector<Reservation> reservationsOf(const db::Attachment& attachment, int codPdv);
+// Takes the reservation for settling: false while the island that made it
+// holds it (its coupon may be printing), or when it is gone.
+bool takeReservation(db::Transaction& transaction, int key);
 // Drops a reservation (its sale was not printed): what it held is free again.
 void releaseReservation(const db::Attachment& attachment, int key);
 
@@ -70,7 +75,8 @@ class SaleBooking {
   SaleBooking(const SaleBooking&) = delete;
   SaleBooking& operator=(const SaleBooking&) = delete;
 
-  // Checks the session and the values and commits the reservation. Throws
+  // Checks the session and the values and commits the reservation, then
+  // holds it locked until book() or the end of this object. Throws
   // SaleRefused (nothing kept) when the sale cannot be booked: a fueling or
   // serial unit sold or held by another island, the session closed. Other
   // failures (the database) throw DbError.

@@ -5,6 +5,8 @@
 #include "ilha/sale/sale_booking.h"
 #include "ilha/sale/sale_catalog.h"
 #include "ilha/sale/sale_settlement.h"
+#include "shared/config/config_file.h"
+#include "shared/config/secret.h"
 #include "shared/log/audit_log.h"
 #include "shared/text/format.h"
 #include "shared/ui/prompt.h"
@@ -63,7 +65,9 @@ CouponInput SaleClosing::couponInput(const SaleToClose& sale) {
   c.paymentIndex = sale.paymentKind;
   c.paymentText = paymentText(sale.paymentKind);
   c.attendant = sale.attendantName;
-  if (setup_.dispatcher) c.message = setup_.dispatcher->settings().promotionalMessage;
+  if (setup_.dispatcher)
+    c.message = couponMessage(setup_.dispatcher->settings(),
+                              Config(QString::fromStdString(config::defaultConfigFile().string())));
   return c;
 }
 

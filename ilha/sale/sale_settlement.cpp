@@ -14,6 +14,9 @@ Settled SaleSettlement::settle() {
   bool printerRead = false;
   for (const Reservation& r : reservationsOf(attachment_, codPdv_)) {
     const QString which = QString("reserva %1 (COO esperado %2)").arg(r.key).arg(r.expectedCoo.value_or(0));
+    db::Transaction taken(attachment_);
+    if (!takeReservation(taken, r.key)) continue;  // its sale is under way
+    taken.rollback();  // the booking or the release below takes it again
     if (!r.expectedCoo) {
       releaseReservation(attachment_, r.key);
       ++settled.released;

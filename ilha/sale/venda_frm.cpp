@@ -607,6 +607,7 @@ bool TVendaFrm::quantityKey(int key) {
   if (product_->enableNumSerie == 1 && CurrencyEdit5->value() != Decimal::fromInt(1)) {
     ui::prompt().message("Atenção", "Só Pode ser vendido um Produto com Nº de Série de cada vez.", Icon::Information);
     CurrencyEdit5->setValue(Decimal::fromInt(1));
+    CurrencyEdit5Change();  // the line goes on with the one unit
   }
   if (CurrencyEdit5->text().trimmed().isEmpty()) {
     passingMessage(kValidQuantity);

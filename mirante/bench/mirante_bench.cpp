@@ -2,28 +2,41 @@
 //
 // A fresh station database on the local Firebird server gets a month of
 // movement (March 2024: --month-fuelings, 100,000 by default, and a fifth
-// as many sale items). Then:
-//   1. pages: --sessions browser sessions at once (20) each search the
-//      whole month on the fuelings page (by product, attendant, pump), on
-//      the sales page and an empty period, --rounds times; median and 95th
-//      percentile per page, and each page's ratio to the empty-period page;
+// as many sale items), written by 10 connections at once through the
+// summary triggers, as the station's programs write it. Then:
+//   1. the summaries folded (the web monitor's merge), then pages:
+//      --sessions browser sessions at once (20), each from an address of
+//      its own, search the whole month on the fuelings page (by product,
+//      attendant, pump), on the sales page and an empty period, --rounds
+//      times; median and 95th percentile per page, the ratio to the
+//      empty-period page, and the p95 of all searches;
 //   2. the same after eleven more months of history around March
-//      (--history-fuelings, 900,000: a year of 1,000,000);
-//   3. the sales statement over the raw items of the year, with and
+//      (--history-fuelings, 900,000: a year of 1,000,000), written the same
+//      way; the month's statements over the summaries as the writers left
+//      them, after the merge, and filled in bulk (the best case);
+//   3. a user's pages while one session floods 12 parallel year-wide
+//      searches (01/01/0001 to 31/12/9999);
+//   4. the sales statement over the raw items of the year, with and
 //      without IX_PEDIDOS_ITENS_DATAHORA, beside the summaries' one;
-//   4. the summaries' triggers: recordings as the forecourt monitor makes
+//   5. the summaries' triggers: recordings as the forecourt monitor makes
 //      them (fueling, its waiting copy, stock and tank, commit), and bare
 //      fueling inserts, with the triggers on and off;
-//   5. hostile clients: a browser's page while 40 connections send one
+//   6. hostile clients: a browser's page while 40 connections send one
 //      header line a second, and the server's memory while 8 connections
 //      send 2 million header lines each.
-// Goals: 95th percentile under 200 ms for every page, flat from a month to
-// a year; triggers under 10 % of the recording; the browser's page within
-// a second beside the slow clients; memory growth under 50 MB, given back.
+// Every block prints the machine's load average beside its figures: the
+// goals hold on a quiet machine. Goals: every page's p95 under 100 ms and
+// the empty period's under 20 ms with 20 sessions, flat from a month to a
+// year; a month's statements after the merge within 1.5 times the bulk
+// figure; the user's page within 200 ms beside the flood; triggers under
+// 10 % of the recording; the browser's page within a second beside the
+// slow clients; memory growth under 50 MB, given back.
 //
 //   VEXO_FB_USER=SYSDBA VEXO_FB_PASSWORD=... build/bin/mirante-bench [--sessions N] [--rounds N]
-//       [--month-fuelings N] [--history-fuelings N] [--threads N] [--skip-hostile]
+//       [--month-fuelings N] [--history-fuelings N] [--threads N] [--skip-hostile] [--small]
 //
+// --small (what scripts/test runs) is a short run of every block: 4
+// sessions, 1 round, 3,000 and 6,000 fuelings, no hostile clients.
 // (scripts/firebird-server sysdba-password prints the local server's password.)
 #include <arpa/inet.h>
 #include <httplib.h>
@@ -44,6 +57,7 @@
 
 #include "db/summaries.h"
 #include "db/testing/fresh_database.h"
+#include "mirante/fuelings_page.h"
 #include "mirante/sample/sample_station.h"
 #include "mirante/sales_page.h"
 #include "mirante/server_controller.h"
@@ -66,6 +80,33 @@ double percentile(std::vector<double> values, double p) {
   const std::size_t at = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
   return values[at];
 }
+
+// The machine's load average (1, 5 and 15 minutes), printed beside every
+// figure: the machine may be shared.
+std::string loadAverage() {
+  std::ifstream file("/proc/loadavg");
+  double one = 0, five = 0, fifteen = 0;
+  file >> one >> five >> fifteen;
+  char text[64];
+  std::snprintf(text, sizeof text, "load average %.2f %.2f %.2f", one, five, fifteen);
+  return text;
+}
+
+// An HTTP client whose connections come from `address` (any 127.0.0.x
+// works without set-up), so that each browser is an address of its own.
+std::unique_ptr<httplib::Client> clientFrom(int port, const std::string& address) {
+  auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
+  client->set_read_timeout(60, 0);
+  client->set_socket_options([address](int fd) {
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, address.c_str(), &from.sin_addr);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
+  });
+  return client;
+}
+
+std::string browserAddress(int i) { return "127.0.1." + std::to_string(1 + i % 250); }
 
 struct Figures {
   std::mutex mutex;
@@ -122,21 +163,43 @@ void setTriggers(db::Attachment& station, bool active) {
   t.commit();
 }
 
-// Bulk movement: raw rows with the triggers off, then the summaries filled.
-void addMovement(db::Attachment& station, const QDate& first, int days, int count) {
-  setTriggers(station, false);
-  generate(station, first, days, count);
-  setTriggers(station, true);
-  db::fillSummaries(station);
+// Movement as the station writes it: 10 connections at once, each row
+// through the summary triggers.
+void addMovement(const db::ConnectionParams& login, const QDate& first, int days, int count) {
+  constexpr int kWriters = 10;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w)
+    writers.emplace_back([&, w] {
+      db::Attachment own = db::Attachment::connect(login);
+      generate(own, first, days, count / kWriters + (w < count % kWriters ? 1 : 0));
+      own.close();
+    });
+  for (auto& w : writers) w.join();
+}
+
+int summaryRows(db::Attachment& station) {
+  db::Transaction t(station);
+  return t.scalar("select (select count(*) from RESUMO_BICOENC) + (select count(*) from RESUMO_PEDIDOS_ITENS) "
+                  "from RDB$DATABASE")
+      .toInt();
+}
+
+// The web monitor's merge, timed.
+void compact(db::Attachment& station) {
+  const int before = summaryRows(station);
+  const auto start = Steady::now();
+  const db::CompactReport report = db::compactSummaries(station);
+  std::printf("  merge: %d days folded in %.1f s, summary rows %d -> %d (%s)\n", report.days, msSince(start) / 1000,
+              before, summaryRows(station), loadAverage().c_str());
 }
 
 // ---- Pages under load ----------------------------------------------------------
 
 // One browser: opens its session, then searches the period on both pages
 // and an empty period.
-void browse(int port, int rounds, std::barrier<>& together, Figures& figures) {
-  httplib::Client client("127.0.0.1", port);
-  client.set_read_timeout(60, 0);
+void browse(int port, int index, int rounds, std::barrier<>& together, Figures& figures) {
+  const auto owned = clientFrom(port, browserAddress(index));
+  httplib::Client& client = *owned;
   auto timed = [&](const std::string& kind, const std::string& page, httplib::Params fields, bool expectResult) {
     fields.emplace("evento", "IWButton1");
     const std::string session = page.substr(0, page.rfind('/', page.size() - 1) + 1);
@@ -180,19 +243,24 @@ void measurePages(const char* title, int port, int sessions, int rounds) {
   std::barrier together(sessions + 1);
   std::vector<std::thread> browsers;
   for (int i = 0; i < sessions; ++i)
-    browsers.emplace_back(browse, port, rounds, std::ref(together), std::ref(figures));
+    browsers.emplace_back(browse, port, i, rounds, std::ref(together), std::ref(figures));
   together.arrive_and_wait();
   const auto start = Steady::now();
   for (auto& b : browsers) b.join();
   const double empty = percentile(figures.milliseconds["periodo vazio"], 0.5);
   const std::vector<double> first = std::move(figures.milliseconds["primeira busca (conecta)"]);
   figures.milliseconds.erase("primeira busca (conecta)");
-  std::printf("\n%s: %d sessions at once, %d rounds each (%.1f s)\n", title, sessions, rounds, msSince(start) / 1000);
+  std::printf("\n%s: %d sessions at once, each from an address of its own, %d rounds each (%.1f s, %s)\n", title,
+              sessions, rounds, msSince(start) / 1000, loadAverage().c_str());
   std::printf("  %-30s %6s %10s %8s %10s\n", "page", "pages", "median ms", "p95 ms", "median/empty");
   for (const auto& [kind, values] : figures.milliseconds)
     std::printf("  %-30s %6zu %10.1f %8.1f %10.1f\n", kind.c_str(), values.size(), percentile(values, 0.5),
                 percentile(values, 0.95), empty > 0 ? percentile(values, 0.5) / empty : 0.0);
-  std::printf("  failed pages: %d (goal: every p95 under 200 ms)\n", figures.failures);
+  std::vector<double> all;
+  for (const auto& [kind, values] : figures.milliseconds) all.insert(all.end(), values.begin(), values.end());
+  std::printf("  %-30s %6zu %10.1f %8.1f\n", "all searches", all.size(), percentile(all, 0.5), percentile(all, 0.95));
+  std::printf("  failed pages: %d (goals: every p95 under 100 ms, the empty period's under 20 ms)\n",
+              figures.failures);
   std::printf("  a session's first search, which connects it (all at once): median %.1f ms, p95 %.1f ms\n",
               percentile(first, 0.5), percentile(first, 0.95));
 }
@@ -209,6 +277,64 @@ double statementMs(db::Attachment& station, const QString& sql, const db::Params
     t.rollback();
   }
   return percentile(ms, 0.5);
+}
+
+// The month's statements of the fuelings page (by product, with its
+// totals) and of the sales page, as the summaries stand.
+double monthStatementsMs(db::Attachment& station) {
+  const db::Params march{{"DATA_INI", QDate(2024, 3, 1)}, {"DATA_FIM", QDate(2024, 3, 31)}};
+  double ms = 0;
+  for (const QString* sql : {&mirante::TAbastecimentosListFrm::QryPorProduto, &mirante::TAbastecimentosListFrm::QryTotais,
+                             &mirante::TVendasListFrm::QryPorProduto, &mirante::TVendasListFrm::QryTotais})
+    ms += statementMs(station, *sql, march);
+  return ms;
+}
+
+// A user's pages (a session of its own: main page, fuelings page, a search
+// of March) while one session sends 12 searches of every day at once, again
+// and again (all but one get the busy page).
+void measureFlood(int port, int rounds) {
+  std::atomic<bool> flooding{true};
+  std::atomic<long> floods{0};
+  std::thread flooder([&] {
+    const auto opener = clientFrom(port, "127.0.2.1");
+    auto opened = opener->Get("/");
+    const std::string session = opened ? opened->get_header_value("Location") : std::string();
+    opener->Get((session + "principal/IWLink1").c_str());
+    while (flooding) {
+      std::vector<std::thread> wave;
+      for (int i = 0; i < 12; ++i)
+        wave.emplace_back([&] {
+          const auto client = clientFrom(port, "127.0.2.1");
+          client->Post((session + "abastecimentos").c_str(),
+                       httplib::Params{{"evento", "IWButton1"}, {"IWEdit1", "01/01/0001"}, {"IWEdit2", "31/12/9999"}});
+          ++floods;
+        });
+      for (auto& t : wave) t.join();
+    }
+  });
+  std::vector<double> pages;
+  for (int i = 0; i < std::max(10, rounds * 10); ++i) {
+    const auto user = clientFrom(port, "127.0.3." + std::to_string(1 + i % 250));
+    const auto start = Steady::now();
+    auto opened = user->Get("/");
+    const std::string session = opened ? opened->get_header_value("Location") : std::string();
+    user->Get(session.c_str());
+    user->Get((session + "principal/IWLink1").c_str());
+    const double firstPage = msSince(start);
+    const auto searched = Steady::now();
+    user->Post((session + "abastecimentos").c_str(),
+               httplib::Params{{"evento", "IWButton1"}, {"IWEdit1", "01/03/2024"}, {"IWEdit2", "31/03/2024"}});
+    user->Get(session.c_str());
+    pages.push_back(firstPage);
+    pages.push_back(msSince(searched));
+  }
+  flooding = false;
+  flooder.join();
+  std::printf("\na user's pages while one session floods 12 parallel searches of every day (%ld sent, %s):\n"
+              "  %zu pages, median %.1f ms, p95 %.1f ms, worst %.1f ms (goal: within 200 ms)\n",
+              floods.load(), loadAverage().c_str(), pages.size(), percentile(pages, 0.5), percentile(pages, 0.95),
+              percentile(pages, 1.0));
 }
 
 void measureSalesIndex(db::Attachment& station) {
@@ -230,8 +356,8 @@ void measureSalesIndex(db::Attachment& station) {
   const double summaries = statementMs(station, mirante::TVendasListFrm::QryPorProduto,
                                        {{"DATA_INI", QDate(2024, 3, 1)}, {"DATA_FIM", QDate(2024, 3, 31)}});
   std::printf("\nsales of March over the year's raw items: %.1f ms with IX_PEDIDOS_ITENS_DATAHORA, %.1f ms without; "
-              "%.1f ms over the summaries\n",
-              indexed, scanned, summaries);
+              "%.1f ms over the summaries (%s)\n",
+              indexed, scanned, summaries, loadAverage().c_str());
 }
 
 // Milliseconds per fueling: recorded as the forecourt monitor does (each
@@ -264,7 +390,7 @@ double recordingMs(db::Attachment& station, int count, bool whole) {
 }
 
 void measureTriggers(db::Attachment& station) {
-  std::printf("\nsummary triggers (ms per fueling, on / off):\n");
+  std::printf("\nsummary triggers (ms per fueling, on / off; %s):\n", loadAverage().c_str());
   for (const bool whole : {true, false}) {
     const int count = whole ? 1000 : 5000;
     recordingMs(station, 100, whole);  // warm
@@ -382,13 +508,14 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures as they come, also into a file
   const QStringList args = app.arguments();
-  const int sessions = std::max(1, intOption(args, "--sessions", 20));
-  const int rounds = std::max(1, intOption(args, "--rounds", 5));
-  const int monthFuelings = intOption(args, "--month-fuelings", 100000);
-  const int historyFuelings = intOption(args, "--history-fuelings", 900000);
+  const bool small = args.contains("--small");
+  const int sessions = std::max(1, intOption(args, "--sessions", small ? 4 : 20));
+  const int rounds = std::max(1, intOption(args, "--rounds", small ? 1 : 5));
+  const int monthFuelings = intOption(args, "--month-fuelings", small ? 3000 : 100000);
+  const int historyFuelings = intOption(args, "--history-fuelings", small ? 6000 : 900000);
   if (!db::testing::serverLogin()) {
     std::fprintf(stderr, "mirante-bench: set VEXO_FB_USER and VEXO_FB_PASSWORD to the local Firebird server's login\n");
-    return 2;
+    return db::testing::serverRequired() ? 2 : 0;  // as the database tests skip
   }
   setCurrentProgram(Program::Mirante);
   try {
@@ -412,27 +539,46 @@ int main(int argc, char** argv) {
     options.bindAddress = "127.0.0.1";
     options.port = 0;
     options.maxSessions = 2 * sessions + 50;
-    options.maxSessionsPerAddress = options.maxSessions;  // every browser here comes from 127.0.0.1
     options.threads = std::max(1, intOption(args, "--threads", options.threads));
     mirante::TIWServerController server(options);
     const int port = server.start();
 
+    std::printf("%s\n", loadAverage().c_str());
     auto filling = Steady::now();
-    addMovement(station, QDate(2024, 3, 1), 31, monthFuelings);
-    std::printf("a month: %d fuelings and %d sale items in March 2024 (%.1f s)\n", monthFuelings, monthFuelings / 5,
-                msSince(filling) / 1000);
+    addMovement(login, QDate(2024, 3, 1), 31, monthFuelings);
+    std::printf("a month: %d fuelings and %d sale items in March 2024 by 10 connections through the triggers "
+                "(%.1f s)\n",
+                monthFuelings, monthFuelings / 5, msSince(filling) / 1000);
+    compact(station);
     measurePages("a month", port, sessions, rounds);
 
     filling = Steady::now();
-    addMovement(station, QDate(2023, 10, 1), 151, historyFuelings * 5 / 11);  // October to February
-    addMovement(station, QDate(2024, 4, 1), 183, historyFuelings - historyFuelings * 5 / 11);  // April to September
-    std::printf("\na year: %d more fuelings from October 2023 to September 2024 (%.1f s)\n", historyFuelings,
-                msSince(filling) / 1000);
+    addMovement(login, QDate(2023, 10, 1), 151, historyFuelings * 5 / 11);  // October to February
+    addMovement(login, QDate(2024, 4, 1), 183, historyFuelings - historyFuelings * 5 / 11);  // April to September
+    std::printf("\na year: %d more fuelings from October 2023 to September 2024, the same way (%.1f s)\n",
+                historyFuelings, msSince(filling) / 1000);
+    const double unmerged = monthStatementsMs(station);
+    compact(station);
+    const double merged = monthStatementsMs(station);
     measurePages("March among a year", port, sessions, rounds);
+    measureFlood(port, rounds);
+
+    {  // the same summaries filled in bulk, the best case
+      db::Transaction t(station);
+      t.execute("delete from RESUMO_BICOENC");
+      t.execute("delete from RESUMO_PEDIDOS_ITENS");
+      t.commit();
+      db::fillSummaries(station);
+    }
+    const double bulk = monthStatementsMs(station);
+    std::printf("\nMarch's statements (fuelings by product with totals, sales with total) among the year: %.1f ms as "
+                "the 10 writers left the summaries, %.1f ms merged, %.1f ms filled in bulk: merged/bulk %.2f "
+                "(goal: at most 1.5; %s)\n",
+                unmerged, merged, bulk, bulk > 0 ? merged / bulk : 0.0, loadAverage().c_str());
 
     measureSalesIndex(station);
     measureTriggers(station);
-    if (!args.contains("--skip-hostile")) measureHostile(port);
+    if (!small && !args.contains("--skip-hostile")) measureHostile(port);
 
     server.stop();
     station.close();

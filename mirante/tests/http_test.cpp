@@ -275,13 +275,38 @@ TEST_F(MiranteHttp, AnIdleSessionEndsAfterTenMinutesAndClosesItsConnection) {
 
 TEST_F(MiranteHttp, SessionsStopAtTheCeilingWithAClearPage) {
   startServer(2);
-  Browser a = browser(), b = browser(), c = browser();
-  EXPECT_EQ(a.open(), 303);
-  EXPECT_EQ(b.open(), 303);
+  // Sessions that searched keep their place.
+  Browser a = onPage("IWLink1"), b = onPage("IWLink2"), c = browser();
+  a.search("abastecimentos", "10/03/2024", "11/03/2024");
+  b.search("vendas", "10/03/2024", "11/03/2024");
   EXPECT_EQ(c.open(), 503);
-  EXPECT_TRUE(textOf(c.lastBody(), "mensagem")->contains("O número máximo de sessões simultâneas (2)"));
-  EXPECT_EQ(serverConnections(), 0);
-  EXPECT_TRUE(a.page().contains("id=\"IWLink1\""));  // the open sessions go on
+  EXPECT_TRUE(textOf(c.lastBody(), "mensagem").value_or("").contains("O número máximo de sessões simultâneas (2)"));
+  EXPECT_EQ(serverConnections(), 2);
+  EXPECT_TRUE(a.page().contains("<h1>Controle de Abastecimentos</h1>"));  // the open sessions go on
+}
+
+// Bare visits hold no place a user needs: 50 "GET /" from 5 addresses fill
+// every ceiling, and a new user from another address still gets the main
+// page and searches; a visit that never searched ends after a minute.
+TEST_F(MiranteHttp, ACrowdOfBareVisitsLocksNobodyOut) {
+  addStationMovement();
+  startServer(50, [](ServerOptions& o) { o.maxSessionsPerAddress = 10; });
+  for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"})
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(statusOf(rawRequest(server->port(), "GET", "/", from)), 303);
+  EXPECT_EQ(server->sessions().count(), 50);
+  // Also a new visit from a full address of the crowd.
+  EXPECT_EQ(statusOf(rawRequest(server->port(), "GET", "/", "127.0.0.2")), 303);
+
+  Browser user = browser();
+  EXPECT_EQ(user.open(), 303);
+  EXPECT_TRUE(user.lastBody().contains("id=\"IWLink1\""));
+  user.click("principal", "IWLink1");
+  EXPECT_EQ(textOf(user.search("abastecimentos", "10/03/2024", "11/03/2024"), "OPERACOES"), "5");
+  EXPECT_EQ(server->sessions().count(), 50);
+
+  steady.advance(std::chrono::minutes(1));
+  EXPECT_EQ(server->sessions().reapExpired(), 49);  // the user's session, which searched, stays
+  EXPECT_EQ(textOf(user.search("abastecimentos", "10/03/2024", "11/03/2024"), "OPERACOES"), "5");
 }
 
 TEST_F(MiranteHttp, SessionIdsAreLongRandomAndEventsOnlyReachTheShownPage) {

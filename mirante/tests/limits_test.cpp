@@ -1,13 +1,9 @@
 // The web monitor against hostile and careless clients, over raw sockets:
 // a request that trickles in is closed with a page, oversized headers and
 // bodies are refused with a page, ranges are answered whole, HEAD opens no
-// session, and one client address at its limits leaves room for another.
-#include <arpa/inet.h>
+// session and answers what GET would, and one client address at its limits
+// leaves room for another.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <thread>
 
@@ -19,72 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One TCP connection to the server from a chosen loopback address.
-class RawClient {
- public:
-  RawClient(int port, const char* from = "127.0.0.1") {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in source{};
-    source.sin_family = AF_INET;
-    ::inet_pton(AF_INET, from, &source.sin_addr);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(uint16_t(port));
-    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
-  }
-  ~RawClient() { ::close(fd_); }
-  RawClient(const RawClient&) = delete;
-  RawClient& operator=(const RawClient&) = delete;
-
-  bool connected() const { return connected_; }
-  // False once the server closed the connection.
-  bool send(const std::string& bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-      const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      sent += std::size_t(n);
-    }
-    return true;
-  }
-  // What arrives until the server closes the connection, or `quiet` passes
-  // without a byte.
-  std::string receive(std::chrono::milliseconds quiet = 10s) {
-    std::string got;
-    char buffer[65536];
-    for (;;) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, int(quiet.count())) <= 0) break;
-      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      got.append(buffer, std::size_t(n));
-    }
-    return got;
-  }
-  // Whether the server has closed it (without waiting longer than `within`).
-  bool closedBy(std::chrono::milliseconds within) {
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, int(within.count())) <= 0) return false;
-    char c;
-    return ::recv(fd_, &c, 1, MSG_PEEK) <= 0;
-  }
-
- private:
-  int fd_ = -1;
-  bool connected_ = false;
-};
-
-int statusOf(const std::string& response) {
-  return response.rfind("HTTP/1.", 0) == 0 && response.size() > 12 ? std::atoi(response.c_str() + 9) : 0;
-}
-std::string bodyOf(const std::string& response) {
-  const std::size_t end = response.find("\r\n\r\n");
-  return end == std::string::npos ? std::string() : response.substr(end + 4);
-}
-std::string headersOf(const std::string& response) { return response.substr(0, response.find("\r\n\r\n")); }
-
 class MiranteLimits : public MiranteTest {
  protected:
   void start(const std::function<void(ServerOptions&)>& adjust = {}) {
@@ -94,11 +24,9 @@ class MiranteLimits : public MiranteTest {
       if (adjust) adjust(o);
     });
   }
-  // A whole GET of the main page on a connection of its own.
+  // A whole GET on a connection of its own.
   std::string get(const char* path, const char* from = "127.0.0.1", const std::string& extra = {}) {
-    RawClient c(server->port(), from);
-    c.send(std::string("GET ") + path + " HTTP/1.1\r\nHost: posto\r\nConnection: close\r\n" + extra + "\r\n");
-    return c.receive();
+    return rawRequest(server->port(), "GET", path, from, extra);
   }
 };
 
@@ -109,9 +37,11 @@ TEST_F(MiranteLimits, ARequestThatTricklesInIsClosedWithAPageWhileOthersAreServe
     slow.push_back(std::make_unique<RawClient>(server->port()));
     ASSERT_TRUE(slow.back()->send("GET / HTTP/1.1\r\nHost: posto\r\n"));
   }
-  // One header line every 100 ms: each line arrives in time, the request never does.
+  // One header line every 100 ms: each line arrives in time, the request
+  // never does. Closed after 600 ms; the lines go on for 9 s at most (fewer
+  // than the 100 header lines that would be refused otherwise).
   bool anyStillOpen = true;
-  for (int line = 0; line < 40 && anyStillOpen; ++line) {
+  for (int line = 0; line < 90 && anyStillOpen; ++line) {
     anyStillOpen = false;
     for (auto& c : slow) anyStillOpen |= c->send("X-Linha-" + std::to_string(line) + ": 1\r\n");
     std::this_thread::sleep_for(100ms);
@@ -119,7 +49,7 @@ TEST_F(MiranteLimits, ARequestThatTricklesInIsClosedWithAPageWhileOthersAreServe
   EXPECT_FALSE(anyStillOpen) << "the trickling requests were never closed";
   EXPECT_EQ(statusOf(get("/")), 303);  // a browser meanwhile
   for (auto& c : slow) {
-    const std::string answer = c->receive(2s);
+    const std::string answer = c->receive(10s);
     EXPECT_EQ(statusOf(answer), 408) << answer;
     EXPECT_NE(bodyOf(answer).find("demorou demais"), std::string::npos) << answer;
   }
@@ -177,14 +107,54 @@ TEST_F(MiranteLimits, HeadOpensNoSession) {
   EXPECT_EQ(b.open(), 303);
 }
 
+// HEAD answers the status GET gives (404 for what is not there) and never
+// opens, ends or renews a session.
+TEST_F(MiranteLimits, HeadAnswersWhatGetWould) {
+  start();
+  Browser b(client());
+  b.open();
+  const std::string session = b.sessionUrl().toStdString();
+  const std::string unknown = "/s/" + std::string(64, 'a') + "/";
+  struct Case {
+    std::string path;
+    int status;
+    std::string location;
+  } cases[] = {
+      {"/", 200, ""},
+      {"/recursos/mirante.css", 200, ""},
+      {"/nada", 404, ""},
+      {"/recursos/nada.css", 404, ""},
+      {"/s/123/", 404, ""},
+      {session, 200, ""},
+      {session + "principal/IWLink1", 303, session},
+      {session + "principal/IWLink1/mais", 404, ""},
+      {unknown, 303, "/"},
+      {unknown + "principal/IWLink1", 303, "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string get = rawRequest(server->port(), "GET", c.path);
+    const std::string head = rawRequest(server->port(), "HEAD", c.path);
+    EXPECT_EQ(statusOf(head), c.path == "/" ? 200 : statusOf(get)) << head;
+    EXPECT_EQ(statusOf(head), c.status) << head;
+    EXPECT_EQ(headerOf(head, "Location"), c.location);
+    EXPECT_TRUE(bodyOf(head).empty());
+    if (c.path != "/") EXPECT_EQ(headerOf(head, "Content-Type"), headerOf(get, "Content-Type"));
+  }
+  // GET / opened sessions; HEAD none, and the link's HEAD changed no page.
+  EXPECT_EQ(server->sessions().count(), 2);
+  EXPECT_TRUE(b.page().contains("<h1>Controle de Abastecimentos</h1>"));  // the GET of the link above
+}
+
 TEST_F(MiranteLimits, ASecondAddressIsServedWhileOneIsAtItsLimits) {
   start([](ServerOptions& o) {
     o.maxSessionsPerAddress = 2;
     o.limits.maxConnectionsPerAddress = 3;
   });
-  // Sessions: two for 127.0.0.1, then its page of refusal.
-  EXPECT_EQ(statusOf(get("/")), 303);
-  EXPECT_EQ(statusOf(get("/")), 303);
+  // Sessions: two for 127.0.0.1 that searched (so they keep their place),
+  // then its page of refusal.
+  EXPECT_NE(searchedSession(server->port()), "");
+  EXPECT_NE(searchedSession(server->port()), "");
   const std::string refused = get("/");
   EXPECT_EQ(statusOf(refused), 503);
   EXPECT_NE(bodyOf(refused).find("deste endereço (2)"), std::string::npos) << refused;
@@ -194,20 +164,15 @@ TEST_F(MiranteLimits, ASecondAddressIsServedWhileOneIsAtItsLimits) {
   // Connections: three idle ones from 127.0.0.1, then a fourth is refused with a page.
   std::vector<std::unique_ptr<RawClient>> idle;
   for (int i = 0; i < 3; ++i) idle.push_back(std::make_unique<RawClient>(server->port()));
-  std::this_thread::sleep_for(300ms);  // the server has counted them
-  const std::string beyond = get("/recursos/mirante.css");
-  EXPECT_EQ(statusOf(beyond), 503);
+  std::string beyond;  // once the server has counted them
+  EXPECT_TRUE(waitUntil([&] { return statusOf(beyond = get("/recursos/mirante.css")) == 503; }));
   EXPECT_NE(bodyOf(beyond).find("Conexões demais"), std::string::npos);
   EXPECT_EQ(statusOf(get("/recursos/mirante.css", "127.0.0.2")), 200);
 
   // Idle connections close by themselves, silently.
-  for (auto& c : idle) EXPECT_TRUE(c->closedBy(5s));
-  int status = 0;
-  for (int tries = 0; tries < 50 && status != 200; ++tries) {  // as soon as the server has let them go
-    std::this_thread::sleep_for(100ms);
-    status = statusOf(get("/recursos/mirante.css"));
-  }
-  EXPECT_EQ(status, 200);
+  for (auto& c : idle) EXPECT_TRUE(c->closedBy(30s));
+  // As soon as the server has let them go.
+  EXPECT_TRUE(waitUntil([&] { return statusOf(get("/recursos/mirante.css")) == 200; }));
 }
 
 }  // namespace

@@ -1,6 +1,13 @@
 #include "mirante/tests/mirante_fixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QRegularExpression>
+#include <thread>
 
 #include "platform/os/ini_profile.h"
 #include "shared/program.h"
@@ -128,6 +135,98 @@ QString Browser::search(const QString& page, const QString& initial, const QStri
   QMap<QString, QString> fields{{"IWEdit1", initial}, {"IWEdit2", final}};
   if (grouping >= 0) fields["IWRadioGroup1"] = QString::number(grouping);
   return submit(page, "IWButton1", fields);
+}
+
+RawClient::RawClient(int port, const char* from) {
+  fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in source{};
+  source.sin_family = AF_INET;
+  ::inet_pton(AF_INET, from, &source.sin_addr);
+  ::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(uint16_t(port));
+  ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+}
+
+RawClient::~RawClient() { ::close(fd_); }
+
+bool RawClient::send(const std::string& bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += std::size_t(n);
+  }
+  return true;
+}
+
+std::string RawClient::receive(std::chrono::milliseconds quiet) {
+  std::string got;
+  char buffer[65536];
+  for (;;) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, int(quiet.count())) <= 0) break;
+    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    got.append(buffer, std::size_t(n));
+  }
+  return got;
+}
+
+bool RawClient::closedBy(std::chrono::milliseconds within) {
+  pollfd p{fd_, POLLIN, 0};
+  if (::poll(&p, 1, int(within.count())) <= 0) return false;
+  char c;
+  return ::recv(fd_, &c, 1, MSG_PEEK) <= 0;
+}
+
+std::string rawRequest(int port, const std::string& method, const std::string& path, const char* from,
+                       const std::string& extraHeaders, const std::string& body) {
+  RawClient c(port, from);
+  std::string request = method + " " + path + " HTTP/1.1\r\nHost: posto\r\nConnection: close\r\n" + extraHeaders;
+  if (!body.empty())
+    request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\n";
+  c.send(request + "\r\n" + body);
+  return c.receive(std::chrono::seconds(60));
+}
+
+std::string searchedSession(int port, const char* from) {
+  const std::string session = headerOf(rawRequest(port, "GET", "/", from), "Location");
+  if (session.empty() || statusOf(rawRequest(port, "GET", session + "principal/IWLink1", from)) != 303) return {};
+  const std::string searched = rawRequest(port, "POST", session + "abastecimentos", from, {},
+                                          "evento=IWButton1&IWEdit1=10%2F03%2F2024&IWEdit2=10%2F03%2F2024");
+  return statusOf(searched) == 303 ? session : std::string();
+}
+
+int statusOf(const std::string& response) {
+  return response.rfind("HTTP/1.", 0) == 0 && response.size() > 12 ? std::atoi(response.c_str() + 9) : 0;
+}
+
+std::string bodyOf(const std::string& response) {
+  const std::size_t end = response.find("\r\n\r\n");
+  return end == std::string::npos ? std::string() : response.substr(end + 4);
+}
+
+std::string headersOf(const std::string& response) { return response.substr(0, response.find("\r\n\r\n")); }
+
+std::string headerOf(const std::string& response, const std::string& name) {
+  const std::string headers = headersOf(response);
+  const std::size_t at = headers.find("\r\n" + name + ": ");
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + name.size() + 4;
+  return headers.substr(start, headers.find("\r\n", start) - start);
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 QString unescape(QString text) {

@@ -95,6 +95,46 @@ class Browser {
   QString lastBody_;
 };
 
+// One TCP connection to the server from a chosen loopback address (any of
+// 127.0.0.x works without set-up).
+class RawClient {
+ public:
+  explicit RawClient(int port, const char* from = "127.0.0.1");
+  ~RawClient();
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  bool connected() const { return connected_; }
+  // False once the server closed the connection.
+  bool send(const std::string& bytes);
+  // What arrives until the server closes the connection, or `quiet` passes
+  // without a byte.
+  std::string receive(std::chrono::milliseconds quiet = std::chrono::seconds(10));
+  // Whether the server has closed it (without waiting longer than `within`).
+  bool closedBy(std::chrono::milliseconds within);
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
+
+// One whole request on a connection of its own ("Connection: close" is
+// added); returns the raw answer.
+std::string rawRequest(int port, const std::string& method, const std::string& path, const char* from = "127.0.0.1",
+                       const std::string& extraHeaders = {}, const std::string& body = {});
+// A session of a client address that searched once (so it keeps its
+// place): "/", the fuelings page, a search of 10/03/2024. Returns the
+// session's address ("/s/<id>/"), empty when a step failed.
+std::string searchedSession(int port, const char* from = "127.0.0.1");
+int statusOf(const std::string& response);
+std::string bodyOf(const std::string& response);
+std::string headersOf(const std::string& response);
+std::string headerOf(const std::string& response, const std::string& name);
+
+// Waits for `condition`, checking it often, for at most `deadline` (a
+// generous one: the machine may be loaded). Returns whether it came.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline = std::chrono::seconds(30));
+
 // Reading pages.
 QStringList alertsOf(const QString& page);
 // The text inside the element with this id (tags removed, entities decoded).

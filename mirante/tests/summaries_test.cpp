@@ -2,10 +2,15 @@
 // over the raw tables, on a fixture of awkward rows: texts that the UNICODE
 // collation takes as one, NULL texts and amounts, one product code with
 // several texts, duplicate and unregistered attendants, the last moment of
-// a day, and rows changed or deleted after they were summed. Also: two
-// writers on one summary key at once, and a database made before the
-// summaries, filled by the creation tool's upgrade.
+// a day, and rows changed or deleted after they were summed. Also: the
+// writers' transactions (two writers on one key, an autonomous transaction,
+// two transactions of one connection, ten writers at once with rollbacks
+// while merges fold the rows), and a database made before the summaries,
+// or with their earlier form, filled by the creation tool's upgrade.
 #include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
 
 #include "db/summaries.h"
 #include "mirante/fuelings_page.h"
@@ -150,12 +155,16 @@ class Summaries : public MiranteTest {
     item(on, 1, "GASOLINA COMUM", "5.890", "10.000", "58.900", "2024-03-12 00:00:00.0000");
   }
 
-  // Every statement, over a few periods, as the raw tables give it.
-  void expectSameAsRaw(const char* when) {
+  // Every statement, over a few periods, as the raw tables give it, in
+  // one transaction (by default a read-committed one of the test's own
+  // connection). Returns the number of statements that differ.
+  int expectSameAsRaw(const char* when, std::optional<db::Transaction> in = {}) {
     const std::pair<QDate, QDate> periods[] = {
         {QDate(2024, 3, 10), QDate(2024, 3, 11)}, {QDate(2024, 3, 11), QDate(2024, 3, 11)},
         {QDate(2024, 3, 1), QDate(2024, 3, 31)},  {QDate(2024, 1, 1), QDate(2024, 1, 31)}};
-    db::Transaction t(station);
+    if (!in) in.emplace(station);
+    db::Transaction& t = *in;
+    int differ = 0;
     for (const auto& [first, last] : periods) {
       const Period period{first, last};
       for (const Statement& s : kStatements) {
@@ -164,8 +173,17 @@ class Summaries : public MiranteTest {
         const auto raw = shown(t.select(s.raw, period.params()));
         const auto summed = shown(t.select(s.summaries, period.dayParams()));
         EXPECT_EQ(summed, raw) << "summaries:\n" << dump(summed).toStdString() << "raw:\n" << dump(raw).toStdString();
+        differ += summed != raw;
       }
     }
+    return differ;
+  }
+
+  int summaryRows() {
+    db::Transaction t(station);
+    return t.scalar("select (select count(*) from RESUMO_BICOENC) + (select count(*) from RESUMO_PEDIDOS_ITENS) "
+                    "from RDB$DATABASE")
+        .toInt();
   }
 
   std::optional<db::Transaction> open_;
@@ -220,15 +238,149 @@ TEST_F(Summaries, TwoWritersOfOneDayAndProductBothCommit) {
   other.close();
 }
 
+// One fueling (or sold item) of 10/03/2024 on one key, by the statement
+// given; `extra` goes into the insert's values.
+const char* const kOneFueling =
+    "insert into BICOENC (ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, ENC_LITROS, ENC_DINHEIRO, PRODUTOS_DESC, "
+    "NIVEL_PRECO, LITROS, DINHEIRO, PRECO, DATAHORA, ID_TANQUE, UNIDADE) values (1, 4, 3, 4, 0, 0, 'REPRO', 1, "
+    "10.000, 100.000, 9.999, '2024-03-10 %1', 4, 'L')";
+const char* const kOneItem =
+    "insert into PEDIDOS_ITENS (COD_PEDIDOS, COD_PRODUTOS, PRODUTO, PRC_VENDA, QUANTIDADE, SUBTOTAL, DATAHORA) "
+    "values (0, 101, 'REPRO', 3.5, 1, 3.5, '2024-03-10 %1')";
+
+// A new key met by a transaction of the same connection that cannot see the
+// first one's row: an autonomous transaction inside the writer's, or a
+// second transaction of the connection (as the island's booking beside its
+// data module).
+TEST_F(Summaries, TransactionsOfOneConnectionOnANewKeyCountEachRowOnce) {
+  for (const char* row : {kOneFueling, kOneItem}) {
+    db::Transaction t(station);
+    t.executeDdl(QStringLiteral("execute block as begin %1; in autonomous transaction do %2; end")
+                     .arg(QString::fromLatin1(row).arg("10:00:00"), QString::fromLatin1(row).arg("11:00:00")));
+    t.commit();
+    run(QString::fromLatin1(row).arg("12:00:00"));  // one more of the same day and key
+  }
+  expectSameAsRaw("autonomous");
+
+  db::Transaction first(station), second(station);
+  for (const char* row : {kOneFueling, kOneItem}) {
+    first.execute(QString::fromLatin1(row).arg("13:00:00").replace("REPRO", "OUTRO"));
+    second.execute(QString::fromLatin1(row).arg("14:00:00").replace("REPRO", "OUTRO"));
+  }
+  second.commit();
+  first.commit();
+  run(QString::fromLatin1(kOneFueling).arg("15:00:00").replace("REPRO", "OUTRO"));
+  expectSameAsRaw("two transactions of one connection");
+  db::Transaction t(station);
+  EXPECT_EQ(t.scalar("select sum(OPERACOES) from RESUMO_BICOENC where PRODUTOS_DESC = 'REPRO'").toInt(), 3);
+}
+
+// Ten writers at once, each on its own connection, on a few days and keys:
+// snapshot and read-committed transactions, a fifth rolled back, some with a
+// second transaction of the same connection or an autonomous one, inserts,
+// changes and deletes of their own rows. Meanwhile merges fold the rows, and
+// a snapshot reader finds the summaries equal to the raw rows every time.
+TEST_F(Summaries, TenWritersAndMergesAtOnceLeaveThemEqualToTheRawRows) {
+  std::atomic<bool> writing{true};
+  std::atomic<int> committed{0};
+  auto writer = [&](int seed) {
+    db::Attachment own = db::Attachment::connect(login);
+    std::mt19937 random{unsigned(seed)};
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    std::vector<int> mine;  // committed fuelings of this writer
+    for (int step = 0; step < 60; ++step) {
+      const bool snapshot = pick(2) == 0;
+      db::Transaction t(own, snapshot ? db::TransactionOptions::concurrency() : db::TransactionOptions::readCommitted());
+      std::optional<db::Transaction> second;
+      if (pick(5) == 0) second.emplace(own);
+      const QString at = QStringLiteral("2024-03-%1 %2:00:00").arg(10 + pick(3)).arg(8 + pick(12));
+      const db::Params row{{"BOMBA", 1 + pick(2)}, {"PRODUTO", 1 + pick(2)}, {"LITROS", Decimal(1000 + pick(9000), 3)},
+                           {"DATAHORA", at}};
+      std::vector<int> added;
+      try {
+        added.push_back(t.executeReturning(
+                             "insert into BICOENC (ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, PRODUTOS_DESC, "
+                             "NIVEL_PRECO, LITROS, DINHEIRO, PRECO, DATAHORA) values (1, :BOMBA, 1, :PRODUTO, "
+                             "'GASOLINA', 1, :LITROS, :LITROS * 5, 5.000, :DATAHORA) returning COD_BICOENC",
+                             row)[0]
+                             .toInt());
+        if (second)
+          second->execute("insert into PEDIDOS_ITENS (COD_PEDIDOS, COD_PRODUTOS, PRODUTO, PRC_VENDA, QUANTIDADE, "
+                          "SUBTOTAL, DATAHORA) values (0, :PRODUTO, 'AGUA', 3.5, 1, 3.5, :DATAHORA)",
+                          {{"PRODUTO", row.find("PRODUTO")->toInt()}, {"DATAHORA", at}});
+        if (pick(6) == 0)
+          t.executeDdl(QStringLiteral("execute block as begin in autonomous transaction do ") +
+                       QString::fromLatin1(kOneItem).arg("16:00:00") + QStringLiteral("; end"));
+        if (!mine.empty() && pick(4) == 0)
+          t.execute("update BICOENC set LITROS = LITROS + 1, DATAHORA = DATAHORA + 1 where COD_BICOENC = :ID",
+                    {{"ID", mine[std::size_t(pick(int(mine.size())))]}});
+        if (!mine.empty() && pick(8) == 0) {
+          const std::size_t gone = std::size_t(pick(int(mine.size())));
+          t.execute("delete from BICOENC where COD_BICOENC = :ID", {{"ID", mine[gone]}});
+          mine.erase(mine.begin() + std::ptrdiff_t(gone));
+        }
+        if (second) second->commit();
+        if (pick(5) == 0) {
+          t.rollback();
+        } else {
+          t.commit();
+          mine.insert(mine.end(), added.begin(), added.end());
+          ++committed;
+        }
+      } catch (const db::DbError& e) {
+        ADD_FAILURE() << "writer " << seed << ": " << e.message().toStdString();
+        return;
+      }
+    }
+    own.close();
+  };
+  auto merger = [&] {
+    db::Attachment own = db::Attachment::connect(login);
+    while (writing) db::compactSummaries(own);
+    own.close();
+  };
+  auto reader = [&] {
+    db::Attachment own = db::Attachment::connect(login);
+    while (writing && !HasFailure()) {
+      db::TransactionOptions snapshot = db::TransactionOptions::concurrency();
+      snapshot.readOnly = true;
+      std::optional<db::Transaction> t(std::in_place, own, snapshot);
+      if (expectSameAsRaw("while written and merged", std::move(t))) break;
+    }
+    own.close();
+  };
+  std::vector<std::thread> writers;
+  for (int i = 0; i < 10; ++i) writers.emplace_back(writer, i + 1);
+  std::thread merging(merger), reading(reader);
+  for (auto& w : writers) w.join();
+  writing = false;
+  merging.join();
+  reading.join();
+  EXPECT_GT(committed.load(), 300);
+  expectSameAsRaw("written by ten");
+
+  db::compactSummaries(station);
+  expectSameAsRaw("merged");
+  // One row for each day and keys of the raw rows.
+  db::Transaction keys(station);
+  EXPECT_EQ(summaryRows(),
+            keys.scalar("select (select count(*) from (select distinct cast(DATAHORA as date) DIA, ID_BOMBA, ID_PRODUTOS "
+                        "from BICOENC where DATAHORA is not null)) + (select count(*) from (select distinct "
+                        "cast(DATAHORA as date) DIA, COD_PRODUTOS, PRODUTO from PEDIDOS_ITENS where DATAHORA is not null)) "
+                        "from RDB$DATABASE")
+                .toInt());
+  EXPECT_EQ(db::compactSummaries(station).days, 0);  // nothing left to fold
+}
+
 TEST_F(Summaries, AnExistingDatabaseGetsThemFilledByTheUpgrade) {
   // A station database made before the summaries, with its movement.
   db::testing::removeSummaries(station);
   EXPECT_FALSE(db::hasSummaries(station));
   awkwardRows();
 
-  EXPECT_TRUE(db::addSummaries(station));
+  EXPECT_EQ(db::addSummaries(station), db::SummariesChange::Added);
   expectSameAsRaw("filled");
-  EXPECT_FALSE(db::addSummaries(station));  // once only: nothing counted twice
+  EXPECT_EQ(db::addSummaries(station), db::SummariesChange::None);  // once only: nothing counted twice
   expectSameAsRaw("upgraded again");
 
   // Writers after the upgrade reach them through the triggers.
@@ -237,7 +389,24 @@ TEST_F(Summaries, AnExistingDatabaseGetsThemFilledByTheUpgrade) {
   item(writer, 101, "AGUA MINERAL", "3.500", "1.000", "3.500", "2024-03-10 18:00:00");
   run("delete from BICOENC where ID_BOMBA = 3");
   expectSameAsRaw("written after the upgrade");
+  db::compactSummaries(station);
+  expectSameAsRaw("merged after the upgrade");
   writer.close();
+}
+
+// The earlier form kept one row per connection and could count a row twice
+// (its procedures are the mark of it); the upgrade makes the summaries
+// again from the raw rows, the wrong ones gone.
+TEST_F(Summaries, TheUpgradeMakesTheEarlierFormAgain) {
+  awkwardRows();
+  run("create procedure RESUMO_BICOENC_SOMA as begin end");
+  run("insert into RESUMO_BICOENC (DIA, SLOT, ID_BOMBA, ID_PRODUTOS, COD_FRENTISTA, PRODUTOS_DESC, PRECO, OPERACOES, "
+      "LITROS, N_LITROS, DINHEIRO, N_DINHEIRO) select DIA, SLOT, ID_BOMBA, ID_PRODUTOS, COD_FRENTISTA, PRODUTOS_DESC, "
+      "PRECO, OPERACOES, LITROS, N_LITROS, DINHEIRO, N_DINHEIRO from RESUMO_BICOENC where DIA = '2024-03-10'");
+  EXPECT_EQ(db::addSummaries(station), db::SummariesChange::Rebuilt);
+  expectSameAsRaw("made again");
+  db::Transaction t(station);
+  EXPECT_EQ(t.scalar("select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = 'RESUMO_BICOENC_SOMA'").toInt(), 0);
 }
 
 }  // namespace

@@ -151,6 +151,15 @@ QJsonObject WebDriver::sessionCommand(const char* method, const QString& path, c
 
 void WebDriver::navigate(const QString& url) { sessionCommand("POST", "/url", {{"url", url}}); }
 
+QString WebDriver::url() { return sessionCommand("GET", "/url")["value"].toString(); }
+
+void WebDriver::screenshot(const std::filesystem::path& file) {
+  const QByteArray png = QByteArray::fromBase64(sessionCommand("GET", "/screenshot")["value"].toString().toLatin1());
+  QFile out(QString::fromStdString(file.string()));
+  if (!out.open(QIODevice::WriteOnly) || out.write(png) != png.size())
+    throw std::runtime_error("cannot write " + file.string());
+}
+
 QString WebDriver::title() { return sessionCommand("GET", "/title")["value"].toString(); }
 
 QString WebDriver::find(const QString& css) {

@@ -29,6 +29,7 @@ class WebDriver {
   WebDriver& operator=(const WebDriver&) = delete;
 
   void navigate(const QString& url);
+  QString url();
   QString title();
   // The element matching a CSS selector, waiting a few seconds for it.
   QString find(const QString& css);
@@ -40,6 +41,8 @@ class WebDriver {
   // none opened.
   std::optional<QString> waitForAlert();
   void acceptAlert();
+  // The page as the browser shows it, as PNG, into `file`.
+  void screenshot(const std::filesystem::path& file);
   // chromedriver's log, for failure messages.
   QString log() const;
 

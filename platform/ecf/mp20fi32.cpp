@@ -108,8 +108,9 @@ int lastResult() {
 }
 
 QString counters() {
-  auto m = printer().memory();
-  if (!m) return {};
+  EmulatedPrinter p = printer();
+  auto m = p.memory();
+  if (!m || p.faults().printerOff()) return {};
   return QString("FAB=%1;COO=%2;CRZ=%3;GT=%4;ABERTO=%5")
       .arg(m->serialNumber)
       .arg(m->coo)

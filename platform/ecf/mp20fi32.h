@@ -10,7 +10,8 @@
 //   int Le_Variaveis(char* texto, int tamanho)
 //                                        the printer's counters as a text
 //                                        ("FAB=...;COO=...;CRZ=...;GT=...;ABERTO=1"
-//                                        while a coupon is open, else 0),
+//                                        while a coupon is open, else 0; empty
+//                                        while the printer is off),
 //                                        its length, or -1 when it does not fit
 //   int Retorna_ASCII(const char* comando, char* texto, int tamanho)
 //                                        the command with ESC shown as "<ESC>"

@@ -134,17 +134,19 @@ EncerrantesPrintout TEncerrantesListFrm::printout() const {
   p.memo = encerrantesMemo({shown("DBLookupComboBox1"), shown("DBLookupComboBox2"), shown("DBLookupComboBox3"),
                             shown("DBLookupComboBox4"), shown("DBLookupComboBox5"), shown("DateEdit1"),
                             shown("DateEdit2")});
-  const data::Dataset* q = mainQuery();
+  data::Dataset* q = mainQuery();
   if (q->isActive())
-    for (int row = 0; row < q->rowCount(); ++row)
+    q->forEachRow([&](int row) {
       p.lines.push_back({data::displayText(q->fieldAt(row, "PRODUTOS_DESC")),
                          data::displayText(q->fieldAt(row, "LITROS"), "###,##0.000"),
                          data::displayText(q->fieldAt(row, "PRECO"), "###,##0.000"),
                          data::displayText(q->fieldAt(row, "DINHEIRO"), "###,##0.00")});
+    });
   if (total_->isActive() && !total_->isEmpty()) {
     Decimal sum(0, 3);
-    for (int row = 0; row < total_->rowCount(); ++row)
+    total_->forEachRow([&](int row) {
       if (const db::Value v = total_->fieldAt(row, "GRANA"); !v.isNull()) sum += v.toDecimal();
+    });
     p.total = text::formatNumber(sum, u"###,##0.00");
   }
   return p;

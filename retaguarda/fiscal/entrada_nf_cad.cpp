@@ -797,9 +797,9 @@ void TEntradaNFCadFrm::nameEnter() {
   timer_.stop();
   Sql();
   productQuery_->fetchRow(1);
-  if (productQuery_->rowCount() == 1) {
+  if (productQuery_->fetchedRowCount() == 1) {
     pickProduct(0);
-  } else if (productQuery_->rowCount() > 1) {
+  } else if (productQuery_->fetchedRowCount() > 1) {
     productGrid_->setFocus();
     productGrid_->selectRow(0);
   } else {

@@ -133,7 +133,7 @@ void TInventario_ItensCadFrm::labelInventories() {
   data::Dataset* inventories = masterQuery();
   QComboBox* box = masterSelector();
   inventories->fetchAll();
-  for (int row = 0; row < inventories->rowCount() && row < box->count(); ++row)
+  for (int row = 0; row < inventories->fetchedRowCount() && row < box->count(); ++row)
     box->setItemText(row, data::displayText(inventories->fieldAt(row, "COD_INVENTARIO")) + " - " +
                               data::displayText(inventories->fieldAt(row, "DATAHORA"), "dd/mm/yyyy"));
 }

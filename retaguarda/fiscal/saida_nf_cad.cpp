@@ -1269,9 +1269,9 @@ void TSaidaNFCadFrm::productEnter() {
   }
   guarded([this] { search(SearchBy::Name); });
   search_->fetchMore(2);
-  if (search_->rowCount() == 1) {
+  if (search_->fetchedRowCount() == 1) {
     takeProduct(0);
-  } else if (search_->rowCount() > 1) {
+  } else if (search_->fetchedRowCount() > 1) {
     foundGrid_->setFocus();
     foundGrid_->selectRow(0);
   } else {

@@ -449,7 +449,7 @@ SaidaNfPrintout TSaidaNFListFrm::printout() const {
   notes->fetchAll();
   const QString items = (kItemsLines + QStringList{currentSort(kItemsSortKey)}).join('\n');
   db::Transaction& t = dm().IBTransaction1();
-  for (int row = 0; row < notes->rowCount(); ++row) {
+  for (int row = 0; row < notes->fetchedRowCount(); ++row) {
     auto text = [&](const char* field, const QString& format = {}) {
       return data::displayText(notes->fieldAt(row, field), format);
     };

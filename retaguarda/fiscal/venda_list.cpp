@@ -124,8 +124,9 @@ VendaPrintout TVendaListFrm::printout() const {
   p.station = context().LogoLabel();
   p.memo = vendaMemo({chosen("DateEdit1"), chosen("DateEdit2"), chosen("DBLookupComboBox1"), chosen("Edit1"),
                       chosen("DBLookupComboBox2"), chosen("DBLookupComboBox3")});
-  const data::Dataset* q = mainQuery();
-  for (int row = 0; q->isActive() && row < q->rowCount(); ++row) {
+  data::Dataset* q = mainQuery();
+  if (!q->isActive()) return p;
+  q->forEachRow([&](int row) {
     const db::Value amount = q->fieldAt(row, "SUBTOTAL");
     p.lines.push_back({data::displayText(q->fieldAt(row, "REF_PRODUTOS")),
                        data::displayText(q->fieldAt(row, "PRODUTO")),
@@ -133,7 +134,7 @@ VendaPrintout TVendaListFrm::printout() const {
                        data::displayText(q->fieldAt(row, "QUANTIDADE"), "#0.000"),
                        data::displayText(amount, "#0.00"),
                        amount.isNull() ? Decimal(0, 3) : amount.toDecimal().rescaled(3)});
-  }
+  });
   return p;
 }
 

@@ -95,7 +95,7 @@ void Dataset::setMaster(Dataset* master, const QString& masterField, const QStri
 
 void Dataset::followMaster() {
   if (!master_) return;
-  Value key = master_->isActive() && (master_->rowCount() > 0 || master_->isEditing()) ? master_->field(masterField_) : Value();
+  Value key = master_->isActive() && (!master_->isEmpty() || master_->isEditing()) ? master_->field(masterField_) : Value();
   if (waitsForMaster()) key = Value();  // the previewed key may be another station's by now
   params_.set(masterParam_, key);
 }
@@ -161,7 +161,7 @@ int Dataset::fetchBatch(int count, bool announce) {
     batch.push_back({values, values, nextId_++, false});
   }
   if (batch.empty()) return 0;
-  const int first = rowCount();
+  const int first = fetchedRowCount();
   if (announce) emit rowsAboutToBeFetched(first, first + int(batch.size()) - 1);
   rows_.insert(rows_.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
   if (announce) emit rowsFetched();
@@ -173,15 +173,26 @@ int Dataset::fetchMore(int count) {
   return state_ == DatasetState::Browse || state_ == DatasetState::Edit ? fetchBatch(count, true) : 0;
 }
 
-void Dataset::fetchAll() {
+int Dataset::fetchAll() {
   while (fetchMore(1000) > 0) {
   }
+  return fetchedRowCount();
 }
 
 bool Dataset::fetchRow(int row) {
-  while (row >= rowCount() && fetchMore() > 0) {
+  while (row >= fetchedRowCount() && fetchMore() > 0) {
   }
-  return row >= 0 && row < rowCount();
+  return row >= 0 && row < fetchedRowCount();
+}
+
+void Dataset::forEachRow(const std::function<void(int row)>& visit) {
+  for (int row = 0; fetchRow(row); ++row) visit(row);
+}
+
+int Dataset::findRow(const std::function<bool(int row)>& matches) {
+  for (int row = 0; fetchRow(row); ++row)
+    if (matches(row)) return row;
+  return -1;
 }
 
 void Dataset::close() {
@@ -226,7 +237,7 @@ void Dataset::moveTo(int row) {
   if (isEditing()) post();
   fetchRow(row);
   if (rows_.empty()) return;
-  row = std::clamp(row, 0, rowCount() - 1);
+  row = std::clamp(row, 0, fetchedRowCount() - 1);
   if (row == current_) return;
   current_ = row;
   emit scrolled();
@@ -235,21 +246,18 @@ void Dataset::moveTo(int row) {
 bool Dataset::locate(const QString& field, const Value& value, bool ignoreCase) {
   int column = indexOf(field);
   if (column < 0) return false;
-  for (int i = 0; fetchRow(i); ++i) {
-    if (matches(rows_[i].values[column], value, ignoreCase)) {
-      if (i != current_) {
-        current_ = i;
-        emit scrolled();
-      }
-      return true;
-    }
+  const int found = findRow([&](int row) { return matches(rows_[row].values[column], value, ignoreCase); });
+  if (found < 0) return false;
+  if (found != current_) {
+    current_ = found;
+    emit scrolled();
   }
-  return false;
+  return true;
 }
 
 void Dataset::last() {
   fetchAll();
-  moveTo(rowCount() - 1);
+  moveTo(fetchedRowCount() - 1);
 }
 
 QStringList Dataset::fieldNames() const {
@@ -280,7 +288,7 @@ Value Dataset::field(const QString& field) const {
 
 Value Dataset::fieldAt(int row, const QString& field) const {
   int column = indexOf(field);
-  if (column < 0 || row < 0 || row >= rowCount()) return {};
+  if (column < 0 || row < 0 || row >= fetchedRowCount()) return {};
   if (isEditing() && row == current_) return buffer_.values[column];
   return rows_[row].values[column];
 }
@@ -301,7 +309,7 @@ void Dataset::append() {
   if (isEditing()) post();
   buffer_ = {std::vector<Value>(columns_.size()), std::vector<Value>(columns_.size()), nextId_++, true};
   rows_.push_back(buffer_);
-  current_ = rowCount() - 1;
+  current_ = fetchedRowCount() - 1;
   setState(DatasetState::Insert);
   emit rowsReset();
   emit scrolled();
@@ -317,7 +325,7 @@ void Dataset::edit() {
 void Dataset::cancel() {
   if (state_ == DatasetState::Insert) {
     rows_.erase(rows_.begin() + current_);
-    current_ = rows_.empty() ? -1 : std::min(current_, rowCount() - 1);
+    current_ = rows_.empty() ? -1 : std::min(current_, fetchedRowCount() - 1);
     buffer_ = {};
     setState(DatasetState::Browse);
     emit rowsReset();
@@ -358,7 +366,7 @@ void Dataset::remove() {
     writeDelete(record);
   }
   removeRowAt(current_);
-  current_ = rows_.empty() ? -1 : std::min(current_, rowCount() - 1);
+  current_ = rows_.empty() ? -1 : std::min(current_, fetchedRowCount() - 1);
   emit rowsReset();
   emit scrolled();
 }
@@ -383,7 +391,7 @@ void Dataset::applyUpdates() {
 
 int Dataset::rowOfId(int id) const {
   if (current_ >= 0 && rows_[current_].id == id) return current_;
-  for (int i = 0; i < rowCount(); ++i)
+  for (int i = 0; i < fetchedRowCount(); ++i)
     if (rows_[i].id == id) return i;
   return -1;
 }
@@ -414,8 +422,8 @@ void Dataset::cancelUpdates() {
 
 Dataset::Snapshot Dataset::snapshot() const {
   std::optional<Record> currentRecord;
-  if (current_ >= 0 && current_ < rowCount()) currentRecord = rows_[current_];
-  return {state_, current_, rowCount(), currentRecord, pending_, buffer_};
+  if (current_ >= 0 && current_ < fetchedRowCount()) currentRecord = rows_[current_];
+  return {state_, current_, fetchedRowCount(), currentRecord, pending_, buffer_};
 }
 
 void Dataset::restore(const Snapshot& s) {
@@ -424,7 +432,7 @@ void Dataset::restore(const Snapshot& s) {
     if (change.kind != PendingChange::Delete)
       if (int row = rowOfId(change.record.id); row >= 0) rows_[row] = change.record;
   if (s.currentRecord) {
-    if (rowCount() < s.rowCount)
+    if (fetchedRowCount() < s.rowCount)
       rows_.insert(rows_.begin() + s.current, *s.currentRecord);  // deleted meanwhile
     else
       rows_[s.current] = *s.currentRecord;

@@ -15,6 +15,7 @@
 // read-only one), so that committing the writes never closes it.
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -107,16 +108,23 @@ class Dataset : public QObject {
   bool isEditing() const { return state_ == DatasetState::Edit || state_ == DatasetState::Insert; }
 
   // --- rows
-  // The rows fetched so far.
-  int rowCount() const { return int(rows_.size()); }
+  // The rows are read in batches, so the count of rows held is only the
+  // rows read so far: a report, a total or a search over every row walks
+  // them with forEachRow (or findRow), which reads on as it goes.
+  int fetchedRowCount() const { return int(rows_.size()); }
   bool isEmpty() const { return rows_.empty(); }
   // Whether the statement has rows not fetched yet.
   bool canFetchMore() const { return cursor_ != nullptr; }
   // Fetches up to Count more rows; returns how many came.
   int fetchMore(int count = kFetchBatch);
-  void fetchAll();
-  // Fetches up to Row; true when the row is there (walks: for (r = 0; d.fetchRow(r); ++r)).
+  // Reads every row still to come; returns how many rows there are in all.
+  int fetchAll();
+  // Fetches up to Row; true when the row is there.
   bool fetchRow(int row);
+  // Calls Visit with every row of the statement in order, reading on as it goes.
+  void forEachRow(const std::function<void(int row)>& visit);
+  // The first row, read on as needed, that Matches; -1 when none does.
+  int findRow(const std::function<bool(int row)>& matches);
   static constexpr int kFetchBatch = 100;
   int currentRow() const { return current_; }
   void moveTo(int row);

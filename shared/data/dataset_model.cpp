@@ -3,10 +3,10 @@
 namespace vexo::data {
 
 DatasetModel::DatasetModel(Dataset* dataset, QList<GridColumn> columns, QObject* parent)
-    : QAbstractTableModel(parent), dataset_(dataset), columns_(std::move(columns)), rows_(dataset->rowCount()) {
+    : QAbstractTableModel(parent), dataset_(dataset), columns_(std::move(columns)), rows_(dataset->fetchedRowCount()) {
   connect(dataset_, &Dataset::rowsReset, this, [this] {
     beginResetModel();
-    rows_ = dataset_->rowCount();
+    rows_ = dataset_->fetchedRowCount();
     endResetModel();
   });
   connect(dataset_, &Dataset::rowsAboutToBeFetched, this, [this](int first, int last) {

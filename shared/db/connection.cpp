@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "shared/db/cancel.h"
 #include "shared/db/detail/client.h"
 #include "shared/db/transaction.h"
 
@@ -222,6 +223,16 @@ bool Attachment::ping() const {
 
 void Attachment::close() {
   if (state_) state_->close();
+}
+
+void cancelOperation(const Attachment& attachment) noexcept {
+  if (!attachment.isOpen()) return;
+  try {
+    Status status;
+    attachment.state()->handle->cancelOperation(&status, fb_cancel_raise);
+  } catch (const DbError&) {
+    // Nothing ran (or the connection is gone): nothing to stop.
+  }
 }
 
 void Attachment::dropDatabase() {

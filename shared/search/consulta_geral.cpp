@@ -122,7 +122,7 @@ void TConsultaGeralListFrm::BitBtn2Click() {
     Edit1->setFocus();
     return;
   }
-  const int rows = query_->rowCount();
+  const int rows = query_->fetchedRowCount();
   if (program_ != Program::Ilha || rows == 0) status_->setText(foundText(rows));
 }
 
@@ -173,7 +173,7 @@ void TConsultaGeralListFrm::rebuildGrid() {
   model_->follow(DBGrid1->selectionModel());
   delete oldSelection;
   delete oldModel;
-  if (query_->rowCount() > 0)
+  if (query_->fetchedRowCount() > 0)
     DBGrid1->selectionModel()->setCurrentIndex(model_->index(query_->currentRow(), 0),
                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
@@ -195,7 +195,7 @@ void TConsultaGeralListFrm::DBGrid1TitleClick(int columnIndex) {
   }
 }
 
-void TConsultaGeralListFrm::DtsQryConsultaDataChange() { status_->setText(browsingText(query_->rowCount())); }
+void TConsultaGeralListFrm::DtsQryConsultaDataChange() { status_->setText(browsingText(query_->fetchedRowCount())); }
 
 // ------------------------------------------------------------------ picking
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFile>
 #include <functional>
+
+#include "ilha/printer/bematech_fi1_library.h"
+#include "shared/testing/recording_prompt.h"
 
 #include "ilha/printer/tests/fi1_bench.h"
 #include "ilha/printer/tests/fi2_bench.h"
@@ -198,6 +203,17 @@ TEST(BematechFi1Driver, WithoutItsLibraryNothingIsCalled) {
     EXPECT_EQ(bench.logLines(), (QStringList{notLoaded, "Leitura_X_Bematech_Fi1: ERRO: Envio de Leitura X", notLoaded,
                                              heading(1), "Abertura de Cupom - Bematech Fi1"}));
   }
+}
+
+// The FI library is found in the program directory, which VEXO_PROGRAM_DIR
+// may move to the configuration folder, else beside the program.
+TEST(BematechFi1Driver, ItsLibraryIsFoundBesideTheConfigurationOrBesideTheProgram) {
+  vexo::testing::ScratchProgramDir dir;
+  EXPECT_EQ(bematechFi1LibraryPath(), QCoreApplication::applicationDirPath() + "/libMp20Fi32.so");
+  QFile placed(dir.text() + "/libMp20Fi32.so");
+  ASSERT_TRUE(placed.open(QIODevice::WriteOnly));
+  placed.close();
+  EXPECT_EQ(bematechFi1LibraryPath(), dir.text() + "/libMp20Fi32.so");
 }
 
 }  // namespace

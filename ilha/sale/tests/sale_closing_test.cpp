@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
 
 #include "platform/ecf/bemafi32.h"
+#include "shared/config/config_file.h"
 #include "ilha/sale/sale_closing.h"
 #include "ilha/sale/testing/island_database_fixture.h"
 #include "ilha/sale/sale_booking.h"
@@ -29,12 +31,7 @@ class Closing : public vexo::ilha::testing::IslandDatabaseFixture {
     sql("insert into CAIXAOPCL (CODCAIXAOPCL, CODPDV, STATE) values (11, 3, 1)");
     sql("insert into CAIXAOPCL (CODCAIXAOPCL, CODPDV, STATE) values (12, 5, 0)");
     dm.IBTransaction1().commitRetaining();
-    PrinterSettings settings;
-    settings.model = model;
-    dispatcher = std::make_unique<PrinterDispatcher>(settings);
-    dispatcher->ECF_Inicializa();
-    dispatcher->ECF_Abre_Porta();
-    closing = std::make_unique<SaleClosing>(ClosingSetup{&dm, dispatcher.get(), codPdv, "T01", [](int) {}});
+    usePrinter(model, codPdv);
     SaleCatalog catalog(dm.IBTransaction1(), "T01");
     sale.order.addProduct(*catalog.productByReference("789"), *Decimal::parse("2"));
     sale.attendant = 1;
@@ -42,8 +39,77 @@ class Closing : public vexo::ilha::testing::IslandDatabaseFixture {
     sale.paymentKind = 3;  // "3 - Cartão"
     sale.customerLabel = "Venda Avulso.";
   }
+  // The point of sale with printer model Model (the FI's library loaded from the build).
+  void usePrinter(int model, int codPdv = 3) {
+    PrinterSettings settings;
+    settings.model = model;
+    PrinterLibraries libraries;
+    libraries.fi1 = &fi1;
+    dispatcher = std::make_unique<PrinterDispatcher>(settings, libraries);
+    dispatcher->ECF_Inicializa();
+    dispatcher->ECF_Abre_Porta();
+    closing = std::make_unique<SaleClosing>(ClosingSetup{&dm, dispatcher.get(), codPdv, "T01", [](int) {}});
+  }
   int orders() { return dm.IBTransaction1().scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(); }
+  QString journal() { return dir.read("ECF/bobina.txt"); }
+
+  LoadedBematechFi1Library fi1{MP20FI32_LIBRARY};
 };
+
+TEST_F(Closing, APrinterSwitchedOffGivesOneBoxOnEveryModelAndNothingIsKept) {
+  open(kBematechFi2);
+  ecf::bemafi::printer().faults().set("Desligada", "1");
+  for (int model : {kBematechFi1, kBematechFi2, kZanthusQz1000, kSwedaIfs7000}) {
+    SCOPED_TRACE(model);
+    usePrinter(model);
+    prompt.boxes.clear();
+    prompt.answers = {Answer::Yes};
+    EXPECT_EQ(closing->close(sale), SaleClosing::Outcome::NotPrinted);
+    EXPECT_EQ(prompt.texts(), (QStringList{"Fechar Pedido e Imprimir Cupom Fiscal?",
+                                           "O ECF não responde.\rVerifique se a impressora está ligada e conectada e "
+                                           "tente novamente."}));
+    EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
+  }
+  EXPECT_EQ(orders(), 0);
+  EXPECT_FALSE(journal().contains("CUPOM FISCAL"));
+}
+
+// Only this island's own reservations, and only once their sale is no
+// longer under way, are settled against its printer.
+TEST_F(Closing, AReservationUnderWayOrOfAnotherIslandIsLeftAlone) {
+  open(kBematechFi2);
+  const int coo = ecf::bemafi::printer().memory().value().coo;
+  SaleBooking underWay(dm.IBDatabase1(), {&sale.order, 1, sale.paymentKind, sale.customerLabel, 3});
+  underWay.reserve(kBematechFi2, coo + 1);  // its coupon would be printing now
+  EXPECT_TRUE(closing->settlePending());
+  EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_RESERVA").toInt(), 1) << "not released meanwhile";
+  underWay.book();
+  EXPECT_EQ(orders(), 1);
+
+  SaleBooking(dm.IBDatabase1(), {&sale.order, 1, sale.paymentKind, sale.customerLabel, 3})
+      .reserve(kBematechFi2, coo + 1);
+  sql("update ILHA_RESERVA set ESTACAO = 'outra-maquina:/opt/vexo'");
+  dm.IBTransaction1().commitRetaining();
+  EXPECT_TRUE(closing->settlePending());
+  EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_RESERVA").toInt(), 1)
+      << "another island's sale is settled by its own printer";
+}
+
+// The FI and Sweda coupons read [ECF] MsgP as they print, whatever
+// EnableMsgP says; the FI II's is the one read at start.
+TEST_F(Closing, ThePromotionalLineOfEachModel) {
+  open(kBematechFi2);
+  Config(dir.text() + "/VexoPostoConfig.ini").writeBool("ECF", "EnableMsgP", false);
+  for (int model : {kBematechFi1, kBematechFi2, kSwedaIfs7000}) {
+    SCOPED_TRACE(model);
+    usePrinter(model);
+    const QString line = QString("Volte sempre %1").arg(model);
+    Config(dir.text() + "/VexoPostoConfig.ini").writeString("ECF", "MsgP", line);
+    prompt.answers = {Answer::Yes};
+    ASSERT_EQ(closing->close(sale), SaleClosing::Outcome::Booked) << prompt.texts().join(" / ").toStdString();
+    EXPECT_EQ(journal().contains(line), model != kBematechFi2);
+  }
+}
 
 TEST_F(Closing, AClosedSessionRefusesWithItsBoxAndKeepsTheOrder) {
   open(kGeneralGp2000, 5);
@@ -100,7 +166,7 @@ TEST_F(Closing, APrintedOrderWhoseBookingFailsIsBookedLaterWithoutASecondCoupon)
 TEST_F(Closing, ALeftReservationIsSettledByThePrintersCouponNumberAndState) {
   struct Case {
     const char* name;
-    int couponCommands;  // 0 none sent; 1 opened; 2 opened and an item; 3 closed
+    int couponCommands;  // 0 none sent; 2 opened with an item; 3 closed
     int orders, reservations, couponsAdded;
     bool openAfter;
   };
@@ -116,9 +182,12 @@ TEST_F(Closing, ALeftReservationIsSettledByThePrintersCouponNumberAndState) {
     const int ordersBefore = orders();
     SaleBooking(dm.IBDatabase1(), {&sale.order, 1, sale.paymentKind, sale.customerLabel, 3})
         .reserve(kBematechFi2, before + 1);
-    if (c.couponCommands >= 1) ASSERT_EQ(Bematech_FI_AbreCupom(""), 1);
-    if (c.couponCommands >= 2) ASSERT_EQ(Bematech_FI_VendeItem("789", "Oleo", "T01", "F", "0020000", 3, "25900", "$", "0000"), 1);
-    if (c.couponCommands >= 3) ASSERT_EQ(Bematech_FI_FechaCupom("Cartao", "D", "$", "0000", "5180", ""), 1);
+    // The coupon as far as the kill let it go.
+    const std::vector<std::function<int()>> commands{
+        [] { return Bematech_FI_AbreCupom(""); },
+        [] { return Bematech_FI_VendeItem("789", "Oleo", "T01", "F", "0020000", 3, "25900", "$", "0000"); },
+        [] { return Bematech_FI_FechaCupom("Cartao", "D", "$", "0000", "5180", ""); }};
+    for (int i = 0; i < c.couponCommands && i < 3; ++i) ASSERT_EQ(commands[i](), 1);
 
     EXPECT_TRUE(closing->settlePending());
     EXPECT_TRUE(closing->settlePending()) << "a second settlement finds nothing";

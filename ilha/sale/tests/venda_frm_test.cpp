@@ -171,6 +171,19 @@ TEST_F(SaleScreen, KeyRoadOfASaleWithAShopProductASerialUnitAndAFueling) {
   EXPECT_EQ(dm.IBTransaction1().scalar("select DESCONTO from PEDIDOS where MODELO_NF = '2D'").toDecimal(), *Decimal::parse("10.22"));
 }
 
+// A serial unit typed with quantity 0 is sold as one unit after the box.
+TEST_F(SaleScreen, ASerialUnitWithQuantityZeroGoesOnWithOne) {
+  key(window->DBLookupComboBox1, Qt::Key_Return);
+  type(window->Edit1, "SN-0001");
+  key(window->Edit1, Qt::Key_Return);
+  retype(window->CurrencyEdit5, "0");
+  key(window->CurrencyEdit5, Qt::Key_Return);
+  EXPECT_EQ(prompt.boxes.back().text, "Só Pode ser vendido um Produto com Nº de Série de cada vez.");
+  ASSERT_EQ(window->order().rowCount(), 1);
+  EXPECT_EQ(window->order().rows()[0].quantity, *Decimal::parse("1"));
+  EXPECT_EQ(window->order().total(), *Decimal::parse("199.00"));
+}
+
 TEST_F(SaleScreen, QuantityZeroRemovesAndF8CancelsTheOrder) {
   key(window->DBLookupComboBox1, Qt::Key_Return);
   key(window->Edit1, Qt::Key_F8);
@@ -201,7 +214,7 @@ TEST_F(SaleScreen, FuelingPickerLeavesOutTheFuelingsInTheOrderAndTakesTheAttenda
   key(window->DBLookupComboBox1, Qt::Key_Return);
   int listed = -1;
   withPicker<TVendaBicoEnc_TempListFrm>([&] { key(window->Edit1, Qt::Key_F7); }, [&](TVendaBicoEnc_TempListFrm& p) {
-    listed = p.QryBicoEnc_Temp->dataset()->rowCount();
+    listed = p.QryBicoEnc_Temp->dataset()->fetchedRowCount();
     EXPECT_TRUE(p.BoxBomba[0]->isVisibleTo(&p));
     EXPECT_TRUE(p.BoxBomba[1]->isVisibleTo(&p));
     EXPECT_FALSE(p.BoxBomba[2]->isVisibleTo(&p)) << "no pump 3";
@@ -214,7 +227,7 @@ TEST_F(SaleScreen, FuelingPickerLeavesOutTheFuelingsInTheOrderAndTakesTheAttenda
   const QString taken = window->order().rows()[0].sub[sub::CodBicoEncTemp];
 
   withPicker<TVendaBicoEnc_TempListFrm>([&] { key(window->Edit1, Qt::Key_F7); }, [&](TVendaBicoEnc_TempListFrm& p) {
-    listed = p.QryBicoEnc_Temp->dataset()->rowCount();
+    listed = p.QryBicoEnc_Temp->dataset()->fetchedRowCount();
     for (int r = 0; r < listed; ++r)
       EXPECT_NE(p.QryBicoEnc_Temp->dataset()->fieldAt(r, "COD_BICOENC_TEMP").toString(), taken);
     key(p.Edit2, Qt::Key_F2);  // pump 2's other fueling, whose attendant is 0
@@ -230,6 +243,29 @@ TEST_F(SaleScreen, FuelingPickerLeavesOutTheFuelingsInTheOrderAndTakesTheAttenda
   EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from BICOENC_TEMP").toInt(), 3) << "the picker writes nothing";
 }
 
+// The pump boxes come from every waiting fueling, not only from the rows the
+// grid has read: 250 fuelings of pump 1 ahead of pump 2's.
+TEST_F(SaleScreen, FuelingPickerBoxesShowEveryPumpWithAWaitingFuelingOf250) {
+  sql("delete from BICOENC_TEMP");
+  for (int i = 0; i < 250; ++i) fueling(1, 1, "10.000", "5.890", "58.90");
+  fueling(2, 2, "5.000", "5.890", "29.45");
+  dm.IBTransaction1().commitRetaining();
+  key(window->DBLookupComboBox1, Qt::Key_Return);
+  withPicker<TVendaBicoEnc_TempListFrm>([&] { key(window->Edit1, Qt::Key_F7); }, [&](TVendaBicoEnc_TempListFrm& p) {
+    for (int pump : {1, 2}) {
+      SCOPED_TRACE(pump);
+      const bool bySql = dm.IBTransaction1()
+                             .scalar(QString("select count(*) from BICOENC_TEMP where COD_BICOENC_TEMP > 0 and "
+                                             "ID_BOMBA = %1").arg(pump))
+                             .toInt() > 0;
+      EXPECT_EQ(p.pumpWaiting(pump - 1), bySql);
+    }
+    key(p.Edit2, Qt::Key_F2);
+  });
+  ASSERT_EQ(window->order().rowCount(), 1);
+  EXPECT_EQ(window->order().rows()[0].quantity, *Decimal::parse("5")) << "pump 2's fueling";
+}
+
 TEST_F(SaleScreen, CustomerPickerRefusesBlockedCustomers) {
   sql("insert into CADASTRO (CODCLI, NOME, BLOQUEADO) values (1, 'Transportes Alfa', 0)");
   sql("insert into CADASTRO (CODCLI, NOME, BLOQUEADO) values (2, 'Transportes Beta', 1)");
@@ -238,7 +274,7 @@ TEST_F(SaleScreen, CustomerPickerRefusesBlockedCustomers) {
   picker.show();
   type(picker.Edit1, "transportes");
   key(picker.Edit1, Qt::Key_Return);
-  ASSERT_EQ(picker.QryClientes->dataset()->rowCount(), 3);
+  ASSERT_EQ(picker.QryClientes->dataset()->fetchedRowCount(), 3);
   EXPECT_EQ(picker.DBGrid1->model()->index(1, 1).data().toString(), " - Bloqueado -");
   EXPECT_EQ(picker.DBGrid1->model()->index(0, 1).data().toString(), " - Normal - ");
 
@@ -280,7 +316,7 @@ TEST_F(SaleScreen, ProductPickerSearchesSortsAndPicks) {
   EXPECT_FALSE(picker.QryProdutos->opened());
   type(picker.Edit3, "o");
   key(picker.Edit3, Qt::Key_Return);
-  ASSERT_EQ(picker.QryProdutos->dataset()->rowCount(), 2) << "names containing the text, any case";
+  ASSERT_EQ(picker.QryProdutos->dataset()->fetchedRowCount(), 2) << "names containing the text, any case";
   EXPECT_EQ(picker.QryProdutos->dataset()->fieldAt(0, "NOME").toString(), "Óleo de motor");
   key(picker.Edit3, Qt::Key_Return);
   EXPECT_TRUE(picker.DBGrid1->hasFocus()) << "a repeated search goes to the grid";
@@ -300,7 +336,7 @@ TEST_F(SaleScreen, ProductPickerSearchesSortsAndPicks) {
 
   type(picker.Edit2, "78");
   key(picker.Edit2, Qt::Key_Return);
-  ASSERT_EQ(picker.QryProdutos->dataset()->rowCount(), 1);
+  ASSERT_EQ(picker.QryProdutos->dataset()->fetchedRowCount(), 1);
   picker.pick();
   EXPECT_EQ(window->Edit1->text(), "789");
   EXPECT_FALSE(picker.isVisible());

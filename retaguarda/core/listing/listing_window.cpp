@@ -275,10 +275,10 @@ void ListingWindow::fillLookup(FilterControls& c) {
   QSignalBlocker quiet(c.combo);
   c.combo->clear();
   c.combo->addItem(QString());
-  c.list->fetchAll();  // a drop-down list offers every row
-  for (int row = 0; row < c.list->rowCount(); ++row)
+  c.list->forEachRow([&](int row) {  // a drop-down list offers every row
     c.combo->addItem(data::displayText(c.list->fieldAt(row, c.filter.list.showField)),
                      QVariant::fromValue<qlonglong>(c.list->fieldAt(row, c.filter.list.keyField).toInt64()));
+  });
   const int again = chosen.isValid() ? c.combo->findData(chosen) : 0;
   c.combo->setCurrentIndex(std::max(again, 0));
 }
@@ -547,6 +547,9 @@ void ListingWindow::Imprimir() {
     std::optional<report::Report> printed;
     {
       ui::BusyCursor busy;
+      // The grid reads its rows as it scrolls; the report and its totals
+      // are built over all of them.
+      if (query_->isActive()) query_->fetchAll();
       printed = report();
     }
     if (printed) showReport(*printed, context_.mainWindow());

@@ -14,8 +14,10 @@
 //   query closed, the grid hidden, the strip back to the listing's name);
 // - Limpar (LIMPAR): filters emptied or back to their defaults, the result
 //   hidden, the panel shrunk fully, the focus on the first filter;
-// - Imprimir (IMPRIMIR): the listing's report; listings that require it
-//   refuse without a shown, non-empty result;
+// - Imprimir (IMPRIMIR): the listing's report, built once the main query
+//   is read to its end (the grid reads it only as it scrolls), so a report
+//   and its totals cover every row; listings that require it refuse
+//   without a shown, non-empty result;
 // - the title-click sort (ascending, descending, ascending) through the
 //   listing's map of fields, so nothing typed reaches the statement text;
 // - ResizeGrid: the four sizing buttons of the strip and their menu items,

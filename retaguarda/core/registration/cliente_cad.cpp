@@ -127,12 +127,11 @@ SearchDescription search() {
 bool isLetter(int key) { return key >= Qt::Key_A && key <= Qt::Key_Z; }
 
 // Moves a result grid to the first name that begins with the letter.
+// The search reads on to it: the name may lie beyond the rows read so far.
 void jumpToLetter(QTableView* grid, data::Dataset* found, const QString& letter) {
-  for (int row = 0; row < found->rowCount(); ++row)
-    if (found->fieldAt(row, "NOME").toString().startsWith(letter, Qt::CaseInsensitive)) {
-      grid->selectRow(row);
-      return;
-    }
+  const int row = found->findRow(
+      [&](int r) { return found->fieldAt(r, "NOME").toString().startsWith(letter, Qt::CaseInsensitive); });
+  if (row >= 0) grid->selectRow(row);
 }
 
 }  // namespace
@@ -453,8 +452,8 @@ void TClienteCadFrm::procsql() {
 
 void TClienteCadFrm::nameEnter() {
   if (timer_.isActive()) procsql();
-  const int companies = companies_->isActive() ? companies_->rowCount() : 0;
-  const int contacts = contacts_->isActive() ? contacts_->rowCount() : 0;
+  const int companies = companies_->isActive() ? companies_->fetchedRowCount() : 0;
+  const int contacts = contacts_->isActive() ? contacts_->fetchedRowCount() : 0;
   if (companies == 0 && contacts == 0) {
     ui::prompt().message("Atenção", "Nenhuma Empresa/Pessoa Física encontrada", ui::Icon::Information);
     nameEdit()->setFocus();
@@ -472,7 +471,7 @@ void TClienteCadFrm::nameEnter() {
 }
 
 void TClienteCadFrm::pickCompany(int row) {
-  if (row < 0 || row >= companies_->rowCount()) return;
+  if (!companies_->fetchRow(row)) return;
   ui::BusyCursor busy;
   mainDataset()->locate("CODCLI", companies_->fieldAt(row, "CODCLI"));
   showPicked();
@@ -480,7 +479,7 @@ void TClienteCadFrm::pickCompany(int row) {
 }
 
 void TClienteCadFrm::pickContact(int row) {
-  if (row < 0 || row >= contacts_->rowCount()) return;
+  if (!contacts_->fetchRow(row)) return;
   const qint64 contact = contacts_->fieldAt(row, "CODCONT").toInt64();
   {
     ui::BusyCursor busy;

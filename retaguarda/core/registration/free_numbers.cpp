@@ -27,7 +27,7 @@ void FreeNumbers::removeUsed(const QList<qint64>& used, std::optional<qint64> ow
 
 QList<qint64> numbersInRows(const data::Dataset& dataset, const QString& column, int except) {
   QList<qint64> out;
-  for (int row = 0; row < dataset.rowCount(); ++row) {
+  for (int row = 0; row < dataset.fetchedRowCount(); ++row) {
     if (row == except) continue;
     db::Value v = dataset.fieldAt(row, column);
     if (!v.isNull()) out << v.toInt64();

@@ -348,9 +348,9 @@ void TProdutoCadFrm::nameEnter() {
     return;
   }
   guarded([this] { Sql(); });
-  if (found_->rowCount() == 1) {
+  if (found_->fetchedRowCount() == 1) {
     pick(0);
-  } else if (found_->rowCount() > 1) {
+  } else if (found_->fetchedRowCount() > 1) {
     resultGrid_->setFocus();
     resultGrid_->selectRow(0);
   } else {
@@ -360,7 +360,7 @@ void TProdutoCadFrm::nameEnter() {
 }
 
 void TProdutoCadFrm::pick(int row) {
-  if (row < 0 || row >= found_->rowCount()) return;
+  if (row < 0 || row >= found_->fetchedRowCount()) return;
   mainDataset()->locate("COD_PRODUTOS", found_->fieldAt(row, "COD_PRODUTOS"));
   Mostrar();
   hideResults();

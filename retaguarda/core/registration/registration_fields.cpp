@@ -200,8 +200,8 @@ void RegistrationWindow::fillList(QComboBox* box, data::Dataset* query, const Li
     QSignalBlocker quiet(box);
     query->fetchAll();  // a drop-down list offers every row
     const QStringList shown = QStringList{list.showField} + list.moreFields;
-    auto* model = new QStandardItemModel(query->rowCount(), int(shown.size()), box);
-    for (int row = 0; row < query->rowCount(); ++row) {
+    auto* model = new QStandardItemModel(query->fetchedRowCount(), int(shown.size()), box);
+    for (int row = 0; row < query->fetchedRowCount(); ++row) {
       for (int column = 0; column < shown.size(); ++column)
         model->setItem(row, column, new QStandardItem(data::displayText(query->fieldAt(row, shown[column]))));
       // The key as the list holds it: "060" stays "060", numbers compare as numbers.

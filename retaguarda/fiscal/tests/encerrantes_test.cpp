@@ -9,6 +9,7 @@
 #include "platform/report/testing/pdf_text.h"
 #include "retaguarda/fiscal/encerrantes_list.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
+#include "retaguarda/fiscal/tests/listing_report.h"
 
 namespace vexo::fiscal::testing {
 namespace {
@@ -61,7 +62,7 @@ class EncerrantesTest : public InventoryTest {
   QStringList totals() const {
     QStringList out;
     data::Dataset* t = window->QryTotal_Litros();
-    for (int r = 0; r < t->rowCount(); ++r)
+    for (int r = 0; r < t->fetchedRowCount(); ++r)
       out << data::displayText(t->fieldAt(r, "PRODUTOS_DESC")) + " " +
                  data::displayText(t->fieldAt(r, "LITROS"), "###,##0.000") + " " +
                  data::displayText(t->fieldAt(r, "GRANA"), "###,##0.00");
@@ -159,6 +160,48 @@ TEST_F(EncerrantesTest, ImprimirPreviewsTheListedFuelingsWithTheirTotal) {
   EXPECT_TRUE(hasLine(pdf.text, {"GASOLINA COMUM", "5,000", "5,990", "29,95"}));
   EXPECT_TRUE(hasLine(pdf.text, {"Total :", "151,95"}));
   EXPECT_TRUE(hasLine(pdf.text, {"Página 1", "Sistema Gerencial ::"}));
+}
+
+// The printed lines and total of 250 fuelings of May, more than the grid
+// reads at first, against SQL over the same period: once all of one fuel
+// (subtotals 1 to 250), once each of its own fuel (250 groups of the total).
+TEST_F(EncerrantesTest, ImprimirPrintsEveryFuelingAndTheTotalOfAllGroups) {
+  struct Case {
+    const char* what;
+    const char* description;  // of fueling i
+    const char* money;
+  };
+  const Case cases[] = {{"one fuel, subtotals 1 to 250", "'ETANOL'", ":i"},
+                        {"250 fuels of R$ 10", "'ETANOL ' || lpad(:i, 3, '0')", "10"}};
+  const QString may = "DATAHORA between '2024-05-01 00:00:00' and '2024-05-31 23:59:59'";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    exec("delete from BICOENC where " + may);
+    execBlock(QString("execute block as declare i int = 1; begin while (i <= 250) do begin "
+                 "insert into BICOENC (ID_BOMBA, ID_BICO, ID_TANQUE, COD_FRENTISTA, ID_PRODUTOS, PRODUTOS_DESC, "
+                 "NIVEL_PRECO, LITROS, PRECO, DINHEIRO, DATAHORA) values (1, 1, 1, %3, 3, %1, 1, 1, %2, %2, "
+                 "dateadd(:i minute to timestamp '2024-05-02 08:00:00')); i = i + 1; end end")
+                  .arg(c.description, c.money, QString::number(ana)));
+    const QString listed = "from BICOENC where COD_BICOENC <> 0 and " + may;
+    const qint64 count = stored("select count(*) " + listed).toInt64();
+    const QString sum =
+        stored("select cast(cast(sum(DINHEIRO) as numeric(18, 2)) as varchar(20)) " + listed).toString();
+    ASSERT_EQ(count, 250);
+
+    click(Command::Limpar);
+    period("01/05/2024", "31/05/2024");
+    click(Command::Gerar);
+    const std::optional<report::Report> shown = previewedReport([&] { click(Command::Imprimir); });
+    ASSERT_TRUE(shown);
+
+    const Pdf pdf = pdfOf(*shown, QString("TRepEncBicoFrm-%1").arg(&c - cases));
+    static const QRegularExpression detail(R"(^\s*ETANOL[ 0-9]*?\s{2,}1,000\s+\S+\s+(\S+)\s*$)");
+    const PrintedLines printed = printedLines(pdf.text, detail);
+    EXPECT_EQ(printed.count, count);
+    EXPECT_EQ(printed.sum, sum) << "the printed lines add up to the fuelings of the period";
+    static const QRegularExpression total(R"(Total :\s+(\S+))");
+    EXPECT_EQ(plainNumber(total.match(pdf.text).captured(1)), sum);
+  }
 }
 
 TEST_F(EncerrantesTest, ScreenshotOfTheListing) {

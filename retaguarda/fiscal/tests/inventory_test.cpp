@@ -150,7 +150,7 @@ class ItemsTest : public InventoryTest {
   }
   void choose(qint64 inventory) {
     const int row = [&] {
-      for (int r = 0; r < window->masterQuery()->rowCount(); ++r)
+      for (int r = 0; r < window->masterQuery()->fetchedRowCount(); ++r)
         if (window->masterQuery()->fieldAt(r, "COD_INVENTARIO").toInt64() == inventory) return r;
       return -1;
     }();
@@ -284,7 +284,7 @@ TEST_F(ItemsTest, LocalizarFindsAnItemOfAnyInventoryAndShowsIt) {
               found->ComboBox1->setCurrentIndex(found->ComboBox1->findText("Referencia"));
               found->Edit1->setText("FIRST");
               found->BitBtn2Click();
-              ASSERT_EQ(found->QryConsulta()->rowCount(), 1);
+              ASSERT_EQ(found->QryConsulta()->fetchedRowCount(), 1);
               found->DBGrid1DblClick();
             });
   EXPECT_EQ(window->masterQuery()->field("COD_INVENTARIO").toInt64(), first);
@@ -304,7 +304,7 @@ TEST_F(InventoryTest, LocalizarFindsAnInventoryByItsDescription) {
               found->ComboBox1->setCurrentIndex(found->ComboBox1->findText("Descritivo"));
               found->Edit1->setText("junho");
               found->BitBtn2Click();
-              ASSERT_EQ(found->QryConsulta()->rowCount(), 1);
+              ASSERT_EQ(found->QryConsulta()->fetchedRowCount(), 1);
               found->DBGrid1DblClick();
             });
   EXPECT_EQ(window->mainDataset()->keyValue().toInt64(), june);

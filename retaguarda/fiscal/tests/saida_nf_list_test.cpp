@@ -70,7 +70,7 @@ class SaidaNfListTest : public SaidaNfTest {
   QList<qint64> listed() const {
     QList<qint64> out;
     const data::Dataset* q = window->mainQuery();
-    for (int row = 0; q->isActive() && row < q->rowCount(); ++row) out << q->fieldAt(row, "COD_PEDIDOS").toInt64();
+    for (int row = 0; q->isActive() && row < q->fetchedRowCount(); ++row) out << q->fieldAt(row, "COD_PEDIDOS").toInt64();
     return out;
   }
   void select(qint64 note) {

@@ -9,6 +9,7 @@
 #include "db/testing/gtest_qt.h"
 #include "platform/report/testing/pdf_text.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
+#include "retaguarda/fiscal/tests/listing_report.h"
 #include "retaguarda/fiscal/venda_list.h"
 #include "retaguarda/fiscal/warranty.h"
 
@@ -168,6 +169,35 @@ TEST_F(VendaTest, ImprimirPreviewsTheItemsWithTheirTotalAndTheFiltersUsed) {
   EXPECT_TRUE(hasLine(pdf.text, {"Referência", "Produto", "Preço", "Qnt.", "Sub-Total"}));
   EXPECT_TRUE(hasLine(pdf.text, {"7891", "ÓLEO 20W50", "18,500", "3,000", "55,50"}));
   EXPECT_TRUE(hasLine(pdf.text, {"Total:", "R$ 55,50"}));
+}
+
+// One coupon of 250 items (subtotals 1 to 250), more than the grid reads at
+// first: the report prints every line, and its total, against SQL over the
+// same period.
+TEST_F(VendaTest, ImprimirPrintsEveryItemAndTheirTotal) {
+  const qint64 coupon = order("2D", "2024-05-10 09:00:00");
+  execBlock(QString("execute block as declare i int = 1; begin while (i <= 250) do begin "
+               "insert into PEDIDOS_ITENS (COD_PEDIDOS, REF_PRODUTOS, PRODUTO, QUANTIDADE, PRC_VENDA, SUBTOTAL) "
+               "values (%1, 'P' || lpad(:i, 3, '0'), 'ITEM', 1, :i, :i); i = i + 1; end end")
+           .arg(coupon));
+  const QString may =
+      "from PEDIDOS_ITENS I join PEDIDOS P on (P.COD_PEDIDOS = I.COD_PEDIDOS) "
+      "where P.DATAHORA between '2024-05-01 00:00:00' and '2024-05-31 23:59:59'";
+  const qint64 count = stored("select count(distinct I.REF_PRODUTOS) " + may).toInt64();
+  const QString sum = stored("select cast(cast(sum(I.SUBTOTAL) as numeric(18, 2)) as varchar(20)) " + may).toString();
+  ASSERT_EQ(count, 250);
+
+  period("01/05/2024", "31/05/2024");
+  click(Command::Gerar);
+  const std::optional<report::Report> shown = previewedReport([&] { click(Command::Imprimir); });
+  ASSERT_TRUE(shown);
+
+  const Pdf pdf = pdfOf(*shown, "TVendaRepFrm-250");
+  static const QRegularExpression detail(R"(^\s*P\d{3}\s+ITEM\s+\S+\s+1,000\s+(\S+)\s*$)");
+  const PrintedLines printed = printedLines(pdf.text, detail);
+  EXPECT_EQ(printed.count, count);
+  EXPECT_EQ(printed.sum, sum);
+  EXPECT_TRUE(hasLine(pdf.text, {"Total:", "R$ " + QString(sum).replace('.', ',')}));
 }
 
 TEST_F(VendaTest, ImprimirWithoutAResultSaysSo) {

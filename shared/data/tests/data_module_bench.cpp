@@ -68,7 +68,7 @@ double firstScreen(TDM1& dm, int* fetched) {
   view.show();
   QApplication::processEvents();
   const double ms = elapsedMs(timer);
-  *fetched = customers->rowCount();
+  *fetched = customers->fetchedRowCount();
   dm.CloseIBArray({customers});
   return ms;
 }

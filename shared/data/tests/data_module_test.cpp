@@ -134,7 +134,7 @@ TEST_F(DataModuleTest, FullCommitReopensEveryDatasetOnItsRowOrTheFirst) {
   for (const char* name : {"Ana", "Bruno"}) {
     ASSERT_TRUE(dm.NewSave(attendants)) << prompt.texts().join("|").toStdString();
     attendants->setField("NOME", name);
-    attendants->setField("ID_FRENTISTA", attendants->rowCount());
+    attendants->setField("ID_FRENTISTA", attendants->fetchedRowCount());
     ASSERT_TRUE(dm.NewSave(attendants)) << prompt.texts().join("|").toStdString();
   }
   pumps()->locate("ID_BOMBA", 2);
@@ -154,7 +154,7 @@ TEST_F(DataModuleTest, FullCommitReopensEveryDatasetOnItsRowOrTheFirst) {
   EXPECT_TRUE(dm.hasStaleDatasets()) << "the other windows catch up on the next pass of the event loop";
   QCoreApplication::processEvents();
   EXPECT_EQ(attendants->keyValue().toInt64(), brunoKey);
-  EXPECT_EQ(pumps()->rowCount(), 2) << "read again after the full commit";
+  EXPECT_EQ(pumps()->fetchedRowCount(), 2) << "read again after the full commit";
   EXPECT_EQ(pumps()->currentRow(), 0);
   EXPECT_EQ(pumps()->tag, 1);
   EXPECT_TRUE(log().contains("Att  :: Inserção de Registro (Procedure DM1.NewSave - DstFrentista)"));
@@ -171,17 +171,17 @@ TEST_F(DataModuleTest, RowsAreFetchedAsNeededAndTheCursorOutlivesAFullCommit) {
   Dataset* attendants = dm.dataset("DstFrentista");
   attendants->setSelectSql("select * from FRENTISTA order by ID_FRENTISTA");
   dm.OpenIBArray({attendants, pumps()});
-  EXPECT_EQ(attendants->rowCount(), Dataset::kFetchBatch) << "one batch on opening";
+  EXPECT_EQ(attendants->fetchedRowCount(), Dataset::kFetchBatch) << "one batch on opening";
   EXPECT_TRUE(attendants->canFetchMore());
   ASSERT_TRUE(attendants->locate("ID_FRENTISTA", 180)) << "locate reads on";
-  EXPECT_EQ(attendants->rowCount(), 2 * Dataset::kFetchBatch);
+  EXPECT_EQ(attendants->fetchedRowCount(), 2 * Dataset::kFetchBatch);
 
   addPump(1);  // a full commit
   QCoreApplication::processEvents();
   EXPECT_TRUE(attendants->isActive());
   EXPECT_EQ(attendants->field("ID_FRENTISTA").toInt(), 180) << "still on its row";
   attendants->fetchAll();
-  EXPECT_EQ(attendants->rowCount(), 250) << "the cursor read on after the commit";
+  EXPECT_EQ(attendants->fetchedRowCount(), 250) << "the cursor read on after the commit";
   EXPECT_FALSE(attendants->canFetchMore());
   EXPECT_EQ(attendants->fieldAt(249, "NOME").toString(), "FRENTISTA 250");
 }
@@ -338,7 +338,7 @@ TEST_F(DataModuleTest, ButtonFlagsTable) {
     step.reach();
     EXPECT_EQ(bits(TDM1::flagsFor(*step.dataset)), step.flags) << step.row;
   }
-  EXPECT_EQ(listing.rowCount(), 1);
+  EXPECT_EQ(listing.fetchedRowCount(), 1);
 }
 
 // The contact channels of a customer being inserted wait for it: its save
@@ -380,7 +380,7 @@ TEST_F(HeldChannelsTest, ANewCustomersChannelsAreStoredWithItsRealKeyInTheSameUn
   EXPECT_FALSE(dm.NewSave(customers())) << "the bad channel refuses the whole save";
   EXPECT_EQ(customers()->state(), DatasetState::Insert);
   EXPECT_EQ(stored("select count(*) from CADASTRO where NOME = 'POSTO NOVO'").toInt64(), 0);
-  ASSERT_EQ(channels()->rowCount(), 2) << "the typed channels are still there";
+  ASSERT_EQ(channels()->fetchedRowCount(), 2) << "the typed channels are still there";
 
   channels()->moveTo(1);
   channels()->edit();
@@ -395,7 +395,7 @@ TEST_F(HeldChannelsTest, ANewCustomersChannelsAreStoredWithItsRealKeyInTheSameUn
   EXPECT_EQ(stored("select count(*) from CADASTROFRM where CODCLI = " + QString::number(key)).toInt64(), 2);
   EXPECT_EQ(stored("select count(*) from CADASTROFRM").toInt64(), 2) << "none under the previewed key";
   QCoreApplication::processEvents();  // the datasets catch up with the commit
-  EXPECT_EQ(channels()->rowCount(), 2);
+  EXPECT_EQ(channels()->fetchedRowCount(), 2);
   EXPECT_EQ(channels()->field("CODCLI").toInt64(), key);
 }
 
@@ -405,12 +405,12 @@ TEST_F(HeldChannelsTest, ACancelledNewCustomerLeavesNoChannel) {
                "select gen_id(GCODCLI, 0) + 1, 1, 'orphan' from RDB$DATABASE");
   dm.Atualizar();
   ASSERT_TRUE(dm.NewSave(customers()));
-  EXPECT_EQ(channels()->rowCount(), 0) << "a row being inserted shows no stored channel";
+  EXPECT_EQ(channels()->fetchedRowCount(), 0) << "a row being inserted shows no stored channel";
   typeChannel(1, "3333-4444");
   typeChannel(3, "a@b.com");
   channels()->first();
   ASSERT_TRUE(dm.DeleteDetail(channels()));
-  EXPECT_EQ(channels()->rowCount(), 1);
+  EXPECT_EQ(channels()->fetchedRowCount(), 1);
   ASSERT_TRUE(dm.EditCancel(customers()));
   EXPECT_FALSE(channels()->hasPendingUpdates());
   EXPECT_EQ(stored("select count(*) from CADASTROFRM where VALOR <> 'orphan'").toInt64(), 0);
@@ -428,7 +428,7 @@ TEST_F(HeldChannelsTest, ChannelsOfAStoredCustomerAreCommittedAtOnce) {
                "where NOME = 'CLIENTE'");
   dm.Atualizar();
   ASSERT_TRUE(customers()->locate("NOME", "CLIENTE"));
-  ASSERT_EQ(channels()->rowCount(), 1);
+  ASSERT_EQ(channels()->fetchedRowCount(), 1);
   ASSERT_TRUE(dm.EditCancel(customers()));
   typeChannel(2, "9999-8888");
   EXPECT_EQ(stored("select count(*) from CADASTROFRM where VALOR = '9999-8888'").toInt64(), 1);

@@ -52,9 +52,9 @@ TEST_F(DatasetTest, CachedRowsWaitUntilAppliedAndCanBeForgotten) {
   EXPECT_GT(groups.keyValue().toInt64(), 0) << "the row shows the key the server stored";
 
   groups.remove();
-  EXPECT_EQ(groups.rowCount(), 1);
+  EXPECT_EQ(groups.fetchedRowCount(), 1);
   groups.cancelUpdates();
-  EXPECT_EQ(groups.rowCount(), 2) << "the forgotten delete shows the row again";
+  EXPECT_EQ(groups.fetchedRowCount(), 2) << "the forgotten delete shows the row again";
 }
 
 TEST_F(DatasetTest, DetailFollowsItsMasterAndLocateComparesValues) {
@@ -69,9 +69,9 @@ TEST_F(DatasetTest, DetailFollowsItsMasterAndLocateComparesValues) {
   nozzles.setMaster(&pumps, "COD_BOMBA");
   pumps.open();
   nozzles.open();
-  EXPECT_EQ(nozzles.rowCount(), 0);
+  EXPECT_EQ(nozzles.fetchedRowCount(), 0);
   EXPECT_TRUE(pumps.locate("ID_BOMBA", db::Value("2")));
-  EXPECT_EQ(nozzles.rowCount(), 1);
+  EXPECT_EQ(nozzles.fetchedRowCount(), 1);
   EXPECT_FALSE(pumps.locate("ID_BOMBA", 9));
   EXPECT_EQ(pumps.currentRow(), 1) << "no move when nothing matches";
   EXPECT_THROW(pumps.setField("OBS", "x"), db::DbError) << "not editing";

@@ -92,7 +92,7 @@ class SearchWindowTest : public vexo::testing::DataModuleFixture {
   }
   static QStringList names(data::Dataset* d, const QString& field) {
     QStringList out;
-    for (int r = 0; r < d->rowCount(); ++r) out << d->fieldAt(r, field).toString();
+    for (int r = 0; r < d->fetchedRowCount(); ++r) out << d->fieldAt(r, field).toString();
     return out;
   }
 };
@@ -135,7 +135,7 @@ TEST_F(SearchWindowTest, SearchesWithTheBoundTextAndReportsWhatItFound) {
   EXPECT_EQ(names(search.QryConsulta(), "CLASSE_CADASTRAL"), QStringList({"Frotista", "Frota", "frete", "Fretado"}));
   search.DBGrid1TitleClick(1);
   EXPECT_EQ(search.sortClause(), "ORDER BY Nome");
-  EXPECT_EQ(search.QryConsulta()->rowCount(), 4);
+  EXPECT_EQ(search.QryConsulta()->fetchedRowCount(), 4);
   EXPECT_TRUE(search.DBGrid1->isColumnHidden(0)) << "hidden again after the sort";
 }
 
@@ -183,7 +183,7 @@ TEST_F(SearchWindowTest, JoinPickMovesBothDatasets) {
                       {"", "", "Grupo", "SubGrupo_de_Produto"}, {0, 1});
   search.show();
   find(search, "filtro de", 1, 1);
-  ASSERT_EQ(search.QryConsulta()->rowCount(), 1) << prompt.texts().join("|").toStdString();
+  ASSERT_EQ(search.QryConsulta()->fetchedRowCount(), 1) << prompt.texts().join("|").toStdString();
   search.DBGrid1DblClick();
   EXPECT_TRUE(search.picked()) << prompt.texts().join("|").toStdString();
   EXPECT_EQ(groups->field("NOME").toString(), "Filtros");
@@ -208,7 +208,7 @@ TEST_F(SearchWindowTest, TooLongTextIsReportedAndAnotherTableStartsAfresh) {
   search.show();  // same table: as it was left
   EXPECT_EQ(search.Edit1->text(), "fro");
   EXPECT_EQ(search.ComboBox2->currentIndex(), 1);
-  EXPECT_EQ(search.QryConsulta()->rowCount(), 2);
+  EXPECT_EQ(search.QryConsulta()->fetchedRowCount(), 2);
   search.BitBtn1Click();
 
   search.SetStrValues(dm.dataset("DstGrupoP"), nullptr, "GRUPOP", "", {"CodGrupoP", "Nome", "OBS"},
@@ -241,7 +241,7 @@ TEST_F(SearchWindowTest, IslandSearchNeverFindsKeyZero) {
   search.show();
   find(search, "", 0);
   EXPECT_TRUE(search.QryConsulta()->selectSql().contains(" where (CodCli <> 0) and Upper(Nome) like upper(:1)"));
-  EXPECT_EQ(search.QryConsulta()->rowCount(), 3) << "the placeholder row is left out";
+  EXPECT_EQ(search.QryConsulta()->fetchedRowCount(), 3) << "the placeholder row is left out";
   EXPECT_EQ(search.statusText(), "Dois cliques no registro desejado, para vizualiza-lo.") << "only 'nothing found' is written";
 }
 

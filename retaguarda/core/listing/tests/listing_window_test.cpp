@@ -21,10 +21,12 @@ class TTestListFrm : public ListingWindow {
  public:
   explicit TTestListFrm(ChildContext& context) : ListingWindow(context, description()) {}
   int reports = 0;
+  int rowsAtReport = -1;  // the rows the main query held when the report was built
 
  protected:
   std::optional<report::Report> report() override {
     ++reports;
+    rowsAtReport = mainQuery()->canFetchMore() ? -1 : mainQuery()->fetchedRowCount();
     report::Report r;
     r.caption = "Listagem";
     return r;
@@ -157,6 +159,27 @@ TEST_F(ListingWindowTest, AChangedFilterWithdrawsTheResultAndPrintingIsThenRefus
   EXPECT_EQ(previews, 1);
   ASSERT_FALSE(prompt.boxes.empty());
   EXPECT_EQ(prompt.boxes.back().text, noReportMessage());
+}
+
+// The grid reads the result as it scrolls; a report is built over all of it.
+TEST_F(ListingWindowTest, ImprimirBuildsTheReportOverEveryRowOfTheResult) {
+  {
+    auto other = db::Attachment::connect(database.embedded());
+    db::Transaction t(other);
+    t.executeDdl(
+        "execute block as declare i int = 1; begin while (i <= 250) do begin "
+        "insert into PRODUTOS (REFERENCIA, NOME, TIPO_PRODUTO, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, "
+        "APR_UND) values ('Q' || lpad(:i, 3, '0'), 'FILTRO ' || :i, 0, 1, 1, 0, 0, 'Un'); i = i + 1; end end");
+    t.commit();
+  }
+  QTest::keyClicks(window->filterEdit("Edit1"), "FILTRO");
+  principal->clickCommand(Command::Gerar);
+  ASSERT_TRUE(window->mainQuery()->canFetchMore()) << "the grid has read only its first rows";
+  principal->clickCommand(Command::Imprimir);
+  ASSERT_EQ(window->reports, 1);
+  auto other = db::Attachment::connect(database.embedded());
+  db::Transaction t(other);
+  EXPECT_EQ(window->rowsAtReport, t.scalar("select count(*) from PRODUTOS where NOME like '%FILTRO%'").toInt64());
 }
 
 TEST_F(ListingWindowTest, TitleClicksSortAscendingDescendingAscending) {

@@ -101,7 +101,7 @@ TEST_F(ChannelPanelTest, TheChannelsOfANewCustomerAreStoredWithItsKeyOrNotAtAll)
   EXPECT_EQ(channelsOf("1 = 1"), 0) << "waits for the customer";
   click(Command::Cancelar);
   EXPECT_EQ(channelsOf("1 = 1"), 0);
-  EXPECT_EQ(panel->channels()->rowCount(), 0);
+  EXPECT_EQ(panel->channels()->fetchedRowCount(), 0);
 
   typeCustomer("GUARDADO");
   const qint64 previewed = window->mainDataset()->keyValue().toInt64();
@@ -158,7 +158,7 @@ TEST_F(ChannelPanelTest, TheContactWindowOpensFromTheCustomerWithTheKindsCaption
   EXPECT_EQ(contacts->label("CARGO")->text(), "Cargo:");
   EXPECT_EQ(contacts->ownerName(0)->text(), "TRANSPORTES SILVA");
   EXPECT_EQ(contacts->ownerName(1)->text(), "TRANSPORTES SILVA");
-  EXPECT_EQ(contacts->channelPanel()->channels()->rowCount(), 1);
+  EXPECT_EQ(contacts->channelPanel()->channels()->fetchedRowCount(), 1);
   EXPECT_EQ(contacts->channelPanel()->actionLink()->text(), "Enviar e-mail");
 
   click(Command::New);

@@ -142,6 +142,37 @@ TEST_F(CustomerTest, AContactFoundByNamePicksItsOwner) {
   EXPECT_FALSE(window->contactsPanel()->isVisible());
 }
 
+// A letter in the result list jumps to the first name that begins with it,
+// however far down the result it lies.
+TEST_F(CustomerTest, ALetterInTheResultsJumpsToTheFirstNameBeyondTheRowsReadSoFar) {
+  execBlock(
+      "execute block as declare i int = 1; begin "
+      "while (i <= 250) do begin "
+      "insert into CADASTRO (NOME, TIPOPESSOA, TIPO, BLOQUEADO) "
+      "values (iif(:i <= 200, 'AUTO POSTO ', 'MOTO PECAS ') || lpad(:i, 3, '0'), 'Física', 'C', 0); "
+      "i = i + 1; end end");
+  const QString found = "UPPER(NOME) like '%TO %'";
+  const QString firstM = stored("select min(NOME) from CADASTRO where NOME starting with 'M' and " + found).toString();
+  const qint64 rowOfM = stored("select count(*) from CADASTRO where NOME < :M and " + found, {{"M", firstM}}).toInt64();
+  ASSERT_EQ(rowOfM, 200);
+
+  auto* window = openCustomers();
+  QTest::keyClicks(window->nameEdit(), "TO ");
+  QTest::keyClick(window->nameEdit(), Qt::Key_Return);
+  QTableView* grid = window->companiesGrid();
+  ASSERT_EQ(QApplication::focusWidget(), grid) << "several companies found";
+  QTest::keyClick(grid, Qt::Key_M);
+  ASSERT_EQ(grid->currentIndex().row(), rowOfM);
+  EXPECT_EQ(grid->currentIndex().siblingAtColumn(0).data().toString(), firstM);
+  QTest::keyClick(grid, Qt::Key_A);
+  EXPECT_EQ(grid->currentIndex().row(), 0);
+  QTest::keyClick(grid, Qt::Key_M, Qt::ShiftModifier);
+  QTest::keyClick(grid, Qt::Key_Return);
+  EXPECT_EQ(window->mainDataset()->field("CODCLI").toInt64(),
+            stored("select CODCLI from CADASTRO where NOME = :M", {{"M", firstM}}).toInt64());
+  EXPECT_EQ(window->nameEdit()->text(), firstM);
+}
+
 TEST_F(CustomerTest, DeletingASupplierAsksEachCountAndFreesItsProducts) {
   const qint64 supplier = addCustomer("DISTRIBUIDORA", kCompany);
   exec("insert into CONTATO (CODCLI, NOME) values (:C, 'ANA')", {{"C", supplier}});

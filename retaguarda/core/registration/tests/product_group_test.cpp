@@ -114,7 +114,7 @@ TEST_F(ProductGroupTest, ASubgroupIsAddedToTheChosenGroupAndItsDeletionKeepsTheS
   auto* window = open<TProdutoSubgrupoCadFrm>("SubGrupoProdMnu");
   ASSERT_TRUE(window);
   pick(window->masterSelector(), "OLEOS");
-  ASSERT_EQ(window->mainDataset()->rowCount(), 1);
+  ASSERT_EQ(window->mainDataset()->fetchedRowCount(), 1);
   click(Command::New);
   EXPECT_EQ(window->mainDataset()->field("CODGRUPOP").toInt64(), oils) << "the chosen group's key";
   QTest::keyClicks(window->control("NOME"), "4 TEMPOS");
@@ -133,7 +133,7 @@ TEST_F(ProductGroupTest, ASubgroupIsAddedToTheChosenGroupAndItsDeletionKeepsTheS
             "terão a relação perdida...\n\nTem certeza que deseja excluir?");
   EXPECT_EQ(classes("O2T"), QString("%1/-1").arg(oils));
   EXPECT_EQ(window->masterSelector()->currentText(), "OLEOS");
-  EXPECT_EQ(window->mainDataset()->rowCount(), 1);
+  EXPECT_EQ(window->mainDataset()->fetchedRowCount(), 1);
 }
 
 TEST_F(ProductGroupTest, WithoutGroupsTheSubgroupWindowSaysSoAndCloses) {

@@ -109,7 +109,7 @@ TEST_F(ProductWindowTest, TheNameSearchListsEveryStockProductContainingTheTextIn
   searchName("LEO");
   EXPECT_TRUE(window->resultPanel()->isVisible());
   QStringList names;
-  for (int row = 0; row < window->resultQuery()->rowCount(); ++row)
+  for (int row = 0; row < window->resultQuery()->fetchedRowCount(); ++row)
     names << window->resultQuery()->fieldAt(row, "NOME").toString();
   names.sort(Qt::CaseInsensitive);
   EXPECT_EQ(names, QStringList({"oleo de freio", "OLEO LUBRIFICANTE"}));
@@ -332,7 +332,7 @@ TEST_F(ProductWindowTest, ALetterInTheSupplierOpensThePickerOnItAndDeleteEmpties
   QStringList offered;
   vexo::testing::ModalWatch watch([&](QWidget* modal) {
     if (modal != picker.get()) return;
-    for (int row = 0; row < picker->QrySelect()->rowCount(); ++row)
+    for (int row = 0; row < picker->QrySelect()->fetchedRowCount(); ++row)
       offered << picker->QrySelect()->fieldAt(row, "NOME").toString();
     EXPECT_EQ(picker->windowTitle(), "Selecione o Fornecedor");
     EXPECT_EQ(picker->Edit1->text(), "S");

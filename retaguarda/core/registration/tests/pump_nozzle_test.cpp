@@ -68,7 +68,7 @@ TEST_F(NozzleWindowTest, AFifthNozzleIsRefusedForWantOfANumber) {
   ASSERT_EQ(prompt.boxes.size(), 1u);
   EXPECT_EQ(prompt.boxes[0].title, "Informação");
   EXPECT_TRUE(prompt.boxes[0].text.startsWith("Não há mais Produtos cadastrados\n")) << prompt.boxes[0].text;
-  EXPECT_EQ(window->mainDataset()->rowCount(), 4);
+  EXPECT_EQ(window->mainDataset()->fetchedRowCount(), 4);
 }
 
 // Which fuels the product list offers: never a shop product nor the

@@ -44,6 +44,14 @@ class StationTest : public BackOfficeFixture {
     t.execute(sql, params);
     t.commit();
   }
+  // Another station's PSQL block (rows made in a loop), committed at once;
+  // its variables keep their colons.
+  void execBlock(const QString& psql) {
+    auto other = db::Attachment::connect(database.embedded());
+    db::Transaction t(other);
+    t.executeDdl(psql);
+    t.commit();
+  }
   db::Value stored(const QString& sql, const db::Params& params = {}) {
     auto other = db::Attachment::connect(database.embedded());
     db::Transaction t(other);

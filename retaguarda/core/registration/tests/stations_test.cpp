@@ -81,12 +81,12 @@ TEST_P(DuplicateTest, RefusedByTheDatabaseWithTheWindowsMessage) {
   if (QString(c.otherStation).contains(":B")) params.set("B", pump);
   t.execute(c.otherStation, params);
   if (!c.raceTheCheck) t.commit();
-  const qint64 rows = window->mainDataset()->rowCount();
+  const qint64 rows = window->mainDataset()->fetchedRowCount();
   click(Command::Save);
   if (t.isActive()) t.rollback();
   EXPECT_EQ(boxTexts(), QStringList{c.text});
   EXPECT_EQ(window->mainDataset()->state(), DatasetState::Insert) << "the row stays as entered";
-  EXPECT_EQ(window->mainDataset()->rowCount(), rows);
+  EXPECT_EQ(window->mainDataset()->fetchedRowCount(), rows);
   EXPECT_EQ(window->focusWidget(), window->control(c.focused));
 }
 

@@ -1,0 +1,102 @@
+// The island program as a cashier runs it, for the tests that kill it, cut
+// its connection or race two of it: the island's own start-up and main
+// window, then, on the sale screen, by keys, every waiting fueling of pump 1
+// sold one order at a time (F7, F1, Enter, "3 - Cartão", Enter, "Sim").
+// Each booked order writes a line "vendido" on stdout; the program ends
+// when no fueling is left (exit code 0), or after the number of orders
+// given after "ns".
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+#include "ilha/app/island_program.h"
+#include "ilha/sale/bicoenc_temp_list_frm.h"
+#include "ilha/sale/venda_frm.h"
+#include "shared/app/translations.h"
+#include "shared/testing/modal_watch.h"
+#include "shared/ui/prompt.h"
+
+using namespace vexo;
+
+namespace {
+
+// Answers Yes to every question, as the cashier does, and tells the
+// parent every box it was shown.
+class YesPrompt final : public ui::Prompt {
+ public:
+  void message(const QString&, const QString& text, ui::Icon) override { said("caixa", text); }
+  ui::Answer ask(const QString&, const QString&, ui::Buttons, ui::Answer, ui::Icon) override { return ui::Answer::Yes; }
+  std::optional<QString> openFile(const QString&, const QString&, const QString&) override { return std::nullopt; }
+  void setBusy(bool) override {}
+  static void said(const char* what, const QString& text) {
+    std::printf("%s %s\n", what, QString(text).replace('\r', ' ').replace('\n', ' ').toUtf8().constData());
+    std::fflush(stdout);
+  }
+};
+
+// With VEXO_SALE_RUN_BARRIER set, the fueling taken waits there until that
+// file exists, so that two islands close their orders at one moment.
+void waitAtTheBarrier() {
+  const QString barrier = qEnvironmentVariable("VEXO_SALE_RUN_BARRIER");
+  if (barrier.isEmpty()) return;
+  YesPrompt::said("tomado", {});
+  QDeadlineTimer deadline(30000);
+  while (!QFile::exists(barrier) && !deadline.hasExpired()) QTest::qWait(2);
+}
+
+// One order of the first waiting fueling of pump 1; false when none is left.
+bool sellOneFueling(ilha::TVendaFrm& sale) {
+  bool taken = false, asked = false;
+  vexo::testing::ModalWatch picker([&](QWidget* modal) {
+    auto* p = qobject_cast<ilha::TVendaBicoEnc_TempListFrm*>(modal);
+    if (!p) return;
+    QTest::keyClick(p->Edit2, asked ? Qt::Key_Escape : Qt::Key_F1);  // none left: the box, then Esc
+    asked = true;
+  });
+  QTest::keyClick(sale.Edit1, Qt::Key_F7);
+  picker.stop();
+  taken = !sale.order().isEmpty();
+  if (!taken) return false;
+  waitAtTheBarrier();
+  QTest::keyClick(sale.Edit1, Qt::Key_Return);
+  for (int i = 0; i < 3; ++i) QTest::keyClick(sale.DBComboBox1, Qt::Key_Down);
+  const QString litres = sale.order().rows().front().sub[ilha::sub::Quantidade];
+  QTest::keyClick(sale.DBComboBox1, Qt::Key_Return);
+  YesPrompt::said(sale.order().isEmpty() ? "vendido" : "pendente", litres);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  app::installBrazilianTranslations(application);
+  YesPrompt prompt;
+  ui::setPrompt(&prompt);
+  const int most = argc > 2 ? QString(argv[2]).toInt() : 1 << 30;
+
+  ilha::IslandProgram program({argv[0], "ns"});
+  if (program.start() != app::Startup::Outcome::Started) return 1;
+  QApplication::setActiveWindow(program.mainWindow());
+  YesPrompt::said("pronto", {});
+  int sold = 0;
+  QTimer poll;  // the sale screen is modal: it is driven from its own loop
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* sale = qobject_cast<ilha::TVendaFrm*>(QApplication::activeModalWidget());
+    if (!sale || sale->property("selling").toBool()) return;
+    sale->setProperty("selling", true);
+    QApplication::setActiveWindow(sale);
+    QTest::keyClick(sale->DBLookupComboBox1, Qt::Key_Return);
+    while (sold < most && sellOneFueling(*sale)) ++sold;
+    sale->close();
+  });
+  poll.start(10);
+  program.mainWindow()->vendasButton()->click();
+  poll.stop();
+  std::printf("fim %d\n", sold);
+  std::fflush(stdout);
+  return 0;
+}

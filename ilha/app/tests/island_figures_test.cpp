@@ -1,0 +1,194 @@
+// The island's sales against kills and races, with the island's own program
+// in processes of its own (ilha-sale-run) on one database of the local
+// server and the emulated Bematech FI II printer:
+//   - killed with kill -9 at random moments of its closings, then started
+//     again: every coupon the printer closed has exactly one order and every
+//     order one coupon; no fueling sold twice;
+//   - two islands on one fueling at once: one sale, the other refused before
+//     anything is printed.
+// The counts are small here; the full figures run with
+//   VEXO_ISLAND_KILLS=100 VEXO_ISLAND_RACES=25 build/tests/ilha_figures_tests
+// and VEXO_ISLAND_SEED repeats a run (the seed is printed).
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QRegularExpression>
+#include <random>
+
+#include "db/testing/fresh_database.h"
+#include "shared/db/db.h"
+#include "shared/testing/program_run.h"
+
+using namespace vexo;
+
+namespace {
+
+int setting(const char* name, int fallback) {
+  bool ok = false;
+  const int value = qEnvironmentVariable(name).toInt(&ok);
+  return ok && value > 0 ? value : fallback;
+}
+
+// The coupons the printer closed, by the litres of their one item, from its
+// journal (bobina.txt); cancelled ones are left out.
+QStringList closedCoupons(const QString& journalPath) {
+  QFile file(journalPath);
+  QStringList closed;
+  if (!file.open(QIODevice::ReadOnly)) return closed;
+  static const QRegularExpression itemLine(R"(^    (\d+,\d{4}) x )");
+  QString litres;
+  for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
+    const QString text = line.trimmed();
+    if (text == "CUPOM FISCAL") litres.clear();
+    if (auto m = itemLine.match(line); m.hasMatch()) litres = m.captured(1).chopped(1);  // 3 decimals
+    if (text.startsWith("TROCO R$") && !litres.isEmpty()) closed << litres, litres.clear();
+    if (text == "CUPOM FISCAL CANCELADO") litres.clear();
+  }
+  return closed;
+}
+
+class IslandFigures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VEXO_REQUIRE_SERVER();
+    station = db::Attachment::connect(*fresh.server());
+    sql("insert into FRENTISTA (COD_FRENTISTA, ID_FRENTISTA, NOME) values (1, 1, 'Ana')");
+    sql("insert into BOMBA (COD_BOMBA, ID_BOMBA) values (1, 1)");
+    sql("insert into CAIXAOPCL (CODCAIXAOPCL, CODPDV, STATE) values (900, 0, 1)");
+  }
+  void TearDown() override { station.close(); }
+
+  void sql(const QString& statement) {
+    db::Transaction t(station);
+    t.execute(statement);
+    t.commit();
+  }
+  db::Value scalar(const QString& query) {
+    db::Transaction t(station);
+    db::Value v = t.scalar(query);
+    t.commit();
+    return v;
+  }
+  // Waiting fuelings of pump 1, each with litres of its own (10,001, 10,002, ...).
+  void fuelings(int count) {
+    for (int i = 0; i < count; ++i, ++made)
+      sql(QString("insert into BICOENC_TEMP (COD_BICOENC_TEMP, ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, "
+                  "PRODUTOS_DESC, NIVEL_PRECO, LITROS, PRECO, DINHEIRO) values (0, 1, 1, 1, 7, 'Gasolina Comum', 1, "
+                  "%1, 5.79, 58)")
+              .arg(10 + (made + 1) / 1000.0, 0, 'f', 3));
+  }
+  QStringList soldLitres() {
+    db::Transaction t(station);
+    QStringList out;
+    for (const db::Row& r : t.select("select QUANTIDADE from PEDIDOS_ITENS order by QUANTIDADE"))
+      out << QString::fromStdString(r[0].toDecimal().rescaled(3).toString()).replace('.', ',');
+    t.commit();
+    return out;
+  }
+  // Every coupon closed has one order and every order one coupon.
+  void expectOneOrderPerCoupon(const QString& programDir) {
+    QStringList coupons = closedCoupons(programDir + "/ECF/bobina.txt");
+    QStringList sold = soldLitres();
+    coupons.sort();
+    sold.sort();
+    EXPECT_EQ(coupons, sold);
+    EXPECT_EQ(QSet<QString>(sold.begin(), sold.end()).size(), sold.size()) << "a fueling sold twice";
+    EXPECT_EQ(scalar("select count(*) from ILHA_RESERVA").toInt(), 0) << "every reservation settled";
+  }
+  static bool waitForLine(vexo::testing::ProgramRun& run, QString& out, const QString& line, int limitMs) {
+    QDeadlineTimer deadline(limitMs);
+    while (!out.contains(line) && !deadline.hasExpired()) {
+      if (run.process().state() == QProcess::NotRunning) return out.contains(line);
+      run.process().waitForReadyRead(50);
+      out += QString::fromUtf8(run.process().readAllStandardOutput());
+    }
+    return out.contains(line);
+  }
+
+  db::testing::FreshDatabase fresh;
+  db::Attachment station;
+  int made = 0;
+};
+
+TEST_F(IslandFigures, KilledAtRandomMomentsOfItsClosingsItNeitherLosesNorDoublesASale) {
+  const int kills = setting("VEXO_ISLAND_KILLS", 4);
+  const unsigned seed = unsigned(setting("VEXO_ISLAND_SEED", int(std::random_device{}() & 0x7fffffff)));
+  std::printf("kills: %d, seed: %u\n", kills, seed);
+  std::mt19937 random(seed);
+  fuelings(kills + 4);
+  vexo::testing::ProgramRun island(ISLAND_SALE_RUN, *fresh.server());
+  QString said;  // everything the runs wrote
+  for (int k = 0; k < kills; ++k) {
+    island.start({"ns"});
+    QString out;
+    ASSERT_TRUE(waitForLine(island, out, "pronto", 30000)) << out.toStdString();
+    // Somewhere in its next closing or two: a closing lasts about a second.
+    const int after = std::uniform_int_distribution<int>(0, 1500)(random);
+    waitForLine(island, out, "never", after);
+    island.process().kill();  // SIGKILL
+    island.process().waitForFinished();
+    said += out + QString::fromUtf8(island.process().readAllStandardOutput());
+  }
+  island.start({"ns"});
+  QString out;
+  ASSERT_TRUE(waitForLine(island, out, "fim", 300000)) << out.toStdString();
+  island.process().waitForFinished();
+  said += out;
+  // What the restarts settled: kills between a coupon and its booking, and
+  // kills with a coupon open.
+  static const QRegularExpression settled(R"((\d+) venda\(s\) com Cupom Fiscal impresso gravada|(\d+) Cupom\(ns\) )");
+  int booked = 0, cancelled = 0;
+  for (auto it = settled.globalMatch(said); it.hasNext();) {
+    auto m = it.next();
+    booked += m.captured(1).toInt(), cancelled += m.captured(2).toInt();
+  }
+  std::printf("orders: %d, coupons closed: %lld, printed and booked after the restart: %d, open coupons cancelled: %d\n",
+              scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(),
+              qlonglong(closedCoupons(island.environment().value("VEXO_PROGRAM_DIR") + "/ECF/bobina.txt").size()),
+              booked, cancelled);
+  EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 0) << "every fueling sold in the end";
+  EXPECT_EQ(scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(), kills + 4);
+  expectOneOrderPerCoupon(island.environment().value("VEXO_PROGRAM_DIR"));
+}
+
+TEST_F(IslandFigures, TwoIslandsOnOneFuelingSellItOnceTheOtherRefusedBeforePrinting) {
+  const int races = setting("VEXO_ISLAND_RACES", 3);
+  QTemporaryDir shared;
+  vexo::testing::ProgramRun first(ISLAND_SALE_RUN, *fresh.server()), second(ISLAND_SALE_RUN, *fresh.server());
+  int single = 0, refusedBeforePrinting = 0;
+  for (int r = 0; r < races; ++r) {
+    const QString barrier = shared.filePath(QString("juntos-%1").arg(r));
+    fuelings(1);
+    QString said[2];
+    vexo::testing::ProgramRun* islands[2] = {&first, &second};
+    for (auto* island : islands) {
+      island->environment().insert("VEXO_SALE_RUN_BARRIER", barrier);
+      island->start({"ns", "1"});
+    }
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(waitForLine(*islands[i], said[i], "tomado", 30000)) << said[i].toStdString();
+    QFile(barrier).open(QIODevice::WriteOnly);  // both close their orders now
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(waitForLine(*islands[i], said[i], "fim", 60000)) << said[i].toStdString();
+      islands[i]->process().waitForFinished();
+    }
+    static const QRegularExpression soldLine("^vendido ", QRegularExpression::MultilineOption);
+    const int sold = said[0].count(soldLine) + said[1].count(soldLine);
+    const bool refused = said[0].contains("outra ilha") || said[1].contains("outra ilha") ||
+                         said[0].contains("já foi vendido") || said[1].contains("já foi vendido");
+    single += sold == 1;
+    refusedBeforePrinting += refused;
+    EXPECT_EQ(sold, 1) << said[0].toStdString() << said[1].toStdString();
+    EXPECT_TRUE(refused) << said[0].toStdString() << said[1].toStdString();
+  }
+  std::printf("races: %d, single sales: %d, the other island refused before printing: %d\n", races, single,
+              refusedBeforePrinting);
+  // One coupon per race, each on the island that sold.
+  const int coupons = closedCoupons(first.environment().value("VEXO_PROGRAM_DIR") + "/ECF/bobina.txt").size() +
+                      closedCoupons(second.environment().value("VEXO_PROGRAM_DIR") + "/ECF/bobina.txt").size();
+  EXPECT_EQ(coupons, races);
+  EXPECT_EQ(scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(), races);
+  EXPECT_EQ(scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "mirante/search_queue.h"
+
+#include <algorithm>
+
+namespace vexo::mirante {
+
+SearchQueue::SearchQueue(SearchLimits limits) : limits_(limits) {
+  for (int i = 0; i < std::max(1, limits_.threads); ++i) threads_.emplace_back([this] { work(); });
+  threads_.emplace_back([this] { watch(); });
+}
+
+SearchQueue::~SearchQueue() { stop(); }
+
+bool SearchQueue::submit(Job job) {
+  std::lock_guard lock(mutex_);
+  if (stopping_) return false;
+  waiting_.push_back({std::move(job), Clock::now() + limits_.timeLimit});
+  wake_.notify_all();
+  return true;
+}
+
+std::list<SearchQueue::Entry>::iterator SearchQueue::nextRunnable() {
+  return std::find_if(waiting_.begin(), waiting_.end(), [this](const Entry& e) {
+    auto counted = runningPerAddress_.find(e.job.address);
+    return counted == runningPerAddress_.end() || counted->second < std::max(1, limits_.perAddress);
+  });
+}
+
+void SearchQueue::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || nextRunnable() != waiting_.end(); });
+    if (stopping_) return;
+    running_.splice(running_.end(), waiting_, nextRunnable());
+    const auto entry = std::prev(running_.end());
+    ++runningPerAddress_[entry->job.address];
+    lock.unlock();
+    entry->job.run();
+    lock.lock();
+    if (--runningPerAddress_[entry->job.address] == 0) runningPerAddress_.erase(entry->job.address);
+    running_.erase(entry);
+    wake_.notify_all();  // an address has room again, or stop() waits
+  }
+}
+
+// Ends what passed its time limit, as soon as it passes.
+void SearchQueue::watch() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    const auto now = Clock::now();
+    std::vector<Job> expired;    // waiting: they never run
+    std::vector<Job> cancelled;  // running: copies, as their entries go when they return
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+      if (it->deadline > now) {
+        ++it;
+        continue;
+      }
+      expired.push_back(std::move(it->job));
+      it = waiting_.erase(it);
+    }
+    for (Entry& e : running_)
+      if (!e.expired && e.deadline <= now) {
+        e.expired = true;
+        cancelled.push_back(e.job);
+      }
+    if (!expired.empty() || !cancelled.empty()) {
+      lock.unlock();
+      for (Job& job : expired) job.expire(false);
+      for (Job& job : cancelled) {
+        job.expire(true);
+        if (job.cancel) job.cancel();
+      }
+      lock.lock();
+      continue;
+    }
+    auto next = Clock::time_point::max();
+    for (const Entry& e : waiting_) next = std::min(next, e.deadline);
+    for (const Entry& e : running_)
+      if (!e.expired) next = std::min(next, e.deadline);
+    if (next == Clock::time_point::max()) wake_.wait(lock);
+    else wake_.wait_until(lock, next);
+  }
+}
+
+void SearchQueue::stop() {
+  std::list<Entry> waiting;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    stopping_ = true;
+    waiting.swap(waiting_);
+  }
+  wake_.notify_all();
+  for (Entry& e : waiting) e.job.expire(false);
+  for (std::thread& t : threads_) t.join();  // a running search finishes first
+}
+
+}  // namespace vexo::mirante

@@ -1,0 +1,188 @@
+// Fair service: a search runs apart from the threads that read and write
+// HTTP, one at a time per session, at most two at once per client address,
+// and ends with a page past its time limit; the statement under way is
+// cancelled on the server. Searches are held at a gate the test opens, so
+// each case waits on events, never on time.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
+#include "mirante/datamodule_unit.h"
+#include "mirante/tests/mirante_fixture.h"
+#include "shared/db/error.h"
+
+namespace vexo::mirante::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Where the searches wait until the test lets them through.
+class Gate {
+ public:
+  void enter(const std::string& address) {
+    std::unique_lock lock(mutex_);
+    entered_.push_back(address);
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return open_; });
+  }
+  void open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  std::vector<std::string> entered() {
+    std::lock_guard lock(mutex_);
+    return entered_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> entered_;
+  bool open_ = false;
+};
+
+class MiranteService : public MiranteTest {
+ protected:
+  void start(const std::function<void(ServerOptions&)>& adjust = {}) {
+    addFuelings({fueling("10/03/2024"), fueling("10/03/2024")});
+    startServer(20, [&](ServerOptions& o) {
+      o.beforeSearch = [this](const std::string& address) { gate.enter(address); };
+      if (adjust) adjust(o);
+    });
+  }
+  void TearDown() override {
+    gate.open();  // whatever a failed case left waiting
+    MiranteTest::TearDown();
+  }
+
+  static sample::Fueling fueling(const char* day) {
+    sample::Fueling f;
+    f.productName = "GASOLINA COMUM";
+    f.price = Decimal(5890, 3);
+    f.litres = Decimal(10000, 3);
+    f.money = Decimal(58900, 3);
+    f.at = QDateTime(QDate::fromString(QString::fromLatin1(day), u"dd/MM/yyyy"), QTime(10, 0));
+    return f;
+  }
+
+  // A session of the address on the fuelings page.
+  std::string onFuelings(const char* from) {
+    const std::string session = headerOf(rawRequest(server->port(), "GET", "/", from), "Location");
+    rawRequest(server->port(), "GET", session + "principal/IWLink1", from);
+    return session;
+  }
+  // "Procurar" of 10/03/2024 on a thread of its own: its raw answer.
+  std::future<std::string> search(const std::string& session, const char* from) {
+    return std::async(std::launch::async, [this, session, from] {
+      return rawRequest(server->port(), "POST", session + "abastecimentos", from, {},
+                        "evento=IWButton1&IWEdit1=10%2F03%2F2024&IWEdit2=10%2F03%2F2024");
+    });
+  }
+  std::string page(const std::string& session, const char* from = "127.0.0.1") {
+    return bodyOf(rawRequest(server->port(), "GET", session, from));
+  }
+  bool entered(std::size_t count) {
+    return waitUntil([&] { return gate.entered().size() >= count; });
+  }
+
+  Gate gate;
+};
+
+TEST_F(MiranteService, SearchesUnderWayHoldUpNoRequestThatNeedsNoDatabase) {
+  start([](ServerOptions& o) { o.searches.threads = 2; });
+  const std::string first = onFuelings("127.0.0.2"), second = onFuelings("127.0.0.3");
+  auto a = search(first, "127.0.0.2");
+  auto b = search(second, "127.0.0.3");
+  ASSERT_TRUE(entered(2));  // every search thread is taken
+  auto queued = search(onFuelings("127.0.0.4"), "127.0.0.4");
+
+  // Meanwhile: a new user's pages, and the searching session's own page.
+  Browser user(client());
+  EXPECT_EQ(user.open(), 303);
+  EXPECT_TRUE(user.click("principal", "IWLink1").contains("<h1>Controle de Abastecimentos</h1>"));
+  EXPECT_TRUE(page(first, "127.0.0.2").find("<h1>Controle de Abastecimentos</h1>") != std::string::npos);
+  // A second search of a session while its first runs gets a short page.
+  const std::string again = search(first, "127.0.0.2").get();
+  EXPECT_EQ(statusOf(again), 429);
+  EXPECT_NE(bodyOf(again).find("ainda está em andamento"), std::string::npos) << again;
+  EXPECT_EQ(queued.wait_for(0s), std::future_status::timeout);
+
+  gate.open();
+  for (auto* answer : {&a, &b, &queued}) EXPECT_EQ(statusOf(answer->get()), 303);
+  EXPECT_EQ(textOf(QString::fromStdString(page(first, "127.0.0.2")), "OPERACOES"), "2");
+  EXPECT_EQ(textOf(QString::fromStdString(page(second, "127.0.0.3")), "OPERACOES"), "2");
+}
+
+TEST_F(MiranteService, OneAddressRunsAtMostTwoSearchesAtOnce) {
+  start();
+  std::vector<std::string> office;
+  for (int i = 0; i < 3; ++i) office.push_back(onFuelings("127.0.0.2"));
+  std::vector<std::future<std::string>> answers;
+  for (const std::string& session : office) answers.push_back(search(session, "127.0.0.2"));
+  ASSERT_TRUE(entered(2));
+  const std::string other = onFuelings("127.0.0.3");
+  answers.push_back(search(other, "127.0.0.3"));
+  ASSERT_TRUE(entered(3));
+  // The third of the office waited; the other address went past it.
+  EXPECT_EQ(gate.entered(), (std::vector<std::string>{"127.0.0.2", "127.0.0.2", "127.0.0.3"}));
+
+  gate.open();
+  for (auto& answer : answers) EXPECT_EQ(statusOf(answer.get()), 303);
+  for (const std::string& session : office) EXPECT_EQ(textOf(QString::fromStdString(page(session, "127.0.0.2")), "OPERACOES"), "2");
+}
+
+TEST_F(MiranteService, ASearchPastItsTimeLimitEndsWithAPage) {
+  start([](ServerOptions& o) {
+    o.searches.threads = 1;
+    o.searches.timeLimit = 300ms;
+  });
+  const std::string running = onFuelings("127.0.0.2"), waiting = onFuelings("127.0.0.3");
+  auto a = search(running, "127.0.0.2");
+  ASSERT_TRUE(entered(1));
+  auto b = search(waiting, "127.0.0.3");  // behind it, on the one search thread
+  for (auto* answer : {&a, &b}) {
+    const std::string ended = answer->get();  // while the gate still holds the first
+    EXPECT_EQ(statusOf(ended), 503);
+    EXPECT_NE(bodyOf(ended).find("passou do tempo limite de 1 s "), std::string::npos) << ended;
+    EXPECT_NE(bodyOf(ended).find("id=\"voltar\""), std::string::npos);
+  }
+  EXPECT_EQ(gate.entered().size(), 1u);  // the waiting one never ran
+
+  gate.open();
+  // The sessions search again; the ended search showed nothing.
+  EXPECT_EQ(page(running, "127.0.0.2").find("id=\"resultado\""), std::string::npos);
+  EXPECT_TRUE(waitUntil([&] { return statusOf(search(running, "127.0.0.2").get()) == 303; }));
+  EXPECT_EQ(textOf(QString::fromStdString(page(running, "127.0.0.2")), "OPERACOES"), "2");
+}
+
+// The time limit's cancel reaches the server: a statement that would run
+// for minutes fails at once.
+TEST(DataModule, CancelStopsTheStatementUnderWay) {
+  VEXO_REQUIRE_SERVER();
+  db::testing::FreshDatabase fresh;
+  TDataModule1 dm;
+  dm.configure([&] { return *fresh.server(); });
+  std::atomic<bool> failed{false};
+  std::thread statement([&] {
+    try {
+      dm.open("execute block returns (N integer) as begin N = 0; while (N < 2000000000) do N = N + 1; suspend; end",
+              {});
+    } catch (const db::DbError&) {
+      failed = true;
+    }
+  });
+  EXPECT_TRUE(waitUntil([&] {
+    dm.cancel();
+    return failed.load();
+  }, 60s));
+  statement.join();
+  dm.close();
+  EXPECT_EQ(dm.open("select 1 from RDB$DATABASE", {}).size(), 1u);  // the connection goes on
+  dm.disconnect();
+}
+
+}  // namespace
+}  // namespace vexo::mirante::testing

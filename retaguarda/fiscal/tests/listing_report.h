@@ -1,0 +1,44 @@
+#pragma once
+// What a listing's IMPRIMIR prints, for tests that hold it against SQL: the
+// report caught instead of previewed, and the amounts of its detail lines.
+#include <QRegularExpression>
+#include <functional>
+#include <optional>
+
+#include "platform/report/report.h"
+#include "retaguarda/core/listing/report_viewer.h"
+#include "shared/text/decimal.h"
+
+namespace vexo::fiscal::testing {
+
+// The report that Imprimir previews.
+inline std::optional<report::Report> previewedReport(const std::function<void()>& imprimir) {
+  std::optional<report::Report> shown;
+  retaguarda::listing::setReportViewer([&](const report::Report& r, QWidget*) { shown = r; });
+  imprimir();
+  retaguarda::listing::setReportViewer({});
+  return shown;
+}
+
+// A number as a report prints it ("3.451,50") in SQL's form ("3451.50").
+inline QString plainNumber(QString printed) { return printed.remove('.').replace(',', '.'); }
+
+struct PrintedLines {
+  qint64 count = 0;
+  QString sum;  // "31375.00", as SQL casts a numeric(18, 2) to text
+};
+
+// The lines of a report's text that Detail matches, and the sum of the
+// amounts its first group captures.
+inline PrintedLines printedLines(const QString& text, const QRegularExpression& detail) {
+  qint64 count = 0;
+  Decimal sum(0, 2);
+  for (const QString& line : text.split('\n'))
+    if (const auto m = detail.match(line); m.hasMatch()) {
+      ++count;
+      sum += Decimal::parse(plainNumber(m.captured(1)).toStdString()).value_or(Decimal());
+    }
+  return {count, QString::fromStdString(sum.toString())};
+}
+
+}  // namespace vexo::fiscal::testing

@@ -110,8 +110,12 @@ class SintegraRecords {
   bool isCancelled() const { return cancelled && cancelled(); }
   void fetching(int record) const;
   void warn(const QString& message) const;
-  // Hands the line on and counts it; a refused one appends its listing.
-  bool deliver(int record, const QString& line, const QStringList& listing, QString& errors, RecordCounts& counts);
+  // Hands the line on and counts it; a refused one appends its listing,
+  // which listing() makes.
+  template <class Listing>
+  bool deliver(int record, const QString& line, const Listing& listing, QString& errors, RecordCounts& counts);
+  // deliver of one record type: takes the line and its listing().
+  auto delivering(int record, QString& errors, RecordCounts& counts);
   db::Params period() const;
 
   RowSource& rows_;

@@ -1,14 +1,16 @@
 // sintegra-bench: the SINTEGRA file of a month, timed per record type.
 // Prints figures; asserts none.
 //
-//   sintegra-bench [--items N]
+//   sintegra-bench [--items N] [--out FILE]
 //       fills a fresh station database (embedded) with a month of N items
 //       (100,000 by default) in the proportions of a busy station: 45 % on
 //       3,000 outgoing notes per 100,000, 15 % on 1,000 incoming ones, 40 %
 //       on 8,000 island coupons (and as many coupons the month before), with
 //       transport notes, a GNRE guide, 58 Z reductions of two printers and an
 //       inventory of 500 products; then writes March 2024's file with
-//       inventory and prints the time of each record type and the whole run.
+//       inventory and prints the time of each record type and the whole run,
+//       with the processor and the load average; --out keeps the file (the
+//       month is always the same, so two builds' files can be compared).
 //
 //   sintegra-bench --fill PATH [--items N]
 //       makes a new station database file PATH (embedded) with that month
@@ -23,6 +25,8 @@
 //       error; the status is 0 when the file was written.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <iostream>
@@ -50,7 +54,7 @@ struct Options {
 
 [[noreturn]] void usage(const QString& message) {
   std::cerr << "sintegra-bench: " << message.toStdString() << "\n"
-            << "usage: sintegra-bench [--items N]\n"
+            << "usage: sintegra-bench [--items N] [--out FILE]\n"
                "       sintegra-bench --database PATH --month MM/YYYY --out FILE [--inventory N] [--nature N] "
                "[--purpose N] [--embedded]\n";
   std::exit(2);
@@ -91,6 +95,33 @@ Options parse(const QStringList& args) {
 QString environment(const char* name, const char* fallback) {
   const QString v = qEnvironmentVariable(name);
   return v.isEmpty() ? qEnvironmentVariable(fallback) : v;
+}
+
+// ------------------------------------------------------------ the machine
+
+// The processor's name and count, from /proc/cpuinfo.
+QString processor() {
+  QFile info("/proc/cpuinfo");
+  QString name = "unknown processor";
+  if (info.open(QIODevice::ReadOnly))
+    for (const QByteArray& line : info.readAll().split('\n'))
+      if (line.startsWith("model name")) {
+        name = QString::fromUtf8(line.mid(line.indexOf(':') + 1)).trimmed();
+        break;
+      }
+  return name + ", " + QString::number(QThread::idealThreadCount()) + " CPUs";
+}
+
+// The 1, 5 and 15 minute load averages, from /proc/loadavg.
+QString loadAverage() {
+  QFile load("/proc/loadavg");
+  if (!load.open(QIODevice::ReadOnly)) return "unknown";
+  const QList<QByteArray> parts = load.readAll().split(' ');
+  return parts.size() >= 3 ? QString::fromLatin1(parts[0] + " " + parts[1] + " " + parts[2]) : "unknown";
+}
+
+void printMachine(const char* when) {
+  std::printf("%s: %s, load average %s\n", when, qPrintable(processor()), qPrintable(loadAverage()));
 }
 
 // ------------------------------------------------------------ the month
@@ -260,7 +291,8 @@ int writeFile(db::Attachment& db, const vexo::fiscal::SintegraOptions& options, 
   t.commit();
   for (const auto& [record, ms] : timing.ms)
     std::printf("  record %2d  %9.1f ms, %9.1f ms of it reading the database\n", record, ms, timing.database[record]);
-  std::printf("  the file   %9.1f ms  (%d records, %d refused)\n", total, run.totals().written, run.totals().failed);
+  std::printf("  the file   %9.1f ms  (%d records, %d refused), load average %s\n", total, run.totals().written,
+              run.totals().failed, qPrintable(loadAverage()));
   return outcome == SintegraRun::Outcome::Done ? 0 : 1;
 }
 
@@ -280,7 +312,7 @@ int bench(const Options& o) {
   int status = 0;
   for (const char* round : {"first run", "second run"}) {
     std::printf("%s:\n", round);
-    status |= writeFile(db, options, dir.filePath("sintegra.txt"), true);
+    status |= writeFile(db, options, o.out.isEmpty() ? dir.filePath("sintegra.txt") : o.out, true);
   }
   db.close();
   return status;
@@ -325,6 +357,7 @@ int existing(const Options& o) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const Options options = parse(app.arguments());
+  if (options.fill.isEmpty()) printMachine("sintegra-bench");
   try {
     const int status = !options.fill.isEmpty()       ? fillFile(options)
                        : !options.database.isEmpty() ? existing(options)

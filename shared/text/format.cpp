@@ -163,9 +163,29 @@ const QStringList kLongMonths = {u"janeiro"_s, u"fevereiro"_s, u"março"_s,   u"
 
 QString two(int v) { return QString::number(v).rightJustified(2, u'0'); }
 
+// "0" or "0.00...": the commonest patterns, whose text is the number's own
+// digits at the pattern's decimals.
+std::optional<int> plainDecimals(QStringView pattern) {
+  if (pattern.isEmpty() || pattern[0] != u'0') return std::nullopt;
+  if (pattern.size() == 1) return 0;
+  if (pattern[1] != u'.') return std::nullopt;
+  for (qsizetype i = 2; i < pattern.size(); ++i)
+    if (pattern[i] != u'0') return std::nullopt;
+  return int(pattern.size() - 2);
+}
+
 }  // namespace
 
 QString formatNumber(const Decimal& value, QStringView pattern) {
+  if (const auto decimals = plainDecimals(pattern)) {
+    const Decimal magnitude = value.abs().rescaled(*decimals);
+    const std::string digits = magnitude.toString();
+    QString out;
+    out.reserve(qsizetype(digits.size()) + 1);
+    if (value.isNegative() && !magnitude.isZero()) out += u'-';
+    for (char c : digits) out += c == '.' ? kDecimalSeparator : QChar(c);
+    return out;
+  }
   QList<QStringView> parts = sections(pattern);
   QStringView first = parts[0];
   if (value.isNegative() && parts.size() > 1 && !parts[1].isEmpty()) return render(parts[1], value.abs(), false);

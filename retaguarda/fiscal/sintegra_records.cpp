@@ -1,11 +1,21 @@
 #include "retaguarda/fiscal/sintegra_records.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 
 #include "platform/sintegra/records.h"
+#include "shared/db/statement.h"
 #include "shared/text/format.h"
 
 namespace vexo::fiscal {
+
+void eachRowOf(db::Transaction& transaction, const QString& sql, const db::Params& params,
+               const std::function<void(const db::Row&)>& take) {
+  db::Statement statement(transaction, sql);
+  db::Cursor cursor = statement.open(params);
+  while (cursor.next()) take(cursor.row());
+}
 
 QDateTime periodStart(const QDate& month) { return QDateTime(QDate(month.year(), month.month(), 1), QTime(0, 0)); }
 QDateTime periodEnd(const QDate& month) {
@@ -319,7 +329,11 @@ std::vector<db::Row> withRateGroups(const std::vector<db::Row>& notes, std::vect
   std::vector<int> addedAt;  // where they lie in a group's row
   for (const QString& name : added) addedAt.push_back(groups.empty() ? -1 : groups.front().indexOf(name));
   auto columns = std::make_shared<std::vector<db::Column>>(notes.front().columns());
-  for (const QString& name : added + QStringList{"GROUP_NO", "ITEMS_TOTAL"}) columns->push_back({.name = name});
+  for (const QString& name : added + QStringList{"GROUP_NO", "ITEMS_TOTAL"}) {
+    db::Column column;
+    column.name = name;
+    columns->push_back(std::move(column));
+  }
   out.reserve(groups.size() + notes.size());
   for (const db::Row& note : notes) {
     const auto found = ofNote.find({kind.of(note).toInt64(), key.of(note).toInt64()});
@@ -735,11 +749,30 @@ bool SintegraRecords::sRegistro53(QString& errors, RecordCounts& counts) {
 bool SintegraRecords::sRegistro54(QString& errors, RecordCounts& counts) {
   const int before = counts.failed;
   fetching(54);
-  // Outgoing notes, then incoming ones, each by date.
-  const auto items = sorted(rows_.rows(itemsOfTheNotes(), period()), {"INCOMING", "DOC_MOMENT", "DOC_KEY", "NUM_ITEM"});
+  // The most numerous record: each item's line is built as its row comes,
+  // and only the lines are kept to be put in order (outgoing notes, then
+  // incoming ones, each by date), not the rows.
+  struct Item {
+    std::array<db::Value, 4> order;
+    QString line;
+    QStringList listing;  // of a line the builder refused
+  };
+  std::vector<Item> items;
+  const auto layout = record54();
+  const Column kind = "INCOMING", moment = "DOC_MOMENT", note = "DOC_KEY", number = "NUM_ITEM", code = "REF_PRODUTOS";
+  rows_.forEach(itemsOfTheNotes(), period(), [&](const db::Row& row) {
+    productCodes_.insert(productCode(code.of(row)));
+    Item item{{kind.of(row), moment.of(row), note.of(row), number.of(row)}, lineOf(layout, row), {}};
+    if (lib::isErrorLine(item.line)) item.listing = listingOf(layout, row, kind.of(row).toInt() == 1);
+    items.push_back(std::move(item));
+  });
   if (!items.empty()) productRecords_ = true;
-  for (const db::Row& item : items) productCodes_.insert(productCode(item["REF_PRODUTOS"]));
-  eachRow(items, record54(), delivering(54, errors, counts));
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    return std::lexicographical_compare(a.order.begin(), a.order.end(), b.order.begin(), b.order.end(), sortsBefore);
+  });
+  const auto deliver = delivering(54, errors, counts);
+  for (const Item& item : items)
+    if (!deliver(item.line, [&] { return item.listing; })) break;
   return counts.failed == before;
 }
 

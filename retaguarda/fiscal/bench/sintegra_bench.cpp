@@ -260,6 +260,19 @@ class TimedRows : public vexo::fiscal::RowSource {
     timing_.database[timing_.current] += double(clock.nsecsElapsed()) / 1e6;
     return out;
   }
+  // The time between the rows is the database's.
+  void forEach(const QString& sql, const db::Params& params,
+               const std::function<void(const db::Row&)>& take) override {
+    QElapsedTimer clock, inside;
+    clock.start();
+    qint64 outside = 0;
+    rows_.forEach(sql, params, [&](const db::Row& row) {
+      inside.start();
+      take(row);
+      outside += inside.nsecsElapsed();
+    });
+    timing_.database[timing_.current] += double(clock.nsecsElapsed() - outside) / 1e6;
+  }
 
  private:
   vexo::fiscal::RowSource& rows_;

@@ -29,6 +29,7 @@
 #include <QThread>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <map>
 
@@ -122,6 +123,15 @@ QString loadAverage() {
 
 void printMachine(const char* when) {
   std::printf("%s: %s, load average %s\n", when, qPrintable(processor()), qPrintable(loadAverage()));
+}
+
+// The processor time this process has had, in ms (the embedded engine's
+// included): on a shared machine it says what the run costs where the
+// elapsed time says how busy the machine was.
+double processorMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // ------------------------------------------------------------ the month
@@ -298,14 +308,15 @@ int writeFile(db::Attachment& db, const vexo::fiscal::SintegraOptions& options, 
   };
   QElapsedTimer whole;
   whole.start();
+  const double processorBefore = processorMs();
   timing.step.start();
   const auto outcome = run.run();
-  const double total = double(whole.nsecsElapsed()) / 1e6;
+  const double total = double(whole.nsecsElapsed()) / 1e6, processor = processorMs() - processorBefore;
   t.commit();
   for (const auto& [record, ms] : timing.ms)
     std::printf("  record %2d  %9.1f ms, %9.1f ms of it reading the database\n", record, ms, timing.database[record]);
-  std::printf("  the file   %9.1f ms  (%d records, %d refused), load average %s\n", total, run.totals().written,
-              run.totals().failed, qPrintable(loadAverage()));
+  std::printf("  the file   %9.1f ms, %9.1f ms of processor time (%d records, %d refused), load average %s\n", total,
+              processor, run.totals().written, run.totals().failed, qPrintable(loadAverage()));
   return outcome == SintegraRun::Outcome::Done ? 0 : 1;
 }
 

@@ -47,13 +47,16 @@ void SaleClosing::pause(int milliseconds) const {
 
 // The cashier reads a sentence; the log keeps the engine's text. A database
 // out of reach is told once per outage.
-void tellDatabaseFailure(const QString& what, const std::exception& error) {
+bool tellDatabaseFailure(const QString& what, const std::exception& error) {
   const ui::ErrorText text = ui::errorText(error);
   WriteErrorLog(what, text.cause);
-  if (auto* down = dynamic_cast<const db::LinkDown*>(&error); down && !down->newOutage()) return;
+  if (auto* down = dynamic_cast<const db::LinkDown*>(&error); down && !down->newOutage()) return false;
   const bool refused = dynamic_cast<const UserError*>(&error);
   ui::prompt().message("Atenção", text.message, refused ? ui::Icon::Information : ui::Icon::Error);
+  return true;
 }
+
+const QString kDatabaseAway = "Sem conexão com a Base de Dados; tente de novo em instantes...";
 
 std::optional<SaleClosing::Outcome> SaleClosing::onDatabase(const QString& what, const db::DatabaseLink::Work& work) {
   try {

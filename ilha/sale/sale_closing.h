@@ -19,8 +19,12 @@ namespace vexo::ilha {
 
 // Tells the cashier of a failed database work in a sentence and leaves the
 // engine's text in the audit log under `what`; a database out of reach
-// (db::LinkDown) is told once per outage.
-void tellDatabaseFailure(const QString& what, const std::exception& error);
+// (db::LinkDown) is told in a box once per outage. False when no box was
+// shown (the outage was told already).
+bool tellDatabaseFailure(const QString& what, const std::exception& error);
+
+// The status line's text while the database stays out of reach.
+extern const QString kDatabaseAway;
 
 // An order as the cashier asked to close it.
 struct SaleToClose {

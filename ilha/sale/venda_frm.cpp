@@ -516,8 +516,8 @@ void TVendaFrm::locateReference() {
     });
   } catch (const std::exception& e) {
     setStatus(0, {});
-    tellDatabaseFailure("Localizar produto \"" + reference + "\"", e);
     referenceHint();
+    if (!tellDatabaseFailure("Localizar produto \"" + reference + "\"", e)) passingMessage(kDatabaseAway);
     return;
   }
   if (product) {
@@ -809,7 +809,7 @@ void TVendaFrm::FecharPedido() {
       break;
     case SaleClosing::Outcome::Offline:
       backToReference();
-      passingMessage("Sem conexão com a Base de Dados; o pedido continua na lista, tente fechar de novo...");
+      passingMessage(kDatabaseAway);  // the order stays
       break;
   }
 }

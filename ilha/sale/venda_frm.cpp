@@ -444,8 +444,22 @@ bool TVendaFrm::referenceKey(int key) {
   }
 }
 
+// Before a picker reads the database: a lost connection is made again
+// here, through the link, rather than failing in the picker's queries.
+bool TVendaFrm::databaseAnswers(const QString& what) {
+  try {
+    context_.dm->runLinked(
+        [&](const db::Attachment&, bool) { context_.dm->IBTransaction1().scalar("select 1 from RDB$DATABASE"); });
+    return true;
+  } catch (const std::exception& e) {
+    if (!tellDatabaseFailure(what, e)) passingMessage(kDatabaseAway);
+    return false;
+  }
+}
+
 template <typename Picker>
 void TVendaFrm::openPicker(const QString& opening) {
+  if (!databaseAnswers(opening)) return;
   SavedStatusText = statusText(0);
   setStatus(0, opening);
   Picker picker(*this);

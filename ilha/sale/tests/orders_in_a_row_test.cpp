@@ -231,7 +231,11 @@ class OrdersOverAProxy : public OrdersInARow {
   void closeTheFueling() {
     withPicker<TVendaBicoEnc_TempListFrm>(Qt::Key_F7, [&](TVendaBicoEnc_TempListFrm& p) { key(p.Edit2, Qt::Key_F1); });
     ASSERT_EQ(window->order().rowCount(), 1);
-    pay(3);
+    closeBy(3);
+  }
+  // The payment kind chosen and the closing confirmed.
+  void closeBy(int kind) {
+    pay(kind);
     prompt.answers = {Answer::Yes};
     key(window->DBComboBox1, Qt::Key_Return);
   }
@@ -284,9 +288,7 @@ TEST_F(OrdersOverAProxy, ACutConnectionIsMadeAgainAndTheSaleBookedOnceWithoutABo
   newFueling();
   closeTheFueling();
   sell("789", "2");
-  pay(4);
-  prompt.answers = {Answer::Yes};
-  key(window->DBComboBox1, Qt::Key_Return);
+  closeBy(4);
   EXPECT_EQ(orders(), 3);
   EXPECT_EQ(coupons(), couponsBefore + 3);
   EXPECT_EQ(money("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = 10"), dec("48"));
@@ -326,9 +328,7 @@ TEST_F(OrdersOverAProxy, AServerAwayIsToldInOneBoxAndThePrintedSaleBookedWhenItA
   // And the next order closes on the new connection.
   window->Edit1->clear();
   sell("789", "1");
-  pay(4);
-  prompt.answers = {Answer::Yes};
-  key(window->DBComboBox1, Qt::Key_Return);
+  closeBy(4);
   EXPECT_EQ(orders(), 2);
   EXPECT_EQ(coupons(), couponsBefore + 2);
   EXPECT_EQ(scalar("select count(*) from ILHA_RESERVA").toInt(), 0);

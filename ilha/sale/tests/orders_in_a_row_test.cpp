@@ -218,6 +218,11 @@ class OrdersOverAProxy : public OrdersInARow {
     VEXO_REQUIRE_SERVER();
     OrdersInARow::SetUp();
   }
+  // Detached while the proxy still passes the detach on.
+  void TearDown() override {
+    OrdersInARow::TearDown();
+    dm.disconnectDatabase();
+  }
   std::unique_ptr<PrinterDispatcher> makeDispatcher(const PrinterSettings& settings) override {
     db::ConnectionParams params = *database.server();
     params.remote = true;

@@ -200,6 +200,10 @@ TEST_F(DataModuleTest, OverItsLinkACutConnectionIsMadeAgainAndTheOpenDatasetsMov
   }
   dm.disconnectDatabase();  // the file goes from the embedded engine to the server, through a proxy
   vexo::testing::TcpProxy proxy(3050);
+  struct Detach {  // while the proxy still passes the detach on
+    TDM1& dm;
+    ~Detach() { dm.disconnectDatabase(); }
+  } detach{dm};
   db::ConnectionParams params = *database.server();
   params.remote = true;
   params.serverName = proxy.hostAndPort();

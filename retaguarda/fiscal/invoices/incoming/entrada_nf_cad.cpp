@@ -127,24 +127,6 @@ retaguarda::Description noteDescription() {
           .readableTabs = true};
 }
 
-QString productSearch(const QString& condition) {
-  return "Select Cod_Produtos,REFERENCIA, Nome, APR_UND, Enable_Numserie, S_TRIB, CL_FIS,\n"
-         "ALIQUOTA_ICMS, ALIQUOTA_IPI from Produtos where " +
-         condition;
-}
-
-QLineEdit* readOnlyEdit(QWidget* parent) {
-  auto* edit = new QLineEdit(parent);
-  edit->setReadOnly(true);
-  edit->setFocusPolicy(Qt::NoFocus);
-  return edit;
-}
-
-void paintBlue(QLabel* label, bool blue) {
-  if (!label || label->font().bold()) return;  // a mandatory mark stays red
-  label->setStyleSheet(blue ? "color: blue" : "");
-}
-
 // Lays the label and control rows of a group out in Columns pairs side by side.
 void arrangeInColumns(QGridLayout* grid, int columns) {
   std::vector<std::pair<QWidget*, QWidget*>> rows;
@@ -184,11 +166,7 @@ TEntradaNFCadFrm::TEntradaNFCadFrm(retaguarda::ChildContext& context, QWidget* p
   for (const Field& f : description().fields)
     if (f.kind == FieldKind::DecimalEntry) control(f.column)->parentWidget()->setMinimumWidth(110);
   placeHeader();
-  buildProductPanel();
-  connectAmounts();
-  timer_.setSingleShot(true);
-  timer_.setInterval(100);
-  connect(&timer_, &QTimer::timeout, this, &TEntradaNFCadFrm::searchTimeout);
+  connectHeaderTaxes();
   connect(mainDataset(), &data::Dataset::fieldChanged, this, [this](const QString& field) {
     if (field.compare("COD_CLI_FORNECEDOR", Qt::CaseInsensitive) == 0 && mainDataset()->isEditing()) Seleciona_Forn();
   });
@@ -269,71 +247,47 @@ QWidget* TEntradaNFCadFrm::buildItemPage() {
   return page;
 }
 
+// What the note does around its item entry.
+ItemEntry::Hooks TEntradaNFCadFrm::entryHooks() {
+  return {.charges =
+              [this] {
+                return decimalEntry("VALOR_FRETE")->value() + decimalEntry("VALOR_SEGURO")->value() +
+                       decimalEntry("OUTRAS_DESPESAS")->value();
+              },
+          .joined =
+              [this](const EnteredItem&, int row, bool merged) {
+                showRows();
+                Resumo();
+                if (merged && items_.rows()[row].serial) selectRow(row);
+              },
+          .removed = [this] { itemsRemoved(); },
+          .serialTried = [this](const EnteredItem&) { openSerialPage(); },
+          .escapeReference = {},
+          .leaveEmptyName =
+              [this] {
+                tabs()->setCurrentIndex(1);
+                control("BASE_ICMS")->setFocus();
+              },
+          .cleared = {}};
+}
+
 QWidget* TEntradaNFCadFrm::buildEntry() {
-  auto* entry = new QWidget(this);
-  auto* grid = new QGridLayout(entry);
-  grid->setContentsMargins(0, 0, 0, 0);
-  referenceLabel_ = new QLabel("Referência:", entry);
-  reference_ = new QLineEdit(entry);
-  reference_->setObjectName("EditReferencia");
-  reference_->setMaxLength(28);
-  nameLabel_ = new QLabel("Produto:", entry);
-  name_ = new QLineEdit(entry);
-  name_->setObjectName("EditProduto");
-  serial_ = new QCheckBox("Nº de Série", entry);
-  serial_->setAttribute(Qt::WA_TransparentForMouseEvents);  // the product decides, not the operator
-  serial_->setFocusPolicy(Qt::NoFocus);
-  grid->addWidget(referenceLabel_, 0, 0);
-  grid->addWidget(reference_, 0, 1);
-  grid->addWidget(nameLabel_, 0, 2);
-  grid->addWidget(name_, 0, 3, 1, 6);
-  grid->addWidget(serial_, 0, 9);
-  grid->setColumnStretch(1, 1);
-  grid->setColumnStretch(3, 3);
-  context().linkToMenuItem(nameLabel_, "ProdutosMnu");
-  connect(reference_, &QLineEdit::textChanged, this, &TEntradaNFCadFrm::referenceChanged);
-  connect(name_, &QLineEdit::textChanged, this, &TEntradaNFCadFrm::nameChanged);
+  entry_ = new ItemEntry(ItemEntryOptions::incoming(), dm(), items_, this, entryHooks());
+  const ItemEntryWidgets& w = entry_->widgets();
+  QWidget* line = incomingEntryLine(w, this);
+  values_ = incomingValueRow(w, this);  // on the inner page "Produtos"
+  buildWarranty(this);                  // on the serial page
+  context().linkToMenuItem(w.nameLabel, "ProdutosMnu");
+  // The serial page's keys in the reference box, before the entry's.
+  for (QWidget* box : std::initializer_list<QWidget*>{w.reference, customerDays_, supplierDays_, supplierDate_}) {
+    box->installEventFilter(this);
+    if (box != w.reference) app::paintFocus(box);
+  }
+  return line;
+}
 
-  values_ = new QWidget(entry);
-  auto* row = new QGridLayout(values_);
-  row->setContentsMargins(0, 0, 0, 0);
-  int at = 0;
-  auto place = [&](const QString& caption, QWidget* control) {
-    auto* label = new QLabel(caption, values_);
-    row->addWidget(label, 0, at);
-    row->addWidget(control, 1, at++);
-    valueLabels_[control] = label;
-  };
-  auto number = [&](int decimals, const QString& format, bool rate = false) {
-    auto* edit = new DecimalEdit(decimals, format, values_);
-    edit->setRange(Decimal(0, 0), rate ? std::optional<Decimal>(kMaxRate) : std::nullopt);
-    return edit;
-  };
-  fiscalClass_ = readOnlyEdit(values_);
-  taxSituation_ = readOnlyEdit(values_);
-  unit_ = readOnlyEdit(values_);
-  quantity_ = number(2, "0.00");
-  price_ = number(6, "0.000000");
-  discount_ = number(2, "0.00", true);
-  subtotal_ = number(2, "0.00");
-  icms_ = number(2, "0.00", true);
-  ipi_ = number(2, "0.00", true);
-  ipiValue_ = number(2, "0.00");
-  subtotal_->setReadOnly(true);
-  ipiValue_->setReadOnly(true);
-  place("Cl. Fis.:", fiscalClass_);
-  place("S. Tri.:", taxSituation_);
-  place("Unidade:", unit_);
-  place("Quantidade:", quantity_);
-  place("Valor Unitário:", price_);
-  place("Desc. (%):", discount_);
-  place("Sub-Total", subtotal_);
-  place("ICMS (%):", icms_);
-  place("IPI (%):", ipi_);
-  place("Valor IPI:", ipiValue_);
-
-  // The warranties of a unit, on the serial page.
-  warranty_ = new QWidget(entry);
+QWidget* TEntradaNFCadFrm::buildWarranty(QWidget* parent) {
+  warranty_ = new QWidget(parent);
   auto* line = new QHBoxLayout(warranty_);
   line->setContentsMargins(0, 0, 0, 0);
   auto digits = [&](int length) {
@@ -365,13 +319,7 @@ QWidget* TEntradaNFCadFrm::buildEntry() {
   });
   connect(supplierDays_, &QLineEdit::textEdited, this, &TEntradaNFCadFrm::warrantyDaysChanged);
   connect(supplierDate_, &QLineEdit::textEdited, this, &TEntradaNFCadFrm::warrantyDateChanged);
-
-  for (QWidget* w : std::initializer_list<QWidget*>{reference_, name_, quantity_, price_, discount_, icms_, ipi_,
-                                                    ipiValue_, customerDays_, supplierDays_, supplierDate_}) {
-    w->installEventFilter(this);
-    app::paintFocus(w);
-  }
-  return entry;
+  return warranty_;
 }
 
 QWidget* TEntradaNFCadFrm::buildSerialPage() {
@@ -387,41 +335,8 @@ QWidget* TEntradaNFCadFrm::buildSerialPage() {
   return page;
 }
 
-void TEntradaNFCadFrm::buildProductPanel() {
-  productQuery_ = dm().dataset("Qry1Prod");
-  if (!productQuery_) productQuery_ = dm().makeDataset("Qry1Prod", productSearch("COD_PRODUTOS = -1"));
-  products_ = new QGroupBox("Produtos", this);
-  products_->setObjectName("Panel3");
-  auto* column = new QVBoxLayout(products_);
-  productGrid_ = new QTableView(products_);
-  productGrid_->setObjectName("DBGrid1");
-  productGrid_->setModel(new data::DatasetModel(productQuery_, {{"NOME", "Nome", ""}}, productGrid_));
-  productGrid_->horizontalHeader()->setStretchLastSection(true);
-  productGrid_->verticalHeader()->hide();
-  productGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  productGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  productGrid_->installEventFilter(this);
-  connect(productGrid_, &QTableView::doubleClicked, this,
-          [this](const QModelIndex& index) { pickProduct(index.row()); });
-  column->addWidget(productGrid_);
-  products_->hide();
-}
-
-void TEntradaNFCadFrm::connectAmounts() {
-  // Amounts whose product would not fit the note are refused before they
-  // are multiplied.
-  quantity_->setCheck([this](const Decimal& q) {
-    return itemAmountsRefusal(q, price_->value(), discount_->value(), ipi_->value());
-  });
-  price_->setCheck([this](const Decimal& p) {
-    return itemAmountsRefusal(quantity_->value(), p, discount_->value(), ipi_->value());
-  });
-  ipi_->setCheck([this](const Decimal& r) {
-    return itemAmountsRefusal(quantity_->value(), price_->value(), discount_->value(), r);
-  });
-  for (DecimalEdit* edit : {quantity_, price_, discount_, ipi_})
-    connect(edit, &DecimalEdit::valueEdited, this, &TEntradaNFCadFrm::itemAmountsChanged);
-  // The header's taxes follow their base and rate.
+// The header's taxes follow their base and rate.
+void TEntradaNFCadFrm::connectHeaderTaxes() {
   auto follow = [this](const QString& base, const QString& rate, const QString& tax) {
     auto update = [this, base, rate, tax] {
       decimalEntry(tax)->setValue(percentOf(decimalEntry(base)->value(), decimalEntry(rate)->value()));
@@ -532,9 +447,7 @@ void TEntradaNFCadFrm::arrangeExtra(DatasetState state) {
     LimparCampos(0);
   }
   const bool editing = state != DatasetState::Browse;
-  reference_->setEnabled(editing);
-  name_->setEnabled(editing);
-  enableValues(editing && !name_->text().isEmpty());
+  entry_->setEditable(editing);
   banner_->setVisible(cancelled_);
   tabs()->setCurrentIndex(0);
   backToProducts();
@@ -542,16 +455,13 @@ void TEntradaNFCadFrm::arrangeExtra(DatasetState state) {
 }
 
 void TEntradaNFCadFrm::LimparCampos(int what) {
-  clearValues();
+  entry_->clearValues();
   if (what != 0) return;
-  setQuietly(reference_, {});
-  setQuietly(name_, {});
-  serial_->setChecked(false);
+  entry_->clear();
   items_.clear();
   showRows();
   serialList_->clear();
   warranty_->hide();
-  hideProducts();
   if (!mainDataset()->isEditing()) return;
   for (const Field& f : description().fields)
     if (f.kind == FieldKind::DecimalEntry) decimalEntry(f.column)->setValue(Decimal(0, 2));
@@ -579,7 +489,7 @@ bool TEntradaNFCadFrm::CamposPreenchidos() {
   };
   const data::Dataset* note = mainDataset();
   missing("VALOR_TOTALNF", decimalEntry("VALOR_TOTALNF")->value().isZero());
-  missing("VALOR_TOTALPRODUTO", decimalEntry("VALOR_TOTALPRODUTO")->value().isZero(), reference_);
+  missing("VALOR_TOTALPRODUTO", decimalEntry("VALOR_TOTALPRODUTO")->value().isZero(), reference());
   missing("NUM_FORM", note->field("NUM_FORM").toString().trimmed().isEmpty());
   missing("NUM_NF", note->field("NUM_NF").toString().trimmed().isEmpty());
   missing("DATAHORA_EMISSAO", note->field("DATAHORA_EMISSAO").isNull());
@@ -611,7 +521,7 @@ bool TEntradaNFCadFrm::checkBeforeMandatory() {
   if (mismatch >= 0) {
     ui::prompt().message(kAttention, serialCountMessage(items_.rows()[mismatch]), ui::Icon::Information);
     tabs()->setCurrentIndex(0);
-    reference_->setFocus();
+    reference()->setFocus();
     return false;
   }
   return true;
@@ -674,291 +584,24 @@ void TEntradaNFCadFrm::Filtra_CFOP(const QString& state) {
 
 // ----------------------------------------------------------------- the items
 
-void TEntradaNFCadFrm::setQuietly(QLineEdit* edit, const QString& text) {
-  const bool was = quiet_;
-  quiet_ = true;
-  edit->setText(text);
-  quiet_ = was;
-}
-
-void TEntradaNFCadFrm::clearValues() {
-  for (QLineEdit* edit : {fiscalClass_, taxSituation_, unit_}) edit->clear();
-  for (DecimalEdit* edit : {quantity_, price_, discount_, subtotal_, icms_, ipi_, ipiValue_})
-    edit->setValue(Decimal(0, edit->decimals()));
-  for (auto& [control, label] : valueLabels_) retaguarda::ChildContext::CamposPreenchidos(label);
-  paintAmountCaptions();
-}
-
-void TEntradaNFCadFrm::enableValues(bool enabled) { values_->setEnabled(enabled); }
-
-void TEntradaNFCadFrm::referenceChanged() {
-  if (quiet_ || onSerialPage()) return;
-  timer_.stop();
-  setQuietly(name_, {});
-  serial_->setChecked(false);
-  clearValues();
-  enableValues(false);
-}
-
-void TEntradaNFCadFrm::nameChanged() {
-  if (quiet_) return;
-  timer_.start();
-  if (name_->text().isEmpty()) {
-    clearValues();
-    enableValues(false);
-  }
-}
-
-void TEntradaNFCadFrm::searchTimeout() {
-  timer_.stop();
-  setQuietly(reference_, {});
-  if (!name_->text().isEmpty())
-    Sql();
-  else
-    hideProducts();
-}
-
-void TEntradaNFCadFrm::Sql() {
-  guarded([this] {
-    productQuery_->close();
-    if (!name_->text().isEmpty()) {
-      productQuery_->setSelectSql(productSearch("UPPER(NOME) LIKE UPPER(:1)\norder by NOME"));
-      productQuery_->setParam("1", "%" + name_->text() + "%");
-      productQuery_->open();
-      const QPoint below = name_->mapTo(this, QPoint(0, name_->height()));
-      products_->setGeometry(below.x(), below.y(), name_->width(), 200);
-      productGrid_->setColumnWidth(0, name_->width() - 24);
-      products_->show();
-      products_->raise();
-    } else if (!reference_->text().isEmpty()) {
-      findReference(reference_->text());
-    }
-  });
-}
-
-bool TEntradaNFCadFrm::findReference(const QString& reference) {
-  productQuery_->close();
-  productQuery_->setSelectSql(productSearch("UPPER(REFERENCIA) LIKE UPPER(:1)"));
-  productQuery_->setParam("1", reference);
-  productQuery_->open();
-  if (productQuery_->isEmpty()) return false;
-  pickProduct(0);
-  return true;
-}
-
-void TEntradaNFCadFrm::hideProducts() { products_->hide(); }
-
-void TEntradaNFCadFrm::pickProduct(int row) {
-  if (row < 0 || !productQuery_->fetchRow(row)) return;
-  productQuery_->moveTo(row);
-  const data::Dataset& p = *productQuery_;
-  found_ = {.reference = p.field("REFERENCIA").toString(),
-            .name = p.field("NOME").toString(),
-            .fiscalClass = p.field("CL_FIS").toString(),
-            .taxSituation = p.field("S_TRIB").toString(),
-            .unit = p.field("APR_UND").toString(),
-            .product = p.field("COD_PRODUTOS").toInt64(),
-            .serial = p.field("ENABLE_NUMSERIE").toInt() != 0};
-  foundProduct_ = found_.product;
-  setQuietly(reference_, found_.reference);
-  setQuietly(name_, found_.name);
-  serial_->setChecked(found_.serial);
-  fiscalClass_->setText(found_.fiscalClass);
-  taxSituation_->setText(found_.taxSituation);
-  unit_->setText(found_.unit);
-  icms_->setValue(p.field("ALIQUOTA_ICMS").toDecimal());
-  ipi_->setValue(p.field("ALIQUOTA_IPI").toDecimal());
-  hideProducts();
-  enableValues(true);
-  timer_.stop();
-  quantity_->setFocus();
-}
-
-void TEntradaNFCadFrm::referenceEnter() {
-  const QString reference = reference_->text();
-  if (reference.isEmpty()) {
-    name_->setFocus();
-    return;
-  }
-  if (!name_->text().isEmpty()) {
-    quantity_->setFocus();
-    return;
-  }
-  guarded([&] {
-    if (findReference(reference)) return;
-    ui::prompt().message(kAttention, reference + "\n" + "Referência não cadastrada.", ui::Icon::Error);
-    setQuietly(reference_, {});
-    serial_->setChecked(false);
-  });
-  reference_->selectAll();
-}
-
-void TEntradaNFCadFrm::nameEnter() {
-  const QString name = name_->text();
-  if (name.isEmpty()) {
-    if (!reference_->text().isEmpty()) {
-      reference_->setFocus();
-    } else {
-      tabs()->setCurrentIndex(1);
-      control("BASE_ICMS")->setFocus();
-    }
-    return;
-  }
-  if (name == found_.name && !products_->isVisible()) {
-    quantity_->setFocus();
-    return;
-  }
-  timer_.stop();
-  Sql();
-  productQuery_->fetchRow(1);
-  if (productQuery_->fetchedRowCount() == 1) {
-    pickProduct(0);
-  } else if (productQuery_->fetchedRowCount() > 1) {
-    productGrid_->setFocus();
-    productGrid_->selectRow(0);
-  } else {
-    hideProducts();
-    ui::prompt().message(kAttention, "Produto não Cadastrado.", ui::Icon::Error);
-    name_->clear();
-  }
-}
-
-void TEntradaNFCadFrm::itemAmountsChanged() {
-  subtotal_->setValue(itemSubtotal(quantity_->value(), price_->value(), discount_->value()));
-  ipiValue_->setValue(itemIpi(subtotal_->value(), ipi_->value()));
-  paintAmountCaptions();
-}
-
 void TEntradaNFCadFrm::paintAmountCaptions() {
-  paintBlue(valueLabels_[subtotal_], !subtotal_->value().isZero());
-  paintBlue(valueLabels_[ipiValue_], !ipiValue_->value().isZero());
-  for (const QString& column : kBlueWhenSet) paintBlue(label(column), !decimalEntry(column)->value().isZero());
-}
-
-void TEntradaNFCadFrm::enterOnAdd() {
-  const bool listed = items_.find(reference_->text()) >= 0;
-  const bool complete = !price_->value().isZero() && !subtotal_->value().isZero() && !quantity_->value().isZero() &&
-                        !reference_->text().isEmpty() && !name_->text().isEmpty();
-  if (complete || listed) {
-    const bool serial = serial_->isChecked();
-    if (verifyTyped()) AdicionaItem();
-    if (serial) openSerialPage();
-    return;
-  }
-  if (quantity_->value().isZero()) {
-    AdicionaItem();  // says why it cannot
-    return;
-  }
-  ui::prompt().message(kAttention, retaguarda::mandatoryMessage(), ui::Icon::Information);
-  auto mark = [this](QWidget* box, QLabel* caption, bool missing) {
-    if (missing) {
-      retaguarda::ChildContext::CamposNaoPreenchidos(caption);
-      box->setFocus();
-    } else {
-      retaguarda::ChildContext::CamposPreenchidos(caption);
-    }
-  };
-  mark(subtotal_, valueLabels_[subtotal_], subtotal_->value().isZero());
-  mark(name_, nameLabel_, name_->text().trimmed().isEmpty());
-  mark(price_, valueLabels_[price_], price_->value().isZero());
-}
-
-bool TEntradaNFCadFrm::verifyTyped() {
-  for (DecimalEdit* edit : {quantity_, subtotal_, price_})
-    if (!edit->value().isZero()) retaguarda::ChildContext::CamposPreenchidos(valueLabels_[edit]);
-  const AmountMismatch mismatch = checkTypedItem(
-      {quantity_->value(), price_->value(), discount_->value(), subtotal_->value(), ipi_->value(), ipiValue_->value()},
-      subtotal_->decimals());
-  return mismatch == AmountMismatch::None ||
-         ui::prompt().ask(kAttention, mismatchQuestion(mismatch), ui::Buttons::YesNo, ui::Answer::Yes,
-                          ui::Icon::None) == ui::Answer::Yes;
-}
-
-void TEntradaNFCadFrm::AdicionaItem() {
-  const int row = items_.find(reference_->text());
-  const Decimal quantity = quantity_->value();
-  if (row < 0 && quantity.isZero()) {
-    ui::prompt().message(kAttention, "Para adicionar um Produto, Quantidade deve ser diferente de zero",
-                         ui::Icon::Information);
-    quantity_->setFocus();
-    return;
-  }
-  if (row >= 0 && quantity.isZero()) {
-    askRemove(row);
-    return;
-  }
-  if (!noteTakes(row, quantity)) return;
-  if (row < 0) {
-    IncomingItem typed = found_;
-    typed.reference = reference_->text();
-    typed.name = name_->text();
-    typed.quantity = quantity;
-    typed.unitPrice = price_->value();
-    typed.discountPercent = discount_->value();
-    typed.subtotal = subtotal_->value();
-    typed.icmsRate = icms_->value();
-    typed.ipiRate = ipi_->value();
-    typed.ipiValue = ipiValue_->value();
-    typed.serial = serial_->isChecked();
-    items_.add(typed);
-    showRows();
-    Resumo();
-    reference_->setFocus();
-    if (!typed.serial) reference_->clear();
-    return;
-  }
-  items_.merge(row, quantity);
-  showRows();
-  Resumo();
-  if (items_.rows()[row].serial) {
-    selectRow(row);
-  } else {
-    reference_->clear();
-    reference_->setFocus();
-  }
-}
-
-// The row (a new one, or the listed one grown by Added) and the note with
-// it fit their columns; otherwise says so and keeps the entry for mending.
-bool TEntradaNFCadFrm::noteTakes(int row, const Decimal& added) {
-  const bool listed = row >= 0;
-  const Decimal price = listed ? items_.rows()[row].unitPrice : price_->value();
-  const Decimal discount = listed ? items_.rows()[row].discountPercent : discount_->value();
-  const Decimal rate = listed ? items_.rows()[row].ipiRate : ipi_->value();
-  QString refusal = itemAmountsRefusal((listed ? items_.rows()[row].quantity : Decimal()) + added, price, discount, rate);
-  if (refusal.isEmpty()) {
-    const NoteTotals totals = items_.totals();
-    const Decimal subtotal = itemSubtotal(added, price, discount);
-    const Decimal charges =
-        decimalEntry("VALOR_FRETE")->value() + decimalEntry("VALOR_SEGURO")->value() + decimalEntry("OUTRAS_DESPESAS")->value();
-    refusal = noteTotalRefusal(totals.products, totals.ipiTax, charges, subtotal, itemIpi(subtotal, rate));
-  }
-  if (refusal.isEmpty()) return true;
-  ui::prompt().message(kAttention, refusal, ui::Icon::Warning);
-  quantity_->setFocus();
-  return false;
+  for (const QString& column : kBlueWhenSet) paintWhileSet(label(column), !decimalEntry(column)->value().isZero());
 }
 
 void TEntradaNFCadFrm::ExcluiItem(const QString& reference) {
   const int row = items_.find(reference);
   if (row < 0) return;
   items_.remove(row);
+  itemsRemoved();
+}
+
+// The list and totals after a removal; the last row gone, the totals and rates are cleared.
+void TEntradaNFCadFrm::itemsRemoved() {
   showRows();
   Resumo();
   if (items_.isEmpty())
     for (const QString& column : kTotals) decimalEntry(column)->setValue(Decimal(0, 2));
   paintAmountCaptions();
-}
-
-void TEntradaNFCadFrm::askRemove(int row) {
-  const QString reference = items_.rows()[row].reference;
-  if (ui::prompt().ask(kAttention, "Deseja Realmente excluir esse Produto  (Ref. " + reference + ") da sua Lista?",
-                       ui::Buttons::YesNo, ui::Answer::No, ui::Icon::Question) == ui::Answer::Yes) {
-    serial_->setChecked(false);
-    ExcluiItem(reference);
-  }
-  reference_->clear();
-  reference_->setFocus();
 }
 
 void TEntradaNFCadFrm::Resumo() {
@@ -1009,70 +652,30 @@ bool TEntradaNFCadFrm::eventFilter(QObject* watched, QEvent* event) {
     w->setFocus();
     return true;
   };
-  if (watched == reference_) {
-    if (onSerialPage()) {
-      if (enter) return next(customerDays_);
-      if (escape) {
-        if (!items_.isEmpty()) {
-          const int row = currentRow();
-          const int count = items_.countOf(items_.rows()[row].product);
-          if (count < serialLimit(items_.rows()[row]))
-            ui::prompt().message(kAttention, serialFewerMessage(count), ui::Icon::Warning);
-        }
-        backToProducts();
-        return true;
-      }
-      return false;
-    }
-    if (enter) {
-      referenceEnter();
-      return true;
-    }
-  } else if (watched == name_) {
-    if (enter) {
-      nameEnter();
-      return true;
-    }
-    if (key->key() == Qt::Key_Down && products_->isVisible()) return next(productGrid_);
-  } else if (watched == productGrid_) {
-    if (enter) {
-      pickProduct(productGrid_->currentIndex().isValid() ? productGrid_->currentIndex().row() : 0);
-      return true;
-    }
+  if (watched == reference()) {
+    if (!onSerialPage()) return false;  // the item entry's
+    if (enter) return next(customerDays_);
     if (escape) {
-      hideProducts();
-      name_->clear();
-      return next(name_);
-    }
-  } else if (watched == quantity_) {
-    if (enter) {
-      if (items_.find(reference_->text()) >= 0) {
-        enterOnAdd();
-        return true;
+      if (!items_.isEmpty()) {
+        const int row = currentRow();
+        const int count = items_.countOf(items_.rows()[row].product);
+        if (count < serialLimit(items_.rows()[row]))
+          ui::prompt().message(kAttention, serialFewerMessage(count), ui::Icon::Warning);
       }
-      return next(price_);
-    }
-    if (escape) return next(name_);
-  } else if (watched == price_ || watched == discount_ || watched == icms_ || watched == ipi_) {
-    QWidget* order[] = {quantity_, price_, discount_, icms_, ipi_, ipiValue_};
-    const auto at = std::find(std::begin(order), std::end(order), watched) - std::begin(order);
-    if (enter) return next(order[at + 1]);
-    if (escape) return next(order[at - 1]);
-  } else if (watched == ipiValue_) {
-    if (enter) {
-      enterOnAdd();
+      backToProducts();
       return true;
     }
-    if (escape) return next(ipi_);
-  } else if (watched == itemList_) {
+    return false;
+  }
+  if (watched == itemList_) {
     if (key->key() == Qt::Key_Delete && mainDataset()->isEditing()) {
       const int row = itemList_->indexOfTopLevelItem(itemList_->currentItem());
-      if (row >= 0) askRemove(row);
+      if (row >= 0) entry_->askRemove(row);
       return true;
     }
   } else if (watched == customerDays_ || watched == supplierDays_) {
     if (enter) return next(watched == customerDays_ ? supplierDays_ : supplierDate_);
-    if (escape) return next(watched == customerDays_ ? static_cast<QWidget*>(reference_) : customerDays_);
+    if (escape) return next(watched == customerDays_ ? static_cast<QWidget*>(reference()) : customerDays_);
   } else if (watched == supplierDate_) {
     if (enter) {
       commitUnit();

@@ -2,8 +2,9 @@
 // TEntradaNFCadFrm, "Cadastro :: Entrada de Nota Fiscal": the invoices the
 // station receives from its suppliers. A form for one note without a grid:
 // the header ("Dados da Nota:") above the pages "Produtos" (the item entry,
-// the item list newest on top, and the serial units of serial-numbered
-// goods) and "Cálculo de Imposto". The list and the units are a working copy
+// ItemEntry as the outgoing note has it but for its options; the item list
+// newest on top; the serial units of serial-numbered goods) and "Cálculo de
+// Imposto". The list and the units are a working copy
 // (IncomingItems) that only the save writes, in one unit with the header,
 // the stock and the products' purchase data (entrada_nf_store.h).
 // The serial page's handlers live in entrada_nf_nserie.cpp.
@@ -20,6 +21,7 @@
 
 #include "retaguarda/core/registration/registration_window.h"
 #include "retaguarda/fiscal/invoices/incoming/entrada_nf_itens.h"
+#include "retaguarda/fiscal/invoices/item_entry.h"
 
 class QTabWidget;
 
@@ -40,21 +42,22 @@ class TEntradaNFCadFrm : public retaguarda::RegistrationWindow {
   const IncomingItems& items() const { return items_; }
   bool EntradaCancelada() const { return cancelled_; }
 
-  // The item entry's controls.
-  QLineEdit* referenceEdit() const { return reference_; }
-  QLineEdit* nameEdit() const { return name_; }
-  retaguarda::DecimalEdit* quantityEdit() const { return quantity_; }
-  retaguarda::DecimalEdit* priceEdit() const { return price_; }
-  retaguarda::DecimalEdit* discountEdit() const { return discount_; }
-  retaguarda::DecimalEdit* subtotalEdit() const { return subtotal_; }
-  retaguarda::DecimalEdit* icmsEdit() const { return icms_; }
-  retaguarda::DecimalEdit* ipiEdit() const { return ipi_; }
-  retaguarda::DecimalEdit* ipiValueEdit() const { return ipiValue_; }
-  QCheckBox* serialCheck() const { return serial_; }
+  // The item entry and its controls.
+  ItemEntry& itemEntry() const { return *entry_; }
+  QLineEdit* referenceEdit() const { return entry_->widgets().reference; }
+  QLineEdit* nameEdit() const { return entry_->widgets().name; }
+  retaguarda::DecimalEdit* quantityEdit() const { return entry_->widgets().quantity; }
+  retaguarda::DecimalEdit* priceEdit() const { return entry_->widgets().price; }
+  retaguarda::DecimalEdit* discountEdit() const { return entry_->widgets().discount; }
+  retaguarda::DecimalEdit* subtotalEdit() const { return entry_->widgets().subtotal; }
+  retaguarda::DecimalEdit* icmsEdit() const { return entry_->widgets().icms; }
+  retaguarda::DecimalEdit* ipiEdit() const { return entry_->widgets().ipi; }
+  retaguarda::DecimalEdit* ipiValueEdit() const { return entry_->widgets().ipiValue; }
+  QCheckBox* serialCheck() const { return entry_->widgets().serial; }
   QTreeWidget* itemList() const { return itemList_; }
-  QGroupBox* productPanel() const { return products_; }
-  QTableView* productGrid() const { return productGrid_; }
-  QTimer* searchTimer() { return &timer_; }
+  QGroupBox* productPanel() const { return entry_->widgets().found; }
+  QTableView* productGrid() const { return entry_->widgets().foundGrid; }
+  QTimer* searchTimer() { return entry_->searchTimer(); }
   QLabel* banner() const { return banner_; }
   // The serial page.
   QTabWidget* innerPages() const { return inner_; }
@@ -69,11 +72,12 @@ class TEntradaNFCadFrm : public retaguarda::RegistrationWindow {
   void LimparCampos(int what);
   void SalvaCampos() { Save(); }
   bool CamposPreenchidos() override;
-  void AdicionaItem();
+  void AdicionaItem() { entry_->add(); }
+  // Removes the reference's row and its units, without asking.
   void ExcluiItem(const QString& reference);
   int LocalizaItem(const QString& reference) const { return items_.find(reference); }
   void Resumo();
-  void Sql();
+  void Sql() { entry_->search(); }
   void Filtra_CFOP(const QString& state);
   void Seleciona_Forn();
   void AdicionaNserie();
@@ -89,31 +93,17 @@ class TEntradaNFCadFrm : public retaguarda::RegistrationWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The row and the note with Added fit their columns; otherwise says so.
-  bool noteTakes(int row, const Decimal& added);
   // Building.
   void placeHeader();
   QWidget* buildItemPage();
   QWidget* buildEntry();
+  ItemEntry::Hooks entryHooks();
+  // The warranties of a unit, on the serial page.
+  QWidget* buildWarranty(QWidget* parent);
   QWidget* buildSerialPage();
-  void buildProductPanel();
-  void connectAmounts();
-  // The item entry.
-  void referenceChanged();
-  void referenceEnter();
-  void nameChanged();
-  void searchTimeout();
-  void nameEnter();
-  void pickProduct(int row);
-  void hideProducts();
-  bool findReference(const QString& reference);
-  void clearValues();
-  void enableValues(bool enabled);
-  void itemAmountsChanged();
-  void enterOnAdd();
-  bool verifyTyped();
-  void addTypedItem();
-  void askRemove(int row);
+  void connectHeaderTaxes();
+  // The item list.
+  void itemsRemoved();
   void showRows();
   void selectRow(int row);
   // The serial page.
@@ -133,35 +123,14 @@ class TEntradaNFCadFrm : public retaguarda::RegistrationWindow {
   QDate receptionDate() const;
   void restoreLabels();
   void paintAmountCaptions();
-  void setQuietly(QLineEdit* edit, const QString& text);
+  QLineEdit* reference() const { return entry_->widgets().reference; }
 
   IncomingItems items_;
   bool cancelled_ = false;
   bool quiet_ = false;
-  qint64 foundProduct_ = 0;  // the product the search found last
-  IncomingItem found_;       // its details
-  QTimer timer_;
 
-  QLabel* referenceLabel_ = nullptr;
-  QLineEdit* reference_ = nullptr;
-  QLabel* nameLabel_ = nullptr;
-  QLineEdit* name_ = nullptr;
-  QLineEdit* fiscalClass_ = nullptr;
-  QLineEdit* taxSituation_ = nullptr;
-  QLineEdit* unit_ = nullptr;
-  retaguarda::DecimalEdit* quantity_ = nullptr;
-  retaguarda::DecimalEdit* price_ = nullptr;
-  retaguarda::DecimalEdit* discount_ = nullptr;
-  retaguarda::DecimalEdit* subtotal_ = nullptr;
-  retaguarda::DecimalEdit* icms_ = nullptr;
-  retaguarda::DecimalEdit* ipi_ = nullptr;
-  retaguarda::DecimalEdit* ipiValue_ = nullptr;
-  QCheckBox* serial_ = nullptr;
+  ItemEntry* entry_ = nullptr;
   QWidget* values_ = nullptr;  // the value boxes, hidden on the serial page
-  std::map<QWidget*, QLabel*> valueLabels_;
-  QGroupBox* products_ = nullptr;
-  QTableView* productGrid_ = nullptr;
-  data::Dataset* productQuery_ = nullptr;
   QTreeWidget* itemList_ = nullptr;
   QLabel* banner_ = nullptr;
   QTabWidget* inner_ = nullptr;

@@ -39,6 +39,27 @@ void IncomingItems::add(const IncomingItem& typed) {
   rows_.insert(rows_.begin(), asListed(row));
 }
 
+void IncomingItems::addEntered(const EnteredItem& e) {
+  add({.reference = e.reference,
+       .name = e.name,
+       .fiscalClass = e.classification,
+       .taxSituation = e.situation,
+       .unit = e.unit,
+       .quantity = e.quantity,
+       .unitPrice = e.unitPrice,
+       .discountPercent = e.discountPercent,
+       .subtotal = e.subtotal,
+       .icmsRate = e.icmsRate,
+       .ipiRate = e.ipiRate,
+       .ipiValue = e.ipiValue,
+       .discountAmount = {},
+       .product = e.productKey,
+       .state = ItemState::Added,
+       .serial = e.serial});
+}
+
+ListedItem IncomingItems::amountsAt(int row) const { return listed(rows_.at(row)); }
+
 void IncomingItems::merge(int index, const Decimal& added) {
   IncomingItem& row = rows_.at(index);
   ListedItem values = listed(row);

@@ -9,35 +9,38 @@
 #include <vector>
 
 #include "retaguarda/fiscal/invoices/incoming/entrada_nf_store.h"
-#include "retaguarda/fiscal/invoices/invoice_amounts.h"
+#include "retaguarda/fiscal/invoices/item_list.h"
 
 namespace vexo::fiscal {
 
 // Where a serial number typed for a product stands in the note.
 enum class NoteSerial { Free, OtherProduct, SameProduct };
 
-class IncomingItems {
+class IncomingItems : public EntryItemList {
  public:
   const std::vector<IncomingItem>& rows() const { return rows_; }
   const std::vector<IncomingUnit>& units() const { return units_; }
   bool isEmpty() const { return rows_.empty(); }
 
   // The row of the reference (LocalizaItem); -1 when none.
-  int find(const QString& reference) const;
+  int find(const QString& reference) const override;
+  QString referenceAt(int row) const override { return rows_.at(row).reference; }
+  ListedItem amountsAt(int row) const override;
   // A typed item as a new top row, in the values of the list's texts: its
   // discount amount computed, its state Added.
   void add(const IncomingItem& typed);
+  void addEntered(const EnteredItem& item) override;
   // A repeated reference: the row grows by Added at its own price, discount
   // and IPI rate, and is marked changed.
-  void merge(int row, const Decimal& added);
+  void merge(int row, const Decimal& added) override;
   // Removes the row and every unit of its product.
-  void remove(int row);
+  void remove(int row) override;
   // A stored note's rows (marked loaded) and units.
   void load(std::vector<IncomingItem> rows, std::vector<IncomingUnit> units);
   void clear();
 
   // The note's bases, taxes and products total (Resumo).
-  NoteTotals totals() const;
+  NoteTotals totals() const override;
 
   // --- serial units
   std::vector<IncomingUnit> unitsOf(qint64 product) const;

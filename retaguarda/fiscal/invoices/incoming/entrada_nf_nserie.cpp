@@ -29,12 +29,12 @@ int TEntradaNFCadFrm::currentRow() const {
 
 qint64 TEntradaNFCadFrm::unitProduct() const {
   const int row = selectedRow();
-  return row >= 0 ? items_.rows()[row].product : foundProduct_;
+  return row >= 0 ? items_.rows()[row].product : entry_->productKey();  // the product just added
 }
 
 void TEntradaNFCadFrm::openSerialPage() {
-  timer_.stop();
-  serial_->setChecked(false);
+  entry_->searchTimer()->stop();
+  serialCheck()->setChecked(false);
   if (!mainDataset()->isEditing()) return;
   const bool was = quiet_;
   quiet_ = true;
@@ -46,23 +46,27 @@ void TEntradaNFCadFrm::openSerialPage() {
 
 void TEntradaNFCadFrm::arrangeSerialPage() {
   if (!mainDataset()->isEditing()) return;
+  const ItemEntryWidgets& w = entry_->widgets();
   values_->hide();
-  name_->hide();
-  nameLabel_->hide();
-  referenceLabel_->setText("Nº de Série:");
+  w.name->hide();
+  w.nameLabel->hide();
+  w.referenceLabel->setText("Nº de Série:");
   warranty_->show();
   supplierDays_->setText("0");
   supplierDate_->setText(text::formatDate(receptionDate(), u"dd/mm/yy"));
-  setQuietly(reference_, {});
+  entry_->setReferenceBorrowed(true);  // the serial number's box now
+  reference()->clear();
   showUnitsOf(currentRow());
-  reference_->setFocus();
+  reference()->setFocus();
 }
 
 void TEntradaNFCadFrm::backToProducts() {
+  const ItemEntryWidgets& w = entry_->widgets();
   const bool was = quiet_;
   quiet_ = true;
-  referenceLabel_->setText("Referência:");
-  reference_->clear();
+  w.referenceLabel->setText("Referência:");
+  entry_->setReferenceBorrowed(false);
+  entry_->clear();
   customerDays_->setText("0");
   serialList_->clear();
   itemList_->setCurrentItem(nullptr);
@@ -71,10 +75,10 @@ void TEntradaNFCadFrm::backToProducts() {
   inner_->setTabVisible(1, false);
   warranty_->hide();
   values_->show();
-  name_->show();
-  nameLabel_->show();
+  w.name->show();
+  w.nameLabel->show();
   quiet_ = was;
-  if (mainDataset()->isEditing()) reference_->setFocus();
+  if (mainDataset()->isEditing()) reference()->setFocus();
 }
 
 void TEntradaNFCadFrm::showUnitsOf(int row) {
@@ -106,7 +110,7 @@ void TEntradaNFCadFrm::warrantyDateChanged() {
 }
 
 void TEntradaNFCadFrm::AdicionaNserie() {
-  const QString number = reference_->text().trimmed();
+  const QString number = reference()->text().trimmed();
   if (number.isEmpty()) return;
   IncomingUnit unit{.product = unitProduct(),
                     .number = number,
@@ -117,11 +121,11 @@ void TEntradaNFCadFrm::AdicionaNserie() {
 }
 
 void TEntradaNFCadFrm::commitUnit() {
-  const QString number = reference_->text().trimmed();
+  const QString number = reference()->text().trimmed();
   const qint64 product = unitProduct();
   auto refocus = [this] {
-    reference_->setFocus();
-    reference_->selectAll();
+    reference()->setFocus();
+    reference()->selectAll();
   };
   switch (items_.whereIs(number, product)) {
     case NoteSerial::OtherProduct:
@@ -156,8 +160,8 @@ void TEntradaNFCadFrm::commitUnit() {
     if (!number.isEmpty()) ui::prompt().message(kAttention, serialLimitMessage(count), ui::Icon::Warning);
     return backToProducts();
   }
-  reference_->clear();
-  reference_->setFocus();
+  reference()->clear();
+  reference()->setFocus();
 }
 
 }  // namespace vexo::fiscal

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QStandardItemModel>
@@ -16,7 +15,6 @@
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_store.h"
 #include "shared/app/focus_colour.h"
 #include "shared/config/config_file.h"
-#include "shared/data/dataset_model.h"
 #include "shared/search/select_frm.h"
 #include "shared/text/format.h"
 #include "shared/ui/prompt.h"
@@ -27,7 +25,6 @@ namespace {
 
 using data::Command;
 using data::DatasetState;
-using retaguarda::DecimalEdit;
 using retaguarda::Field;
 using retaguarda::FieldKind;
 using retaguarda::Keys;
@@ -74,12 +71,6 @@ const QString kCarrierQuery =
 const QString kProductQuery =
     "SELECT COD_PRODUTOS, NOME, REFERENCIA, OBS, CODIGO_NCM, S_TRIB, APR_UND, PRC_VENDA, ALIQUOTA_ICMS, "
     "ALIQUOTA_IPI FROM PRODUTOS\nwhere COD_PRODUTOS > 0 ORDER BY NOME";
-// The item page's search; the placeholder product (key 0) is never offered.
-const QString kSearchColumns =
-    "Select Cod_Produtos, REFERENCIA, Nome, OBS, PRC_VENDA, APR_UND, Enable_Numserie, S_TRIB, CODIGO_NCM, "
-    "ALIQUOTA_ICMS, ALIQUOTA_IPI from Produtos where COD_PRODUTOS > 0 and ";
-const QString kByName = kSearchColumns + "UPPER(NOME) LIKE UPPER(:1) order by NOME";
-const QString kByReference = kSearchColumns + "UPPER(REFERENCIA) LIKE UPPER(:1)";
 const QString kAllCodes = "select * from CFOP_CODIGO Order By COD_CFOP_CODIGO";
 
 // Enter and Esc of the header fields that jump (column: Enter's target, Esc's target).
@@ -240,9 +231,6 @@ auto pickedColumnCopier(const data::Dataset& chosen, data::Dataset& row, const s
 
 TSaidaNFCadFrm::TSaidaNFCadFrm(retaguarda::ChildContext& context, QWidget* parent)
     : RegistrationWindow(context, note(), parent) {
-  timer_.setSingleShot(true);
-  timer_.setInterval(100);
-  connect(&timer_, &QTimer::timeout, this, &TSaidaNFCadFrm::timerFired);
   buildHeaderExtras();
   buildItemPages();
   tabs()->setCurrentIndex(0);
@@ -337,111 +325,35 @@ void TSaidaNFCadFrm::buildHeaderExtras() {
     });
 }
 
-QWidget* TSaidaNFCadFrm::buildItemEntry() {
-  entryPage_ = new QWidget(itemPages_);
-  auto* grid = new QGridLayout(entryPage_);
-  auto addLabel = [&](const QString& caption, int row, int column) {
-    auto* label = new QLabel(caption, entryPage_);
-    itemLabels_[caption] = label;
-    grid->addWidget(label, row, column);
-  };
-  auto textEdit = [&](const QString& name, int maxLength) {
-    auto* edit = new QLineEdit(entryPage_);
-    edit->setObjectName(name);
-    edit->setMaxLength(maxLength);
-    return edit;
-  };
-  auto numberEdit = [&](const QString& name, int decimals, const QString& format) {
-    auto* edit = new DecimalEdit(decimals, format, entryPage_);
-    edit->setObjectName(name);
-    edit->setRange(Decimal(), std::nullopt);
-    return edit;
-  };
-  // The item's texts fit their columns of PEDIDOS_ITENS.
-  const std::map<QString, int>& item = columnLengths(dm().IBTransaction1(), "PEDIDOS_ITENS");
-  auto length = [&](const char* column, int fallback) {
-    auto it = item.find(column);
-    return it == item.end() ? fallback : it->second;
-  };
-  reference_ = textEdit("EditReferencia", length("REF_PRODUTOS", 30));
-  product_ = textEdit("EditProduto", length("PRODUTO", 50));
-  ncm_ = textEdit("EditCT", length("CODIGO_NCM", 15));
-  situation_ = textEdit("EditST", length("S_TRIB", 15));
-  unit_ = textEdit("EditUnidade", length("APR_UND", 6));
-  quantity_ = numberEdit("EditQuantidade", 2, "0.00");
-  price_ = numberEdit("EditValorUnitario", 3, "0.000");
-  subtotal_ = numberEdit("EditSubTotal", 2, "0.00");
-  icms_ = numberEdit("EditICMS", 2, "0.00");
-  ipi_ = numberEdit("EditIPI", 2, "0.00");
-  ipiValue_ = numberEdit("EditValorIPI", 2, "0.00");
-  addButton_ = new QPushButton("Adicionar", entryPage_);
-  addButton_->setObjectName("Button1");
-  productButton_ = new QToolButton(entryPage_);
-  productButton_->setText("...");
-  productButton_->setObjectName("BtnProduto");
-  productButton_->setFocusPolicy(Qt::NoFocus);
-
-  addLabel("Referência:", 0, 0);
-  grid->addWidget(reference_, 0, 1);
-  addLabel("Produto:", 0, 2);
-  auto* productLine = new QHBoxLayout;
-  productLine->addWidget(product_, 1);
-  productLine->addWidget(productButton_);
-  grid->addLayout(productLine, 0, 3, 1, 3);
-  addLabel("C.T.", 1, 0);
-  grid->addWidget(ncm_, 1, 1);
-  addLabel("Sit. Trib.", 1, 2);
-  grid->addWidget(situation_, 1, 3);
-  addLabel("Unidade:", 1, 4);
-  grid->addWidget(unit_, 1, 5);
-  addLabel("Quantidade:", 2, 0);
-  grid->addWidget(quantity_, 2, 1);
-  addLabel("Valor Unitário:", 2, 2);
-  grid->addWidget(price_, 2, 3);
-  addLabel("Sub-Total", 2, 4);
-  grid->addWidget(subtotal_, 2, 5);
-  addLabel("ICMS (%):", 3, 0);
-  grid->addWidget(icms_, 3, 1);
-  addLabel("IPI (%):", 3, 2);
-  grid->addWidget(ipi_, 3, 3);
-  addLabel("Valor IPI:", 3, 4);
-  grid->addWidget(ipiValue_, 3, 5);
-  grid->addWidget(addButton_, 4, 5);
-  for (int column : {1, 3, 5}) grid->setColumnStretch(column, 1);
-  grid->setRowStretch(5, 1);
-
-  for (QWidget* w : std::initializer_list<QWidget*>{reference_, product_, ncm_, situation_, unit_, quantity_, price_,
-                                                    subtotal_, icms_, ipi_, ipiValue_}) {
-    app::paintFocus(w);
-    w->installEventFilter(this);
-  }
-  connect(addButton_, &QPushButton::clicked, this, &TSaidaNFCadFrm::Button1Click);
-  connect(productButton_, &QToolButton::clicked, this, &TSaidaNFCadFrm::chooseProduct);
-  // A quantity or price whose product would not fit the note is refused
-  // before it is multiplied.
-  quantity_->setCheck([this](const Decimal& q) { return itemAmountsRefusal(q, price_->value(), {}, ipi_->value()); });
-  price_->setCheck([this](const Decimal& p) { return itemAmountsRefusal(quantity_->value(), p, {}, ipi_->value()); });
-  ipi_->setCheck([this](const Decimal& r) {
-    const QString refusal = itemAmountsRefusal(quantity_->value(), price_->value(), {}, r);
-    return refusal.isEmpty() ? taxRefusal(subtotal_->value(), r) : refusal;
-  });
-  subtotal_->setCheck([this](const Decimal& s) { return taxRefusal(s, ipi_->value()); });
-  connect(quantity_, &DecimalEdit::valueEdited, this, &TSaidaNFCadFrm::quantityOrPriceChanged);
-  connect(price_, &DecimalEdit::valueEdited, this, &TSaidaNFCadFrm::quantityOrPriceChanged);
-  connect(subtotal_, &DecimalEdit::valueEdited, this, [this] {
-    computedSubtotal_.reset();
-    subtotalOrIpiRateChanged();
-  });
-  connect(ipi_, &DecimalEdit::valueEdited, this, &TSaidaNFCadFrm::subtotalOrIpiRateChanged);
-  connect(ipiValue_, &DecimalEdit::valueEdited, this, [this] { computedIpi_.reset(); });
-  attachHandlers(true);
-  return entryPage_;
+// What the note does around its item entry.
+ItemEntry::Hooks TSaidaNFCadFrm::entryHooks() {
+  return {.charges = [this] { return entry("VALOR_FRETE") + entry("VALOR_SEGURO") + entry("OUTRAS_DESPESAS"); },
+          .joined =
+              [this](const EnteredItem& item, int, bool merged) {
+                if (!merged && !item.observation.isEmpty()) addObservation(item.observation);
+                showItemsAndTotals();
+              },
+          .removed = [this] { showItemsAndTotals(); },
+          .serialTried = {},
+          .escapeReference =
+              [this] {
+                tabs()->setCurrentIndex(0);
+                control("NUM_FORM")->setFocus();
+              },
+          .leaveEmptyName = {},
+          .cleared =
+              [this] {
+                for (const QString& column : kMandatory) restoreLabel(column);
+              }};
 }
 
 void TSaidaNFCadFrm::buildItemPages() {
   itemPages_ = new QTabWidget(this);
   itemPages_->setObjectName("PageControl2");
-  itemPages_->addTab(buildItemEntry(), kItemEntry);
+  entry_ = new ItemEntry(ItemEntryOptions::outgoing(), dm(), items_, this, entryHooks());
+  entryPage_ = outgoingEntryPage(entry_->widgets(), itemPages_);
+  itemPages_->addTab(entryPage_, kItemEntry);
+  connect(entry_->widgets().picker, &QToolButton::clicked, this, &TSaidaNFCadFrm::chooseProduct);
 
   auto* listPage = new QWidget(itemPages_);
   auto* column = new QVBoxLayout(listPage);
@@ -466,32 +378,6 @@ void TSaidaNFCadFrm::buildItemPages() {
   window->setStretchFactor(GroupBox1(), 0);
   window->addWidget(itemPages_, 1);
 
-  // The product pop-up below the name.
-  search_ = dm().dataset("Qry1Prod");
-  if (!search_) {
-    data::DatasetOptions options;
-    options.keyField = "COD_PRODUTOS";
-    options.previewKey = false;
-    search_ = dm().makeDataset("Qry1Prod", kByName, options);
-  }
-  found_ = new QGroupBox("Produtos", this);
-  found_->setObjectName("Panel5");
-  foundGrid_ = new QTableView(found_);
-  auto* model = new data::DatasetModel(search_, {{"NOME", "Produto", ""}}, this);
-  foundGrid_->setModel(model);
-  model->follow(foundGrid_->selectionModel());
-  foundGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  foundGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
-  foundGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  foundGrid_->verticalHeader()->hide();
-  foundGrid_->horizontalHeader()->hide();
-  foundGrid_->horizontalHeader()->setStretchLastSection(true);
-  foundGrid_->installEventFilter(this);
-  (new QVBoxLayout(found_))->addWidget(foundGrid_);
-  connect(foundGrid_, &QTableView::doubleClicked, this, &TSaidaNFCadFrm::DBGrid1DblClick);
-  found_->resize(294, 196);
-  found_->hide();
-
   notice_ = new QLabel("Aguarde...\nFinalizando Operação", this);
   notice_->setObjectName("Panel16");
   notice_->setAlignment(Qt::AlignCenter);
@@ -508,11 +394,6 @@ void TSaidaNFCadFrm::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [this] {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->showMaximized();
   });
-}
-
-QLabel* TSaidaNFCadFrm::itemLabel(const QString& caption) const {
-  auto it = itemLabels_.find(caption);
-  return it == itemLabels_.end() ? nullptr : it->second;
 }
 
 // ------------------------------------------------------------ settings
@@ -599,22 +480,14 @@ void TSaidaNFCadFrm::applyButtons() {
 void TSaidaNFCadFrm::arrangeExtra(DatasetState state) {
   const bool edits = state == DatasetState::Edit || state == DatasetState::Insert;
   entryPage_->setEnabled(edits);
-  addButton_->setEnabled(edits);
+  entry_->setEditable(edits);
   if (!edits) {
     LimparCampos(0);
     for (const QString& column : kMandatory) restoreLabel(column);
-    for (auto& [caption, label] : itemLabels_) retaguarda::ChildContext::CamposPreenchidos(label);
-    hideProducts();
     applyButtons();
   }
   exitTime_->setEnabled(exitTimeTicked_->isChecked() && exitTimeTicked_->isEnabled());
   cancelledBanner_->setVisible(cancelled_);
-}
-
-data::DatasetList TSaidaNFCadFrm::windowDatasets() const {
-  data::DatasetList out = RegistrationWindow::windowDatasets();
-  out.removeAll(search_);
-  return out;
 }
 
 void TSaidaNFCadFrm::FormActivate() {
@@ -649,23 +522,8 @@ void TSaidaNFCadFrm::showNotice(bool on, const QString& text) {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TSaidaNFCadFrm::setQuietly(QLineEdit* edit, const QString& text) {
-  const bool was = quiet_;
-  quiet_ = true;
-  edit->setText(text);
-  quiet_ = was;
-}
-
 void TSaidaNFCadFrm::LimparCampos(int mode) {
-  const bool was = quiet_;
-  quiet_ = true;
-  for (QLineEdit* edit : {reference_, product_, ncm_, situation_, unit_}) edit->clear();
-  for (DecimalEdit* edit : {quantity_, price_, subtotal_, icms_, ipi_, ipiValue_}) edit->setValue(Decimal());
-  quiet_ = was;
-  computedSubtotal_.reset();
-  computedIpi_.reset();
-  selectedProduct_ = 0;
-  productObservation_.clear();
+  entry_->clear();
   if (mode != 1) return;
   for (const QString& column : kLists) list(column)->setCurrentIndex(0);
   phones_->clear();
@@ -1172,268 +1030,27 @@ void TSaidaNFCadFrm::chooseProduct() {
 void TSaidaNFCadFrm::Seleciona_Produto() {
   search::TSelectFrm& picker = context().SelectFrm();
   data::Dataset* chosen = picker.QrySelect();
-  setQuietly(product_, {});
-  productObservation_.clear();
-  if (!chosen->isEmpty() && !chosen->field("NOME").isNull()) {
-    db::Row product = dm().IBTransaction1()
-                          .selectOne(kSearchColumns + "COD_PRODUTOS = :K", {{"K", chosen->field("COD_PRODUTOS")}})
-                          .value_or(db::Row());
-    if (product.size() > 0) fillFromProduct(product);
-  }
+  if (!chosen->isEmpty() && !chosen->field("NOME").isNull())
+    entry_->takeProduct(chosen->field("COD_PRODUTOS").toInt64());
   picker.accept();
 }
 
 // ------------------------------------------------------------ item entry
 
-void TSaidaNFCadFrm::attachHandlers(bool on) {
-  if (on) {
-    connect(product_, &QLineEdit::textChanged, this, &TSaidaNFCadFrm::nameChanged, Qt::UniqueConnection);
-    connect(reference_, &QLineEdit::textChanged, this, &TSaidaNFCadFrm::referenceChanged, Qt::UniqueConnection);
-  } else {
-    disconnect(product_, &QLineEdit::textChanged, this, &TSaidaNFCadFrm::nameChanged);
-    disconnect(reference_, &QLineEdit::textChanged, this, &TSaidaNFCadFrm::referenceChanged);
-  }
-}
+void TSaidaNFCadFrm::Sql() { entry_->search(); }
 
-void TSaidaNFCadFrm::nameChanged() {
-  if (quiet_) return;
-  timer_.start();
-  if (product_->text().isEmpty()) {
-    LimparCampos(0);
-    for (const QString& column : kMandatory) restoreLabel(column);
-  }
-}
+void TSaidaNFCadFrm::DBGrid1DblClick() { entry_->takeFound(Qry1Prod()->currentRow()); }
 
-void TSaidaNFCadFrm::referenceChanged() {
-  if (quiet_) return;
-  hideProducts();
-  timer_.stop();
-  // Emptying a shown product name clears the whole item (its own handling).
-  if (!product_->text().isEmpty()) product_->clear();
-  if (reference_->text().isEmpty()) LimparCampos(0);
-}
-
-void TSaidaNFCadFrm::timerFired() {
-  timer_.stop();
-  if (reference_->text().isEmpty() && product_->text().isEmpty()) {
-    hideProducts();
-    return;
-  }
-  guarded([this] { search(SearchBy::Name); });
-}
-
-void TSaidaNFCadFrm::Sql() {
-  guarded([this] { search(reference_->hasFocus() ? SearchBy::Reference : SearchBy::Name); });
-}
-
-void TSaidaNFCadFrm::search(SearchBy by) {
-  search_->close();
-  if (by == SearchBy::Name) {
-    search_->setSelectSql(kByName);
-    search_->setParam("1", "%" + product_->text() + "%");
-    search_->open();
-    const QPoint below = product_->mapTo(this, QPoint(0, product_->height()));
-    found_->move(below);
-    found_->raise();
-    found_->show();
-    foundGrid_->setColumnWidth(0, found_->width() - 24);
-    return;
-  }
-  search_->setSelectSql(kByReference);
-  search_->setParam("1", reference_->text());
-  search_->open();
-  if (!search_->isEmpty()) takeProduct(0);
-}
-
-void TSaidaNFCadFrm::hideProducts() { found_->hide(); }
-
-void TSaidaNFCadFrm::takeProduct(int row) {
-  if (row < 0 || !search_->fetchRow(row)) return;
-  search_->moveTo(row);
-  db::Row product = dm().IBTransaction1()
-                        .selectOne(kSearchColumns + "COD_PRODUTOS = :K", {{"K", search_->field("COD_PRODUTOS")}})
-                        .value_or(db::Row());
-  if (product.size() > 0) fillFromProduct(product);
-}
-
-void TSaidaNFCadFrm::fillFromProduct(const db::Row& p) {
-  const bool was = quiet_;
-  quiet_ = true;
-  productObservation_.clear();
-  auto put = [&](QLineEdit* edit, const char* column) {
-    if (!p[column].isNull()) edit->setText(p[column].toString());
-  };
-  put(reference_, "REFERENCIA");
-  put(product_, "NOME");
-  put(ncm_, "CODIGO_NCM");
-  put(situation_, "S_TRIB");
-  put(unit_, "APR_UND");
-  if (!p["PRC_VENDA"].isNull()) price_->setValue(p["PRC_VENDA"].toDecimal());
-  if (!p["ALIQUOTA_ICMS"].isNull()) icms_->setValue(p["ALIQUOTA_ICMS"].toDecimal());
-  if (!p["ALIQUOTA_IPI"].isNull()) ipi_->setValue(p["ALIQUOTA_IPI"].toDecimal());
-  if (!p["COD_PRODUTOS"].isNull()) selectedProduct_ = p["COD_PRODUTOS"].toInt64();
-  if (!p["OBS"].isNull()) productObservation_ = p["OBS"].toString();
-  quiet_ = was;
-  quantityOrPriceChanged();
-  hideProducts();
-  timer_.stop();
-  quantity_->setFocus();
-}
-
-void TSaidaNFCadFrm::DBGrid1DblClick() { takeProduct(search_->currentRow()); }
-
-void TSaidaNFCadFrm::referenceEnter() {
-  if (reference_->text().isEmpty()) {
-    product_->setFocus();
-    return;
-  }
-  if (!product_->text().isEmpty()) {
-    quantity_->setFocus();
-    return;
-  }
-  guarded([this] { search(SearchBy::Reference); });
-  if (search_->isEmpty()) {
-    ui::prompt().message("Atenção!", "\nReferência não cadastrada.", Icon::Error);
-    setQuietly(reference_, {});
-  }
-  reference_->selectAll();
-}
-
-void TSaidaNFCadFrm::productEnter() {
-  timer_.stop();
-  const QString name = product_->text();
-  if (name.isEmpty()) {
-    focusNextPrevChild(false);
-    return;
-  }
-  const bool same = search_->isActive() && !search_->isEmpty() && name == search_->field("NOME").toString();
-  if (same && !found_->isVisible()) {
-    quantity_->setFocus();
-    return;
-  }
-  guarded([this] { search(SearchBy::Name); });
-  search_->fetchMore(2);
-  if (search_->fetchedRowCount() == 1) {
-    takeProduct(0);
-  } else if (search_->fetchedRowCount() > 1) {
-    foundGrid_->setFocus();
-    foundGrid_->selectRow(0);
-  } else {
-    hideProducts();
-    ui::prompt().message("Atenção!", "Produto não Cadastrado.", Icon::Error);
-    setQuietly(product_, {});
-  }
-}
-
-void TSaidaNFCadFrm::quantityOrPriceChanged() {
-  if (quiet_) return;
-  computedSubtotal_ = itemSubtotal(quantity_->value(), price_->value());
-  subtotal_->setValue(*computedSubtotal_);
-  subtotalOrIpiRateChanged();
-}
-
-void TSaidaNFCadFrm::subtotalOrIpiRateChanged() {
-  if (quiet_) return;
-  computedIpi_ = itemIpi(computedSubtotal_.value_or(subtotal_->value()), ipi_->value());
-  ipiValue_->setValue(*computedIpi_);
-}
-
-ItemEntry TSaidaNFCadFrm::enteredItem() const {
-  return {.reference = reference_->text(),
-          .name = product_->text(),
-          .ncm = ncm_->text(),
-          .situation = situation_->text(),
-          .unit = unit_->text(),
-          .quantity = quantity_->value(),
-          .unitPrice = price_->value(),
-          .subtotal = computedSubtotal_.value_or(subtotal_->value()),
-          .icmsRate = icms_->value(),
-          .ipiRate = ipi_->value(),
-          .ipiValue = computedIpi_.value_or(ipiValue_->value()),
-          .productKey = selectedProduct_};
-}
-
-bool TSaidaNFCadFrm::CamposItensPreenchidos() {
-  const ItemEntry e = enteredItem();
-  const std::pair<QString, bool> checks[] = {{"Valor Unitário:", e.unitPrice > Decimal()},
-                                             {"Sub-Total", e.subtotal > Decimal()},
-                                             {"Referência:", selectedProduct_ != 0},
-                                             {"Produto:", selectedProduct_ != 0}};
-  bool complete = true;
-  for (const auto& [caption, filled] : checks) {
-    if (filled) {
-      retaguarda::ChildContext::CamposPreenchidos(itemLabel(caption));
-    } else {
-      retaguarda::ChildContext::CamposNaoPreenchidos(itemLabel(caption));
-      complete = false;
-    }
-  }
-  return complete;
-}
+bool TSaidaNFCadFrm::CamposItensPreenchidos() { return entry_->complete(); }
 
 void TSaidaNFCadFrm::Button1Click() {
-  if (!editing()) return;
-  const ItemEntry e = enteredItem();
-  const AmountMismatch mismatch =
-      checkTypedItem({e.quantity, e.unitPrice, Decimal(), e.subtotal, e.ipiRate, e.ipiValue}, subtotal_->decimals());
-  if (mismatch != AmountMismatch::None &&
-      ui::prompt().ask("Atenção!", mismatchQuestion(mismatch), Buttons::YesNo, Answer::Yes, Icon::None) != Answer::Yes)
-    return;
-  AdicionaItem();
+  if (editing()) entry_->addWithQuestions();
 }
 
 int TSaidaNFCadFrm::LocalizaItem(const QString& reference) const { return items_.find(reference); }
 
 void TSaidaNFCadFrm::AdicionaItem() {
-  if (!editing()) return;
-  const ItemEntry e = enteredItem();
-  const int row = LocalizaItem(e.reference);
-  if (row >= 0) {
-    if (e.quantity.isZero()) {
-      ExcluiItem(e.reference);
-      return;
-    }
-    const ListedItem listed = items_.at(row).amounts();
-    if (!noteTakes(listed.quantity + e.quantity, listed.unitPrice, listed.ipiRate, e.quantity)) return;
-    items_.merge(row, e.quantity);
-    showItemsAndTotals();
-    LimparCampos(0);
-    reference_->setFocus();
-    return;
-  }
-  if (e.quantity <= Decimal()) {
-    ui::prompt().message("Atenção!", "Para adicionar um Produto, Quantidade deve ser diferente de zero",
-                         Icon::Information);
-    quantity_->setFocus();
-    return;
-  }
-  if (!CamposItensPreenchidos()) {
-    ui::prompt().message("Atenção!", retaguarda::mandatoryMessage(), Icon::Information);
-    return;
-  }
-  if (!noteTakes(e.quantity, e.unitPrice, e.ipiRate, e.quantity)) return;
-  items_.addOnTop(NoteItem::fromEntry(e));
-  if (!productObservation_.isEmpty()) addObservation(productObservation_);
-  showItemsAndTotals();
-  LimparCampos(0);
-  reference_->setFocus();
-}
-
-// The row (its whole quantity) and the note with the added quantity fit
-// their columns; otherwise says so and keeps the entry for mending.
-bool TSaidaNFCadFrm::noteTakes(const Decimal& rowQuantity, const Decimal& unitPrice, const Decimal& ipiRate,
-                               const Decimal& added) {
-  QString refusal = itemAmountsRefusal(rowQuantity, unitPrice, {}, ipiRate);
-  if (refusal.isEmpty()) {
-    const NoteTotals totals = sumItems(items_.taxes(), UnreadableRate::CountsAsZero);
-    const Decimal subtotal = itemSubtotal(added, unitPrice);
-    const Decimal charges = entry("VALOR_FRETE") + entry("VALOR_SEGURO") + entry("OUTRAS_DESPESAS");
-    refusal = noteTotalRefusal(totals.products, totals.ipiTax, charges, subtotal, itemIpi(subtotal, ipiRate));
-  }
-  if (refusal.isEmpty()) return true;
-  ui::prompt().message("Atenção!", refusal, Icon::Warning);
-  quantity_->setFocus();
-  return false;
+  if (editing()) entry_->add();
 }
 
 // A product's observation joins the additional data once; one that would
@@ -1461,14 +1078,7 @@ void TSaidaNFCadFrm::showItemsAndTotals() {
 
 void TSaidaNFCadFrm::ExcluiItem(const QString& reference) {
   const int row = LocalizaItem(reference);
-  if (row < 0) return;
-  if (ui::prompt().ask("Atenção!", "Deseja Realmente excluir esse Produto  (Ref. " + reference + ") da sua Lista?",
-                       Buttons::YesNo, Answer::No, Icon::Question) != Answer::Yes)
-    return;
-  items_.takeAt(row);
-  showItemsAndTotals();
-  LimparCampos(0);
-  reference_->setFocus();
+  if (row >= 0) entry_->askRemove(row);
 }
 
 void TSaidaNFCadFrm::removeSelectedRow() {
@@ -1483,49 +1093,13 @@ void TSaidaNFCadFrm::changeRow(QTreeWidgetItem* row) {
   if (ui::prompt().ask("Atenção!", "Deseja alterar as informações deste item (Ref. " + reference + ") ?",
                        Buttons::YesNo, Answer::No, Icon::Question) != Answer::Yes)
     return;
-  const ItemEntry e = items_.takeAt(index).toEntry();
+  const EnteredItem e = items_.takeAt(index).toEntry();
   itemPages_->setCurrentIndex(0);
-  const bool was = quiet_;
-  quiet_ = true;
-  reference_->setText(e.reference);
-  product_->setText(e.name);
-  ncm_->setText(e.ncm);
-  situation_->setText(e.situation);
-  unit_->setText(e.unit);
-  quantity_->setValue(e.quantity);
-  price_->setValue(e.unitPrice);
-  subtotal_->setValue(e.subtotal);
-  icms_->setValue(e.icmsRate);
-  ipi_->setValue(e.ipiRate);
-  ipiValue_->setValue(e.ipiValue);
-  quiet_ = was;
-  computedSubtotal_ = e.subtotal;
-  computedIpi_ = e.ipiValue;
-  selectedProduct_ = e.productKey;
   showItemsAndTotals();
-  quantity_->setFocus();
+  entry_->show(e);
 }
 
 // -------------------------------------------------------------------- keys
-
-bool TSaidaNFCadFrm::numberKey(QObject* watched, QKeyEvent* key) {
-  const QList<QObject*> numbers = {quantity_, price_, subtotal_, icms_, ipi_};
-  if (isEnter(key)) {
-    if (watched == ipiValue_) {
-      AdicionaItem();
-    } else if (LocalizaItem(reference_->text()) >= 0) {
-      Button1Click();
-    } else {
-      focusNextPrevChild(true);
-    }
-    return true;
-  }
-  if (key->key() == Qt::Key_Escape) {
-    focusNextPrevChild(false);
-    return true;
-  }
-  return false;
-}
 
 bool TSaidaNFCadFrm::headerKey(QObject* watched, QKeyEvent* key) {
   auto focusColumn = [this](const QString& column) {
@@ -1563,7 +1137,7 @@ bool TSaidaNFCadFrm::headerKey(QObject* watched, QKeyEvent* key) {
   }
   if (watched == control("NUM_FORM") && enter) {
     itemPages_->setCurrentIndex(0);
-    reference_->setFocus();
+    referenceEdit()->setFocus();
     return true;
   }
   if (watched == control("NUM_FORM") && escape) {
@@ -1572,7 +1146,7 @@ bool TSaidaNFCadFrm::headerKey(QObject* watched, QKeyEvent* key) {
   }
   if (watched == control("BASE_ICMS") && escape) {
     itemPages_->setCurrentIndex(0);
-    product_->setFocus();
+    productEdit()->setFocus();
     return true;
   }
   if (watched == control("TRANSP_PESO_L") && (enter || escape)) {
@@ -1595,60 +1169,14 @@ bool TSaidaNFCadFrm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut && watched == cfopBox()) cfopLeft();
   if (event->type() != QEvent::KeyPress) return RegistrationWindow::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
-  const bool enter = isEnter(key), escape = key->key() == Qt::Key_Escape;
   if (!editing()) {
-    if (escape) {
+    if (key->key() == Qt::Key_Escape) {
       closeWindow();
       return true;
     }
     return RegistrationWindow::eventFilter(watched, event);
   }
   if (headerKey(watched, key)) return true;
-  if (watched == reference_) {
-    if (enter) referenceEnter();
-    else if (escape) {
-      tabs()->setCurrentIndex(0);
-      control("NUM_FORM")->setFocus();
-    } else return false;
-    return true;
-  }
-  if (watched == product_) {
-    if (enter) {
-      productEnter();
-    } else if (escape) {
-      if (found_->isVisible()) return false;
-      if (reference_->isEnabled()) {
-        reference_->setFocus();
-      } else {
-        setQuietly(product_, {});
-        hideProducts();
-      }
-    } else {
-      return false;
-    }
-    return true;
-  }
-  if (watched == foundGrid_) {
-    if (enter) {
-      takeProduct(search_->currentRow());
-    } else if (escape) {
-      product_->setFocus();
-      hideProducts();
-      product_->clear();
-    } else {
-      return false;
-    }
-    return true;
-  }
-  if (watched == ncm_ || watched == situation_ || watched == unit_) {
-    if (enter) focusNextPrevChild(true);
-    else if (escape) watched == ncm_ ? product_->setFocus() : void(focusNextPrevChild(false));
-    else return false;
-    return true;
-  }
-  if (watched == quantity_ || watched == price_ || watched == subtotal_ || watched == icms_ || watched == ipi_ ||
-      watched == ipiValue_)
-    return numberKey(watched, key);
   if (watched == listView_ && key->key() == Qt::Key_Delete) {
     removeSelectedRow();
     return true;

@@ -4,8 +4,9 @@
 // "1A") with its PEDIDOS_ITENS. A window without a grid that shows one note
 // at a time: the listing opens a note here (openOnKey), INSERIR starts a new
 // one. Above, the note's pages (customer, taxes and totals, carrier,
-// additional data); below, the item entry and the item list, the working
-// copy of the items that only the save writes.
+// additional data); below, the item entry (ItemEntry, the one the incoming
+// note uses too) and the item list, the working copy of the items that only
+// the save writes.
 //
 // A save is one unit: the header (a new note's key comes from its insert),
 // the items, the stock they take (and give back, for an edited active note)
@@ -27,6 +28,7 @@
 #include <optional>
 
 #include "retaguarda/core/registration/registration_window.h"
+#include "retaguarda/fiscal/invoices/item_entry.h"
 #include "retaguarda/fiscal/invoices/outgoing/nf_layout.h"
 #include "retaguarda/fiscal/invoices/outgoing/nf_print.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_itens.h"
@@ -48,8 +50,8 @@ class TSaidaNFCadFrm : public retaguarda::RegistrationWindow {
   bool NotaCancelada() const { return cancelled_; }
   QString ProximaNota() const { return nextNumber_; }
   QString ProximoControle() const { return nextControl_; }
-  qint64 ProdutoSelecionado() const { return selectedProduct_; }
-  QString ObsProduto() const { return productObservation_; }
+  qint64 ProdutoSelecionado() const { return entry_->productKey(); }
+  QString ObsProduto() const { return entry_->entered().observation; }
   const NoteItemList& items() const { return items_; }
   const NfLayout& formLayout() const { return layout_; }
   void setFormLayout(const NfLayout& layout);
@@ -68,26 +70,28 @@ class TSaidaNFCadFrm : public retaguarda::RegistrationWindow {
   QTreeWidget* ListView1() const { return listView_; }
   QLabel* Panel14() const { return cancelledBanner_; }
   QLabel* Panel16() const { return notice_; }
-  QLineEdit* referenceEdit() const { return reference_; }
-  QLineEdit* productEdit() const { return product_; }
-  QLineEdit* ncmEdit() const { return ncm_; }
-  QLineEdit* situationEdit() const { return situation_; }
-  QLineEdit* unitEdit() const { return unit_; }
-  retaguarda::DecimalEdit* quantityEdit() const { return quantity_; }
-  retaguarda::DecimalEdit* priceEdit() const { return price_; }
-  retaguarda::DecimalEdit* subtotalEdit() const { return subtotal_; }
-  retaguarda::DecimalEdit* icmsEdit() const { return icms_; }
-  retaguarda::DecimalEdit* ipiEdit() const { return ipi_; }
-  retaguarda::DecimalEdit* ipiValueEdit() const { return ipiValue_; }
-  QPushButton* Button1() const { return addButton_; }
-  QLabel* itemLabel(const QString& caption) const;
-  QGroupBox* Panel5() const { return found_; }
-  QTableView* DBGrid1() const { return foundGrid_; }
-  data::Dataset* Qry1Prod() const { return search_; }
-  QTimer* Timer1() { return &timer_; }
+  // The item entry ("Dados do Produto") and its boxes.
+  ItemEntry& itemEntry() const { return *entry_; }
+  QLineEdit* referenceEdit() const { return entry_->widgets().reference; }
+  QLineEdit* productEdit() const { return entry_->widgets().name; }
+  QLineEdit* ncmEdit() const { return entry_->widgets().classification; }
+  QLineEdit* situationEdit() const { return entry_->widgets().situation; }
+  QLineEdit* unitEdit() const { return entry_->widgets().unit; }
+  retaguarda::DecimalEdit* quantityEdit() const { return entry_->widgets().quantity; }
+  retaguarda::DecimalEdit* priceEdit() const { return entry_->widgets().price; }
+  retaguarda::DecimalEdit* subtotalEdit() const { return entry_->widgets().subtotal; }
+  retaguarda::DecimalEdit* icmsEdit() const { return entry_->widgets().icms; }
+  retaguarda::DecimalEdit* ipiEdit() const { return entry_->widgets().ipi; }
+  retaguarda::DecimalEdit* ipiValueEdit() const { return entry_->widgets().ipiValue; }
+  QPushButton* Button1() const { return entry_->widgets().add; }
+  QLabel* itemLabel(const QString& caption) const { return entry_->widgets().label(caption); }
+  QGroupBox* Panel5() const { return entry_->widgets().found; }
+  QTableView* DBGrid1() const { return entry_->widgets().foundGrid; }
+  data::Dataset* Qry1Prod() const { return entry_->searchQuery(); }
+  QTimer* Timer1() { return entry_->searchTimer(); }
   // The item being entered, as its fields hold it (subtotal and IPI value
   // exactly as computed unless the operator typed over them).
-  ItemEntry enteredItem() const;
+  EnteredItem enteredItem() const { return entry_->entered(); }
   // The note as the window shows it, for the printing.
   OutgoingNoteTexts printedNote() const;
 
@@ -126,7 +130,6 @@ class TSaidaNFCadFrm : public retaguarda::RegistrationWindow {
  protected:
   bool canEditCancel() override;
   void arrangeExtra(data::DatasetState state) override;
-  data::DatasetList windowDatasets() const override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -137,28 +140,11 @@ class TSaidaNFCadFrm : public retaguarda::RegistrationWindow {
   void Del() {}
 
  private:
-  // The row and the note with Added fit their columns; otherwise says so.
-  bool noteTakes(const Decimal& rowQuantity, const Decimal& unitPrice, const Decimal& ipiRate, const Decimal& added);
-  enum class SearchBy { Name, Reference };
   void buildHeaderExtras();
   void buildItemPages();
-  QWidget* buildItemEntry();
+  ItemEntry::Hooks entryHooks();
   QToolButton* attachButton(QLineEdit* edit, const QString& name);
-  void attachHandlers(bool on);
-  void setQuietly(QLineEdit* edit, const QString& text);
-  void nameChanged();
-  void referenceChanged();
-  void timerFired();
-  void search(SearchBy by);
-  void takeProduct(int row);
-  void fillFromProduct(const db::Row& product);
-  void referenceEnter();
-  void productEnter();
-  void quantityOrPriceChanged();
-  void subtotalOrIpiRateChanged();
-  bool numberKey(QObject* watched, QKeyEvent* key);
   bool headerKey(QObject* watched, QKeyEvent* key);
-  void hideProducts();
   void changeRow(QTreeWidgetItem* row);
   void removeSelectedRow();
   void addObservation(const QString& observation);
@@ -180,10 +166,6 @@ class TSaidaNFCadFrm : public retaguarda::RegistrationWindow {
   bool cancelled_ = false;
   QString nextNumber_ = "000001", nextControl_ = "000001";
   bool enablePreview_ = true;
-  qint64 selectedProduct_ = 0;
-  QString productObservation_;
-  std::optional<Decimal> computedSubtotal_, computedIpi_;
-  bool quiet_ = false;
   bool maximized_ = false;
 
   bool shownOnce_ = false;
@@ -196,17 +178,8 @@ class TSaidaNFCadFrm : public retaguarda::RegistrationWindow {
   QTreeWidget* listView_ = nullptr;
   QLabel* cancelledBanner_ = nullptr;
   QLabel* notice_ = nullptr;
+  ItemEntry* entry_ = nullptr;
   QWidget* entryPage_ = nullptr;
-  QLineEdit *reference_ = nullptr, *product_ = nullptr, *ncm_ = nullptr, *situation_ = nullptr, *unit_ = nullptr;
-  retaguarda::DecimalEdit *quantity_ = nullptr, *price_ = nullptr, *subtotal_ = nullptr, *icms_ = nullptr,
-                          *ipi_ = nullptr, *ipiValue_ = nullptr;
-  QPushButton* addButton_ = nullptr;
-  QToolButton* productButton_ = nullptr;
-  std::map<QString, QLabel*> itemLabels_;
-  QGroupBox* found_ = nullptr;
-  QTableView* foundGrid_ = nullptr;
-  data::Dataset* search_ = nullptr;
-  QTimer timer_;
 };
 
 void registerSaidaNF();

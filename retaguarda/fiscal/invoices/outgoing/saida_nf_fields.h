@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "shared/db/transaction.h"
+#include "retaguarda/fiscal/invoices/column_lengths.h"
 
 namespace vexo::fiscal {
 
@@ -18,9 +18,6 @@ struct LayoutEntry {
 // Every entry field the layout governs.
 const std::vector<LayoutEntry>& layoutEntries();
 
-// The characters each text column of the table holds (VARCHAR and CHAR).
-// Read once per table from the database's own catalogue.
-const std::map<QString, int>& columnLengths(db::Transaction& transaction, const QString& table);
 
 // DADOS_ADICIONAIS, with its lines joined by CR LF.
 inline constexpr int kAdditionalDataLength = 255;

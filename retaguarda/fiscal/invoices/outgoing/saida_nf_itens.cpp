@@ -28,10 +28,10 @@ QString rateText(const Decimal& value) { return text::formatNumber(value, u"0");
 
 std::optional<Decimal> listNumber(const QString& text) { return text::parseNumber(text); }
 
-NoteItem NoteItem::fromEntry(const ItemEntry& e) {
+NoteItem NoteItem::fromEntry(const EnteredItem& e) {
   return {.reference = e.reference,
           .name = e.name,
-          .ncm = e.ncm,
+          .ncm = e.classification,
           .situation = e.situation,
           .unit = e.unit,
           .quantity = quantityText(e.quantity),
@@ -52,20 +52,23 @@ ListedItem NoteItem::amounts() const {
           .ipiValue = readOrZero(ipiValue)};
 }
 
-ItemEntry NoteItem::toEntry() const {
+EnteredItem NoteItem::toEntry() const {
   const ListedItem a = amounts();
   return {.reference = reference,
           .name = name,
-          .ncm = ncm,
+          .classification = ncm,
           .situation = situation,
           .unit = unit,
           .quantity = a.quantity,
           .unitPrice = a.unitPrice,
+          .discountPercent = {},
           .subtotal = a.subtotal,
           .icmsRate = readOrZero(icmsRate),
           .ipiRate = a.ipiRate,
           .ipiValue = a.ipiValue,
-          .productKey = productKey};
+          .productKey = productKey,
+          .serial = false,
+          .observation = {}};
 }
 
 int NoteItemList::find(const QString& reference) const {
@@ -90,6 +93,8 @@ NoteItem NoteItemList::takeAt(int row) {
   rows_.erase(rows_.begin() + row);
   return item;
 }
+
+NoteTotals NoteItemList::totals() const { return sumItems(taxes(), UnreadableRate::CountsAsZero); }
 
 std::vector<RowTaxes> NoteItemList::taxes() const {
   std::vector<RowTaxes> out;

@@ -8,7 +8,7 @@
 #include <QString>
 #include <vector>
 
-#include "retaguarda/fiscal/invoices/invoice_amounts.h"
+#include "retaguarda/fiscal/invoices/item_list.h"
 #include "shared/db/transaction.h"
 #include "shared/text/decimal.h"
 
@@ -16,24 +16,17 @@ class QTreeWidget;
 
 namespace vexo::fiscal {
 
-// The item entry's fields as the operator left them.
-struct ItemEntry {
-  QString reference, name, ncm, situation, unit;
-  Decimal quantity, unitPrice, subtotal, icmsRate, ipiRate, ipiValue;
-  qint64 productKey = 0;
-};
-
 struct NoteItem {
   QString reference, name, ncm, situation, unit;
   QString quantity, unitPrice, subtotal, icmsRate, ipiRate, ipiValue;
   qint64 productKey = 0;
 
   // The row an entry becomes: amounts rounded to the list's places.
-  static NoteItem fromEntry(const ItemEntry& entry);
+  static NoteItem fromEntry(const EnteredItem& entry);
   // The row's texts read back as numbers; a text that does not read is 0.
   ListedItem amounts() const;
   // The row's values back in the entry fields (changing an item).
-  ItemEntry toEntry() const;
+  EnteredItem toEntry() const;
 };
 
 // Texts of the list's columns.
@@ -44,7 +37,7 @@ QString rateText(const Decimal& value);
 // A list text read as a number: empty when it does not read.
 std::optional<Decimal> listNumber(const QString& text);
 
-class NoteItemList {
+class NoteItemList : public EntryItemList {
  public:
   const std::vector<NoteItem>& rows() const { return rows_; }
   int size() const { return int(rows_.size()); }
@@ -52,10 +45,16 @@ class NoteItemList {
   const NoteItem& at(int row) const { return rows_.at(row); }
 
   // The row whose reference equals this one exactly (case included); -1 when none.
-  int find(const QString& reference) const;
+  int find(const QString& reference) const override;
+  QString referenceAt(int row) const override { return rows_.at(row).reference; }
+  ListedItem amountsAt(int row) const override { return rows_.at(row).amounts(); }
+  // An unreadable rate counts as 0.
+  NoteTotals totals() const override;
+  void addEntered(const EnteredItem& item) override { addOnTop(NoteItem::fromEntry(item)); }
   void addOnTop(NoteItem item);
   // A repeated reference: the row grows by Added at its own price and IPI rate.
-  void merge(int row, const Decimal& added);
+  void merge(int row, const Decimal& added) override;
+  void remove(int row) override { takeAt(row); }
   NoteItem takeAt(int row);
   void clear() { rows_.clear(); }
 

@@ -139,7 +139,9 @@ TEST_F(MiranteLimits, HeadAnswersWhatGetWould) {
     EXPECT_EQ(statusOf(head), c.status) << head;
     EXPECT_EQ(headerOf(head, "Location"), c.location);
     EXPECT_TRUE(bodyOf(head).empty());
-    if (c.path != "/") EXPECT_EQ(headerOf(head, "Content-Type"), headerOf(get, "Content-Type"));
+    if (c.path != "/") {
+      EXPECT_EQ(headerOf(head, "Content-Type"), headerOf(get, "Content-Type"));
+    }
   }
   // GET / opened sessions; HEAD none, and the link's HEAD changed no page.
   EXPECT_EQ(server->sessions().count(), 2);

@@ -43,6 +43,22 @@ std::shared_ptr<std::vector<Column>> describe(IMessageMetadata* meta) {
   return columns;
 }
 
+std::vector<detail::FieldLayout> layoutOf(IMessageMetadata* meta) {
+  Status status;
+  std::vector<detail::FieldLayout> layout(meta->getCount(&status));
+  for (unsigned i = 0; i < layout.size(); ++i) {
+    auto& f = layout[i];
+    f.type = baseType(meta, i);
+    f.subType = meta->getSubType(&status, i);
+    f.scale = meta->getScale(&status, i);
+    f.length = meta->getLength(&status, i);
+    f.charset = meta->getCharSet(&status, i);
+    f.offset = meta->getOffset(&status, i);
+    f.nullOffset = meta->getNullOffset(&status, i);
+  }
+  return layout;
+}
+
 // ---- blobs ---------------------------------------------------------------
 
 ISC_QUAD writeBlob(IAttachment* attachment, ITransaction* transaction, const QByteArray& data) {
@@ -189,13 +205,12 @@ void writeValue(unsigned char* at, const Value& value, const Encoding& e, IAttac
   }
 }
 
-Value readValue(IMessageMetadata* meta, unsigned i, const unsigned char* buffer, IAttachment* attachment,
+Value readValue(const detail::FieldLayout& field, const unsigned char* buffer, IAttachment* attachment,
                 ITransaction* transaction) {
-  Status status;
-  if (get<ISC_SHORT>(buffer + meta->getNullOffset(&status, i)) != 0) return Value();
-  const unsigned char* at = buffer + meta->getOffset(&status, i);
-  const int scale = meta->getScale(&status, i);
-  const unsigned charset = meta->getCharSet(&status, i);
+  if (get<ISC_SHORT>(buffer + field.nullOffset) != 0) return Value();
+  const unsigned char* at = buffer + field.offset;
+  const int scale = field.scale;
+  const unsigned charset = field.charset;
   auto integer = [&](std::int64_t units) -> Value {
     if (scale < 0) return Decimal(units, -scale);
     return Value(units);
@@ -204,7 +219,7 @@ Value readValue(IMessageMetadata* meta, unsigned i, const unsigned char* buffer,
     if (charset == kCharsetOctets) return QByteArray(data, int(length));
     return QString::fromUtf8(data, int(length));
   };
-  switch (baseType(meta, i)) {
+  switch (field.type) {
     case SQL_SHORT: return integer(get<ISC_SHORT>(at));
     case SQL_LONG: return integer(get<ISC_LONG>(at));
     case SQL_INT64: return integer(get<ISC_INT64>(at));
@@ -215,7 +230,7 @@ Value readValue(IMessageMetadata* meta, unsigned i, const unsigned char* buffer,
     case SQL_VARYING: return text(reinterpret_cast<const char*>(at + 2), get<ISC_USHORT>(at));
     case SQL_TEXT: {
       // CHAR columns come padded with blanks to their full byte length.
-      unsigned length = meta->getLength(&status, i);
+      unsigned length = field.length;
       const char* data = reinterpret_cast<const char*>(at);
       if (charset != kCharsetOctets)
         while (length > 0 && data[length - 1] == ' ') --length;
@@ -229,7 +244,7 @@ Value readValue(IMessageMetadata* meta, unsigned i, const unsigned char* buffer,
     }
     case SQL_BLOB: {
       QByteArray data = readBlob(attachment, transaction, get<ISC_QUAD>(at));
-      if (meta->getSubType(&status, i) == 1) return QString::fromUtf8(data);
+      if (field.subType == 1) return QString::fromUtf8(data);
       return data;
     }
     case SQL_NULL: return Value();
@@ -302,7 +317,8 @@ struct StatementState {
     std::vector<Value> values;
     IAttachment* attachment = transaction->attachment->open();
     ITransaction* tra = transaction->active();
-    for (unsigned i = 0; i < columns().size(); ++i) values.push_back(readValue(output(), i, buffer, attachment, tra));
+    values.reserve(prepared->outputLayout.size());
+    for (const auto& field : prepared->outputLayout) values.push_back(readValue(field, buffer, attachment, tra));
     return Row(prepared->columns, std::move(values));
   }
 
@@ -367,6 +383,7 @@ std::unique_ptr<detail::PreparedStatement> prepare(const detail::TransactionStat
   p->input.reset(p->handle->getInputMetadata(&status));
   p->output.reset(p->handle->getOutputMetadata(&status));
   p->columns = describe(p->output.get());
+  p->outputLayout = layoutOf(p->output.get());
   return p;
 }
 

@@ -54,6 +54,18 @@ using Ref = std::unique_ptr<T, Releaser<T>>;
 
 struct TransactionState;
 
+// Where and how one column of an output message lies, read once from its
+// metadata: every row of the statement has the same layout.
+struct FieldLayout {
+  unsigned type = 0;  // without the null flag
+  int subType = 0;
+  int scale = 0;
+  unsigned length = 0;
+  unsigned charset = 0;
+  unsigned offset = 0;
+  unsigned nullOffset = 0;
+};
+
 // A statement prepared on an attachment, with what describes it. A prepared
 // statement runs in any transaction of its attachment, so the attachment
 // keeps it for the next statement of the same text.
@@ -66,6 +78,7 @@ struct PreparedStatement {
   std::vector<QString> positions;  // parameter name of each placeholder
   std::vector<QString> names;      // each name once
   std::shared_ptr<std::vector<Column>> columns;
+  std::vector<FieldLayout> outputLayout;  // each output column's place in the message
 };
 
 struct AttachmentState {

@@ -65,7 +65,10 @@ struct Limits {
   int maxHeaders = 100;
   std::size_t maxHeaderBytes = 16 * 1024;
   std::size_t maxBody = 64 * 1024;
-  std::size_t connectionMemory = 64 * 1024;
+  // Up to 32 KiB the library takes a connection's memory from the heap;
+  // above it maps pages of its own for each connection and unmaps them at
+  // its end, which makes every processor flush its address cache.
+  std::size_t connectionMemory = 32 * 1024;
   int maxConnections = 1000;
   int maxConnectionsPerAddress = 100;
   int threads = 8;

@@ -33,8 +33,11 @@
 // slow clients; memory growth under 50 MB, given back.
 //
 //   VEXO_FB_USER=SYSDBA VEXO_FB_PASSWORD=... build/bin/mirante-bench [--sessions N] [--rounds N]
-//       [--month-fuelings N] [--history-fuelings N] [--threads N] [--skip-hostile] [--small]
+//       [--month-fuelings N] [--history-fuelings N] [--threads N] [--search-threads N]
+//       [--connection-kib N] [--skip-hostile] [--small]
 //
+// --threads and --search-threads set the web server's HTTP and search
+// threads (8 each by default), --connection-kib its memory per connection.
 // --small (what scripts/test runs) is a short run of every block: 4
 // sessions, 1 round, 3,000 and 6,000 fuelings, no hostile clients.
 // (scripts/firebird-server sysdba-password prints the local server's password.)
@@ -50,6 +53,7 @@
 #include <barrier>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -239,6 +243,7 @@ void browse(int port, int index, int rounds, std::barrier<>& together, Figures& 
 }
 
 void measurePages(const char* title, int port, int sessions, int rounds) {
+  const std::clock_t cpuBefore = std::clock();
   Figures figures;
   std::barrier together(sessions + 1);
   std::vector<std::thread> browsers;
@@ -263,6 +268,10 @@ void measurePages(const char* title, int port, int sessions, int rounds) {
               figures.failures);
   std::printf("  a session's first search, which connects it (all at once): median %.1f ms, p95 %.1f ms\n",
               percentile(first, 0.5), percentile(first, 0.95));
+  // Less sensitive to the machine's load than the times: what the browsers
+  // and the server (not the database server) spent per search.
+  std::printf("  processor time of this process (browsers and web server): %.2f ms per search\n",
+              double(std::clock() - cpuBefore) * 1000.0 / CLOCKS_PER_SEC / double(all.size() + first.size()));
 }
 
 // ---- Statements and triggers --------------------------------------------------------
@@ -296,23 +305,28 @@ double monthStatementsMs(db::Attachment& station) {
 void measureFlood(int port, int rounds) {
   std::atomic<bool> flooding{true};
   std::atomic<long> floods{0};
-  std::thread flooder([&] {
-    const auto opener = clientFrom(port, "127.0.2.1");
-    auto opened = opener->Get("/");
-    const std::string session = opened ? opened->get_header_value("Location") : std::string();
-    opener->Get((session + "principal/IWLink1").c_str());
-    while (flooding) {
-      std::vector<std::thread> wave;
-      for (int i = 0; i < 12; ++i)
-        wave.emplace_back([&] {
-          const auto client = clientFrom(port, "127.0.2.1");
-          client->Post((session + "abastecimentos").c_str(),
-                       httplib::Params{{"evento", "IWButton1"}, {"IWEdit1", "01/01/0001"}, {"IWEdit2", "31/12/9999"}});
-          ++floods;
-        });
-      for (auto& t : wave) t.join();
-    }
-  });
+  const auto opener = clientFrom(port, "127.0.2.1");
+  auto opened = opener->Get("/");
+  const std::string flooded = opened ? opened->get_header_value("Location") : std::string();
+  opener->Get((flooded + "principal/IWLink1").c_str());
+  // Twelve threads that send their searches together, wave after wave: the
+  // same threads throughout, as a thread made and ended per search would
+  // cost this process (the server's too) more than the server's work.
+  constexpr int kParallel = 12;
+  bool another = true;  // read by all after each wave's start, written by its completion alone
+  std::barrier wave(kParallel, [&]() noexcept { another = flooding; });
+  std::vector<std::thread> flooders;
+  for (int i = 0; i < kParallel; ++i)
+    flooders.emplace_back([&] {
+      const auto client = clientFrom(port, "127.0.2.1");
+      for (;;) {
+        wave.arrive_and_wait();
+        if (!another) return;
+        client->Post((flooded + "abastecimentos").c_str(),
+                     httplib::Params{{"evento", "IWButton1"}, {"IWEdit1", "01/01/0001"}, {"IWEdit2", "31/12/9999"}});
+        ++floods;
+      }
+    });
   std::vector<double> pages;
   for (int i = 0; i < std::max(10, rounds * 10); ++i) {
     const auto user = clientFrom(port, "127.0.3." + std::to_string(1 + i % 250));
@@ -330,7 +344,7 @@ void measureFlood(int port, int rounds) {
     pages.push_back(msSince(searched));
   }
   flooding = false;
-  flooder.join();
+  for (auto& f : flooders) f.join();
   std::printf("\na user's pages while one session floods 12 parallel searches of every day (%ld sent, %s):\n"
               "  %zu pages, median %.1f ms, p95 %.1f ms, worst %.1f ms (goal: within 200 ms)\n",
               floods.load(), loadAverage().c_str(), pages.size(), percentile(pages, 0.5), percentile(pages, 0.95),
@@ -540,6 +554,9 @@ int main(int argc, char** argv) {
     options.port = 0;
     options.maxSessions = 2 * sessions + 50;
     options.threads = std::max(1, intOption(args, "--threads", options.threads));
+    options.searches.threads = std::max(1, intOption(args, "--search-threads", options.searches.threads));
+    options.limits.connectionMemory =
+        std::size_t(std::max(4, intOption(args, "--connection-kib", int(options.limits.connectionMemory / 1024)))) * 1024;
     mirante::TIWServerController server(options);
     const int port = server.start();
 

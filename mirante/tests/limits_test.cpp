@@ -5,8 +5,6 @@
 // leaves room for another.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "mirante/html.h"
 #include "mirante/tests/mirante_fixture.h"
 
@@ -37,27 +35,38 @@ TEST_F(MiranteLimits, ARequestThatTricklesInIsClosedWithAPageWhileOthersAreServe
     slow.push_back(std::make_unique<RawClient>(server->port()));
     ASSERT_TRUE(slow.back()->send("GET / HTTP/1.1\r\nHost: posto\r\n"));
   }
-  // One header line every 100 ms: each line arrives in time, the request
-  // never does. Closed after 600 ms; the lines go on for 9 s at most (fewer
-  // than the 100 header lines that would be refused otherwise).
-  bool anyStillOpen = true;
-  for (int line = 0; line < 90 && anyStillOpen; ++line) {
-    anyStillOpen = false;
-    for (auto& c : slow) anyStillOpen |= c->send("X-Linha-" + std::to_string(line) + ": 1\r\n");
-    std::this_thread::sleep_for(100ms);
+  // A header line whenever 100 ms pass without an answer: each line arrives
+  // in time, the request never does. The server answers after 600 ms; the
+  // lines go on for 9 s at most (fewer than the 100 header lines that would
+  // be refused otherwise).
+  std::vector<std::string> answers(slow.size());
+  for (int line = 0; line < 90; ++line) {
+    bool waited = false, allAnswered = true;
+    for (std::size_t i = 0; i < slow.size(); ++i) {
+      if (!answers[i].empty()) continue;
+      if (slow[i]->answered(waited ? 0ms : 100ms)) answers[i] = slow[i]->receive(10s);
+      else slow[i]->send("X-Linha-" + std::to_string(line) + ": 1\r\n");
+      waited = true;
+      allAnswered &= !answers[i].empty();
+    }
+    if (allAnswered) break;
   }
-  EXPECT_FALSE(anyStillOpen) << "the trickling requests were never closed";
   EXPECT_EQ(statusOf(get("/")), 303);  // a browser meanwhile
-  for (auto& c : slow) {
-    const std::string answer = c->receive(10s);
+  for (const std::string& answer : answers) {
     EXPECT_EQ(statusOf(answer), 408) << answer;
     EXPECT_NE(bodyOf(answer).find("demorou demais"), std::string::npos) << answer;
   }
+  for (auto& c : slow) EXPECT_TRUE(c->closedBy(10s));
   EXPECT_EQ(server->sessions().count(), 1);
 }
 
 TEST_F(MiranteLimits, OversizedHeadersAndBodiesAreRefusedWithAPage) {
   start();
+  // Just within the limits (90 lines, 15 KB in all) fits the connection's memory.
+  std::string atTheLimit;
+  for (int i = 0; i < 90; ++i) atTheLimit += "X-Campo-" + std::to_string(i) + ": " + std::string(150, 'a') + "\r\n";
+  EXPECT_EQ(statusOf(get("/", "127.0.0.1", atTheLimit)), 303);
+
   std::string many;
   for (int i = 0; i < 150; ++i) many += "X-Campo-" + std::to_string(i) + ": a\r\n";
   const std::string tooMany = get("/", "127.0.0.1", many);
@@ -77,7 +86,7 @@ TEST_F(MiranteLimits, OversizedHeadersAndBodiesAreRefusedWithAPage) {
   EXPECT_NE(bodyOf(large).find("grande demais"), std::string::npos);
 
   EXPECT_EQ(statusOf(get("/")), 303);  // and the server goes on
-  EXPECT_EQ(server->sessions().count(), 1);
+  EXPECT_EQ(server->sessions().count(), 2);
 }
 
 TEST_F(MiranteLimits, RangesOfTheStyleSheetAreAnsweredWhole) {

@@ -182,6 +182,11 @@ bool RawClient::closedBy(std::chrono::milliseconds within) {
   return ::recv(fd_, &c, 1, MSG_PEEK) <= 0;
 }
 
+bool RawClient::answered(std::chrono::milliseconds within) {
+  pollfd p{fd_, POLLIN, 0};
+  return ::poll(&p, 1, int(within.count())) > 0;
+}
+
 std::string rawRequest(int port, const std::string& method, const std::string& path, const char* from,
                        const std::string& extraHeaders, const std::string& body) {
   RawClient c(port, from);

@@ -112,6 +112,9 @@ class RawClient {
   std::string receive(std::chrono::milliseconds quiet = std::chrono::seconds(10));
   // Whether the server has closed it (without waiting longer than `within`).
   bool closedBy(std::chrono::milliseconds within);
+  // Whether something from the server (an answer, or the end) has arrived
+  // within `within`; reads nothing.
+  bool answered(std::chrono::milliseconds within);
 
  private:
   int fd_ = -1;

@@ -43,22 +43,6 @@ std::shared_ptr<std::vector<Column>> describe(IMessageMetadata* meta) {
   return columns;
 }
 
-std::vector<detail::FieldLayout> layoutOf(IMessageMetadata* meta) {
-  Status status;
-  std::vector<detail::FieldLayout> layout(meta->getCount(&status));
-  for (unsigned i = 0; i < layout.size(); ++i) {
-    auto& f = layout[i];
-    f.type = baseType(meta, i);
-    f.subType = meta->getSubType(&status, i);
-    f.scale = meta->getScale(&status, i);
-    f.length = meta->getLength(&status, i);
-    f.charset = meta->getCharSet(&status, i);
-    f.offset = meta->getOffset(&status, i);
-    f.nullOffset = meta->getNullOffset(&status, i);
-  }
-  return layout;
-}
-
 // ---- blobs ---------------------------------------------------------------
 
 ISC_QUAD writeBlob(IAttachment* attachment, ITransaction* transaction, const QByteArray& data) {
@@ -205,18 +189,26 @@ void writeValue(unsigned char* at, const Value& value, const Encoding& e, IAttac
   }
 }
 
-Value readValue(const detail::FieldLayout& field, const unsigned char* buffer, IAttachment* attachment,
+std::vector<detail::PreparedStatement::Field> fieldsOf(IMessageMetadata* meta) {
+  Status status;
+  std::vector<detail::PreparedStatement::Field> fields(meta->getCount(&status));
+  for (unsigned i = 0; i < fields.size(); ++i)
+    fields[i] = {meta->getOffset(&status, i), meta->getNullOffset(&status, i), baseType(meta, i),
+                 meta->getLength(&status, i),  meta->getCharSet(&status, i),    meta->getScale(&status, i),
+                 meta->getSubType(&status, i)};
+  return fields;
+}
+
+Value readValue(const detail::PreparedStatement::Field& field, const unsigned char* buffer, IAttachment* attachment,
                 ITransaction* transaction) {
   if (get<ISC_SHORT>(buffer + field.nullOffset) != 0) return Value();
   const unsigned char* at = buffer + field.offset;
-  const int scale = field.scale;
-  const unsigned charset = field.charset;
   auto integer = [&](std::int64_t units) -> Value {
-    if (scale < 0) return Decimal(units, -scale);
+    if (field.scale < 0) return Decimal(units, -field.scale);
     return Value(units);
   };
   auto text = [&](const char* data, unsigned length) -> Value {
-    if (charset == kCharsetOctets) return QByteArray(data, int(length));
+    if (field.charset == kCharsetOctets) return QByteArray(data, int(length));
     return QString::fromUtf8(data, int(length));
   };
   switch (field.type) {
@@ -232,7 +224,7 @@ Value readValue(const detail::FieldLayout& field, const unsigned char* buffer, I
       // CHAR columns come padded with blanks to their full byte length.
       unsigned length = field.length;
       const char* data = reinterpret_cast<const char*>(at);
-      if (charset != kCharsetOctets)
+      if (field.charset != kCharsetOctets)
         while (length > 0 && data[length - 1] == ' ') --length;
       return text(data, length);
     }
@@ -317,8 +309,8 @@ struct StatementState {
     std::vector<Value> values;
     IAttachment* attachment = transaction->attachment->open();
     ITransaction* tra = transaction->active();
-    values.reserve(prepared->outputLayout.size());
-    for (const auto& field : prepared->outputLayout) values.push_back(readValue(field, buffer, attachment, tra));
+    values.reserve(prepared->fields.size());
+    for (const auto& field : prepared->fields) values.push_back(readValue(field, buffer, attachment, tra));
     return Row(prepared->columns, std::move(values));
   }
 
@@ -383,7 +375,7 @@ std::unique_ptr<detail::PreparedStatement> prepare(const detail::TransactionStat
   p->input.reset(p->handle->getInputMetadata(&status));
   p->output.reset(p->handle->getOutputMetadata(&status));
   p->columns = describe(p->output.get());
-  p->outputLayout = layoutOf(p->output.get());
+  p->fields = fieldsOf(p->output.get());
   return p;
 }
 
@@ -415,7 +407,12 @@ Cursor Statement::open(const Params& params) {
 std::vector<Row> Statement::fetchAll(const Params& params) {
   std::vector<Row> rows;
   Cursor cursor = open(params);
-  while (cursor.next()) rows.push_back(cursor.row());
+  auto& c = *cursor.state_;
+  Status status;
+  // Each row goes straight into the result, not through the cursor's row.
+  while (c.handle && c.handle->fetchNext(&status, c.buffer.data()) == IStatus::RESULT_OK)
+    rows.push_back(state_->row(c.buffer.data()));
+  c.close();
   return rows;
 }
 

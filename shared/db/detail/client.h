@@ -54,18 +54,6 @@ using Ref = std::unique_ptr<T, Releaser<T>>;
 
 struct TransactionState;
 
-// Where and how one column of an output message lies, read once from its
-// metadata: every row of the statement has the same layout.
-struct FieldLayout {
-  unsigned type = 0;  // without the null flag
-  int subType = 0;
-  int scale = 0;
-  unsigned length = 0;
-  unsigned charset = 0;
-  unsigned offset = 0;
-  unsigned nullOffset = 0;
-};
-
 // A statement prepared on an attachment, with what describes it. A prepared
 // statement runs in any transaction of its attachment, so the attachment
 // keeps it for the next statement of the same text.
@@ -78,7 +66,13 @@ struct PreparedStatement {
   std::vector<QString> positions;  // parameter name of each placeholder
   std::vector<QString> names;      // each name once
   std::shared_ptr<std::vector<Column>> columns;
-  std::vector<FieldLayout> outputLayout;  // each output column's place in the message
+  // Where each output column lies in the message, read once at prepare
+  // time: a row then costs no metadata call per value.
+  struct Field {
+    unsigned offset = 0, nullOffset = 0, type = 0, length = 0, charset = 0;
+    int scale = 0, subType = 0;
+  };
+  std::vector<Field> fields;
 };
 
 struct AttachmentState {

@@ -1,7 +1,9 @@
 #pragma once
-// The indexes the SINTEGRA file reads a month by: the dates of the notes,
-// the Z reductions and the GNRE guides. New databases get them when they
-// are made; the creation tool's upgrade adds them to an older one.
+// The indexes that came after the first station databases: the dates the
+// SINTEGRA file reads a month by (notes, Z reductions, GNRE guides), and
+// the product type the shop and fuel windows list their products by (a
+// fuel list is read again after every save). New databases get them when
+// they are made; the creation tool's upgrade adds them to an older one.
 #include <QStringList>
 #include <vector>
 
@@ -15,10 +17,10 @@ struct StationIndex {
   QString columns;  // "DATAHORA_EMISSAO"
 };
 
-const std::vector<StationIndex>& sintegraIndexes();
+const std::vector<StationIndex>& laterIndexes();
 
 // Adds the indexes the database lacks; returns their names (none when it
 // had them all). Throws DbError.
-QStringList addSintegraIndexes(const Attachment& attachment);
+QStringList addLaterIndexes(const Attachment& attachment);
 
 }  // namespace vexo::db

@@ -115,7 +115,7 @@ void createStationDatabase(const ConnectionParams& params, const CreateOptions& 
   Attachment attachment = Attachment::create(params, options);
   try {
     runScript(attachment, stationScript() + u'\n' + summariesScript() + u'\n' + islandReservationsScript(), progress);
-    addSintegraIndexes(attachment);
+    addLaterIndexes(attachment);
   } catch (const DbError&) {
     try {
       attachment.dropDatabase();

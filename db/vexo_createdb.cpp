@@ -246,9 +246,9 @@ int upgrade(const Options& o) {
   std::cerr << describe(keys).toStdString();
   upgradeSummaries(attachment);
   std::cerr << (addIslandReservations(attachment) ? "island reservations added\n" : "island reservations: already there\n");
-  const QStringList indexes = addSintegraIndexes(attachment);
-  if (indexes.isEmpty()) std::cerr << "SINTEGRA indexes: already there\n";
-  else std::cerr << "SINTEGRA indexes added: " << indexes.join(", ").toStdString() << "\n";
+  const QStringList indexes = addLaterIndexes(attachment);
+  if (indexes.isEmpty()) std::cerr << "indexes: already there\n";
+  else std::cerr << "indexes added: " << indexes.join(", ").toStdString() << "\n";
   attachment.close();
   std::cout << o.path.toStdString() << "\n";
   return keys.refused.empty() ? 0 : 1;

@@ -134,7 +134,7 @@ TEST(CreateDbTool, UpgradeAddsAndFillsTheSummariesOnce) {
   EXPECT_EQ(summed(), 1);
   ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
   EXPECT_TRUE(output.contains("already there")) << output.toStdString();
-  EXPECT_TRUE(output.contains("SINTEGRA indexes: already there")) << output.toStdString();
+  EXPECT_TRUE(output.contains("indexes: already there")) << output.toStdString();
   EXPECT_EQ(summed(), 1);
   EXPECT_EQ(runTool({"--upgrade", "--force", path}), 2);
 }

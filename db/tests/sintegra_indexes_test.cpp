@@ -1,4 +1,4 @@
-// The indexes the SINTEGRA file reads a month by: on a new database, and
+// The indexes that came after the first databases: on a new database, and
 // added by the creation tool's upgrade to a database made before them.
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@ namespace {
 QStringList indexesOf(Attachment& db) {
   Transaction tr(db);
   QStringList names;
-  for (const StationIndex& index : sintegraIndexes())
+  for (const StationIndex& index : laterIndexes())
     for (const Row& row : tr.select("select trim(RDB$RELATION_NAME) T, trim(S.RDB$FIELD_NAME) C from RDB$INDICES I "
                                     "join RDB$INDEX_SEGMENTS S on S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-                                    "where I.RDB$INDEX_NAME = :N",
+                                    "where I.RDB$INDEX_NAME = :N order by S.RDB$FIELD_POSITION",
                                     {{"N", index.name}}))
       names << index.name + " " + row["T"].toString() + "(" + row["C"].toString() + ")";
   tr.commit();
@@ -30,9 +30,11 @@ TEST(SintegraIndexes, ANewDatabaseHasThemAndAnOlderOneGetsThemOnce) {
                         "IX_NF_ENTRADA_RECEBIMENTO NF_ENTRADA(DATAHORA_RECEBIMENTO)",
                         "IX_NF_ENTRADA_EMISSAO NF_ENTRADA(DATAHORA_EMISSAO)",
                         "IX_SINTEGRA_R60_DATA_EMISSAO SINTEGRA_R60(DATA_EMISSAO)",
-                        "IX_SINTEGRA_GNRE_DATAHORA SINTEGRA_GNRE(DATAHORA_GNRE)"};
+                        "IX_SINTEGRA_GNRE_DATAHORA SINTEGRA_GNRE(DATAHORA_GNRE)",
+                        "IX_PRODUTOS_TIPO_NOME PRODUTOS(TIPO_PRODUTO)",
+                        "IX_PRODUTOS_TIPO_NOME PRODUTOS(NOME)"};
   EXPECT_EQ(indexesOf(db), all);
-  EXPECT_TRUE(addSintegraIndexes(db).isEmpty()) << "nothing to add";
+  EXPECT_TRUE(addLaterIndexes(db).isEmpty()) << "nothing to add";
 
   {  // as a database made before them
     Transaction tr(db);
@@ -40,7 +42,7 @@ TEST(SintegraIndexes, ANewDatabaseHasThemAndAnOlderOneGetsThemOnce) {
       tr.executeDdl(QStringLiteral("DROP INDEX ") + name);
     tr.commit();
   }
-  EXPECT_EQ(addSintegraIndexes(db), (QStringList{"IX_PEDIDOS_DATAHORA_EMISSAO", "IX_SINTEGRA_GNRE_DATAHORA"}));
+  EXPECT_EQ(addLaterIndexes(db), (QStringList{"IX_PEDIDOS_DATAHORA_EMISSAO", "IX_SINTEGRA_GNRE_DATAHORA"}));
   EXPECT_EQ(indexesOf(db), all);
   db.close();
 }

@@ -173,7 +173,7 @@ int Bematech_FI_NumeroCupom(char* numero) {
   return call("NumeroCupom", [&](EmulatedPrinter& p) {
     auto m = p.memory();
     if (!m) return kExecutionError;
-    if (numero) std::snprintf(numero, 7, "%06d", m->coo % 1000000);
+    if (numero) std::snprintf(numero, 7, "%06u", unsigned(m->coo) % 1000000u);  // six digits and the NUL
     return kDone;
   });
 }

@@ -138,7 +138,7 @@ void Dataset::open() {
   }
   cursor_ = std::make_unique<db::Cursor>(statement.open(bound));
   columns_ = statement.columns();
-  storedIndex_.clear();
+  learnColumns();
   rows_.clear();
   pending_.clear();
   fetchBatch(kFetchBatch, false);
@@ -267,9 +267,26 @@ QStringList Dataset::fieldNames() const {
 }
 
 int Dataset::indexOf(const QString& field) const {
-  for (size_t i = 0; i < columns_.size(); ++i)
-    if (columns_[i].name.compare(field, Qt::CaseInsensitive) == 0) return int(i);
-  return -1;
+  auto found = fieldIndex_.constFind(field);  // the code mostly names fields as the server does
+  if (found == fieldIndex_.constEnd()) found = fieldIndex_.constFind(field.toCaseFolded());
+  return found == fieldIndex_.constEnd() ? -1 : *found;
+}
+
+// What a save asks of the columns again and again, worked out once per opening.
+void Dataset::learnColumns() {
+  fieldIndex_.clear();
+  writable_.clear();
+  storedIndex_.clear();
+  updateSql_.clear();
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    const auto& c = columns_[i];
+    if (!c.field.isEmpty() && c.relation.compare(options_.table, Qt::CaseInsensitive) == 0) writable_.push_back(int(i));
+  }
+  // Backwards, so that of two names alike the first wins.
+  for (size_t i = columns_.size(); i-- > 0;) {
+    fieldIndex_.insert(columns_[i].name.toCaseFolded(), int(i));
+    fieldIndex_.insert(columns_[i].name, int(i));
+  }
 }
 
 QString Dataset::keyField() const {
@@ -448,15 +465,6 @@ void Dataset::restore(const Snapshot& s) {
   emit scrolled();
 }
 
-std::vector<int> Dataset::writableColumns() const {
-  std::vector<int> out;
-  for (size_t i = 0; i < columns_.size(); ++i) {
-    const auto& c = columns_[i];
-    if (!c.field.isEmpty() && c.relation.compare(options_.table, Qt::CaseInsensitive) == 0) out.push_back(int(i));
-  }
-  return out;
-}
-
 void Dataset::write(PendingChange& change) {
   requireTransaction();
   std::optional<db::Savepoint> savepoint;
@@ -481,7 +489,7 @@ void Dataset::writeInsert(Record& record) {
   const int key = keyIndex();
   QStringList names, values;
   db::Params params;
-  for (int i : writableColumns()) {
+  for (int i : writable_) {
     if (i == key || record.values[i].isNull()) continue;  // the server assigns the key
     const QString& column = checkedIdentifier(columns_[i].field);
     names << column;
@@ -489,29 +497,44 @@ void Dataset::writeInsert(Record& record) {
     params.set(column, record.values[i]);
   }
   const QString table = checkedIdentifier(options_.table);
-  const QString keyColumn = checkedIdentifier(columns_[key].field);
   QString sql = names.isEmpty() ? "INSERT INTO " + table + " DEFAULT VALUES"
                                 : "INSERT INTO " + table + " (" + names.join(", ") + ") VALUES (" + values.join(", ") + ")";
-  db::Row returned = prepared(*transaction_, sql + " RETURNING " + keyColumn).executeReturning(params);
-  reloadRow(record, returned[0]);
+  takeWrittenRow(record, prepared(*transaction_, sql + " RETURNING " + storedColumns()).executeReturning(params));
 }
 
 void Dataset::writeUpdate(Record& record) {
   const int key = keyIndex();
-  QStringList assignments;
+  std::vector<int> changed;
   db::Params params;
-  for (int i : writableColumns()) {
+  for (int i : writable_) {
     if (record.values[i] == record.stored[i]) continue;
+    changed.push_back(i);
+    params.set(columns_[i].field, record.values[i]);
+  }
+  if (changed.empty()) return;  // nothing changed: nothing to write
+  params.set("OLD_KEY", record.stored[key]);
+  const db::Row written = prepared(*transaction_, updateSql(changed)).executeReturning(params);
+  if (written[0].isNull()) {  // another program deleted the row: it keeps what was typed
+    record.stored = record.values;
+    return;
+  }
+  takeWrittenRow(record, written);
+}
+
+// The update of the Changed columns; an edit mostly changes the same
+// columns as the one before, so its text is built once.
+const QString& Dataset::updateSql(const std::vector<int>& changed) {
+  auto known = updateSql_.find(changed);
+  if (known != updateSql_.end()) return known->second;
+  QStringList assignments;
+  for (int i : changed) {
     const QString& column = checkedIdentifier(columns_[i].field);
     assignments << column + " = :" + column;
-    params.set(column, record.values[i]);
   }
-  if (assignments.isEmpty()) return;  // nothing changed: nothing to write
-  params.set("OLD_KEY", record.stored[key]);
-  const QString sql = "UPDATE " + checkedIdentifier(options_.table) + " SET " + assignments.join(", ") +
-                      " WHERE " + checkedIdentifier(columns_[key].field) + " = :OLD_KEY";
-  prepared(*transaction_, sql).execute(params);
-  reloadRow(record, record.values[key]);
+  const QString sql = "UPDATE " + checkedIdentifier(options_.table) + " SET " + assignments.join(", ") + " WHERE " +
+                      checkedIdentifier(columns_[keyIndex()].field) + " = :OLD_KEY RETURNING " + storedColumns();
+  if (updateSql_.size() >= 32) updateSql_.clear();
+  return updateSql_.emplace(changed, sql).first->second;
 }
 
 void Dataset::writeDelete(const Record& record) {
@@ -522,21 +545,17 @@ void Dataset::writeDelete(const Record& record) {
       .execute({{"OLD_KEY", record.stored[key]}});
 }
 
-// Reads the written row back, so the dataset shows what the server stored
-// (its key, trigger values, defaults).
-void Dataset::reloadRow(Record& record, const Value& key) {
-  auto row = storedRow(*transaction_, key);
-  if (row)
-    takeRow(record, *row);
-  else
-    record.values[keyIndex()] = key;
+// The row as the server stored it (its key, trigger values, defaults), as
+// the write returned it, is what the dataset shows from now on.
+void Dataset::takeWrittenRow(Record& record, const db::Row& row) {
+  takeRow(record, row);
   record.stored = record.values;
   record.isNew = false;
 }
 
 std::optional<db::Row> Dataset::storedRow(db::Transaction& transaction, const Value& key) {
-  db::Cursor cursor = prepared(transaction, "SELECT * FROM " + checkedIdentifier(options_.table) + " WHERE " +
-                                                checkedIdentifier(columns_[keyIndex()].field) + " = :KEY")
+  db::Cursor cursor = prepared(transaction, "SELECT " + storedColumns() + " FROM " + checkedIdentifier(options_.table) +
+                                                " WHERE " + checkedIdentifier(columns_[keyIndex()].field) + " = :KEY")
                           .open({{"KEY", key}});
   if (!cursor.next()) return std::nullopt;
   db::Row row = cursor.row();
@@ -544,13 +563,32 @@ std::optional<db::Row> Dataset::storedRow(db::Transaction& transaction, const Va
   return row;
 }
 
-// The table's columns of a stored row; columns of joined tables stay.
-void Dataset::takeRow(Record& record, const db::Row& row) {
-  if (storedIndex_.size() != columns_.size()) {
-    storedIndex_.clear();
-    for (const auto& c : columns_)
-      storedIndex_.push_back(c.relation.compare(options_.table, Qt::CaseInsensitive) == 0 ? row.indexOf(c.field) : -1);
+// The table's columns that the dataset shows, its key first: what a write
+// returns and what reading a row again reads, so a write needs no second
+// statement to show the stored row. Columns of joined tables and
+// expressions are not the table's.
+const QString& Dataset::storedColumns() {
+  if (storedIndex_.size() == columns_.size()) return storedColumns_;
+  QStringList fields{checkedIdentifier(columns_[keyIndex()].field)};
+  storedIndex_.assign(columns_.size(), -1);
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    const auto& c = columns_[i];
+    if (c.field.isEmpty() || c.relation.compare(options_.table, Qt::CaseInsensitive) != 0) continue;
+    qsizetype at = fields.indexOf(c.field);
+    if (at < 0) {
+      at = fields.size();
+      fields << checkedIdentifier(c.field);
+    }
+    storedIndex_[i] = int(at);
   }
+  storedColumns_ = fields.join(", ");
+  return storedColumns_;
+}
+
+// The table's columns of a stored row (read in the order of storedColumns);
+// columns of joined tables stay.
+void Dataset::takeRow(Record& record, const db::Row& row) {
+  storedColumns();
   for (size_t i = 0; i < columns_.size(); ++i)
     if (storedIndex_[i] >= 0) record.values[i] = row[storedIndex_[i]];
 }

@@ -13,6 +13,7 @@
 // grid's first screen); the grid, locate and the walks of the code read on.
 // The cursor may live in a transaction of its own (the data module gives a
 // read-only one), so that committing the writes never closes it.
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -215,14 +216,16 @@ class Dataset : public QObject {
   void writeUpdate(Record& record);
   void writeDelete(const Record& record);
   int fetchBatch(int count, bool announce);
-  void reloadRow(Record& record, const db::Value& key);
+  void takeWrittenRow(Record& record, const db::Row& row);
+  const QString& storedColumns();
   std::optional<db::Row> storedRow(db::Transaction& transaction, const db::Value& key);
   db::Statement& prepared(db::Transaction& transaction, const QString& sql);
   void takeRow(Record& record, const db::Row& row);
   int rowOfId(int id) const;
   void removeRowAt(int row);
   int keyIndex() const;
-  std::vector<int> writableColumns() const;
+  void learnColumns();
+  const QString& updateSql(const std::vector<int>& changed);
 
   QString name_;
   QString selectSql_;
@@ -234,6 +237,7 @@ class Dataset : public QObject {
   // transaction and text.
   std::map<std::pair<const db::Transaction*, QString>, db::Statement> prepared_;
   std::vector<int> storedIndex_;  // each column's place in a stored row of the table; empty until known
+  QString storedColumns_;         // the stored row's columns, as the statements list them
   db::Params params_;
   Dataset* master_ = nullptr;
   QString masterField_;
@@ -242,6 +246,9 @@ class Dataset : public QObject {
 
   DatasetState state_ = DatasetState::Inactive;
   std::vector<db::Column> columns_;
+  QHash<QString, int> fieldIndex_;  // each column by its name as given and case-folded
+  std::vector<int> writable_;       // the columns of the table the posts go to
+  std::map<std::vector<int>, QString> updateSql_;  // by the columns an update writes
   std::vector<Record> rows_;
   std::unique_ptr<db::Cursor> cursor_;  // null once every row is fetched
   int current_ = -1;

@@ -86,9 +86,9 @@ class Params {
 
 // What a result column is.
 struct Column {
-  QString name;      // alias, upper case unless quoted ("NOME", "RESPONSAVEL")
-  QString field;     // the table's column, empty for expressions
-  QString relation;  // the table, empty for expressions
+  QString name{};      // alias, upper case unless quoted ("NOME", "RESPONSAVEL")
+  QString field{};     // the table's column, empty for expressions
+  QString relation{};  // the table, empty for expressions
   unsigned type = 0;  // Firebird SQL type (SQL_VARYING ...), without the null flag
   int subType = 0;
   int scale = 0;     // negative for NUMERIC/DECIMAL

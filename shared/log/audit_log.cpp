@@ -38,34 +38,34 @@ QStringList header() {
           " "};
 }
 
-}  // namespace
-
-QString auditLogPath(Program program) {
+// The log of a program for the month of Now.
+QString logPathAt(Program program, const QDateTime& now) {
   LogStyle style = styleOf(program);
   if (style.stem.isEmpty()) return {};
-  return programDirectoryText() + "/" + style.stem + monthTag(clock().now().date()) + ".log";
+  return programDirectoryText() + "/" + style.stem + monthTag(now.date()) + ".log";
 }
 
+}  // namespace
+
+QString auditLogPath(Program program) { return logPathAt(program, clock().now()); }
+
+// The line goes in one write, so a save pays one open, write and close.
 void WriteLog(const QString& msg, bool stamped) {
   LogStyle style = styleOf(currentProgram());
   if (!style.enabled) return;
   ui::BusyCursor busy;
-  QString path = auditLogPath(currentProgram());
+  const QDateTime now = clock().now();
+  const QString path = logPathAt(currentProgram(), now);
+  QString text;
   QFile file(path);
-  bool isNew = !file.exists();
-  bool ok = file.open(QIODevice::Append | QIODevice::Text);
-  if (ok) {
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
-    if (isNew)
-      for (const QString& line : header()) out << line << '\n';
-    if (stamped)
-      out << text::formatDateTime(clock().now(), u"dd/mm/yyyy hh:nn:ss") << " - " << msg << '\n';
-    else
-      out << QString(style.indent, u' ') << "- " << msg << '\n';
-    out.flush();
-    ok = out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
-  }
+  if (!file.exists())
+    for (const QString& line : header()) text += line + '\n';
+  if (stamped)
+    text += text::formatDateTime(now, u"dd/mm/yyyy hh:nn:ss") + " - " + msg + '\n';
+  else
+    text += QString(style.indent, u' ') + "- " + msg + '\n';
+  const QByteArray bytes = text.toUtf8();
+  bool ok = file.open(QIODevice::Append | QIODevice::Text) && file.write(bytes) == bytes.size() && file.flush();
   if (!ok)
     ui::prompt().message("Atenção", "Erro ao tentar gravar registro de LOG no arquivo: \n" + path, ui::Icon::Error);
 }

@@ -41,10 +41,13 @@ class RecordingPrompt final : public ui::Prompt {
     return a;
   }
   std::optional<QString> openFile(const QString&, const QString&, const QString&) override {
-    if (files.empty()) return std::nullopt;
-    auto f = files.front();
+    if (files.empty() || !files.front()) {
+      if (!files.empty()) files.pop_front();
+      return std::nullopt;
+    }
+    QString picked = *files.front();
     files.pop_front();
-    return f;
+    return picked;
   }
   void setBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
 

@@ -21,10 +21,10 @@ namespace vexo::retaguarda {
 struct DialerSettings {
   // The modem's port: "COMn" or a device path; a number n from 1 is COMn.
   // Empty (the default -1, 0 or blank): no modem.
-  QString port;
-  QStringList startStrings;  // ModemStartString1 to 3 that are not blank
+  QString port{};
+  QStringList startStrings{};  // ModemStartString1 to 3 that are not blank
   bool tone = true;          // DiscagemTom: tone (ATDT) or pulse (ATDP)
-  QString outsideLine;       // LinhaExterna, when EnableLinhaExterna
+  QString outsideLine{};     // LinhaExterna, when EnableLinhaExterna
   bool modemMissing = false;  // ModemNaoInstalado
 
   static DialerSettings read(const Config& config);

@@ -12,7 +12,7 @@ namespace vexo::fiscal {
 // not set). The heading "Informações:" and a blank line come first when a
 // pump, nozzle, attendant, tank or date is set.
 struct EncerrantesFilters {
-  QString pump, nozzle, attendant, tank, product, from, to;
+  QString pump{}, nozzle{}, attendant{}, tank{}, product{}, from{}, to{};
 };
 QStringList encerrantesMemo(const EncerrantesFilters& filters);
 

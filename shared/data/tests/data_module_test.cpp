@@ -249,6 +249,22 @@ TEST_F(DataModuleTest, AnUpdateWritesOnlyWhatTheEditChanged) {
   ASSERT_TRUE(dm.NewSave(fuels)) << prompt.texts().join("|").toStdString();
   EXPECT_EQ(stored("select EST_ATUAL from PRODUTOS where REFERENCIA = '1'").toDecimal(), Decimal(4959875, 3));
   EXPECT_EQ(stored("select NOME from PRODUTOS where REFERENCIA = '1'").toString(), "GASOLINA C");
+  EXPECT_EQ(fuels->field("EST_ATUAL").toDecimal(), Decimal(4959875, 3)) << "the row shows what the server stored";
+
+  // Another program deletes the row meanwhile: the save writes nothing and
+  // the row keeps what was typed.
+  {
+    auto other = db::Attachment::connect(database.embedded());
+    db::Transaction t(other);
+    t.execute("delete from PRODUTOS where REFERENCIA = '1'");
+    t.commit();
+  }
+  ASSERT_TRUE(dm.EditCancel(fuels));
+  fuels->setField("NOME", "GASOLINA D");
+  ASSERT_TRUE(dm.NewSave(fuels)) << prompt.texts().join("|").toStdString();
+  EXPECT_EQ(fuels->field("NOME").toString(), "GASOLINA D");
+  EXPECT_EQ(fuels->field("REFERENCIA").toString(), "1");
+  EXPECT_EQ(stored("select count(*) from PRODUTOS where REFERENCIA = '1'").toInt(), 0);
 }
 
 TEST_F(DataModuleTest, AFailedSaveChangesNothingAndKeepsTheInput) {

@@ -157,7 +157,7 @@ TEntradaNFCadFrm::TEntradaNFCadFrm(retaguarda::ChildContext& context, QWidget* p
     : RegistrationWindow(context, noteDescription(), parent) {
   setWindowTitle(description().caption);
   // The fiscal-code lists store the chosen item's index; their empty item stores nothing.
-  for (const QString& column : {"ICMS_SUBST_INT", "COD_FISCAL_ICMS", "COD_FISCAL_IPI"}) {
+  for (const QString column : {"ICMS_SUBST_INT", "COD_FISCAL_ICMS", "COD_FISCAL_IPI"}) {
     QComboBox* box = list(column);
     const bool withEmpty = column != QStringLiteral("ICMS_SUBST_INT");
     for (int i = 0; i < box->count(); ++i)
@@ -469,7 +469,7 @@ void TEntradaNFCadFrm::LimparCampos(int what) {
 }
 
 void TEntradaNFCadFrm::restoreLabels() {
-  for (const QString& column : {"VALOR_TOTALNF", "VALOR_TOTALPRODUTO", "NUM_NF", "DATAHORA_EMISSAO", "NUM_FORM",
+  for (const QString column : {"VALOR_TOTALNF", "VALOR_TOTALPRODUTO", "NUM_NF", "DATAHORA_EMISSAO", "NUM_FORM",
                                 "COD_CLI_FORNECEDOR", "COD_FISCAL_ICMS", "COD_FISCAL_IPI", "CFOP"})
     restoreLabel(column);
 }
@@ -541,7 +541,7 @@ IncomingNote TEntradaNFCadFrm::noteToSave() const {
   const data::Dataset* note = mainDataset();
   IncomingNote n;
   n.supplier = note->field("COD_CLI_FORNECEDOR").toInt64();
-  for (const QString& column : {"DATAHORA_RECEBIMENTO", "BASE_ICMS", "BASE_ICMS_SUBST"})
+  for (const QString column : {"DATAHORA_RECEBIMENTO", "BASE_ICMS", "BASE_ICMS_SUBST"})
     n.header.set(column, note->field(column));
   n.items = items_.rows();
   n.units = items_.units();

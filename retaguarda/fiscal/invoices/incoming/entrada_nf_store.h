@@ -23,7 +23,7 @@ enum class ItemState { Loaded = 0, Added = 1, Changed = 2 };
 
 struct IncomingItem {
   QString reference, name, fiscalClass, taxSituation, unit;
-  Decimal quantity, unitPrice, discountPercent, subtotal, icmsRate, ipiRate, ipiValue, discountAmount;
+  Decimal quantity{}, unitPrice{}, discountPercent{}, subtotal{}, icmsRate{}, ipiRate{}, ipiValue{}, discountAmount{};
   qint64 product = 0;
   ItemState state = ItemState::Added;
   bool serial = false;

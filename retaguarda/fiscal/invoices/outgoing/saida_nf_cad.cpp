@@ -528,7 +528,7 @@ void TSaidaNFCadFrm::LimparCampos(int mode) {
   for (const QString& column : kLists) list(column)->setCurrentIndex(0);
   phones_->clear();
   phones_->setEditText({});
-  for (const QString& column : {"NATUREZA_OP", "NOME_DESTINATARIO", "TRANSP_NOME"}) textEntry(column)->clear();
+  for (const QString column : {"NATUREZA_OP", "NOME_DESTINATARIO", "TRANSP_NOME"}) textEntry(column)->clear();
   items_.clear();
   showItems(listView_, items_);
 }
@@ -541,7 +541,7 @@ void TSaidaNFCadFrm::showNoteValues() {
     const db::Value value = row->field(column);
     setEntry(column, value.isNull() ? Decimal() : value.toDecimal());
   }
-  for (const QString& column : {"NATUREZA_OP", "NOME_DESTINATARIO", "TRANSP_NOME"})
+  for (const QString column : {"NATUREZA_OP", "NOME_DESTINATARIO", "TRANSP_NOME"})
     textEntry(column)->setText(row->field(column).toString());
   for (const QString& column : kLists) {
     const db::Value value = row->field(column);

@@ -13,7 +13,9 @@ namespace {
 TEST(NfLayout, TableHoldsEveryControlOnceWithItsDefault) {
   std::set<std::string> checks, boxes;
   for (const LayoutField& field : layoutFields()) {
-    if (*field.checkBox) EXPECT_TRUE(checks.insert(field.checkBox).second) << field.checkBox;
+    if (*field.checkBox) {
+      EXPECT_TRUE(checks.insert(field.checkBox).second) << field.checkBox;
+    }
     for (const NumberBoxDef& box : field.boxes) EXPECT_TRUE(boxes.insert(box.name).second) << box.name;
   }
   EXPECT_EQ(checks.size(), 68u);

@@ -140,7 +140,8 @@ void ListingWindow::build() {
       at = sectionRow++;
     }
     if (controls->label) target->addWidget(controls->label, at, 0);
-    target->addWidget(widget, at, 1);
+    // A date keeps its short width beside its caption.
+    target->addWidget(widget, at, 1, filter.kind == FilterKind::Date ? Qt::AlignLeft : Qt::Alignment());
     controls->control->setObjectName(filter.name);
     controls->control->installEventFilter(this);
     app::paintFocus(controls->control);

@@ -41,6 +41,8 @@ QString fileObstacle(FileError::Action action, const QFileDevice& file) {
   const QFileInfo info(file.fileName());
   const QFileInfo folder(info.absolutePath());
   const bool writing = action == FileError::Write;
+  if (!folder.isDir()) return QStringLiteral("A pasta \"%1\" não existe.").arg(QDir::toNativeSeparators(folder.filePath()));
+  if (info.isDir()) return QStringLiteral("O nome indicado é de uma pasta, não de um arquivo.");
   switch (file.error()) {
     case QFileDevice::ReadError: return QStringLiteral("Os dados do arquivo não puderam ser lidos.");
     case QFileDevice::WriteError:
@@ -51,8 +53,6 @@ QString fileObstacle(FileError::Action action, const QFileDevice& file) {
                             "outro programa.");
     default: break;
   }
-  if (!folder.isDir()) return QStringLiteral("A pasta \"%1\" não existe.").arg(QDir::toNativeSeparators(folder.filePath()));
-  if (info.isDir()) return QStringLiteral("O nome indicado é de uma pasta, não de um arquivo.");
   if (!writing && !info.exists()) return QStringLiteral("O arquivo não existe.");
   if (info.exists() && !(writing ? info.isWritable() : info.isReadable()))
     return writing ? QStringLiteral("Não há permissão para alterar o arquivo.")
@@ -62,7 +62,6 @@ QString fileObstacle(FileError::Action action, const QFileDevice& file) {
 }
 
 }  // namespace
-
 
 ErrorText errorText(const std::exception& error) {
   if (const auto* user = dynamic_cast<const UserError*>(&error)) return {user->text(), oneLine(user->text())};

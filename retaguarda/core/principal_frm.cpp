@@ -351,8 +351,12 @@ bool TPrincipalFrm::AddAChild(const QString& name, QWidget** window) {
     sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   sub->show();
-  if (sized) sub->resize(wanted + (sub->size() - child->size()));  // the size the window asked for
-  fitIntoArea(sub);
+  // Over a maximised window a new one comes up maximised; sized, it would
+  // stay flagged so at its own size, its entries clipped or short of the area.
+  if (!sub->isMaximized()) {
+    if (sized) sub->resize(wanted + (sub->size() - child->size()));  // the size the window asked for
+    fitIntoArea(sub);
+  }
   mdi_->setActiveSubWindow(sub);
   if (window) *window = child;
   return false;

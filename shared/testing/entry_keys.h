@@ -42,6 +42,11 @@ inline const std::vector<EntryKeysCase>& entryKeysCases() {
       {"FifteenDigitsBeforeTheComma", 2, false, false, "12345678901234567", "123.456.789.012.345,00",
        "123456789012345"},
       {"LettersAreRefused", 3, false, false, "1a2b", "12,000", "12"},
+      {"PointOverTheSelectionThreePlaces", 3, false, false, "1.5", "1,500", "1.5"},
+      {"NoDigitPastThreePlaces", 3, false, false, "2.7555", "2,755", "2.755"},
+      {"ASecondPointMovesTheCommaThreePlaces", 3, false, false, "1.2.5", "12,500", "12.5"},
+      {"LeadingPointThreePlaces", 3, false, false, ".75", "0,750", "0.75"},
+      {"BackspaceTakesTheCommaThreePlaces", 3, false, false, "2,5~~4", "24,000", "24"},
   };
   return cases;
 }

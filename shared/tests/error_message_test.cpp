@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <functional>
 
 #include "db/testing/fresh_database.h"
@@ -12,6 +14,7 @@
 #include <iberror.h>
 
 #include "shared/db/database_link.h"
+#include "platform/os/ini_profile.h"
 #include "shared/db/db.h"
 #include "shared/log/audit_log.h"
 #include "shared/testing/recording_prompt.h"
@@ -101,6 +104,51 @@ TEST_F(ErrorMessage, ALostConnectionSaysWhetherTheProgramReconnectsByItself) {
     EXPECT_FALSE(text.message.contains("Error writing"));
     EXPECT_TRUE(text.cause.contains("Error writing data to the connection.")) << text.cause.toStdString();
   }
+}
+
+// A file that could not be opened: the box names it and says what stands in
+// the way in Portuguese; Qt's English text reaches only the log's cause.
+TEST_F(ErrorMessage, FileErrorsSayWhatStandsInTheWayAndTheLogKeepsQtsText) {
+  const QString folder = QString::fromStdString(dir.path().string());
+  QFile plain(folder + "/plain.txt");
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  const struct Case {
+    const char* name;
+    QString path;
+    FileError::Action action;
+    QString obstacle;  // what the box must say
+  } cases[] = {
+      {"a folder that does not exist", folder + "/nada/SIntegra.txt", FileError::Write, "/nada\" não existe."},
+      {"a name that is a folder", folder, FileError::Write, "é de uma pasta, não de um arquivo."},
+      {"a folder that is a file", folder + "/plain.txt/log.txt", FileError::Write, "plain.txt\" não existe."},
+      {"a file that does not exist", folder + "/ausente.txt", FileError::Read, "O arquivo não existe."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QSaveFile writing(c.path);
+    QFile reading(c.path);
+    const bool opened = c.action == FileError::Write ? writing.open(QIODevice::WriteOnly)
+                                                     : reading.open(QIODevice::ReadOnly);
+    ASSERT_FALSE(opened);
+    const QFileDevice& file = c.action == FileError::Write ? static_cast<QFileDevice&>(writing) : reading;
+    const ui::ErrorText text = ui::errorText(FileError(c.action, file));
+    EXPECT_TRUE(text.message.startsWith(c.action == FileError::Write ? "Não foi possível gravar o arquivo \""
+                                                                     : "Não foi possível ler o arquivo \""))
+        << text.message.toStdString();
+    EXPECT_TRUE(text.message.contains(c.path));
+    EXPECT_TRUE(text.message.contains(c.obstacle)) << text.message.toStdString();
+    EXPECT_FALSE(text.message.contains(file.errorString())) << text.message.toStdString();
+    EXPECT_EQ(text.cause, c.path + ": " + file.errorString());
+  }
+}
+
+TEST_F(ErrorMessage, ASettingsFileThatCannotBeWrittenSaysSoInPortuguese) {
+  const ui::ErrorText unwritable = ui::errorText(os::IniError("cannot write /x/Retaguarda.ini"));
+  EXPECT_TRUE(unwritable.message.startsWith("Não foi possível gravar o arquivo de configurações."));
+  EXPECT_EQ(unwritable.cause, "cannot write /x/Retaguarda.ini");
+  const QString held = "O arquivo /x/VexoPostoConfig.ini está bloqueado por outro programa há mais de 5 segundos.";
+  EXPECT_EQ(ui::errorText(os::IniLockTimeout(held.toStdString())).message, held);
 }
 
 TEST_F(ErrorMessage, ReportingWritesTheFailureAndItsCauseThenShowsTheBox) {

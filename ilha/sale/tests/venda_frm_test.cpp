@@ -11,6 +11,7 @@
 #include "ilha/sale/testing/island_database_fixture.h"
 #include "ilha/sale/venda_frm.h"
 #include "shared/widgets/decimal_edit.h"
+#include "shared/testing/entry_keys.h"
 #include "shared/testing/modal_watch.h"
 
 using namespace vexo;
@@ -340,6 +341,138 @@ TEST_F(SaleScreen, ProductPickerSearchesSortsAndPicks) {
   picker.pick();
   EXPECT_EQ(window->Edit1->text(), "789");
   EXPECT_FALSE(picker.isVisible());
+}
+
+// The numeric entry table typed by keys into the sale screen's quantity,
+// discount and cash boxes, each focused by the screen itself (its text
+// selected) and carried on by Enter to the order's next step. Each box takes
+// the cases of its places and sign; the click cases stay with the back
+// office, since the cashier works the island from the keyboard. Every box
+// starts at 0, as the table's cases do.
+class SaleScreenEntries : public SaleScreen {
+ protected:
+  static std::vector<vexo::testing::EntryKeysCase> casesOf(int decimals) {
+    std::vector<vexo::testing::EntryKeysCase> out;
+    for (const auto& c : vexo::testing::entryKeysCases())
+      if (c.decimals == decimals && !c.negatives && !c.click) out.push_back(c);
+    return out;
+  }
+  static Decimal valueOf(const vexo::testing::EntryKeysCase& c) { return *Decimal::parse(c.value); }
+  // A product of its own, with stock for every case.
+  void product(int code, const QString& reference, const char* price) {
+    sql(QString("insert into PRODUTOS (COD_PRODUTOS, REFERENCIA, NOME, EST_ATUAL, PRC_VENDA, EST_MIN, "
+                "ENABLE_NUMSERIE, APR_UND) values (%1, '%2', 'Produto %2', 100000, %3, 0, 0, 'UN')")
+            .arg(code)
+            .arg(reference, price));
+  }
+  // The reference typed, the quantity taken as it stands or typed over.
+  void addLine(const QString& reference, const QString& quantity = {}) {
+    type(window->Edit1, reference);
+    key(window->Edit1, Qt::Key_Return);
+    if (!quantity.isEmpty()) retype(window->CurrencyEdit5, quantity);
+    key(window->CurrencyEdit5, Qt::Key_Return);
+  }
+  // Into the payment step, paying in cash.
+  void payInCash() {
+    key(window->Edit1, Qt::Key_Return);
+    ASSERT_TRUE(window->DBComboBox1->hasFocus());
+    window->DBComboBox1->setCurrentIndex(Dinheiro);
+  }
+  void typeCase(retaguarda::DecimalEdit* box, const vexo::testing::EntryKeysCase& c) {
+    ASSERT_TRUE(box->hasFocus());
+    ASSERT_EQ(box->selectedText(), box->text()) << "focused with its text selected";
+    vexo::testing::typeEntryKeys(box, c.keys);
+  }
+};
+
+TEST_F(SaleScreenEntries, QuantityStoresWhatItShows) {
+  key(window->DBLookupComboBox1, Qt::Key_Return);
+  const auto cases = casesOf(3);
+  ASSERT_GE(cases.size(), 5u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    type(window->Edit1, "789");
+    key(window->Edit1, Qt::Key_Return);
+    window->CurrencyEdit5->setValue(Decimal(0, 3));
+    window->CurrencyEdit5->selectAll();
+    typeCase(window->CurrencyEdit5, c);
+    key(window->CurrencyEdit5, Qt::Key_Return);
+    ASSERT_EQ(window->order().rowCount(), 1);
+    EXPECT_EQ(window->order().rows()[0].quantity, valueOf(c));
+    EXPECT_EQ(window->order().rows()[0].sub[sub::Quantidade], c.shown);
+    prompt.answers = {Answer::Yes};
+    key(window->Edit1, Qt::Key_F8);
+    ASSERT_TRUE(window->order().isEmpty());
+  }
+}
+
+// An order of 100.000,00: a discount below it is taken, 0 and one not below
+// it are refused where they were typed.
+TEST_F(SaleScreenEntries, DiscountStoresWhatItShows) {
+  product(30, "TV", "1000.00");
+  const Decimal total = *Decimal::parse("100000.00");
+  key(window->DBLookupComboBox1, Qt::Key_Return);
+  addLine("TV", "100");
+  ASSERT_EQ(window->order().total(), total);
+  payInCash();
+  for (const auto& c : casesOf(2)) {
+    SCOPED_TRACE(c.name);
+    window->CurrencyEdit6->setValue(Decimal(0, 2));
+    key(window->DBComboBox1, Qt::Key_F12);
+    typeCase(window->CurrencyEdit6, c);
+    key(window->CurrencyEdit6, Qt::Key_Return);
+    const Decimal discount = valueOf(c);
+    if (discount.isZero()) {
+      EXPECT_EQ(window->statusText(0), "Valor do DESCONTO não pode ser igual a 0 (zero).");
+      EXPECT_TRUE(window->CurrencyEdit6->hasFocus());
+    } else if (discount >= total) {
+      EXPECT_EQ(window->statusText(0), "Valor do DESCONTO deve ser menor que valor TOTAL.");
+      EXPECT_TRUE(window->CurrencyEdit6->hasFocus());
+    } else {
+      EXPECT_TRUE(window->CurrencyEdit3->hasFocus()) << "on to the cash";
+      EXPECT_EQ(window->CurrencyEdit6->text(), c.shown);
+      EXPECT_EQ(window->discount(), discount);
+      EXPECT_EQ(window->order().totalDue(), total - discount);
+      key(window->CurrencyEdit3, Qt::Key_Escape);
+    }
+    key(window->CurrencyEdit6, Qt::Key_Escape);
+    ASSERT_TRUE(window->DBComboBox1->hasFocus());
+  }
+}
+
+// One order of 0,50 per case: cash that covers it closes the order with its
+// change; 0 waits for an amount.
+TEST_F(SaleScreenEntries, CashStoresWhatItShowsAndClosesTheOrders) {
+  product(40, "BALA", "0.50");
+  const Decimal due = *Decimal::parse("0.50");
+  key(window->DBLookupComboBox1, Qt::Key_Return);
+  int closed = 0;
+  for (const auto& c : casesOf(2)) {
+    SCOPED_TRACE(c.name);
+    addLine("BALA");
+    ASSERT_EQ(window->order().totalDue(), due);
+    payInCash();
+    window->CurrencyEdit3->setValue(Decimal(0, 2));
+    key(window->DBComboBox1, Qt::Key_Return);
+    typeCase(window->CurrencyEdit3, c);
+    const Decimal received = valueOf(c);
+    EXPECT_EQ(window->received(), received);
+    EXPECT_EQ(window->CurrencyEdit4->value(), received.isZero() ? Decimal(0, 2) : received - due) << "the change";
+    prompt.answers = {Answer::Yes};
+    key(window->CurrencyEdit3, Qt::Key_Return);
+    if (received.isZero()) {
+      EXPECT_TRUE(window->CurrencyEdit3->hasFocus()) << "waits for an amount";
+      key(window->CurrencyEdit3, Qt::Key_Escape);
+      key(window->DBComboBox1, Qt::Key_Escape);
+      prompt.answers = {Answer::Yes};
+      key(window->Edit1, Qt::Key_F8);
+    } else {
+      ++closed;
+    }
+    ASSERT_TRUE(window->order().isEmpty());
+    EXPECT_EQ(closings(), closed);
+  }
+  EXPECT_GE(closed, 8);
 }
 
 TEST_F(SaleScreen, Screenshot) {

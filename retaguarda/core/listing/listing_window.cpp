@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -23,6 +24,13 @@
 
 namespace vexo::retaguarda::listing {
 namespace {
+
+// A date entry with something typed in it that is no date ("31/02/2024",
+// "12/__/____"); an emptied mask holds none.
+bool typedNoDate(const QLineEdit& edit) {
+  const QString typed = edit.text();
+  return !QString(typed).remove('/').trimmed().isEmpty() && !text::parseDate(typed);
+}
 
 bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 
@@ -104,20 +112,41 @@ void ListingWindow::build() {
   group_ = new QGroupBox(description_.filterCaption, this);
   group_->setObjectName("GroupBox1");
   auto* form = new QGridLayout(group_);
+  form->setColumnStretch(1, 1);
   int row = 0;
+  // Neighbours of one section share a box of their own, a row of the form.
+  QGridLayout* section = nullptr;
+  QString sectionCaption;
+  int sectionRow = 0;
   for (const Filter& filter : description_.filters) {
     auto controls = std::make_unique<FilterControls>();
     controls->filter = filter;
     QWidget* widget = buildFilter(filter, *controls);
-    if (controls->label) form->addWidget(controls->label, row, 0);
-    form->addWidget(widget, row, 1);
+    QGridLayout* target = form;
+    int at = row;
+    if (filter.section.isEmpty()) {
+      sectionCaption.clear();
+      ++row;
+    } else {
+      if (filter.section != sectionCaption) {
+        auto* box = new QGroupBox(filter.section, group_);
+        section = new QGridLayout(box);
+        section->setColumnStretch(1, 1);
+        form->addWidget(box, row++, 0, 1, 2);
+        sectionCaption = filter.section;
+        sectionRow = 0;
+      }
+      target = section;
+      at = sectionRow++;
+    }
+    if (controls->label) target->addWidget(controls->label, at, 0);
+    // A date keeps its short width beside its caption.
+    target->addWidget(widget, at, 1, filter.kind == FilterKind::Date ? Qt::AlignLeft : Qt::Alignment());
     controls->control->setObjectName(filter.name);
     controls->control->installEventFilter(this);
     app::paintFocus(controls->control);
     filters_.push_back(std::move(controls));
-    ++row;
   }
-  form->setColumnStretch(1, 1);
   filters->addWidget(group_);
   filters->addStretch(1);
 
@@ -422,9 +451,11 @@ bool ListingWindow::checkPeriod() {
   const PeriodRule& rule = *description_.period;
   for (const QString& name : {rule.from, rule.to}) {
     const FilterControls* c = controlsOf(name);
-    const QString typed = c ? c->edit->text() : QString();
-    if (QString(typed).remove('/').trimmed().isEmpty() || text::parseDate(typed)) continue;
-    ui::prompt().message(rule.title, "Data inválida: " + typed + "\nVerifique e tente novamente.",
+    if (!c || !typedNoDate(*c->edit)) continue;
+    const QString typed = c->edit->text();
+    ui::prompt().message(rule.title,
+                         c->filter.invalidDate.isEmpty() ? "Data inválida: " + typed + "\nVerifique e tente novamente."
+                                                         : c->filter.invalidDate,
                          ui::Icon::Information);
     c->edit->setFocus();
     return false;
@@ -453,7 +484,10 @@ void ListingWindow::Gerar() {
   if (!checkPeriod() || !checkFilters()) return;
   if (!readResult([this] { openMainQuery(); })) return;
   grid_->resizeColumnsToContents();
-  if (resultShown() && grid_->isVisible()) grid_->setFocus();
+  if (QWidget* next = filterControl(description_.focusAfterGerar))
+    next->setFocus();
+  else if (resultShown() && grid_->isVisible())
+    grid_->setFocus();
 }
 
 void ListingWindow::reopen() {
@@ -471,7 +505,7 @@ bool ListingWindow::readResult(const std::function<void()>& read) {
     query_->close();
     withdraw();
     dm().DefSenderDtsStateChange(query_);
-    showError(error);
+    gerarFailed(error);
     return false;
   }
   if (query_->isEmpty()) {
@@ -647,7 +681,26 @@ void ListingWindow::closeWindow() {
     close();
 }
 
+// A date left holding no date says so once the focus has settled (a box
+// inside the focus change would fight it); switching to another window or
+// closing this one asks nothing.
+void ListingWindow::checkLeftDate(const FilterControls& c) {
+  QTimer::singleShot(0, this, [this, &c] {
+    if (!isVisible() || c.edit->hasFocus() || !typedNoDate(*c.edit)) return;
+    if (c.filter.keepsFocus) c.edit->setFocus();
+    ui::prompt().message("Atenção", c.filter.invalidDate, ui::Icon::Information);
+  });
+}
+
 bool ListingWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    const FilterControls* c = ownerOf(watched);
+    if (c && c->filter.kind == FilterKind::Date && !c->filter.invalidDate.isEmpty() &&
+        reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+      checkLeftDate(*c);
+    return QWidget::eventFilter(watched, event);
+  }
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   const bool enter = isEnter(key), escape = key->key() == Qt::Key_Escape;
@@ -670,7 +723,9 @@ bool ListingWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   const FilterControls* c = ownerOf(watched);
   if (!c) return QWidget::eventFilter(watched, event);
-  if (enter && description_.period && c->filter.name == description_.period->to)
+  if (escape && c->filter.name == description_.escapeCloses)
+    closeWindow();
+  else if (enter && description_.period && c->filter.name == description_.period->to)
     context_.clickCommand(data::Command::Gerar);
   else if (c->filter.kind == FilterKind::Choice)
     moveFocus(*c, enter);

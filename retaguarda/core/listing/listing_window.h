@@ -25,7 +25,8 @@
 // - FormActivate opens the window's other queries; FormClose closes every
 //   query and hides the side buttons; the window opens maximised;
 // - the aqua focus colour, Enter (next filter; Gerar in the final date) and
-//   Esc (previous filter); in a picked name a blank or a letter opens the
+//   Esc (previous filter; in the listing's first filter it may close the
+//   window); a date left holding no date may say so; in a picked name a blank or a letter opens the
 //   picker, the letter starting its search.
 //
 // Writing a listing (short form):
@@ -72,6 +73,7 @@
 #include "shared/data/data_module.h"
 #include "shared/data/dataset_model.h"
 
+class QGridLayout;
 class QGroupBox;
 class QMenu;
 
@@ -121,6 +123,13 @@ struct Filter {
   QStringList choices = {};  // Choice: the buttons' texts
   bool withdraws = true;   // a change withdraws a shown result
   bool keep = false;       // Limpar leaves it as it is
+  // The caption of a box that holds this filter and its neighbours of the
+  // same section (" Movimentação: "); empty: a row of the filters' box.
+  QString section = {};
+  // Date: the message when it is left holding no date; empty: none (Gerar
+  // still refuses it). KeepsFocus: the focus goes back to it.
+  QString invalidDate = {};
+  bool keepsFocus = false;
 };
 
 // What a filter control holds.
@@ -164,6 +173,10 @@ struct Description {
   bool countsOpen = false;
   // Imprimir requires a shown, non-empty result.
   bool printNeedsResult = false;
+  // The filter whose Esc closes the window (in the others Esc goes back).
+  QString escapeCloses = {};
+  // The filter that takes the focus after Gerar; empty: the grid of a result.
+  QString focusAfterGerar = {};
 };
 
 // "Nenhum relatório válido gerado..." of Imprimir without a result.
@@ -229,6 +242,8 @@ class ListingWindow : public QWidget {
   virtual data::DatasetList otherQueries() const { return {}; }
   // A row was picked for a Picked filter (the picker still shows it).
   virtual void afterPick(const QString& /*filter*/, const data::Dataset& /*row*/) {}
+  // Gerar failed while building or reading its result (withdrawn by then).
+  virtual void gerarFailed(const std::exception& error) { showError(error); }
 
   // The splitter that holds the grid; a listing adds its detail grids to it.
   QSplitter* resultArea() const { return area_; }
@@ -261,6 +276,7 @@ class ListingWindow : public QWidget {
   const FilterControls* ownerOf(const QObject* watched) const;
   void moveFocus(const FilterControls& from, bool forward);
   void withdraw();
+  void checkLeftDate(const FilterControls& date);
   void setPanelSize(int size);
   void showSizeButtons();
   bool checkPeriod();

@@ -95,13 +95,17 @@ Description TEncerrantesListFrm::description() {
                      "ID_PRODUTOS", "NOME"}},
            // Each date bounds the period alone when the other is empty.
            {.kind = FilterKind::Date, .name = "DateEdit1", .caption = "De:",
-            .condition = "and BICOENC.DATAHORA >= :data1", .param = "data1", .initial = firstOfMonth},
+            .condition = "and BICOENC.DATAHORA >= :data1", .param = "data1", .initial = firstOfMonth,
+            .section = " Movimentação: ", .invalidDate = "Digite uma data válida"},
            {.kind = FilterKind::Date, .name = "DateEdit2", .caption = "Até:",
             .condition = "and BICOENC.DATAHORA <= :data2", .param = "data2", .bound = DateBound::Last,
-            .initial = [] { return QDate::currentDate(); }}},
+            .initial = [] { return QDate::currentDate(); }, .section = " Movimentação: ",
+            .invalidDate = "Digite uma Data válida", .keepsFocus = true}},
       .period = PeriodRule{"DateEdit1", "DateEdit2",
                            "Dados Incorretos:\n\"Data Final\" não pode ser menor que \"Data Inicial\"", "Informação"},
-      .limits = {433, 310}};
+      .limits = {433, 310},
+      .escapeCloses = "DBLookupComboBox1",
+      .focusAfterGerar = "DBLookupComboBox1"};
 }
 
 // The nozzle list offers the chosen pump's nozzles, or every number.

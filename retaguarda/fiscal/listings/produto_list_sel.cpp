@@ -11,6 +11,7 @@
 #include "platform/textprint/text_preview.h"
 #include "retaguarda/fiscal/listings/produto_list.h"
 #include "shared/config/config_file.h"
+#include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
 #include "shared/util/clock.h"
 
@@ -165,7 +166,7 @@ void TProdutoListSelFrm::BitBtn1Click() {
     ui::BusyCursor busy;
     printout = productPrintout(page());
   } catch (const std::exception& error) {
-    ui::prompt().message("Atenção :: Erro", QString::fromUtf8(error.what()), ui::Icon::Error);
+    ui::reportError("Falha ao montar a listagem de produtos", error);
     return;
   }
   if (viewer()) {
@@ -177,7 +178,10 @@ void TProdutoListSelFrm::BitBtn1Click() {
         [this, document] {
           QString error;
           if (!textprint::sendJob(textprint::escpJob(document), destination(), document.setup().title, &error))
-            ui::prompt().message("Atenção", "Não foi possível imprimir a listagem:\n" + error, ui::Icon::Error);
+            ui::reportFailure("Falha ao imprimir a listagem de produtos em \"" + destination() + "\"",
+                              "Não foi possível imprimir a listagem.\n"
+                              "Verifique se a impressora está ligada, conectada e configurada, e tente novamente.",
+                              error);
         },
         this);
   }

@@ -1,7 +1,12 @@
 #include "retaguarda/fiscal/listings/venda_list.h"
 
+#include <QKeyEvent>
+
 #include "retaguarda/fiscal/common/warranty.h"
 #include "shared/data/dataset_model.h"
+#include "shared/log/audit_log.h"
+#include "shared/ui/error_message.h"
+#include "shared/ui/prompt.h"
 
 namespace vexo::fiscal {
 
@@ -11,6 +16,8 @@ namespace {
 
 const QString kAllSubgroups = "select CODSUBGRUPOP, CODGRUPOP, Nome from SUBGRUPOP order by Nome";
 const QString kGroupSubgroups = "select CODSUBGRUPOP, CODGRUPOP, Nome from SUBGRUPOP\nwhere\n CODGRUPOP = :CODGRUPOP";
+
+const QString kNoDate = "Digite uma Data valida";
 
 // The warranty columns drawn as their states.
 constexpr int kWarrantyColumns[] = {9, 10};
@@ -68,9 +75,10 @@ Description TVendaListFrm::description() {
                {"FIM_GARANTIA_FABRICANTE", "Garantia Fabricante", ""}},
       .filters =
           {// The period applies only with both dates (extraConditions).
-           {.kind = FilterKind::Date, .name = "DateEdit1", .caption = "Data Inicial:", .initial = firstOfMonth},
+           {.kind = FilterKind::Date, .name = "DateEdit1", .caption = "Data Inicial:", .initial = firstOfMonth,
+            .invalidDate = kNoDate, .keepsFocus = true},
            {.kind = FilterKind::Date, .name = "DateEdit2", .caption = "Data Final:", .bound = DateBound::Last,
-            .initial = [] { return QDate::currentDate(); }},
+            .initial = [] { return QDate::currentDate(); }, .invalidDate = kNoDate, .keepsFocus = true},
            {.kind = FilterKind::Lookup, .name = "DBLookupComboBox1", .caption = "Vendedor:",
             .condition = " and (PEDIDOS.Cod_Vend = :Vend)", .param = "Vend",
             .list = {"QryVendFrentista", "select * from FRENTISTA where COD_FRENTISTA > 0 order by NOME",
@@ -82,15 +90,58 @@ Description TVendaListFrm::description() {
            {.kind = FilterKind::Lookup, .name = "DBLookupComboBox2", .caption = "Grupo :",
             .condition = " and (PEDIDOS_ITENS.COD_GRUPOP = :COD_GRUPOP)", .param = "COD_GRUPOP",
             .list = {"QryVendGrupoP", "select CODGRUPOP, Nome from GRUPOP where CODGRUPOP > 0 order by Nome",
-                     "CODGRUPOP", "NOME"}},
+                     "CODGRUPOP", "NOME"},
+            .withdraws = false},
            {.kind = FilterKind::Lookup, .name = "DBLookupComboBox3", .caption = "Sub-Grupo :",
             .condition = " and (PEDIDOS_ITENS.COD_SUBGRUPOP = :COD_SUBGRUPOP)", .param = "COD_SUBGRUPOP",
-            .list = {"QryVendSubGrupoP", kAllSubgroups, "CODSUBGRUPOP", "NOME"}}},
+            .list = {"QryVendSubGrupoP", kAllSubgroups, "CODSUBGRUPOP", "NOME"}, .withdraws = false}},
       .period = PeriodRule{"DateEdit1", "DateEdit2",
                            "Dados Incorretos:\n\"Data Final\" não pode ser menor que \"Data Inicial\"", "Informação"},
       .limits = {433, 305},
       .countsOpen = true,
-      .printNeedsResult = true};
+      .printNeedsResult = true,
+      .escapeCloses = "DateEdit1"};
+}
+
+QString TVendaListFrm::resultText() const { return "  Listagem de Itens Vendidos"; }
+
+// Whatever failed, the operator is sent back to the filters; the cause goes
+// to the audit log.
+void TVendaListFrm::gerarFailed(const std::exception& error) {
+  WriteErrorLog("Falha na listagem \"" + windowTitle() + "\"", ui::errorText(error).cause);
+  ui::prompt().message(ui::kErrorTitle, "Erro: Verifique dados digitados", ui::Icon::Error);
+  filterList("DBLookupComboBox1")->setFocus();
+}
+
+// The memo names the filters of the result shown: a group chosen after
+// Gerar leaves that result, and its printout, as they were.
+void TVendaListFrm::afterGerar() {
+  generated_ = {chosen("DateEdit1"), chosen("DateEdit2"), chosen("DBLookupComboBox1"), chosen("Edit1"),
+                chosen("DBLookupComboBox2"), chosen("DBLookupComboBox3")};
+}
+
+// Enter in a customer name that is not (or no longer) registered stays.
+bool TVendaListFrm::eventFilter(QObject* watched, QEvent* event) {
+  QLineEdit* customer = filterEdit("Edit1");
+  if (watched == customer && event->type() == QEvent::KeyPress && !customer->text().isEmpty()) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !customerRegistered()) {
+      ui::prompt().message("Informação", "Cadastro Não Encontrado!", ui::Icon::Information);
+      return true;
+    }
+  }
+  return ListingWindow::eventFilter(watched, event);
+}
+
+bool TVendaListFrm::customerRegistered() {
+  const auto code = filterInput("Edit1").key;
+  if (!code) return false;
+  try {
+    return dm().IBTransaction1().scalar("select count(*) from CADASTRO where CODCLI = :C", {{"C", *code}}).toInt() > 0;
+  } catch (const std::exception& error) {
+    showError(error);
+    return true;  // the box said what failed; the filter stays as picked
+  }
 }
 
 QList<Condition> TVendaListFrm::extraConditions() const {
@@ -122,8 +173,7 @@ QString TVendaListFrm::chosen(const QString& filter) const {
 VendaPrintout TVendaListFrm::printout() const {
   VendaPrintout p;
   p.station = context().LogoLabel();
-  p.memo = vendaMemo({chosen("DateEdit1"), chosen("DateEdit2"), chosen("DBLookupComboBox1"), chosen("Edit1"),
-                      chosen("DBLookupComboBox2"), chosen("DBLookupComboBox3")});
+  p.memo = vendaMemo(generated_);
   data::Dataset* q = mainQuery();
   if (!q->isActive()) return p;
   q->forEachRow([&](int row) {

@@ -26,11 +26,18 @@ class TVendaListFrm : public retaguarda::listing::ListingWindow {
  protected:
   QList<retaguarda::listing::Condition> extraConditions() const override;
   std::optional<report::Report> report() override;
+  QString resultText() const override;
+  void gerarFailed(const std::exception& error) override;
+  void afterGerar() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   static retaguarda::listing::Description description();
   void followGroup();
   QString chosen(const QString& filter) const;
+  bool customerRegistered();
+
+  VendaFilters generated_;  // the filters of the result shown
 };
 
 }  // namespace vexo::fiscal

@@ -17,6 +17,7 @@
 #include "shared/config/connection_params.h"
 #include "shared/data/data_module.h"
 #include "shared/text/format.h"
+#include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
 #include "shared/util/clock.h"
 #include "shared/util/files.h"
@@ -224,7 +225,7 @@ void TSIntegra_ListFrm::FormActivate() {
               (row["DATAHORA"].isNull() ? QString() : text::formatDate(row["DATAHORA"].toDateTime().date())),
           QVariant::fromValue(row["COD_INVENTARIO"].toInt64()));
   } catch (const std::exception& error) {
-    ui::prompt().message("Atenção :: Erro", QString::fromUtf8(error.what()), ui::Icon::Error);
+    ui::reportError("Falha ao ler os inventários", error);
   }
   inventory_->setCurrentIndex(-1);
 }
@@ -278,7 +279,7 @@ void TSIntegra_ListFrm::BitBtn1Click() {
   try {
     rows_ = rowsFactory_ ? rowsFactory_() : stationSnapshot();
   } catch (const std::exception& error) {
-    ui::prompt().message("Atenção :: Erro", QString::fromUtf8(error.what()), ui::Icon::Error);
+    ui::reportError("Falha ao abrir a leitura do SIntegra", error);
     return;
   }
   // The run reports through the window's event queue; the status label
@@ -350,7 +351,7 @@ void TSIntegra_ListFrm::BitBtn4Click() {
   if (name.isEmpty()) return;
   QSaveFile file(QFileInfo(name).suffix().isEmpty() ? name + ".txt" : name);
   if (!file.open(QIODevice::WriteOnly) || file.write(logAsRtf(*log_->document())) < 0 || !file.commit())
-    ui::prompt().message("Atenção :: Erro", "Não foi possível gravar o log: " + file.errorString(), ui::Icon::Error);
+    ui::reportError("Falha ao gravar o log do SIntegra", FileError(FileError::Write, file));
 }
 
 bool TSIntegra_ListFrm::eventFilter(QObject* watched, QEvent* event) {

@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 #include "platform/sintegra/records.h"
+#include "shared/log/audit_log.h"
 #include "shared/text/format.h"
+#include "shared/ui/error_message.h"
 #include "shared/util/clock.h"
 
 namespace vexo::fiscal {
@@ -22,9 +24,7 @@ class SintegraRun::Output {
  public:
   Output(const QString& target, const Log& log) : file_(target), log_(log) {
     file_.setDirectWriteFallback(false);
-    if (!file_.open(QIODevice::WriteOnly))
-      throw std::runtime_error(
-          ("Não foi possível criar o arquivo " + target + ": " + file_.errorString()).toStdString());
+    if (!file_.open(QIODevice::WriteOnly)) throw FileError(FileError::Write, file_);
   }
 
   // A line of a builder: an error line is logged and refused; any other is
@@ -40,15 +40,14 @@ class SintegraRun::Output {
       created_ = true;
     }
     const QByteArray bytes = (line + "\r\n").toLatin1();
-    if (file_.write(bytes) != bytes.size())
-      throw std::runtime_error(("Erro ao gravar o arquivo: " + file_.errorString()).toStdString());
+    if (file_.write(bytes) != bytes.size()) throw FileError(FileError::Write, file_);
     return true;
   }
 
   void commit() {
     if (QFileInfo::exists(file_.fileName()))
       log_("Arquivo de saída existente excluído: " + file_.fileName(), LogColour::Red);
-    if (!file_.commit()) throw std::runtime_error(("Erro ao gravar o arquivo: " + file_.errorString()).toStdString());
+    if (!file_.commit()) throw FileError(FileError::Write, file_);
   }
   void discard() { file_.cancelWriting(); }
 
@@ -131,7 +130,9 @@ SintegraRun::Outcome SintegraRun::run() {
     output->commit();
   } catch (const std::exception& error) {
     if (output) output->discard();
-    log_(QString::fromUtf8(error.what()) +
+    const ui::ErrorText text = ui::errorText(error);
+    WriteErrorLog("Falha na geração do SIntegra: " + target_, text.cause);
+    log_(text.message +
              "\nErro durante a geração: arquivo incompleto descartado; o arquivo de "
              "saída não foi alterado: " +
              target_,

@@ -70,6 +70,16 @@ TEST_F(ClassKindTest, ANewKindStartsWithNoActionAndStoresTheChosenOne) {
   radios[2]->click();
   click(Command::Save);
   EXPECT_EQ(stored("select CODACAO from TIPOFRM where NOME = 'E-MAIL'").toInt64(), 2);
+
+  // Enter in "Descrição", the last field, saves.
+  click(Command::New);
+  QTest::keyClicks(window->control("NOME"), "FAX");
+  QWidget* description = window->control("OBS");
+  description->setFocus();
+  QTest::keyClicks(description, "fax do escritorio");
+  QTest::keyClick(description, Qt::Key_Return);
+  EXPECT_EQ(window->mainDataset()->state(), data::DatasetState::Browse);
+  EXPECT_EQ(stored("select OBS from TIPOFRM where NOME = 'FAX'").toString(), "fax do escritorio");
 }
 
 TEST_F(ClassKindTest, DeletingAKindAsksAboutBothChannelListsAndNoStops) {

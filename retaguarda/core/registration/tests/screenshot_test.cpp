@@ -1,11 +1,14 @@
 // Pictures of the windows in edit state, for a person to look at (kept when
 // VEXO_SCREENSHOT_DIR names a folder): each window opens whole inside the
 // main window's work area and is drawn there.
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSet>
 #include <QTemporaryDir>
+#include <map>
 
 #include "retaguarda/core/registration/produto_cad.h"
 #include "retaguarda/core/registration/tests/station_fixture.h"
@@ -53,6 +56,56 @@ TEST_F(ScreenshotTest, WindowsInEditState) {
   }
 }
 
+// The entries of a window by name, with their place and size in it.
+std::map<QString, QRect> entryGeometries(QWidget* window) {
+  std::map<QString, QRect> out;
+  for (QWidget* w : window->findChildren<QWidget*>())
+    if ((qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) && w->isVisible() && !w->objectName().isEmpty())
+      out[w->objectName()] = QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+  return out;
+}
+
+// Opened a second time, the product window is laid out as the first time:
+// maximised over the whole area, every entry whole, where it was. The
+// second time another window stands maximised (it came up so over the
+// product window), as a clerk's session leaves it.
+TEST_F(ScreenshotTest, TheProductWindowOpenedAgainIsLaidOutAsTheFirstTime) {
+  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
+  principal->resize(1280, 900);
+  std::map<QString, QRect> first;
+  for (int time = 1; time <= 2; ++time) {
+    SCOPED_TRACE(time);
+    auto* window = open<TProdutoCadFrm>("ProdutosMnu");
+    ASSERT_TRUE(window);
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();  // maximised once placed
+    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_EQ(frame->size(), frame->mdiArea()->viewport()->size());
+    const auto entries = entryGeometries(window);
+    ASSERT_FALSE(entries.empty());
+    for (const auto& [name, rect] : entries) {
+      auto* entry = window->findChild<QWidget*>(name);
+      EXPECT_GE(rect.height(), entry->minimumSizeHint().height()) << name.toStdString() << " is clipped";
+    }
+    if (time == 1)
+      first = entries;
+    else
+      EXPECT_EQ(entries, first);
+    if (!folder.isEmpty())
+      principal->grab().save(QDir(folder).filePath(QString("TProdutoCadFrm-%1.png").arg(time)));
+    if (time == 1) {
+      RegistrationWindow* pumps = open("BombaMnu");
+      ASSERT_TRUE(pumps);
+      auto* pumpFrame = qobject_cast<QMdiSubWindow*>(pumps->parentWidget());
+      EXPECT_TRUE(pumpFrame->isMaximized()) << "over a maximised window";
+      EXPECT_EQ(pumpFrame->size(), pumpFrame->mdiArea()->viewport()->size()) << "and as large as the area";
+    }
+    frame->close();
+    QApplication::processEvents();
+  }
+}
+
 TEST_F(ScreenshotTest, ProductWindowShowingAProduct) {
   const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
   if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the picture";
@@ -72,6 +125,7 @@ TEST_F(ScreenshotTest, ProductWindowShowingAProduct) {
   QWidget* window = principal->childWindow("ProdutosMnu");
   ASSERT_TRUE(principal->grab().save(QDir(folder).filePath(window->objectName() + ".png")));
 }
+
 
 }  // namespace
 }  // namespace vexo::retaguarda::testing

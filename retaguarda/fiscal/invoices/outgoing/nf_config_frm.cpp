@@ -14,6 +14,7 @@
 #include "retaguarda/core/child_catalog.h"
 #include "retaguarda/fiscal/invoices/outgoing/nf_print.h"
 #include "shared/app/focus_colour.h"
+#include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::fiscal {
@@ -201,10 +202,7 @@ bool TSaidaNFConfigFrm::store() {
     layout().save(file_);
     return true;
   } catch (const os::IniError& e) {
-    ui::prompt().message(QStringLiteral("Atenção :: Erro"),
-                         QStringLiteral("Não foi possível gravar a configuração da Nota Fiscal.\n") +
-                             QString::fromStdString(e.what()),
-                         ui::Icon::Error);
+    ui::reportError(QStringLiteral("Falha ao gravar a configuração da Nota Fiscal"), e);
     return false;
   }
 }

@@ -5,6 +5,7 @@
 #include "shared/config/config_file.h"
 #include "shared/program.h"
 #include "shared/text/format.h"
+#include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::fiscal {
@@ -261,8 +262,10 @@ bool sendToInvoicePrinter(const TextDocument& page) {
   const QString destination = Config(CreateIniFile(Program::Retaguarda)).readString("NOTAFISCAL", "Impressora", "");
   QString error;
   if (textprint::sendJob(textprint::escpJob(page), destination, page.setup().title, &error)) return true;
-  ui::prompt().message(QStringLiteral("Atenção :: Erro"), QStringLiteral("A impressão não chegou à impressora.\n") + error,
-                       ui::Icon::Error);
+  ui::reportFailure(QStringLiteral("Falha ao imprimir a Nota Fiscal em \"%1\"").arg(destination),
+                    QStringLiteral("A impressão não chegou à impressora.\n"
+                                   "Verifique se a impressora está ligada, conectada e configurada, e tente novamente."),
+                    error);
   return false;
 }
 

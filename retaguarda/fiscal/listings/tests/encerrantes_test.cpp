@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QPointer>
+#include <QTest>
 
 #include "db/testing/gtest_qt.h"
 #include "platform/report/testing/pdf_text.h"
@@ -127,6 +130,59 @@ TEST_F(EncerrantesTest, OneDateBoundsThePeriodAloneAndReversedDatesAreRefused) {
   ASSERT_EQ(boxTexts().size(), 1u);
   EXPECT_EQ(boxTexts()[0], "Dados Incorretos:\n\"Data Final\" não pode ser menor que \"Data Inicial\"");
   EXPECT_FALSE(window->resultShown());
+}
+
+// By keys: the dates in their " Movimentação: " box, a date left holding no
+// date said so (the final one taking the focus back), Enter in the final
+// date lists and gives the focus back to the pump, Esc in the pump closes.
+TEST_F(EncerrantesTest, KeysOfTheFiltersFromThePumpToTheFinalDate) {
+  QLineEdit* from = window->filterEdit("DateEdit1");
+  QLineEdit* to = window->filterEdit("DateEdit2");
+  QComboBox* pump = window->filterList("DBLookupComboBox1");
+  auto* period = qobject_cast<QGroupBox*>(from->parentWidget());
+  ASSERT_TRUE(period);
+  EXPECT_EQ(period->title(), " Movimentação: ");
+  EXPECT_EQ(to->parentWidget(), period);
+  EXPECT_EQ(window->filterLabel("DateEdit1")->text(), "De:");
+  EXPECT_EQ(window->filterLabel("DateEdit2")->text(), "Até:");
+
+  auto retype = [](QLineEdit* date, const QString& digits) {
+    date->setFocus();
+    date->selectAll();
+    QTest::keyClicks(date, digits);
+  };
+  prompt.boxes.clear();
+  retype(from, "31022024");
+  QTest::keyClick(from, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(boxTexts(), QStringList{"Digite uma data válida"});
+  EXPECT_EQ(QApplication::focusWidget(), to) << "the initial date lets the focus go";
+
+  prompt.boxes.clear();
+  retype(from, "01032024");
+  retype(to, "3103202");  // one digit short
+  QTest::keyClick(to, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(boxTexts(), QStringList{"Digite uma Data válida"});
+  EXPECT_EQ(QApplication::focusWidget(), to) << "the final date takes it back";
+
+  prompt.boxes.clear();
+  to->selectAll();
+  QTest::keyClicks(to, "31032024");
+  QTest::keyClick(to, Qt::Key_Return);  // LISTAR
+  EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(" / ").toStdString();
+  EXPECT_EQ(amounts(), (QStringList{"59,90", "122,00", "29,95"}));
+  EXPECT_EQ(QApplication::focusWidget(), pump) << "the pump filter takes the focus after Gerar";
+
+  QTest::keyClick(pump, Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget(), window->filterList("DBLookupComboBox2"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_EQ(QApplication::focusWidget(), pump) << "Esc goes back";
+  QPointer<QWidget> frame = window->parentWidget();
+  QTest::keyClick(pump, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_TRUE(frame.isNull() || !frame->isVisible()) << "Esc in the pump closes the window";
+  window = nullptr;
 }
 
 TEST(EncerrantesMemo, HeadsTheMemoOnlyForPumpNozzleAttendantTankOrDates) {

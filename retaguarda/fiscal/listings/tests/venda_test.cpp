@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include "db/testing/gtest_qt.h"
@@ -107,6 +108,91 @@ TEST_F(VendaTest, OrderFiltersChooseTheOrdersAndLikeItemsMakeOneLine) {
     click(Command::Gerar);
     EXPECT_EQ(lines(), c.lines);
   }
+}
+
+// A group or subgroup chosen after Gerar leaves the result, and what its
+// printout names, as generated; the attendant withdraws it.
+TEST_F(VendaTest, AGroupChosenAfterGerarKeepsTheResultUntilGerarRunsAgain) {
+  exec("insert into SUBGRUPOP (CODGRUPOP, NOME) values (:G, 'MOTOR')", {{"G", oils}});
+  period("01/03/2024", "31/03/2024");
+  click(Command::Gerar);
+  const QStringList march = lines();
+  ASSERT_EQ(march.size(), 2);
+  EXPECT_EQ(window->stripText(), "  Listagem de Itens Vendidos");
+
+  pick(window->filterList("DBLookupComboBox2"), "LUBRIFICANTES");
+  pick(window->filterList("DBLookupComboBox3"), "MOTOR");
+  EXPECT_TRUE(window->resultShown());
+  EXPECT_EQ(lines(), march);
+  EXPECT_EQ(window->stripText(), "  Listagem de Itens Vendidos");
+  const std::optional<report::Report> shown = previewedReport([&] { click(Command::Imprimir); });
+  ASSERT_TRUE(shown);
+  const Pdf pdf = pdfOf(*shown, "TVendaRepFrm-kept");
+  EXPECT_FALSE(pdf.text.contains("Grupo:")) << "the printout names the filters of what it lists";
+  EXPECT_TRUE(hasLine(pdf.text, {"Total:", "R$ 100,50"}));
+
+  window->filterList("DBLookupComboBox3")->setCurrentIndex(0);
+  click(Command::Gerar);
+  EXPECT_EQ(lines(), (QStringList{"7891 3,000 55,50"}));
+  pick(window->filterList("DBLookupComboBox1"), "ANA");
+  EXPECT_FALSE(window->resultShown()) << "an attendant withdraws it";
+  EXPECT_EQ(window->stripText(), "  Listagem de Vendas");
+}
+
+// Enter in the customer box: on to the group with a registered customer;
+// one deleted since it was picked is not found, and the focus stays.
+TEST_F(VendaTest, EnterInTheCustomerBoxFindsThePickedCustomer) {
+  QLineEdit* customer = window->filterEdit("Edit1");
+  pickCustomer("MARIA TRANSPORTES");
+  QApplication::setActiveWindow(principal->window());  // the picker has closed
+  customer->setFocus();
+  QTest::keyClick(customer, Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget(), window->filterList("DBLookupComboBox2"));
+
+  pickCustomer("JOÃO DA SILVA");
+  exec("delete from CADASTRO where CODCLI = :C", {{"C", joao}});
+  QApplication::setActiveWindow(principal->window());
+  customer->setFocus();
+  prompt.boxes.clear();
+  QTest::keyClick(customer, Qt::Key_Return);
+  ASSERT_EQ(boxTexts(), QStringList{"Cadastro Não Encontrado!"});
+  EXPECT_EQ(prompt.boxes[0].title, "Informação");
+  EXPECT_EQ(prompt.boxes[0].icon, ui::Icon::Information);
+  EXPECT_EQ(QApplication::focusWidget(), customer);
+}
+
+// The initial date: a date left holding no date keeps the focus; Esc closes.
+// A Gerar that fails says "Erro: Verifique dados digitados", sends the
+// operator to the attendant, and leaves the cause in the audit log.
+TEST_F(VendaTest, DatesAndAFailedGerarBringTheOperatorBack) {
+  QLineEdit* from = window->filterEdit("DateEdit1");
+  from->setFocus();
+  from->selectAll();
+  QTest::keyClicks(from, "3102202");
+  prompt.boxes.clear();
+  QTest::keyClick(from, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(boxTexts(), QStringList{"Digite uma Data valida"});
+  EXPECT_EQ(QApplication::focusWidget(), from);
+  from->selectAll();
+  QTest::keyClicks(from, "01032024");
+
+  execBlock("alter table PEDIDOS_ITENS drop FIM_GARANTIA_APOS_VENDA");
+  prompt.boxes.clear();
+  period("01/03/2024", "31/03/2024");
+  click(Command::Gerar);
+  ASSERT_EQ(boxTexts(), QStringList{"Erro: Verifique dados digitados"});
+  EXPECT_FALSE(window->resultShown());
+  EXPECT_EQ(QApplication::focusWidget(), window->filterList("DBLookupComboBox1"));
+  EXPECT_TRUE(log().contains("Erro :: Falha na listagem \"Listagem :: Vendas\"")) << log().toStdString();
+  EXPECT_TRUE(log().contains("FIM_GARANTIA_APOS_VENDA")) << "with the database's own text";
+
+  QPointer<QWidget> frame = window->parentWidget();
+  from->setFocus();
+  QTest::keyClick(from, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_TRUE(frame.isNull() || !frame->isVisible()) << "Esc in the initial date closes the window";
+  window = nullptr;
 }
 
 TEST_F(VendaTest, AnEmptiedCustomerBoxDropsTheCustomerFilter) {

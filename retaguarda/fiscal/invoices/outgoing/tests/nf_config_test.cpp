@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "retaguarda/fiscal/fiscal_windows.h"
 #include "retaguarda/fiscal/invoices/outgoing/nf_config_frm.h"
 #include "retaguarda/fiscal/invoices/outgoing/nf_print.h"
+#include "shared/log/audit_log.h"
 #include "shared/testing/modal_watch.h"
 #include "shared/testing/recording_prompt.h"
 
@@ -29,6 +31,7 @@ class NfConfig : public ::testing::Test {
  protected:
   testing::ScratchProgramDir dir;
   testing::RecordingPrompt prompt;
+  QString auditLog() const { return dir.read(QFileInfo(auditLogPath(Program::Retaguarda)).fileName()); }
 };
 
 TEST_F(NfConfig, ShowsEveryControlWithTheStoredValues) {
@@ -113,7 +116,11 @@ TEST_F(NfConfig, StoresAsItClosesHoweverClosed) {
   unwritable.close();
   ASSERT_EQ(prompt.boxes.size(), 1u);
   EXPECT_EQ(prompt.boxes[0].title, "Atenção :: Erro");
-  EXPECT_TRUE(prompt.boxes[0].text.startsWith("Não foi possível gravar a configuração da Nota Fiscal."));
+  EXPECT_TRUE(prompt.boxes[0].text.startsWith("Não foi possível gravar o arquivo de configurações."))
+      << prompt.boxes[0].text.toStdString();
+  EXPECT_FALSE(prompt.boxes[0].text.contains("cannot")) << "the file layer's own words go to the log";
+  EXPECT_TRUE(auditLog().contains("Erro :: Falha ao gravar a configuração da Nota Fiscal"));
+  EXPECT_TRUE(auditLog().contains("arquivo/Retaguarda.ini"));
 }
 
 TEST_F(NfConfig, PreviewShowsTheSamplesOfTheFieldsSwitchedOn) {

@@ -5,9 +5,11 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QFileInfo>
 
 #include "retaguarda/fiscal/invoices/outgoing/nf_print.h"
 #include "shared/config/config_file.h"
+#include "shared/log/audit_log.h"
 #include "shared/testing/modal_watch.h"
 #include "shared/testing/recording_prompt.h"
 
@@ -251,6 +253,10 @@ TEST_F(NfPrintCommand, NoAnswersAndAFailedPrinterConfirmNothing) {
   ASSERT_EQ(prompt.boxes.size(), 2u);
   EXPECT_EQ(prompt.boxes[1].title, "Atenção :: Erro");
   EXPECT_TRUE(prompt.boxes[1].text.startsWith("A impressão não chegou à impressora."));
+  EXPECT_FALSE(prompt.boxes[1].text.contains("nada/lp0")) << "the device's own answer goes to the log";
+  const QString log = dir.read(QFileInfo(auditLogPath(Program::Retaguarda)).fileName());
+  EXPECT_TRUE(log.contains("Erro :: Falha ao imprimir a Nota Fiscal")) << log.toStdString();
+  EXPECT_TRUE(log.contains("nada/lp0: ")) << "with the device's own answer";
 }
 
 TEST_F(NfPrintCommand, PreviewShowsThePageAndPrintsFromIt) {

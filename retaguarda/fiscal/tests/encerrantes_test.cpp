@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "db/testing/gtest_qt.h"
+#include "platform/report/testing/caught_reports.h"
 #include "platform/report/testing/pdf_text.h"
 #include "retaguarda/fiscal/encerrantes_list.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
@@ -143,10 +144,7 @@ TEST_F(EncerrantesTest, ImprimirPreviewsTheListedFuelingsWithTheirTotal) {
   period("01/03/2024", "31/03/2024");
   pick(window->filterList("DBLookupComboBox3"), "BETO");
   click(Command::Gerar);
-  std::optional<report::Report> shown;
-  retaguarda::listing::setReportViewer([&](const report::Report& r, QWidget*) { shown = r; });
-  click(Command::Imprimir);
-  retaguarda::listing::setReportViewer({});
+  const std::optional<report::Report> shown = report::testing::reportShownBy([&] { click(Command::Imprimir); });
   ASSERT_TRUE(shown);
 
   const Pdf pdf = pdfOf(*shown, "TRepEncBicoFrm");
@@ -191,7 +189,7 @@ TEST_F(EncerrantesTest, ImprimirPrintsEveryFuelingAndTheTotalOfAllGroups) {
     click(Command::Limpar);
     period("01/05/2024", "31/05/2024");
     click(Command::Gerar);
-    const std::optional<report::Report> shown = previewedReport([&] { click(Command::Imprimir); });
+    const std::optional<report::Report> shown = report::testing::reportShownBy([&] { click(Command::Imprimir); });
     ASSERT_TRUE(shown);
 
     const Pdf pdf = pdfOf(*shown, QString("TRepEncBicoFrm-%1").arg(&c - cases));

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "db/testing/gtest_qt.h"
+#include "platform/report/testing/caught_reports.h"
 #include "platform/report/testing/pdf_text.h"
 #include "retaguarda/fiscal/entrada_nf_cad.h"
 #include "retaguarda/fiscal/entrada_nf_store.h"
@@ -434,10 +435,7 @@ TEST_F(EntradaNFListTest, DeleteGivesBackWhatAnActiveNoteHolds) {
 TEST_F(EntradaNFListTest, ImprimirPreviewsTheNotesWithItemsSerialsAndTotals) {
   period("01/03/2024", "30/04/2024");
   click(Command::Gerar);
-  std::optional<report::Report> shown;
-  retaguarda::listing::setReportViewer([&](const report::Report& r, QWidget*) { shown = r; });
-  click(Command::Imprimir);
-  retaguarda::listing::setReportViewer({});
+  const std::optional<report::Report> shown = report::testing::reportShownBy([&] { click(Command::Imprimir); });
   ASSERT_TRUE(shown);
 
   const Pdf pdf = pdfOf(*shown, "TEntradaNFRepFrm");

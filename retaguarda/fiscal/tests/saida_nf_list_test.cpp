@@ -12,6 +12,7 @@
 #include "db/testing/gtest_qt.h"
 #include "retaguarda/fiscal/saida_nf_cad.h"
 #include "retaguarda/fiscal/saida_nf_list.h"
+#include "platform/report/testing/caught_reports.h"
 #include "platform/report/testing/pdf_text.h"
 #include "retaguarda/fiscal/tests/saida_nf_fixture.h"
 #include "shared/text/format.h"
@@ -320,10 +321,7 @@ TEST_F(SaidaNfListTest, ImprimirPreviewsTheNotesWithTheirItemsAndTotals) {
   window->filterEdit("DateEdit2")->setText("31/03/2024");
   window->filterEdit("Edit5")->setText("7891");
   click(Command::Gerar);
-  std::optional<report::Report> shown;
-  retaguarda::listing::setReportViewer([&](const report::Report& r, QWidget*) { shown = r; });
-  click(Command::Imprimir);
-  retaguarda::listing::setReportViewer({});
+  const std::optional<report::Report> shown = report::testing::reportShownBy([&] { click(Command::Imprimir); });
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->caption, "Relatório :: Saída de Nota Fiscal");
 

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "db/testing/gtest_qt.h"
+#include "platform/report/testing/caught_reports.h"
 #include "platform/report/testing/pdf_text.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
 #include "retaguarda/fiscal/tests/listing_report.h"
@@ -155,10 +156,7 @@ TEST_F(VendaTest, ImprimirPreviewsTheItemsWithTheirTotalAndTheFiltersUsed) {
   period("01/03/2024", "31/03/2024");
   pick(window->filterList("DBLookupComboBox2"), "LUBRIFICANTES");
   click(Command::Gerar);
-  std::optional<report::Report> shown;
-  retaguarda::listing::setReportViewer([&](const report::Report& r, QWidget*) { shown = r; });
-  click(Command::Imprimir);
-  retaguarda::listing::setReportViewer({});
+  const std::optional<report::Report> shown = report::testing::reportShownBy([&] { click(Command::Imprimir); });
   ASSERT_TRUE(shown);
 
   const Pdf pdf = pdfOf(*shown, "TVendaRepFrm");
@@ -189,7 +187,7 @@ TEST_F(VendaTest, ImprimirPrintsEveryItemAndTheirTotal) {
 
   period("01/05/2024", "31/05/2024");
   click(Command::Gerar);
-  const std::optional<report::Report> shown = previewedReport([&] { click(Command::Imprimir); });
+  const std::optional<report::Report> shown = report::testing::reportShownBy([&] { click(Command::Imprimir); });
   ASSERT_TRUE(shown);
 
   const Pdf pdf = pdfOf(*shown, "TVendaRepFrm-250");

@@ -12,6 +12,7 @@
 #include "retaguarda/core/listing/listing_window.h"
 #include "retaguarda/core/testing/back_office_fixture.h"
 #include "shared/testing/modal_watch.h"
+#include "shared/testing/screenshot.h"
 
 namespace vexo::retaguarda::listing {
 namespace {
@@ -276,13 +277,10 @@ namespace vexo::retaguarda::listing {
 namespace {
 
 TEST_F(ListingWindowTest, ScreenshotOfAResult) {
-  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the picture";
   principal->resize(1280, 800);
   principal->clickCommand(Command::Gerar);
   window->ResizeGrid(Resize::GrowStep);
-  QApplication::processEvents();
-  ASSERT_TRUE(window->parentWidget()->grab().save(QDir(folder).filePath("ListingWindow.png")));
+  vexo::testing::checkScreenshot(window->parentWidget(), "ListingWindow");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "retaguarda/core/child_catalog.h"
 #include "retaguarda/fiscal/nf_print.h"
 #include "shared/app/focus_colour.h"
+#include "shared/log/audit_log.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::fiscal {
@@ -201,6 +202,8 @@ bool TSaidaNFConfigFrm::store() {
     layout().save(file_);
     return true;
   } catch (const os::IniError& e) {
+    WriteErrorLog("Falha ao gravar a configuração da Nota Fiscal (Procedure SaidaNFConfigFrm.store)",
+                  QString::fromStdString(e.what()));
     ui::prompt().message(QStringLiteral("Atenção :: Erro"),
                          QStringLiteral("Não foi possível gravar a configuração da Nota Fiscal.\n") +
                              QString::fromStdString(e.what()),

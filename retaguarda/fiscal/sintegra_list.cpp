@@ -17,6 +17,7 @@
 #include "shared/config/connection_params.h"
 #include "shared/data/data_module.h"
 #include "shared/text/format.h"
+#include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
 #include "shared/util/clock.h"
 #include "shared/util/files.h"
@@ -331,7 +332,8 @@ void TSIntegra_ListFrm::BitBtn2Click() {
   QString path;
   try {
     path = Config(CreateIniFile(Program::Retaguarda)).readString("SINTEGRA", "ValidadorPath", kValidatorDefault);
-  } catch (...) {
+  } catch (const std::exception& error) {
+    ui::reportError("Falha ao abrir o Validador (Procedure SIntegra_ListFrm.BitBtn2Click)", error);
     return;
   }
   ExecFile(path);

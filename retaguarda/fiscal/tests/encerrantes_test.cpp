@@ -11,6 +11,7 @@
 #include "retaguarda/fiscal/encerrantes_list.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
 #include "retaguarda/fiscal/tests/listing_report.h"
+#include "shared/testing/screenshot.h"
 
 namespace vexo::fiscal::testing {
 namespace {
@@ -203,13 +204,10 @@ TEST_F(EncerrantesTest, ImprimirPrintsEveryFuelingAndTheTotalOfAllGroups) {
 }
 
 TEST_F(EncerrantesTest, ScreenshotOfTheListing) {
-  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the picture";
   principal->resize(1280, 800);
   period("01/03/2024", "31/03/2024");
   click(Command::Gerar);
-  QApplication::processEvents();
-  ASSERT_TRUE(window->parentWidget()->grab().save(QDir(folder).filePath("TEncerrantesListFrm.png")));
+  vexo::testing::checkScreenshot(window->parentWidget(), "TEncerrantesListFrm");
 }
 
 }  // namespace

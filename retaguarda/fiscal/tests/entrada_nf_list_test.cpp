@@ -17,6 +17,7 @@
 #include "retaguarda/fiscal/entrada_nf_store.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
 #include "retaguarda/fiscal/warranty.h"
+#include "shared/testing/screenshot.h"
 
 namespace vexo::fiscal::testing {
 namespace {
@@ -475,15 +476,12 @@ TEST_F(EntradaNFListTest, ADoubleClickOpensTheNoteInTheEntryWindow) {
 }
 
 TEST_F(EntradaNFListTest, ScreenshotOfTheListing) {
-  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the picture";
   principal->resize(1280, 800);
   click(Command::Gerar);
   window->ResizeGrid(retaguarda::listing::Resize::GrowFully);
   ASSERT_TRUE(window->mainQuery()->locate("NUM_NF", "100"));
   ASSERT_TRUE(window->QryProduto()->locate("REFERENCIA", "8001"));
-  QApplication::processEvents();
-  ASSERT_TRUE(window->parentWidget()->grab().save(QDir(folder).filePath("TEntradaNFListFrm.png")));
+  vexo::testing::checkScreenshot(window->parentWidget(), "TEntradaNFListFrm");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -13,8 +14,10 @@
 #include "retaguarda/fiscal/fiscal_windows.h"
 #include "retaguarda/fiscal/nf_config_frm.h"
 #include "retaguarda/fiscal/nf_print.h"
+#include "shared/log/audit_log.h"
 #include "shared/testing/modal_watch.h"
 #include "shared/testing/recording_prompt.h"
+#include "shared/testing/screenshot.h"
 
 namespace vexo::fiscal {
 namespace {
@@ -58,15 +61,12 @@ TEST_F(NfConfig, ShowsEveryControlWithTheStoredValues) {
 
 // The window, its whole scroll box and both previews, for a look.
 TEST_F(NfConfig, Screenshots) {
-  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the pictures";
   TSaidaNFConfigFrm window;
   window.show();
-  QApplication::processEvents();
-  window.grab().save(folder + "/nf_config_window.png");
-  window.findChild<QScrollArea*>("ScrollBox1")->widget()->grab().save(folder + "/nf_config_content.png");
+  vexo::testing::checkScreenshot(&window, "nf_config_window");
+  vexo::testing::checkScreenshot(window.findChild<QScrollArea*>("ScrollBox1")->widget(), "nf_config_content");
   testing::ModalWatch watch([&](QWidget* modal) {
-    modal->grab().save(folder + "/nf_config_preview.png");
+    vexo::testing::checkScreenshot(modal, "nf_config_preview");
     modal->close();
   });
   buttonOf(&window, "Preview")->click();
@@ -114,6 +114,10 @@ TEST_F(NfConfig, StoresAsItClosesHoweverClosed) {
   ASSERT_EQ(prompt.boxes.size(), 1u);
   EXPECT_EQ(prompt.boxes[0].title, "Atenção :: Erro");
   EXPECT_TRUE(prompt.boxes[0].text.startsWith("Não foi possível gravar a configuração da Nota Fiscal."));
+  const QString log = dir.read(QFileInfo(auditLogPath(Program::Retaguarda)).fileName());
+  EXPECT_TRUE(log.contains("Erro :: Falha ao gravar a configuração da Nota Fiscal (Procedure SaidaNFConfigFrm.store)\n"
+                           "                  - Msg  :: cannot "))
+      << log.toStdString();
 }
 
 TEST_F(NfConfig, PreviewShowsTheSamplesOfTheFieldsSwitchedOn) {

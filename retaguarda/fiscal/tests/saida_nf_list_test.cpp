@@ -15,6 +15,7 @@
 #include "platform/report/testing/caught_reports.h"
 #include "platform/report/testing/pdf_text.h"
 #include "retaguarda/fiscal/tests/saida_nf_fixture.h"
+#include "shared/testing/screenshot.h"
 #include "shared/text/format.h"
 
 namespace vexo::fiscal::testing {
@@ -351,14 +352,11 @@ TEST_F(SaidaNfListTest, ThePrintoutHasNoPeriodLineWithOneDate) {
 }
 
 TEST_F(SaidaNfListTest, ScreenshotOfTheListingAndTheReport) {
-  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the pictures";
   principal->resize(1280, 800);
   click(Command::Gerar);
   select(first);
   window->ResizeGrid(retaguarda::listing::Resize::GrowFully);
-  QApplication::processEvents();
-  ASSERT_TRUE(window->parentWidget()->grab().save(QDir(folder).filePath("TSaidaNFListFrm.png")));
+  vexo::testing::checkScreenshot(window->parentWidget(), "TSaidaNFListFrm");
   pdfOf(saidaNfReport(window->printout()), "TSaidaNFRepFrm-all");
 }
 

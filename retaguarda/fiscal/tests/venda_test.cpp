@@ -13,6 +13,7 @@
 #include "retaguarda/fiscal/tests/listing_report.h"
 #include "retaguarda/fiscal/venda_list.h"
 #include "retaguarda/fiscal/warranty.h"
+#include "shared/testing/screenshot.h"
 
 namespace vexo::fiscal::testing {
 namespace {
@@ -208,13 +209,10 @@ TEST_F(VendaTest, ImprimirWithoutAResultSaysSo) {
 }
 
 TEST_F(VendaTest, ScreenshotOfTheListing) {
-  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the picture";
   principal->resize(1280, 800);
   period("01/03/2024", "31/03/2024");
   click(Command::Gerar);
-  QApplication::processEvents();
-  ASSERT_TRUE(window->parentWidget()->grab().save(QDir(folder).filePath("TVendaListFrm.png")));
+  vexo::testing::checkScreenshot(window->parentWidget(), "TVendaListFrm");
 }
 
 }  // namespace

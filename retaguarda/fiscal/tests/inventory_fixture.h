@@ -7,8 +7,6 @@
 
 #include "retaguarda/core/registration/tests/station_fixture.h"
 #include "retaguarda/fiscal/fiscal_windows.h"
-#include "retaguarda/fiscal/inventario_cad.h"
-#include "retaguarda/fiscal/inventario_itens_cad.h"
 #include "shared/search/select_frm.h"
 #include "shared/testing/modal_watch.h"
 

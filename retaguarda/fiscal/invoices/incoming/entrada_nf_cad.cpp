@@ -1,0 +1,1086 @@
+#include "retaguarda/fiscal/invoices/incoming/entrada_nf_cad.h"
+
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "shared/app/focus_colour.h"
+#include "shared/data/dataset_model.h"
+#include "shared/db/error.h"
+#include "shared/text/format.h"
+#include "shared/ui/prompt.h"
+
+namespace vexo::fiscal {
+
+using data::DatasetState;
+using retaguarda::DecimalEdit;
+using retaguarda::Field;
+using retaguarda::FieldKind;
+using retaguarda::Keys;
+
+namespace {
+
+const QString kProducts = QStringLiteral("Produtos");
+const QString kTaxes = QStringLiteral("Cálculo de Imposto");
+const QString kHeader = QStringLiteral("Dados da Nota:");
+const QString kAttention = QStringLiteral("Atenção!");
+
+// The header's amounts the list's totals write.
+const QStringList kTotals = {"BASE_ICMS",          "VALOR_ICMS",    "BASE_IPI",      "VALOR_IPI",
+                             "VALOR_TOTALPRODUTO", "VALOR_TOTALNF", "ALIQUOTA_ICMS", "ALIQUOTA_IPI"};
+// Captions that turn blue while their amount is not 0.
+const QStringList kBlueWhenSet = {"VALOR_ICMS", "VALOR_IPI", "VALOR_TOTALPRODUTO", "VALOR_TOTALNF"};
+
+const Decimal kMaxRate(9999, 2);  // 99,99 %
+
+Field amount(const QString& column, const QString& caption, const QString& box, bool rate = false) {
+  return {.kind = FieldKind::DecimalEntry,
+          .column = column,
+          .caption = caption,
+          .format = ",0.00",
+          .decimals = rate ? 2 : 3,  // the amounts keep 3 places, as the outgoing note's
+          .minimum = Decimal(0, 0),
+          .maximum = rate ? std::optional<Decimal>(kMaxRate) : std::nullopt,
+          .maxLength = 17,
+          .tab = kTaxes,
+          .box = box};
+}
+
+Field fiscalCode(const QString& column, const QString& caption, const QString& box) {
+  return {.kind = FieldKind::Choice,
+          .column = column,
+          .caption = caption,
+          .choices = {"", "1 - Op. c/ Créd. Imposto", "2 - Op. s/ Créd. Imposto - Isentas ou Não Tributadas",
+                      "3 - Op. s/ Créd. Imposto - Outras"},
+          .tab = kTaxes,
+          .box = box};
+}
+
+retaguarda::Description noteDescription() {
+  Field supplier{
+      .kind = FieldKind::Picker,
+      .column = "COD_CLI_FORNECEDOR",
+      .caption = "Fornecedor:",
+      .link = {"CadCliMnu", {}},
+      .tab = kProducts,
+      .box = kHeader,
+      .picker = {.caption = "Selecione o Fornecedor",
+                 // Suppliers only, as the listings offer them.
+                 .sql = "SELECT CODCLI, NOME, UF\nFROM CADASTRO WHERE CODCLI > 0 and TIPO = 'F'\nORDER BY NOME",
+                 .nameSql = "select NOME from CADASTRO where CODCLI = :KEY"}};
+  Field cfop{.kind = FieldKind::Lookup,
+             .column = "CFOP",
+             .caption = "CFOP:",
+             .list = {"QryCFOP",
+                      "select * from CFOP_CODIGO order by COD_CFOP_CODIGO",
+                      "COD_CFOP_CODIGO",
+                      "COD_CFOP_CODIGO",
+                      {"DESC_OPERACAO"}},
+             .box = kHeader};
+  Field substitution{.kind = FieldKind::Choice,
+                     .column = "ICMS_SUBST_INT",
+                     .caption = "ICMS Subst. Interna:",
+                     .choices = {"Não", "Sim"},
+                     .box = "ICMS"};
+  Field total = amount("VALOR_TOTALNF", "Valor Total Nota:", "Totais");
+  total.keys = Keys::Last;
+  return {.className = "TEntradaNFCadFrm",
+          .caption = "Cadastro :: Entrada de Nota Fiscal",
+          .dataset = "Dst_NF_Entrada",
+          .fields =
+              {supplier,
+               cfop,
+               {.kind = FieldKind::Date, .column = "DATAHORA_EMISSAO", .caption = "Data Emissão:", .box = kHeader},
+               {.kind = FieldKind::Date, .column = "DATAHORA_RECEBIMENTO", .caption = "Data Entrada:", .box = kHeader},
+               {.column = "NUM_NF", .caption = "Nº Nota:", .maxLength = 30, .box = kHeader},
+               {.column = "NUM_FORM", .caption = "Ctrl. Form.:", .maxLength = 30, .box = kHeader},
+               amount("BASE_ICMS", "Base Cálc. ICMS:", "ICMS"),
+               amount("ALIQUOTA_ICMS", "Aliquota ICMS (%):", "ICMS", true),
+               amount("VALOR_ICMS", "Valor Total do ICMS:", "ICMS"),
+               amount("VALOR_ISENTO_ICMS", "Isenta ICMS:", "ICMS"),
+               amount("OUTRAS_ICMS", "Outras ICMS:", "ICMS"),
+               amount("BASE_ICMS_SUBST", "Base ICMS Subst.:", "ICMS"),
+               amount("VALOR_ICMS_SUBST", "Valor ICMS Subst.:", "ICMS"),
+               amount("ICMS_ANTECIPADO", "ICMS Antecipado:", "ICMS"),
+               amount("ALIQUOTA_ICMS_DIF", "Aliquota ICMS Dif (%):", "ICMS", true),
+               amount("VALOR_ICMS_DIF", "Valor Dif. ICMS:", "ICMS"),
+               substitution,
+               fiscalCode("COD_FISCAL_ICMS", "Código Fiscal ICMS:", "ICMS"),
+               amount("BASE_IPI", "Base Cálc. IPI:", "IPI"),
+               amount("ALIQUOTA_IPI", "Aliquota IPI (%):", "IPI", true),
+               amount("VALOR_IPI", "Valor Total do IPI:", "IPI"),
+               amount("VALOR_ISENTO_IPI", "Isenta IPI:", "IPI"),
+               amount("OUTRAS_IPI", "Outras IPI:", "IPI"),
+               fiscalCode("COD_FISCAL_IPI", "Código Fiscal IPI:", "IPI"),
+               amount("VALOR_FRETE", "Valor do Frete:", "Outros"),
+               amount("VALOR_SEGURO", "Valor Seguro:", "Outros"),
+               amount("OUTRAS_DESPESAS", "Outras despesas:", "Outros"),
+               amount("VALOR_TOTALPRODUTO", "Valor Total Produtos:", "Totais"),
+               total},
+          .mandatoryOrder = {},
+          .log = retaguarda::MandatoryLog::None,
+          .firstFocus = "COD_CLI_FORNECEDOR",
+          .defaults = {{"FISCAL", 0}, {"SITUACAO_NF", "N"}, {"ICMS_SUBST_INT", 0}, {"ESPECIE", "NF"}},
+          .readableTabs = true};
+}
+
+QString productSearch(const QString& condition) {
+  return "Select Cod_Produtos,REFERENCIA, Nome, APR_UND, Enable_Numserie, S_TRIB, CL_FIS,\n"
+         "ALIQUOTA_ICMS, ALIQUOTA_IPI from Produtos where " +
+         condition;
+}
+
+QLineEdit* readOnlyEdit(QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  edit->setReadOnly(true);
+  edit->setFocusPolicy(Qt::NoFocus);
+  return edit;
+}
+
+void paintBlue(QLabel* label, bool blue) {
+  if (!label || label->font().bold()) return;  // a mandatory mark stays red
+  label->setStyleSheet(blue ? "color: blue" : "");
+}
+
+// Lays the label and control rows of a group out in Columns pairs side by side.
+void arrangeInColumns(QGridLayout* grid, int columns) {
+  std::vector<std::pair<QWidget*, QWidget*>> rows;
+  for (int r = 0; r < grid->rowCount(); ++r) {
+    QLayoutItem* label = grid->itemAtPosition(r, 0);
+    QLayoutItem* control = grid->itemAtPosition(r, 1);
+    if (label && control && label->widget() && control->widget()) rows.emplace_back(label->widget(), control->widget());
+  }
+  for (auto& [label, control] : rows) {
+    grid->removeWidget(label);
+    grid->removeWidget(control);
+  }
+  for (int i = 0; i < int(rows.size()); ++i) {
+    grid->addWidget(rows[i].first, i / columns, (i % columns) * 2);
+    grid->addWidget(rows[i].second, i / columns, (i % columns) * 2 + 1);
+  }
+  for (int c = 0; c < columns; ++c) {
+    grid->setColumnStretch(c * 2, 0);
+    grid->setColumnStretch(c * 2 + 1, 1);
+  }
+}
+
+bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+
+}  // namespace
+
+TEntradaNFCadFrm::TEntradaNFCadFrm(retaguarda::ChildContext& context, QWidget* parent)
+    : RegistrationWindow(context, noteDescription(), parent) {
+  setWindowTitle(description().caption);
+  // The fiscal-code lists store the chosen item's index; their empty item stores nothing.
+  for (const QString& column : {"ICMS_SUBST_INT", "COD_FISCAL_ICMS", "COD_FISCAL_IPI"}) {
+    QComboBox* box = list(column);
+    const bool withEmpty = column != QStringLiteral("ICMS_SUBST_INT");
+    for (int i = 0; i < box->count(); ++i)
+      box->setItemData(i, withEmpty && i == 0 ? QVariant() : QVariant(QString::number(i)));
+  }
+  for (const Field& f : description().fields)
+    if (f.kind == FieldKind::DecimalEntry) control(f.column)->parentWidget()->setMinimumWidth(110);
+  placeHeader();
+  buildProductPanel();
+  connectAmounts();
+  timer_.setSingleShot(true);
+  timer_.setInterval(100);
+  connect(&timer_, &QTimer::timeout, this, &TEntradaNFCadFrm::searchTimeout);
+  connect(mainDataset(), &data::Dataset::fieldChanged, this, [this](const QString& field) {
+    if (field.compare("COD_CLI_FORNECEDOR", Qt::CaseInsensitive) == 0 && mainDataset()->isEditing()) Seleciona_Forn();
+  });
+  resize(1000, 680);
+}
+
+// ----------------------------------------------------------------- building
+
+void TEntradaNFCadFrm::placeHeader() {
+  // The note's data stand above both pages; the first page gets the items.
+  auto* form = static_cast<QGridLayout*>(GroupBox1()->layout());
+  QGroupBox* header = box(kHeader);
+  arrangeInColumns(static_cast<QGridLayout*>(header->layout()), 2);
+  form->removeWidget(tabs());
+  form->addWidget(header, 0, 0);
+  form->addWidget(tabs(), 1, 0);
+  form->setRowStretch(1, 1);
+  auto* page = static_cast<QVBoxLayout*>(tabs()->widget(0)->layout());
+  page->insertWidget(0, buildItemPage(), 1);
+  tabs()->setObjectName("PageControl1");
+  connect(tabs(), &QTabWidget::currentChanged, this, [this](int index) {
+    if (index == 0) {
+      inner_->setCurrentIndex(0);
+    } else if (QWidget* base = control("BASE_ICMS")) {
+      base->setFocus();
+    }
+  });
+}
+
+// The entry's reference and name above the inner pages: "Produtos" with the
+// item's values, "Nº de Série" with a unit's warranties and the units of the
+// selected row; the item list under both.
+QWidget* TEntradaNFCadFrm::buildItemPage() {
+  auto* page = new QWidget(this);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(buildEntry());
+
+  inner_ = new QTabWidget(page);
+  inner_->setObjectName("PageControl2");
+  auto* valuesPage = new QWidget(inner_);
+  auto* valuesColumn = new QVBoxLayout(valuesPage);
+  valuesColumn->addWidget(values_);
+  valuesColumn->addStretch();
+  inner_->addTab(valuesPage, kProducts);
+  inner_->addTab(buildSerialPage(), "Nº de Série");
+  inner_->setTabVisible(1, false);
+  inner_->setMaximumHeight(210);
+  connect(inner_, &QTabWidget::currentChanged, this, [this](int index) {
+    if (quiet_) return;
+    if (index == 0)
+      backToProducts();
+    else
+      arrangeSerialPage();
+  });
+  column->addWidget(inner_);
+
+  banner_ = new QLabel("Nota Fiscal Cancelada", page);
+  banner_->setObjectName("Panel14");
+  banner_->setAlignment(Qt::AlignCenter);
+  banner_->setStyleSheet("color: red; font-weight: bold; font-size: 14pt");
+  banner_->hide();
+  column->addWidget(banner_);
+  itemList_ = new QTreeWidget(page);
+  itemList_->setObjectName("ListView1");
+  itemList_->setRootIsDecorated(false);
+  itemList_->setAllColumnsShowFocus(true);
+  itemList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  itemList_->setHeaderLabels({"Referência", "Descrição", "Cl. Fis.", "S. Tri.", "Unid. Venda", "Quant.", "Valor Unit.",
+                              "Desc.(%)", "Sub-Total", "ICMS", "IPI", "Valor do IPI", "codprod", "alter/insert",
+                              "Nº serie", "Valor Desconto"});
+  for (int hidden = 12; hidden <= 15; ++hidden) itemList_->setColumnHidden(hidden, true);
+  itemList_->setAlternatingRowColors(true);
+  itemList_->installEventFilter(this);
+  connect(itemList_, &QTreeWidget::currentItemChanged, this,
+          [this] { showUnitsOf(itemList_->indexOfTopLevelItem(itemList_->currentItem())); });
+  column->addWidget(itemList_, 1);
+  return page;
+}
+
+QWidget* TEntradaNFCadFrm::buildEntry() {
+  auto* entry = new QWidget(this);
+  auto* grid = new QGridLayout(entry);
+  grid->setContentsMargins(0, 0, 0, 0);
+  referenceLabel_ = new QLabel("Referência:", entry);
+  reference_ = new QLineEdit(entry);
+  reference_->setObjectName("EditReferencia");
+  reference_->setMaxLength(28);
+  nameLabel_ = new QLabel("Produto:", entry);
+  name_ = new QLineEdit(entry);
+  name_->setObjectName("EditProduto");
+  serial_ = new QCheckBox("Nº de Série", entry);
+  serial_->setAttribute(Qt::WA_TransparentForMouseEvents);  // the product decides, not the operator
+  serial_->setFocusPolicy(Qt::NoFocus);
+  grid->addWidget(referenceLabel_, 0, 0);
+  grid->addWidget(reference_, 0, 1);
+  grid->addWidget(nameLabel_, 0, 2);
+  grid->addWidget(name_, 0, 3, 1, 6);
+  grid->addWidget(serial_, 0, 9);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 3);
+  context().linkToMenuItem(nameLabel_, "ProdutosMnu");
+  connect(reference_, &QLineEdit::textChanged, this, &TEntradaNFCadFrm::referenceChanged);
+  connect(name_, &QLineEdit::textChanged, this, &TEntradaNFCadFrm::nameChanged);
+
+  values_ = new QWidget(entry);
+  auto* row = new QGridLayout(values_);
+  row->setContentsMargins(0, 0, 0, 0);
+  int at = 0;
+  auto place = [&](const QString& caption, QWidget* control) {
+    auto* label = new QLabel(caption, values_);
+    row->addWidget(label, 0, at);
+    row->addWidget(control, 1, at++);
+    valueLabels_[control] = label;
+  };
+  auto number = [&](int decimals, const QString& format, bool rate = false) {
+    auto* edit = new DecimalEdit(decimals, format, values_);
+    edit->setRange(Decimal(0, 0), rate ? std::optional<Decimal>(kMaxRate) : std::nullopt);
+    return edit;
+  };
+  fiscalClass_ = readOnlyEdit(values_);
+  taxSituation_ = readOnlyEdit(values_);
+  unit_ = readOnlyEdit(values_);
+  quantity_ = number(2, "0.00");
+  price_ = number(6, "0.000000");
+  discount_ = number(2, "0.00", true);
+  subtotal_ = number(2, "0.00");
+  icms_ = number(2, "0.00", true);
+  ipi_ = number(2, "0.00", true);
+  ipiValue_ = number(2, "0.00");
+  subtotal_->setReadOnly(true);
+  ipiValue_->setReadOnly(true);
+  place("Cl. Fis.:", fiscalClass_);
+  place("S. Tri.:", taxSituation_);
+  place("Unidade:", unit_);
+  place("Quantidade:", quantity_);
+  place("Valor Unitário:", price_);
+  place("Desc. (%):", discount_);
+  place("Sub-Total", subtotal_);
+  place("ICMS (%):", icms_);
+  place("IPI (%):", ipi_);
+  place("Valor IPI:", ipiValue_);
+
+  // The warranties of a unit, on the serial page.
+  warranty_ = new QWidget(entry);
+  auto* line = new QHBoxLayout(warranty_);
+  line->setContentsMargins(0, 0, 0, 0);
+  auto digits = [&](int length) {
+    auto* edit = new QLineEdit("0", warranty_);
+    edit->setMaxLength(length);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+    return edit;
+  };
+  customerDays_ = digits(28);
+  customerDays_->setObjectName("EditGarantiaCliente");
+  line->addWidget(new QLabel("Garantia Cliente:", warranty_));
+  line->addWidget(customerDays_);
+  auto* supplier = new QGroupBox("Garantia Fornecedor:", warranty_);
+  auto* inside = new QHBoxLayout(supplier);
+  supplierDays_ = digits(5);
+  supplierDays_->setObjectName("EditGarantiaDias");
+  supplierDate_ = new QLineEdit(supplier);
+  supplierDate_->setObjectName("EditGarantiaData");
+  supplierDate_->setInputMask("99/99/99;_");
+  inside->addWidget(new QLabel("Dias:", supplier));
+  inside->addWidget(supplierDays_);
+  inside->addWidget(new QLabel("Data:", supplier));
+  inside->addWidget(supplierDate_);
+  line->addWidget(supplier);
+  line->addStretch();
+  warranty_->hide();
+  connect(customerDays_, &QLineEdit::editingFinished, this, [this] {
+    if (customerDays_->text().isEmpty()) customerDays_->setText("0");
+  });
+  connect(supplierDays_, &QLineEdit::textEdited, this, &TEntradaNFCadFrm::warrantyDaysChanged);
+  connect(supplierDate_, &QLineEdit::textEdited, this, &TEntradaNFCadFrm::warrantyDateChanged);
+
+  for (QWidget* w : std::initializer_list<QWidget*>{reference_, name_, quantity_, price_, discount_, icms_, ipi_,
+                                                    ipiValue_, customerDays_, supplierDays_, supplierDate_}) {
+    w->installEventFilter(this);
+    app::paintFocus(w);
+  }
+  return entry;
+}
+
+QWidget* TEntradaNFCadFrm::buildSerialPage() {
+  auto* page = new QWidget(this);
+  auto* column = new QVBoxLayout(page);
+  serialList_ = new QTreeWidget(page);
+  serialList_->setObjectName("ListView2");
+  serialList_->setRootIsDecorated(false);
+  serialList_->setHeaderLabels({"Nº de Série", "Garantia Fornecedor", "Garantia Cliente"});
+  serialList_->setFocusPolicy(Qt::NoFocus);
+  column->addWidget(warranty_);
+  column->addWidget(serialList_);
+  return page;
+}
+
+void TEntradaNFCadFrm::buildProductPanel() {
+  productQuery_ = dm().dataset("Qry1Prod");
+  if (!productQuery_) productQuery_ = dm().makeDataset("Qry1Prod", productSearch("COD_PRODUTOS = -1"));
+  products_ = new QGroupBox("Produtos", this);
+  products_->setObjectName("Panel3");
+  auto* column = new QVBoxLayout(products_);
+  productGrid_ = new QTableView(products_);
+  productGrid_->setObjectName("DBGrid1");
+  productGrid_->setModel(new data::DatasetModel(productQuery_, {{"NOME", "Nome", ""}}, productGrid_));
+  productGrid_->horizontalHeader()->setStretchLastSection(true);
+  productGrid_->verticalHeader()->hide();
+  productGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  productGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  productGrid_->installEventFilter(this);
+  connect(productGrid_, &QTableView::doubleClicked, this,
+          [this](const QModelIndex& index) { pickProduct(index.row()); });
+  column->addWidget(productGrid_);
+  products_->hide();
+}
+
+void TEntradaNFCadFrm::connectAmounts() {
+  // Amounts whose product would not fit the note are refused before they
+  // are multiplied.
+  quantity_->setCheck([this](const Decimal& q) {
+    return itemAmountsRefusal(q, price_->value(), discount_->value(), ipi_->value());
+  });
+  price_->setCheck([this](const Decimal& p) {
+    return itemAmountsRefusal(quantity_->value(), p, discount_->value(), ipi_->value());
+  });
+  ipi_->setCheck([this](const Decimal& r) {
+    return itemAmountsRefusal(quantity_->value(), price_->value(), discount_->value(), r);
+  });
+  for (DecimalEdit* edit : {quantity_, price_, discount_, ipi_})
+    connect(edit, &DecimalEdit::valueEdited, this, &TEntradaNFCadFrm::itemAmountsChanged);
+  // The header's taxes follow their base and rate.
+  auto follow = [this](const QString& base, const QString& rate, const QString& tax) {
+    auto update = [this, base, rate, tax] {
+      decimalEntry(tax)->setValue(percentOf(decimalEntry(base)->value(), decimalEntry(rate)->value()));
+      paintAmountCaptions();
+    };
+    decimalEntry(base)->setCheck([this, rate](const Decimal& b) { return taxRefusal(b, decimalEntry(rate)->value()); });
+    decimalEntry(rate)->setCheck([this, base](const Decimal& r) { return taxRefusal(decimalEntry(base)->value(), r); });
+    connect(decimalEntry(base), &DecimalEdit::valueEdited, this, update);
+    connect(decimalEntry(rate), &DecimalEdit::valueEdited, this, update);
+  };
+  follow("BASE_ICMS", "ALIQUOTA_ICMS", "VALOR_ICMS");
+  follow("BASE_IPI", "ALIQUOTA_IPI", "VALOR_IPI");
+}
+
+// ------------------------------------------------------------ state, commands
+
+bool TEntradaNFCadFrm::openOnKey(retaguarda::ChildContext& context, qint64 codNfEntrada) {
+  QWidget* window = nullptr;
+  context.AddAChild("EntradaNotaMnu", &window);
+  auto* note = qobject_cast<TEntradaNFCadFrm*>(window);
+  if (!note) return false;
+  if (note->mainDataset()->isEditing()) {
+    if (ui::prompt().ask("Confirmação",
+                         "Deseja Sair Sem Salvar?\n\nAtenção:\nAs informações que ainda não foram salvas serão "
+                         "perdidas...",
+                         ui::Buttons::YesNo, ui::Answer::No, ui::Icon::Question) != ui::Answer::Yes)
+      return false;
+    if (!note->dm().EditCancel(note->mainDataset())) return false;
+  }
+  return note->showNote(codNfEntrada);
+}
+
+bool TEntradaNFCadFrm::showNote(qint64 key) {
+  bool shown = false;
+  guarded([&] {
+    FormActivate();
+    data::Dataset* note = mainDataset();
+    if (key <= 0 || !note->locate("COD_NF_ENTRADA", key)) return;
+    cancelled_ = note->field("SITUACAO_NF").toString().trimmed() == "S";
+    std::vector<IncomingItem> rows;
+    db::Transaction& t = dm().IBTransaction1();
+    for (const auto& r : t.select("select * from NF_ENTRADA_ITENS where COD_NF_ENTRADA = :COD_NF_ENTRADA\n"
+                                  "order by COD_NF_ENTRADA_ITENS",
+                                  {{"COD_NF_ENTRADA", key}})) {
+      IncomingItem item{.reference = r["REF_PRODUTOS"].toString(),
+                        .name = r["PRODUTO"].toString(),
+                        .fiscalClass = r["CL_FIS"].toString(),
+                        .taxSituation = r["S_TRIB"].toString(),
+                        .unit = r["APR_UND"].toString(),
+                        .quantity = r["QUANTIDADE"].toDecimal(),
+                        .unitPrice = r["PRC_CUSTO"].toDecimal(),
+                        .discountPercent = r["PERC_DESCONTO"].toDecimal(),
+                        .subtotal = r["SUBTOTAL"].toDecimal(),
+                        .icmsRate = r["ALIQUOTA_ICMS"].toDecimal(),
+                        .ipiRate = r["ALIQUOTA_IPI"].toDecimal(),
+                        .ipiValue = r["VALOR_IPI"].toDecimal(),
+                        .discountAmount = r["VALOR_DESCONTO"].toDecimal(),
+                        .product = r["COD_PRODUTOS"].toInt64(),
+                        .serial = r["ENABLE_NUMSERIE"].toInt() != 0};
+      rows.insert(rows.begin(), item);  // the last stored item shows first
+    }
+    std::vector<IncomingUnit> units = storedUnits(t, key);
+    std::reverse(units.begin(), units.end());
+    items_.load(std::move(rows), std::move(units));
+    showRows();
+    banner_->setVisible(cancelled_);
+    dm().HandleBtn({.New = true,
+                    .Alterar = true,
+                    .Consulta = true,
+                    .Gerar = true,
+                    .Imprimir = true,
+                    .Limpar = true,
+                    .Atualizar = true,
+                    .Linha = true});
+    shown = true;
+  });
+  return shown;
+}
+
+void TEntradaNFCadFrm::Mostrar() {
+  // The listing's current note.
+  data::Dataset* listed = dm().dataset("QryEntradaProd");
+  if (listed && listed->isActive() && !listed->isEmpty()) showNote(listed->field("COD_NF_ENTRADA").toInt64());
+}
+
+void TEntradaNFCadFrm::setDefaults() {
+  cancelled_ = false;
+  mainDataset()->setField("DATAHORA_RECEBIMENTO", QDateTime::currentDateTime());
+}
+
+void TEntradaNFCadFrm::arrangeExtra(DatasetState state) {
+  data::Dataset* note = mainDataset();
+  if (state == DatasetState::Browse) {
+    note->first();
+    cancelled_ = note->field("SITUACAO_NF").toString().trimmed() == "S";
+    if (note->isEmpty() || note->keyValue().toInt64() == 0)
+      dm().HandleBtn({.New = true,
+                      .Consulta = true,
+                      .Gerar = true,
+                      .Imprimir = true,
+                      .Limpar = true,
+                      .Atualizar = true,
+                      .Linha = true});
+    LimparCampos(0);
+    restoreLabels();
+  } else if (state == DatasetState::Insert) {
+    cancelled_ = false;
+    LimparCampos(0);
+  }
+  const bool editing = state != DatasetState::Browse;
+  reference_->setEnabled(editing);
+  name_->setEnabled(editing);
+  enableValues(editing && !name_->text().isEmpty());
+  banner_->setVisible(cancelled_);
+  tabs()->setCurrentIndex(0);
+  backToProducts();
+  if (editing && control("COD_CLI_FORNECEDOR")) control("COD_CLI_FORNECEDOR")->setFocus();
+}
+
+void TEntradaNFCadFrm::LimparCampos(int what) {
+  clearValues();
+  if (what != 0) return;
+  setQuietly(reference_, {});
+  setQuietly(name_, {});
+  serial_->setChecked(false);
+  items_.clear();
+  showRows();
+  serialList_->clear();
+  warranty_->hide();
+  hideProducts();
+  if (!mainDataset()->isEditing()) return;
+  for (const Field& f : description().fields)
+    if (f.kind == FieldKind::DecimalEntry) decimalEntry(f.column)->setValue(Decimal(0, 2));
+  paintAmountCaptions();
+}
+
+void TEntradaNFCadFrm::restoreLabels() {
+  for (const QString& column : {"VALOR_TOTALNF", "VALOR_TOTALPRODUTO", "NUM_NF", "DATAHORA_EMISSAO", "NUM_FORM",
+                                "COD_CLI_FORNECEDOR", "COD_FISCAL_ICMS", "COD_FISCAL_IPI", "CFOP"})
+    restoreLabel(column);
+}
+
+bool TEntradaNFCadFrm::CamposPreenchidos() {
+  restoreLabels();
+  bool complete = true;
+  auto missing = [&](const QString& column, bool isMissing, QWidget* focus = nullptr) {
+    if (!isMissing) return;
+    markMissing(column);
+    if (QWidget* w = focus ? focus : control(column)) w->setFocus();
+    complete = false;
+  };
+  auto text = [this](const QString& column) {
+    auto* edit = qobject_cast<QLineEdit*>(control(column));
+    return edit ? edit->text().trimmed() : QString();
+  };
+  const data::Dataset* note = mainDataset();
+  missing("VALOR_TOTALNF", decimalEntry("VALOR_TOTALNF")->value().isZero());
+  missing("VALOR_TOTALPRODUTO", decimalEntry("VALOR_TOTALPRODUTO")->value().isZero(), reference_);
+  missing("NUM_FORM", note->field("NUM_FORM").toString().trimmed().isEmpty());
+  missing("NUM_NF", note->field("NUM_NF").toString().trimmed().isEmpty());
+  missing("DATAHORA_EMISSAO", note->field("DATAHORA_EMISSAO").isNull());
+  missing("COD_CLI_FORNECEDOR", text("COD_CLI_FORNECEDOR").isEmpty());
+  missing("COD_FISCAL_ICMS", list("COD_FISCAL_ICMS")->currentIndex() <= 0);
+  missing("COD_FISCAL_IPI", list("COD_FISCAL_IPI")->currentIndex() <= 0);
+  missing("CFOP", note->field("CFOP").isNull());
+  return complete;
+}
+
+bool TEntradaNFCadFrm::checkBeforeMandatory() {
+  if (items_.isEmpty()) {
+    ui::prompt().message(kAttention, "A Nota Fiscal deve ter pelo menos um item cadastrado.", ui::Icon::Information);
+    return false;
+  }
+  const data::Dataset* note = mainDataset();
+  const QString number = note->field("NUM_NF").toString();
+  const std::optional<qint64> self =
+      note->state() == DatasetState::Edit ? std::optional<qint64>(note->keyValue().toInt64()) : std::nullopt;
+  if (noteNumberTaken(dm().IBTransaction1(), note->field("COD_CLI_FORNECEDOR").toInt64(), number, self)) {
+    const auto* supplier = qobject_cast<QLineEdit*>(control("COD_CLI_FORNECEDOR"));
+    ui::prompt().message(kAttention,
+                         "Já existe uma Nota Fiscal de Entrada com o Nº: " + number + "\n" +
+                             " para o Fornecedor: " + (supplier ? supplier->text() : QString()) + ". Verifique!",
+                         ui::Icon::Information);
+    return false;
+  }
+  const int mismatch = items_.firstCountMismatch();
+  if (mismatch >= 0) {
+    ui::prompt().message(kAttention, serialCountMessage(items_.rows()[mismatch]), ui::Icon::Information);
+    tabs()->setCurrentIndex(0);
+    reference_->setFocus();
+    return false;
+  }
+  return true;
+}
+
+void TEntradaNFCadFrm::writeOwnValues() {
+  data::Dataset* note = mainDataset();
+  const db::Params copy = headerOnSave(dm().IBTransaction1(), note->field("COD_CLI_FORNECEDOR").toInt64());
+  for (const auto& [column, value] : copy.items()) note->setField(column, value);
+  data::Dataset* codes = listQuery("CFOP");
+  if (codes && !note->field("CFOP").isNull() && codes->locate("COD_CFOP_CODIGO", note->field("CFOP")) &&
+      !codes->field("DESC_OPERACAO").isNull())
+    note->setField("NATUREZA_OP", codes->field("DESC_OPERACAO"));
+}
+
+IncomingNote TEntradaNFCadFrm::noteToSave() const {
+  const data::Dataset* note = mainDataset();
+  IncomingNote n;
+  n.supplier = note->field("COD_CLI_FORNECEDOR").toInt64();
+  for (const QString& column : {"DATAHORA_RECEBIMENTO", "BASE_ICMS", "BASE_ICMS_SUBST"})
+    n.header.set(column, note->field(column));
+  n.items = items_.rows();
+  n.units = items_.units();
+  return n;
+}
+
+void TEntradaNFCadFrm::changeWork(db::Transaction& t, bool inserted) {
+  saveNoteContents(t, mainDataset()->keyValue().toInt64(), inserted, noteToSave(),
+                   {dm().CurrentUserCode, dm().CurrentSectorCode, QDateTime::currentDateTime()});
+}
+
+// ------------------------------------------------------------------ supplier
+
+void TEntradaNFCadFrm::Seleciona_Forn() {
+  const db::Value supplier = mainDataset()->field("COD_CLI_FORNECEDOR");
+  guarded([&] {
+    const QString state = supplier.isNull()
+                              ? QString()
+                              : dm().IBTransaction1()
+                                    .scalar("select UF from CADASTRO where CODCLI = :CODCLI", {{"CODCLI", supplier}})
+                                    .toString()
+                                    .trimmed();
+    Filtra_CFOP(state);
+  });
+}
+
+void TEntradaNFCadFrm::Filtra_CFOP(const QString& state) {
+  guarded([&] {
+    const auto informant = dm().IBTransaction1().selectOne("Select * from SINTEGRA_INFO");
+    std::optional<std::string> informantState;
+    if (informant && informant->has("UF")) informantState = (*informant)["UF"].toString().trimmed().toStdString();
+    data::Dataset* codes = listQuery("CFOP");
+    if (!codes) return;
+    codes->close();
+    codes->setSelectSql(
+        QString::fromStdString(cfopStatement(InvoiceDirection::Incoming, state.toStdString(), informantState)));
+    codes->open();
+  });
+}
+
+// ----------------------------------------------------------------- the items
+
+void TEntradaNFCadFrm::setQuietly(QLineEdit* edit, const QString& text) {
+  const bool was = quiet_;
+  quiet_ = true;
+  edit->setText(text);
+  quiet_ = was;
+}
+
+void TEntradaNFCadFrm::clearValues() {
+  for (QLineEdit* edit : {fiscalClass_, taxSituation_, unit_}) edit->clear();
+  for (DecimalEdit* edit : {quantity_, price_, discount_, subtotal_, icms_, ipi_, ipiValue_})
+    edit->setValue(Decimal(0, edit->decimals()));
+  for (auto& [control, label] : valueLabels_) retaguarda::ChildContext::CamposPreenchidos(label);
+  paintAmountCaptions();
+}
+
+void TEntradaNFCadFrm::enableValues(bool enabled) { values_->setEnabled(enabled); }
+
+void TEntradaNFCadFrm::referenceChanged() {
+  if (quiet_ || onSerialPage()) return;
+  timer_.stop();
+  setQuietly(name_, {});
+  serial_->setChecked(false);
+  clearValues();
+  enableValues(false);
+}
+
+void TEntradaNFCadFrm::nameChanged() {
+  if (quiet_) return;
+  timer_.start();
+  if (name_->text().isEmpty()) {
+    clearValues();
+    enableValues(false);
+  }
+}
+
+void TEntradaNFCadFrm::searchTimeout() {
+  timer_.stop();
+  setQuietly(reference_, {});
+  if (!name_->text().isEmpty())
+    Sql();
+  else
+    hideProducts();
+}
+
+void TEntradaNFCadFrm::Sql() {
+  guarded([this] {
+    productQuery_->close();
+    if (!name_->text().isEmpty()) {
+      productQuery_->setSelectSql(productSearch("UPPER(NOME) LIKE UPPER(:1)\norder by NOME"));
+      productQuery_->setParam("1", "%" + name_->text() + "%");
+      productQuery_->open();
+      const QPoint below = name_->mapTo(this, QPoint(0, name_->height()));
+      products_->setGeometry(below.x(), below.y(), name_->width(), 200);
+      productGrid_->setColumnWidth(0, name_->width() - 24);
+      products_->show();
+      products_->raise();
+    } else if (!reference_->text().isEmpty()) {
+      findReference(reference_->text());
+    }
+  });
+}
+
+bool TEntradaNFCadFrm::findReference(const QString& reference) {
+  productQuery_->close();
+  productQuery_->setSelectSql(productSearch("UPPER(REFERENCIA) LIKE UPPER(:1)"));
+  productQuery_->setParam("1", reference);
+  productQuery_->open();
+  if (productQuery_->isEmpty()) return false;
+  pickProduct(0);
+  return true;
+}
+
+void TEntradaNFCadFrm::hideProducts() { products_->hide(); }
+
+void TEntradaNFCadFrm::pickProduct(int row) {
+  if (row < 0 || !productQuery_->fetchRow(row)) return;
+  productQuery_->moveTo(row);
+  const data::Dataset& p = *productQuery_;
+  found_ = {.reference = p.field("REFERENCIA").toString(),
+            .name = p.field("NOME").toString(),
+            .fiscalClass = p.field("CL_FIS").toString(),
+            .taxSituation = p.field("S_TRIB").toString(),
+            .unit = p.field("APR_UND").toString(),
+            .product = p.field("COD_PRODUTOS").toInt64(),
+            .serial = p.field("ENABLE_NUMSERIE").toInt() != 0};
+  foundProduct_ = found_.product;
+  setQuietly(reference_, found_.reference);
+  setQuietly(name_, found_.name);
+  serial_->setChecked(found_.serial);
+  fiscalClass_->setText(found_.fiscalClass);
+  taxSituation_->setText(found_.taxSituation);
+  unit_->setText(found_.unit);
+  icms_->setValue(p.field("ALIQUOTA_ICMS").toDecimal());
+  ipi_->setValue(p.field("ALIQUOTA_IPI").toDecimal());
+  hideProducts();
+  enableValues(true);
+  timer_.stop();
+  quantity_->setFocus();
+}
+
+void TEntradaNFCadFrm::referenceEnter() {
+  const QString reference = reference_->text();
+  if (reference.isEmpty()) {
+    name_->setFocus();
+    return;
+  }
+  if (!name_->text().isEmpty()) {
+    quantity_->setFocus();
+    return;
+  }
+  guarded([&] {
+    if (findReference(reference)) return;
+    ui::prompt().message(kAttention, reference + "\n" + "Referência não cadastrada.", ui::Icon::Error);
+    setQuietly(reference_, {});
+    serial_->setChecked(false);
+  });
+  reference_->selectAll();
+}
+
+void TEntradaNFCadFrm::nameEnter() {
+  const QString name = name_->text();
+  if (name.isEmpty()) {
+    if (!reference_->text().isEmpty()) {
+      reference_->setFocus();
+    } else {
+      tabs()->setCurrentIndex(1);
+      control("BASE_ICMS")->setFocus();
+    }
+    return;
+  }
+  if (name == found_.name && !products_->isVisible()) {
+    quantity_->setFocus();
+    return;
+  }
+  timer_.stop();
+  Sql();
+  productQuery_->fetchRow(1);
+  if (productQuery_->fetchedRowCount() == 1) {
+    pickProduct(0);
+  } else if (productQuery_->fetchedRowCount() > 1) {
+    productGrid_->setFocus();
+    productGrid_->selectRow(0);
+  } else {
+    hideProducts();
+    ui::prompt().message(kAttention, "Produto não Cadastrado.", ui::Icon::Error);
+    name_->clear();
+  }
+}
+
+void TEntradaNFCadFrm::itemAmountsChanged() {
+  subtotal_->setValue(itemSubtotal(quantity_->value(), price_->value(), discount_->value()));
+  ipiValue_->setValue(itemIpi(subtotal_->value(), ipi_->value()));
+  paintAmountCaptions();
+}
+
+void TEntradaNFCadFrm::paintAmountCaptions() {
+  paintBlue(valueLabels_[subtotal_], !subtotal_->value().isZero());
+  paintBlue(valueLabels_[ipiValue_], !ipiValue_->value().isZero());
+  for (const QString& column : kBlueWhenSet) paintBlue(label(column), !decimalEntry(column)->value().isZero());
+}
+
+void TEntradaNFCadFrm::enterOnAdd() {
+  const bool listed = items_.find(reference_->text()) >= 0;
+  const bool complete = !price_->value().isZero() && !subtotal_->value().isZero() && !quantity_->value().isZero() &&
+                        !reference_->text().isEmpty() && !name_->text().isEmpty();
+  if (complete || listed) {
+    const bool serial = serial_->isChecked();
+    if (verifyTyped()) AdicionaItem();
+    if (serial) openSerialPage();
+    return;
+  }
+  if (quantity_->value().isZero()) {
+    AdicionaItem();  // says why it cannot
+    return;
+  }
+  ui::prompt().message(kAttention, retaguarda::mandatoryMessage(), ui::Icon::Information);
+  auto mark = [this](QWidget* box, QLabel* caption, bool missing) {
+    if (missing) {
+      retaguarda::ChildContext::CamposNaoPreenchidos(caption);
+      box->setFocus();
+    } else {
+      retaguarda::ChildContext::CamposPreenchidos(caption);
+    }
+  };
+  mark(subtotal_, valueLabels_[subtotal_], subtotal_->value().isZero());
+  mark(name_, nameLabel_, name_->text().trimmed().isEmpty());
+  mark(price_, valueLabels_[price_], price_->value().isZero());
+}
+
+bool TEntradaNFCadFrm::verifyTyped() {
+  for (DecimalEdit* edit : {quantity_, subtotal_, price_})
+    if (!edit->value().isZero()) retaguarda::ChildContext::CamposPreenchidos(valueLabels_[edit]);
+  const AmountMismatch mismatch = checkTypedItem(
+      {quantity_->value(), price_->value(), discount_->value(), subtotal_->value(), ipi_->value(), ipiValue_->value()},
+      subtotal_->decimals());
+  return mismatch == AmountMismatch::None ||
+         ui::prompt().ask(kAttention, mismatchQuestion(mismatch), ui::Buttons::YesNo, ui::Answer::Yes,
+                          ui::Icon::None) == ui::Answer::Yes;
+}
+
+void TEntradaNFCadFrm::AdicionaItem() {
+  const int row = items_.find(reference_->text());
+  const Decimal quantity = quantity_->value();
+  if (row < 0 && quantity.isZero()) {
+    ui::prompt().message(kAttention, "Para adicionar um Produto, Quantidade deve ser diferente de zero",
+                         ui::Icon::Information);
+    quantity_->setFocus();
+    return;
+  }
+  if (row >= 0 && quantity.isZero()) {
+    askRemove(row);
+    return;
+  }
+  if (!noteTakes(row, quantity)) return;
+  if (row < 0) {
+    IncomingItem typed = found_;
+    typed.reference = reference_->text();
+    typed.name = name_->text();
+    typed.quantity = quantity;
+    typed.unitPrice = price_->value();
+    typed.discountPercent = discount_->value();
+    typed.subtotal = subtotal_->value();
+    typed.icmsRate = icms_->value();
+    typed.ipiRate = ipi_->value();
+    typed.ipiValue = ipiValue_->value();
+    typed.serial = serial_->isChecked();
+    items_.add(typed);
+    showRows();
+    Resumo();
+    reference_->setFocus();
+    if (!typed.serial) reference_->clear();
+    return;
+  }
+  items_.merge(row, quantity);
+  showRows();
+  Resumo();
+  if (items_.rows()[row].serial) {
+    selectRow(row);
+  } else {
+    reference_->clear();
+    reference_->setFocus();
+  }
+}
+
+// The row (a new one, or the listed one grown by Added) and the note with
+// it fit their columns; otherwise says so and keeps the entry for mending.
+bool TEntradaNFCadFrm::noteTakes(int row, const Decimal& added) {
+  const bool listed = row >= 0;
+  const Decimal price = listed ? items_.rows()[row].unitPrice : price_->value();
+  const Decimal discount = listed ? items_.rows()[row].discountPercent : discount_->value();
+  const Decimal rate = listed ? items_.rows()[row].ipiRate : ipi_->value();
+  QString refusal = itemAmountsRefusal((listed ? items_.rows()[row].quantity : Decimal()) + added, price, discount, rate);
+  if (refusal.isEmpty()) {
+    const NoteTotals totals = items_.totals();
+    const Decimal subtotal = itemSubtotal(added, price, discount);
+    const Decimal charges =
+        decimalEntry("VALOR_FRETE")->value() + decimalEntry("VALOR_SEGURO")->value() + decimalEntry("OUTRAS_DESPESAS")->value();
+    refusal = noteTotalRefusal(totals.products, totals.ipiTax, charges, subtotal, itemIpi(subtotal, rate));
+  }
+  if (refusal.isEmpty()) return true;
+  ui::prompt().message(kAttention, refusal, ui::Icon::Warning);
+  quantity_->setFocus();
+  return false;
+}
+
+void TEntradaNFCadFrm::ExcluiItem(const QString& reference) {
+  const int row = items_.find(reference);
+  if (row < 0) return;
+  items_.remove(row);
+  showRows();
+  Resumo();
+  if (items_.isEmpty())
+    for (const QString& column : kTotals) decimalEntry(column)->setValue(Decimal(0, 2));
+  paintAmountCaptions();
+}
+
+void TEntradaNFCadFrm::askRemove(int row) {
+  const QString reference = items_.rows()[row].reference;
+  if (ui::prompt().ask(kAttention, "Deseja Realmente excluir esse Produto  (Ref. " + reference + ") da sua Lista?",
+                       ui::Buttons::YesNo, ui::Answer::No, ui::Icon::Question) == ui::Answer::Yes) {
+    serial_->setChecked(false);
+    ExcluiItem(reference);
+  }
+  reference_->clear();
+  reference_->setFocus();
+}
+
+void TEntradaNFCadFrm::Resumo() {
+  const NoteTotals totals = items_.totals();
+  auto set = [this](const QString& column, const Decimal& value) { decimalEntry(column)->setValue(value); };
+  if (totals.icmsRate) set("ALIQUOTA_ICMS", *totals.icmsRate);
+  if (totals.ipiRate) set("ALIQUOTA_IPI", *totals.ipiRate);
+  set("BASE_ICMS", totals.icmsBase);
+  set("VALOR_ICMS", totals.icmsTax);
+  set("BASE_IPI", totals.ipiBase);
+  set("VALOR_IPI", totals.ipiTax);
+  set("VALOR_TOTALPRODUTO", totals.products);
+  set("VALOR_TOTALNF", noteTotal(totals, {decimalEntry("VALOR_FRETE")->value(), decimalEntry("VALOR_SEGURO")->value(),
+                                          decimalEntry("OUTRAS_DESPESAS")->value(), Decimal()}));
+  paintAmountCaptions();
+}
+
+void TEntradaNFCadFrm::showRows() {
+  const bool was = quiet_;
+  quiet_ = true;
+  itemList_->clear();
+  for (const IncomingItem& row : items_.rows()) {
+    auto* item = new QTreeWidgetItem(QStringList{row.reference} + itemTexts(row));
+    for (int c = 5; c <= 11; ++c) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    itemList_->addTopLevelItem(item);
+  }
+  for (int c = 0; c < 12; ++c) itemList_->resizeColumnToContents(c);
+  itemList_->setCurrentItem(nullptr);
+  quiet_ = was;
+}
+
+void TEntradaNFCadFrm::selectRow(int row) {
+  if (QTreeWidgetItem* item = itemList_->topLevelItem(row)) itemList_->setCurrentItem(item);
+}
+
+int TEntradaNFCadFrm::selectedRow() const {
+  QTreeWidgetItem* current = itemList_->currentItem();
+  return current && current->isSelected() ? itemList_->indexOfTopLevelItem(current) : -1;
+}
+
+// ---------------------------------------------------------------------- keys
+
+bool TEntradaNFCadFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return RegistrationWindow::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  const bool enter = isEnter(key), escape = key->key() == Qt::Key_Escape;
+  auto next = [](QWidget* w) {
+    w->setFocus();
+    return true;
+  };
+  if (watched == reference_) {
+    if (onSerialPage()) {
+      if (enter) return next(customerDays_);
+      if (escape) {
+        if (!items_.isEmpty()) {
+          const int row = currentRow();
+          const int count = items_.countOf(items_.rows()[row].product);
+          if (count < serialLimit(items_.rows()[row]))
+            ui::prompt().message(kAttention, serialFewerMessage(count), ui::Icon::Warning);
+        }
+        backToProducts();
+        return true;
+      }
+      return false;
+    }
+    if (enter) {
+      referenceEnter();
+      return true;
+    }
+  } else if (watched == name_) {
+    if (enter) {
+      nameEnter();
+      return true;
+    }
+    if (key->key() == Qt::Key_Down && products_->isVisible()) return next(productGrid_);
+  } else if (watched == productGrid_) {
+    if (enter) {
+      pickProduct(productGrid_->currentIndex().isValid() ? productGrid_->currentIndex().row() : 0);
+      return true;
+    }
+    if (escape) {
+      hideProducts();
+      name_->clear();
+      return next(name_);
+    }
+  } else if (watched == quantity_) {
+    if (enter) {
+      if (items_.find(reference_->text()) >= 0) {
+        enterOnAdd();
+        return true;
+      }
+      return next(price_);
+    }
+    if (escape) return next(name_);
+  } else if (watched == price_ || watched == discount_ || watched == icms_ || watched == ipi_) {
+    QWidget* order[] = {quantity_, price_, discount_, icms_, ipi_, ipiValue_};
+    const auto at = std::find(std::begin(order), std::end(order), watched) - std::begin(order);
+    if (enter) return next(order[at + 1]);
+    if (escape) return next(order[at - 1]);
+  } else if (watched == ipiValue_) {
+    if (enter) {
+      enterOnAdd();
+      return true;
+    }
+    if (escape) return next(ipi_);
+  } else if (watched == itemList_) {
+    if (key->key() == Qt::Key_Delete && mainDataset()->isEditing()) {
+      const int row = itemList_->indexOfTopLevelItem(itemList_->currentItem());
+      if (row >= 0) askRemove(row);
+      return true;
+    }
+  } else if (watched == customerDays_ || watched == supplierDays_) {
+    if (enter) return next(watched == customerDays_ ? supplierDays_ : supplierDate_);
+    if (escape) return next(watched == customerDays_ ? static_cast<QWidget*>(reference_) : customerDays_);
+  } else if (watched == supplierDate_) {
+    if (enter) {
+      commitUnit();
+      return true;
+    }
+    if (escape) return next(supplierDays_);
+  }
+  return RegistrationWindow::eventFilter(watched, event);
+}
+
+}  // namespace vexo::fiscal

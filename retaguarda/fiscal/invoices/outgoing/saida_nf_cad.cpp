@@ -1,0 +1,1675 @@
+#include "retaguarda/fiscal/invoices/outgoing/saida_nf_cad.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+#include "retaguarda/core/child_catalog.h"
+#include "retaguarda/fiscal/invoices/outgoing/nf_print.h"
+#include "retaguarda/fiscal/invoices/outgoing/saida_nf_fields.h"
+#include "retaguarda/fiscal/invoices/outgoing/saida_nf_store.h"
+#include "shared/app/focus_colour.h"
+#include "shared/config/config_file.h"
+#include "shared/data/dataset_model.h"
+#include "shared/search/select_frm.h"
+#include "shared/text/format.h"
+#include "shared/ui/prompt.h"
+#include "shared/util/clock.h"
+
+namespace vexo::fiscal {
+namespace {
+
+using data::Command;
+using data::DatasetState;
+using retaguarda::DecimalEdit;
+using retaguarda::Field;
+using retaguarda::FieldKind;
+using retaguarda::Keys;
+using ui::Answer;
+using ui::Buttons;
+using ui::Icon;
+
+const QString kNote = QStringLiteral("Dados da Nota");
+const QString kTaxes = QStringLiteral("Cálculo do Imposto");
+const QString kCarrier = QStringLiteral("Transportadora");
+const QString kAdditional = QStringLiteral("Dados Adicionais");
+const QString kItemEntry = QStringLiteral("Dados do Produto");
+const QString kItemList = QStringLiteral("Produtos da Nota");
+const QString kCustomerBox = QStringLiteral(" Destinatário / Remetente: ");
+const QString kNoteBox = QStringLiteral(" Nota: ");
+const QString kCarrierBox = QStringLiteral(" Transportador: ");
+const QString kVolumesBox = QStringLiteral(" Volumes Transportados: ");
+
+const QStringList kStates = {"",   "AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG",
+                             "PA", "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
+const QStringList kFreight = {"", "[1] - Emitente", "[2] - Destinatário"};
+
+// The note's numbers the window keeps in its own entries: Mostrar fills
+// them, Resumo sets the totals, the save writes them.
+const QStringList kNoteNumbers = {"BASE_ICMS",        "ALIQUOTA_ICMS",     "VALOR_ICMS",      "VALOR_ISENTO_ICMS",
+                                  "BASE_ICMS_SUBST",  "VALOR_ICMS_SUBST",  "ICMS_ANTECIPADO", "OUTRAS_ICMS",
+                                  "BASE_IPI",         "ALIQUOTA_IPI",      "VALOR_IPI",       "VALOR_ISENTO_IPI",
+                                  "OUTRAS_IPI",       "VALOR_FRETE",       "VALOR_SEGURO",    "OUTRAS_DESPESAS",
+                                  "DESCONTO",         "VALOR_TOTALPRODUTO", "VALOR_TOTALNF",  "TRANSP_QNT",
+                                  "TRANSP_NRO",       "TRANSP_PESO_B",     "TRANSP_PESO_L"};
+// The note's texts from plain controls, written by the save.
+const QStringList kPlainTexts = {"NATUREZA_OP", "NOME_DESTINATARIO", "TRANSP_NOME", "FONE_DESTINATARIO"};
+const QStringList kLists = {"TRANSP_FRETE_CONTA", "TRANSP_UF_VEICULO", "TRANSP_UF", "UF_DESTINATARIO"};
+// The mandatory columns, in the check's order.
+const QStringList kMandatory = {"NOME_DESTINATARIO", "CFOP", "VALOR_TOTALNF", "VALOR_TOTALPRODUTO", "NUM_NF"};
+// Leaving one of these recomputes the totals.
+const QStringList kCharges = {"VALOR_FRETE", "VALOR_SEGURO", "OUTRAS_DESPESAS", "DESCONTO"};
+
+const QString kCustomerQuery =
+    "SELECT CODCLI, NOME, UF, ENDERECO, BAIRRO, CIDADE, CEP, CGCCPF, INSCESTRG\nFROM CADASTRO WHERE CODCLI > 0\n"
+    "ORDER BY NOME";
+const QString kCarrierQuery =
+    "SELECT NOME, CGCCPF, ENDERECO, CIDADE, UF, INSCESTRG FROM CADASTRO\nwhere CODCLI > 0 ORDER BY NOME";
+const QString kProductQuery =
+    "SELECT COD_PRODUTOS, NOME, REFERENCIA, OBS, CODIGO_NCM, S_TRIB, APR_UND, PRC_VENDA, ALIQUOTA_ICMS, "
+    "ALIQUOTA_IPI FROM PRODUTOS\nwhere COD_PRODUTOS > 0 ORDER BY NOME";
+// The item page's search; the placeholder product (key 0) is never offered.
+const QString kSearchColumns =
+    "Select Cod_Produtos, REFERENCIA, Nome, OBS, PRC_VENDA, APR_UND, Enable_Numserie, S_TRIB, CODIGO_NCM, "
+    "ALIQUOTA_ICMS, ALIQUOTA_IPI from Produtos where COD_PRODUTOS > 0 and ";
+const QString kByName = kSearchColumns + "UPPER(NOME) LIKE UPPER(:1) order by NOME";
+const QString kByReference = kSearchColumns + "UPPER(REFERENCIA) LIKE UPPER(:1)";
+const QString kAllCodes = "select * from CFOP_CODIGO Order By COD_CFOP_CODIGO";
+
+// Enter and Esc of the header fields that jump (column: Enter's target, Esc's target).
+const std::map<QString, std::pair<QString, QString>> kJumps = {
+    {"OUTRAS_ICMS", {"BASE_IPI", {}}},
+    {"OUTRAS_IPI", {"VALOR_FRETE", {}}},
+    {"BASE_IPI", {{}, "OUTRAS_ICMS"}},
+    {"VALOR_FRETE", {{}, "OUTRAS_IPI"}},
+    {"DESCONTO", {"VALOR_TOTALPRODUTO", {}}},
+    {"VALOR_TOTALPRODUTO", {{}, "DESCONTO"}},
+    {"VALOR_TOTALNF", {"TRANSP_NOME", {}}},
+    {"TRANSP_NOME", {{}, "VALOR_TOTALNF"}},
+};
+
+Field text(const QString& column, const QString& caption, const QString& box = {}, const QString& tab = {}) {
+  return {.column = column, .caption = caption, .keys = Keys::Move, .tab = tab, .box = box};
+}
+Field plain(const QString& column, const QString& caption, const QString& box = {}, const QString& tab = {}) {
+  return {.kind = FieldKind::UnboundText, .column = column, .caption = caption, .keys = Keys::Move, .tab = tab,
+          .box = box};
+}
+Field number(const QString& column, const QString& caption, const QString& box, int decimals = 3,
+             const QString& format = ",0.00") {
+  return {.kind = FieldKind::UnboundDecimal, .column = column, .caption = caption, .format = format,
+          .decimals = decimals, .minimum = Decimal(), .keys = Keys::Move, .box = box};
+}
+Field choice(const QString& column, const QString& caption, const QStringList& choices, const QString& box = {},
+             const QString& tab = {}) {
+  return {.kind = FieldKind::Choice, .column = column, .caption = caption, .choices = choices, .keys = Keys::Move,
+          .tab = tab, .box = box};
+}
+Field date(const QString& column, const QString& caption, const QString& box) {
+  return {.kind = FieldKind::Date, .column = column, .caption = caption, .format = "dd/mm/yyyy", .keys = Keys::Move,
+          .box = box};
+}
+
+retaguarda::Description note() {
+  Field first = plain("NOME_DESTINATARIO", "Nome do Cliente:", kCustomerBox, kNote);
+  first.keys = Keys::None;  // Space or a letter opens the customer picker; Esc cancels
+  Field carrier = plain("TRANSP_NOME", "Nome / Razão Social:", kCarrierBox, kCarrier);
+  carrier.keys = Keys::None;
+  Field cfop{.kind = FieldKind::Lookup,
+             .column = "CFOP",
+             .caption = "CFOP:",
+             .list = {"QryCFOP", kAllCodes, "COD_CFOP_CODIGO", "COD_CFOP_CODIGO", {"DESC_OPERACAO"}},
+             .keys = Keys::Move,
+             .box = kNoteBox};
+  Field weight = number("TRANSP_PESO_L", "Peso Líquido:", kVolumesBox, 3, ",0.000");
+  weight.keys = Keys::None;  // Enter: the additional data
+  Field control = text("NUM_FORM", "Ctrl. Form.:", kNoteBox);
+  control.keys = Keys::None;  // Enter: the item entry
+  Field totalNote = number("VALOR_TOTALNF", "Valor Total Nota:", " Totais: ");
+  Field baseIcms = number("BASE_ICMS", "Base Cálc. ICMS:", " ICMS: ");
+  baseIcms.tab = kTaxes;
+  return {
+      .className = "TSaidaNFCadFrm",
+      .caption = "Cadastro :: Saída de Nota Fiscal",
+      .dataset = "DstPedidos",
+      .selectSql = "select * from PEDIDOS\nwhere\n(COD_PEDIDOS = 0) or\n(MODELO_NF <> '2D')\norder by COD_PEDIDOS",
+      .fields =
+          {
+              first,
+              text("CNPJ_DESTINATARIO", "CNPJ/CPF:", kCustomerBox),
+              text("ENDERECO_DESTINATARIO", "Endereço:", kCustomerBox),
+              text("BAIRRO_DESTINATARIO", "Bairro:", kCustomerBox),
+              text("CEP_DESTINATARIO", "CEP:", kCustomerBox),
+              text("CIDADE_DESTINATARIO", "Município:", kCustomerBox),
+              plain("FONE_DESTINATARIO", "Fone/Fax:", kCustomerBox),
+              choice("UF_DESTINATARIO", "UF:", kStates, kCustomerBox),
+              text("IE_DESTINATARIO", "Insc. Estadual:", kCustomerBox),
+              date("VENCIMENTO", "Vencimento:", kCustomerBox),
+              plain("NATUREZA_OP", "Natureza da Operação:", kNoteBox),
+              cfop,
+              text("IE_SUBST_TRIB", "I. E. Subst. Trib.:", kNoteBox),
+              date("DATAHORA_EMISSAO", "Data Emissão:", kNoteBox),
+              date("DATAHORA_SAIDAENTRADA", "Data Saída:", kNoteBox),
+              text("NUM_NF", "Nº Nota:", kNoteBox),
+              control,
+              baseIcms,
+              number("ALIQUOTA_ICMS", "Aliquota ICMS (%):", " ICMS: "),
+              number("VALOR_ICMS", "Valor Total do ICMS:", " ICMS: "),
+              number("VALOR_ISENTO_ICMS", "Valor Isento ICMS:", " ICMS: "),
+              number("BASE_ICMS_SUBST", "Base ICMS Subst.:", " ICMS: "),
+              number("VALOR_ICMS_SUBST", "Valor ICMS Subst.:", " ICMS: "),
+              number("ICMS_ANTECIPADO", "ICMS Antecipado:", " ICMS: "),
+              number("OUTRAS_ICMS", "Valor Outros ICMS:", " ICMS: "),
+              number("BASE_IPI", "Base Cálc IPI:", " IPI: "),
+              number("ALIQUOTA_IPI", "Aliquota IPI (%):", " IPI: "),
+              number("VALOR_IPI", "Valor Total do IPI:", " IPI: "),
+              number("VALOR_ISENTO_IPI", "Valor Isento IPI:", " IPI: "),
+              number("OUTRAS_IPI", "Valor Outros IPI:", " IPI: "),
+              number("VALOR_FRETE", "Valor do Frete:", " Outros: "),
+              number("VALOR_SEGURO", "Valor Seguro:", " Outros: "),
+              number("OUTRAS_DESPESAS", "Outras despesas:", " Outros: "),
+              number("DESCONTO", "Desconto:", " Outros: "),
+              number("VALOR_TOTALPRODUTO", "Valor Total Produtos:", " Totais: "),
+              totalNote,
+              carrier,
+              choice("TRANSP_FRETE_CONTA", "Frete Por Conta:", kFreight, kCarrierBox),
+              text("TRANSP_PLACA_VEICULO", "Placa Veiculo:", kCarrierBox),
+              choice("TRANSP_UF_VEICULO", "U.F.:", kStates, kCarrierBox),
+              text("TRANSP_CNPJ_CPF", "C.N.P.J / C.P.F.:", kCarrierBox),
+              text("TRANSP_ENDER", "Endereço:", kCarrierBox),
+              text("TRANSP_MUNICIPIO", "Município:", kCarrierBox),
+              choice("TRANSP_UF", "U.F.:", kStates, kCarrierBox),
+              text("TRANSP_IE", "Inscrição Estadual:", kCarrierBox),
+              number("TRANSP_QNT", "Quantidade:", kVolumesBox, 0, "0"),
+              text("TRANSP_ESPECIE", "Espécie:", kVolumesBox),
+              text("TRANSP_MARCA", "Marca:", kVolumesBox),
+              number("TRANSP_NRO", "Número:", kVolumesBox, 0, "0"),
+              number("TRANSP_PESO_B", "Peso Bruto:", kVolumesBox, 3, ",0.000"),
+              weight,
+          },
+      .mandatoryOrder = kMandatory,
+      .log = retaguarda::MandatoryLog::None,
+      .firstFocus = "NOME_DESTINATARIO",
+      .defaults = {{"SITUACAO_NF", "N"},
+                   {"COD_CAIXA_OP_CL", 0},
+                   {"FIM_PED", 0},
+                   {"IMP_OK", 0},
+                   {"COD_VEND", 0},
+                   {"COD_FORMA_PGT", 0},
+                   {"NUM_PARCELAS", 0},
+                   {"ESPECIE", "NF"}},
+      .readableTabs = true,
+  };
+}
+
+db::Value textOrNull(const QString& text) { return text.isEmpty() ? db::Value() : db::Value(text); }
+
+QString counterText(long long n) { return QStringLiteral("%1").arg(n, 6, 10, QChar('0')); }
+
+bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+bool isLetter(const QString& typed) {
+  if (typed.size() != 1) return false;
+  const QChar c = typed[0];
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The memo keeps its lines with CR LF, as the form's printing reads them.
+QString storedMemo(const QString& shown) { return QString(shown).replace("\n", "\r\n"); }
+QString shownMemo(const QString& stored) { return QString(stored).replace("\r\n", "\n").replace('\r', '\n'); }
+
+// Copies a picked row's column into the note's, its text cut to the note
+// column's width; a null leaves the note's value as it was.
+auto pickedColumnCopier(const data::Dataset& chosen, data::Dataset& row, const std::map<QString, int>& lengths) {
+  return [&chosen, &row, &lengths](const QString& from, const QString& to) {
+    const db::Value value = chosen.field(from);
+    if (value.isNull()) return;
+    auto it = lengths.find(to);
+    row.setField(to, it == lengths.end() ? value.toString() : value.toString().left(it->second));
+  };
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ building
+
+TSaidaNFCadFrm::TSaidaNFCadFrm(retaguarda::ChildContext& context, QWidget* parent)
+    : RegistrationWindow(context, note(), parent) {
+  timer_.setSingleShot(true);
+  timer_.setInterval(100);
+  connect(&timer_, &QTimer::timeout, this, &TSaidaNFCadFrm::timerFired);
+  buildHeaderExtras();
+  buildItemPages();
+  tabs()->setCurrentIndex(0);
+  itemPages_->setCurrentIndex(0);
+  LoadDefaultIniVars();
+}
+
+// The grid of label and control rows that holds the widget.
+static QGridLayout* gridOf(QLayout* layout, QWidget* widget) {
+  if (!layout) return nullptr;
+  if (auto* grid = qobject_cast<QGridLayout*>(layout); grid && grid->indexOf(widget) >= 0) return grid;
+  for (int i = 0; i < layout->count(); ++i)
+    if (QGridLayout* inner = gridOf(layout->itemAt(i)->layout(), widget)) return inner;
+  return nullptr;
+}
+
+// Puts a button beside an edit, where the edit stood in its form.
+QToolButton* TSaidaNFCadFrm::attachButton(QLineEdit* edit, const QString& name) {
+  QGridLayout* form = gridOf(edit->parentWidget()->layout(), edit);
+  int row = 0, column = 0, rows = 0, columns = 0;
+  form->getItemPosition(form->indexOf(edit), &row, &column, &rows, &columns);
+  form->removeWidget(edit);
+  auto* line = new QWidget(edit->parentWidget());
+  auto* strip = new QHBoxLayout(line);
+  strip->setContentsMargins(0, 0, 0, 0);
+  strip->setSpacing(2);
+  edit->setParent(line);
+  strip->addWidget(edit, 1);
+  auto* button = new QToolButton(line);
+  button->setText("...");
+  button->setObjectName(name);
+  button->setFocusPolicy(Qt::NoFocus);
+  strip->addWidget(button);
+  form->addWidget(line, row, column);
+  return button;
+}
+
+void TSaidaNFCadFrm::buildHeaderExtras() {
+  connect(attachButton(customerEdit(), "BtnCliente"), &QToolButton::clicked, this, [this] { chooseCustomer(); });
+  connect(attachButton(carrierEdit(), "BtnTransp"), &QToolButton::clicked, this, [this] { chooseCarrier(); });
+
+  // "Fone/Fax:": an editable list whose edit is the pattern's plain edit.
+  QLineEdit* phone = textEntry("FONE_DESTINATARIO");
+  QGridLayout* form = gridOf(phone->parentWidget()->layout(), phone);
+  int row = 0, column = 0, rows = 0, columns = 0;
+  form->getItemPosition(form->indexOf(phone), &row, &column, &rows, &columns);
+  form->removeWidget(phone);
+  phones_ = new QComboBox(phone->parentWidget());
+  phones_->setObjectName("ComboFone");
+  phones_->setEditable(true);
+  phones_->setInsertPolicy(QComboBox::NoInsert);
+  phones_->setLineEdit(phone);
+  form->addWidget(phones_, row, column);
+
+  // "Hora Saída:": a time with its check box, below the exit date.
+  auto* noteForm = qobject_cast<QGridLayout*>(box(kNoteBox)->layout());
+  auto* timeLine = new QWidget(box(kNoteBox));
+  auto* strip = new QHBoxLayout(timeLine);
+  strip->setContentsMargins(0, 0, 0, 0);
+  exitTimeTicked_ = new QCheckBox(timeLine);
+  exitTimeTicked_->setObjectName("CheckHoraSaida");
+  exitTime_ = new QTimeEdit(timeLine);
+  exitTime_->setObjectName("DateTimePicker1");
+  exitTime_->setDisplayFormat("HH:mm:ss");
+  strip->addWidget(exitTimeTicked_);
+  strip->addWidget(exitTime_, 1);
+  exitTimeLabel_ = new QLabel("Hora Saída:", box(kNoteBox));
+  const int last = noteForm->rowCount();
+  noteForm->addWidget(exitTimeLabel_, last, 0);
+  noteForm->addWidget(timeLine, last, 1);
+  connect(exitTimeTicked_, &QCheckBox::toggled, exitTime_, &QWidget::setEnabled);
+  for (QWidget* w : std::initializer_list<QWidget*>{exitTime_, exitTimeTicked_}) {
+    app::paintFocus(w);
+    w->installEventFilter(this);
+  }
+
+  // "Dados Adicionais": the memo on a page of its own.
+  auto* page = new QWidget(tabs());
+  memo_ = new QPlainTextEdit(page);
+  memo_->setObjectName("DBMemo1");
+  (new QVBoxLayout(page))->addWidget(memo_);
+  tabs()->addTab(page, kAdditional);
+  app::paintFocus(memo_);
+
+  cfopBox()->installEventFilter(this);
+  // The list refills after every full commit, and the box follows the row.
+  connect(listQuery("CFOP"), &data::Dataset::rowsReset, this, &TSaidaNFCadFrm::ensureCfopShown);
+  connect(mainDataset(), &data::Dataset::scrolled, this, &TSaidaNFCadFrm::ensureCfopShown);
+  for (const QString& column : kCharges)
+    connect(decimalEntry(column), &QLineEdit::editingFinished, this, [this] {
+      if (editing()) Resumo();
+    });
+}
+
+QWidget* TSaidaNFCadFrm::buildItemEntry() {
+  entryPage_ = new QWidget(itemPages_);
+  auto* grid = new QGridLayout(entryPage_);
+  auto addLabel = [&](const QString& caption, int row, int column) {
+    auto* label = new QLabel(caption, entryPage_);
+    itemLabels_[caption] = label;
+    grid->addWidget(label, row, column);
+  };
+  auto textEdit = [&](const QString& name, int maxLength) {
+    auto* edit = new QLineEdit(entryPage_);
+    edit->setObjectName(name);
+    edit->setMaxLength(maxLength);
+    return edit;
+  };
+  auto numberEdit = [&](const QString& name, int decimals, const QString& format) {
+    auto* edit = new DecimalEdit(decimals, format, entryPage_);
+    edit->setObjectName(name);
+    edit->setRange(Decimal(), std::nullopt);
+    return edit;
+  };
+  // The item's texts fit their columns of PEDIDOS_ITENS.
+  const std::map<QString, int>& item = columnLengths(dm().IBTransaction1(), "PEDIDOS_ITENS");
+  auto length = [&](const char* column, int fallback) {
+    auto it = item.find(column);
+    return it == item.end() ? fallback : it->second;
+  };
+  reference_ = textEdit("EditReferencia", length("REF_PRODUTOS", 30));
+  product_ = textEdit("EditProduto", length("PRODUTO", 50));
+  ncm_ = textEdit("EditCT", length("CODIGO_NCM", 15));
+  situation_ = textEdit("EditST", length("S_TRIB", 15));
+  unit_ = textEdit("EditUnidade", length("APR_UND", 6));
+  quantity_ = numberEdit("EditQuantidade", 2, "0.00");
+  price_ = numberEdit("EditValorUnitario", 3, "0.000");
+  subtotal_ = numberEdit("EditSubTotal", 2, "0.00");
+  icms_ = numberEdit("EditICMS", 2, "0.00");
+  ipi_ = numberEdit("EditIPI", 2, "0.00");
+  ipiValue_ = numberEdit("EditValorIPI", 2, "0.00");
+  addButton_ = new QPushButton("Adicionar", entryPage_);
+  addButton_->setObjectName("Button1");
+  productButton_ = new QToolButton(entryPage_);
+  productButton_->setText("...");
+  productButton_->setObjectName("BtnProduto");
+  productButton_->setFocusPolicy(Qt::NoFocus);
+
+  addLabel("Referência:", 0, 0);
+  grid->addWidget(reference_, 0, 1);
+  addLabel("Produto:", 0, 2);
+  auto* productLine = new QHBoxLayout;
+  productLine->addWidget(product_, 1);
+  productLine->addWidget(productButton_);
+  grid->addLayout(productLine, 0, 3, 1, 3);
+  addLabel("C.T.", 1, 0);
+  grid->addWidget(ncm_, 1, 1);
+  addLabel("Sit. Trib.", 1, 2);
+  grid->addWidget(situation_, 1, 3);
+  addLabel("Unidade:", 1, 4);
+  grid->addWidget(unit_, 1, 5);
+  addLabel("Quantidade:", 2, 0);
+  grid->addWidget(quantity_, 2, 1);
+  addLabel("Valor Unitário:", 2, 2);
+  grid->addWidget(price_, 2, 3);
+  addLabel("Sub-Total", 2, 4);
+  grid->addWidget(subtotal_, 2, 5);
+  addLabel("ICMS (%):", 3, 0);
+  grid->addWidget(icms_, 3, 1);
+  addLabel("IPI (%):", 3, 2);
+  grid->addWidget(ipi_, 3, 3);
+  addLabel("Valor IPI:", 3, 4);
+  grid->addWidget(ipiValue_, 3, 5);
+  grid->addWidget(addButton_, 4, 5);
+  for (int column : {1, 3, 5}) grid->setColumnStretch(column, 1);
+  grid->setRowStretch(5, 1);
+
+  for (QWidget* w : std::initializer_list<QWidget*>{reference_, product_, ncm_, situation_, unit_, quantity_, price_,
+                                                    subtotal_, icms_, ipi_, ipiValue_}) {
+    app::paintFocus(w);
+    w->installEventFilter(this);
+  }
+  connect(addButton_, &QPushButton::clicked, this, &TSaidaNFCadFrm::Button1Click);
+  connect(productButton_, &QToolButton::clicked, this, &TSaidaNFCadFrm::chooseProduct);
+  // A quantity or price whose product would not fit the note is refused
+  // before it is multiplied.
+  quantity_->setCheck([this](const Decimal& q) { return itemAmountsRefusal(q, price_->value(), {}, ipi_->value()); });
+  price_->setCheck([this](const Decimal& p) { return itemAmountsRefusal(quantity_->value(), p, {}, ipi_->value()); });
+  ipi_->setCheck([this](const Decimal& r) {
+    const QString refusal = itemAmountsRefusal(quantity_->value(), price_->value(), {}, r);
+    return refusal.isEmpty() ? taxRefusal(subtotal_->value(), r) : refusal;
+  });
+  subtotal_->setCheck([this](const Decimal& s) { return taxRefusal(s, ipi_->value()); });
+  connect(quantity_, &DecimalEdit::valueEdited, this, &TSaidaNFCadFrm::quantityOrPriceChanged);
+  connect(price_, &DecimalEdit::valueEdited, this, &TSaidaNFCadFrm::quantityOrPriceChanged);
+  connect(subtotal_, &DecimalEdit::valueEdited, this, [this] {
+    computedSubtotal_.reset();
+    subtotalOrIpiRateChanged();
+  });
+  connect(ipi_, &DecimalEdit::valueEdited, this, &TSaidaNFCadFrm::subtotalOrIpiRateChanged);
+  connect(ipiValue_, &DecimalEdit::valueEdited, this, [this] { computedIpi_.reset(); });
+  attachHandlers(true);
+  return entryPage_;
+}
+
+void TSaidaNFCadFrm::buildItemPages() {
+  itemPages_ = new QTabWidget(this);
+  itemPages_->setObjectName("PageControl2");
+  itemPages_->addTab(buildItemEntry(), kItemEntry);
+
+  auto* listPage = new QWidget(itemPages_);
+  auto* column = new QVBoxLayout(listPage);
+  cancelledBanner_ = new QLabel("Nota Fiscal Cancelada", listPage);
+  cancelledBanner_->setObjectName("Panel14");
+  cancelledBanner_->setAlignment(Qt::AlignCenter);
+  QFont big = cancelledBanner_->font();
+  big.setPointSize(big.pointSize() * 2);
+  big.setBold(true);
+  cancelledBanner_->setFont(big);
+  cancelledBanner_->setStyleSheet("color: red;");
+  cancelledBanner_->hide();
+  listView_ = new QTreeWidget(listPage);
+  listView_->setObjectName("ListView1");
+  setUpItemView(listView_);
+  listView_->installEventFilter(this);
+  connect(listView_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row) { changeRow(row); });
+  column->addWidget(cancelledBanner_);
+  column->addWidget(listView_, 1);
+  itemPages_->addTab(listPage, kItemList);
+  auto* window = static_cast<QVBoxLayout*>(QWidget::layout());
+  window->setStretchFactor(GroupBox1(), 0);
+  window->addWidget(itemPages_, 1);
+
+  // The product pop-up below the name.
+  search_ = dm().dataset("Qry1Prod");
+  if (!search_) {
+    data::DatasetOptions options;
+    options.keyField = "COD_PRODUTOS";
+    options.previewKey = false;
+    search_ = dm().makeDataset("Qry1Prod", kByName, options);
+  }
+  found_ = new QGroupBox("Produtos", this);
+  found_->setObjectName("Panel5");
+  foundGrid_ = new QTableView(found_);
+  auto* model = new data::DatasetModel(search_, {{"NOME", "Produto", ""}}, this);
+  foundGrid_->setModel(model);
+  model->follow(foundGrid_->selectionModel());
+  foundGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  foundGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  foundGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  foundGrid_->verticalHeader()->hide();
+  foundGrid_->horizontalHeader()->hide();
+  foundGrid_->horizontalHeader()->setStretchLastSection(true);
+  foundGrid_->installEventFilter(this);
+  (new QVBoxLayout(found_))->addWidget(foundGrid_);
+  connect(foundGrid_, &QTableView::doubleClicked, this, &TSaidaNFCadFrm::DBGrid1DblClick);
+  found_->resize(294, 196);
+  found_->hide();
+
+  notice_ = new QLabel("Aguarde...\nFinalizando Operação", this);
+  notice_->setObjectName("Panel16");
+  notice_->setAlignment(Qt::AlignCenter);
+  notice_->setStyleSheet("background: #ffffe1; border: 2px solid #808080; font-weight: bold; padding: 12px;");
+  notice_->hide();
+
+  connect(itemPages_, &QTabWidget::currentChanged, this, [this] { tabs()->setCurrentIndex(tabs()->currentIndex()); });
+}
+
+void TSaidaNFCadFrm::showEvent(QShowEvent* event) {
+  RegistrationWindow::showEvent(event);
+  if (maximized_) return;
+  maximized_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->showMaximized();
+  });
+}
+
+QLabel* TSaidaNFCadFrm::itemLabel(const QString& caption) const {
+  auto it = itemLabels_.find(caption);
+  return it == itemLabels_.end() ? nullptr : it->second;
+}
+
+// ------------------------------------------------------------ settings
+
+void TSaidaNFCadFrm::LoadDefaultIniVars() {
+  Config config(CreateIniFile(Program::Retaguarda));
+  nextNumber_ = counterText(config.readInteger("NOTAFISCAL", "NumNota", 1));
+  nextControl_ = counterText(config.readInteger("NOTAFISCAL", "ControleForm", 1));
+  enablePreview_ = config.readBool("NOTAFISCAL", "EnablePreview", true);
+  try {
+    layout_ = NfLayout::load();
+  } catch (const std::exception& error) {
+    showError(error);  // the defaults then
+  }
+  guarded([this] { HabilitaCampos(); });
+}
+
+void TSaidaNFCadFrm::setFormLayout(const NfLayout& layout) {
+  layout_ = layout;
+  HabilitaCampos();
+}
+
+void TSaidaNFCadFrm::advanceCounters() {
+  const long long number = nextNumber_.toLongLong() + 1, control = nextControl_.toLongLong() + 1;
+  nextNumber_ = counterText(number);
+  nextControl_ = counterText(control);
+  try {
+    Config config(CreateIniFile(Program::Retaguarda));
+    config.writeInteger("NOTAFISCAL", "NumNota", number);
+    config.writeInteger("NOTAFISCAL", "ControleForm", control);
+  } catch (const std::exception& error) {
+    showError(error);
+  }
+}
+
+// The layout's check boxes switch entry fields on and off; its maximum
+// boxes limit their lengths, never beyond what the column holds.
+void TSaidaNFCadFrm::HabilitaCampos() {
+  const std::map<QString, int> lengths = columnLengths(dm().IBTransaction1(), "PEDIDOS");
+  for (const LayoutEntry& entry : layoutEntries()) {
+    const bool on = layout_.checked(entry.checkBox.toStdString());
+    QList<QWidget*> controls;
+    QLabel* caption = label(entry.column);
+    if (entry.column == "DATAHORA_SAIDA") {
+      controls = {exitTime_, exitTimeTicked_};
+      caption = exitTimeLabel_;
+    } else if (entry.column == "DADOS_ADICIONAIS") {
+      controls = {memo_};
+    } else if (entry.column == "FONE_DESTINATARIO") {
+      controls = {phones_};
+    } else if (QWidget* w = control(entry.column)) {
+      controls = {w};
+      if (entry.column == "NOME_DESTINATARIO" || entry.column == "TRANSP_NOME") controls << w->parentWidget();
+    }
+    for (QWidget* w : controls) w->setEnabled(on);
+    if (caption) caption->setEnabled(on);
+    if (entry.lengthBox.isEmpty()) continue;
+    int length = layout_.value(entry.lengthBox.toStdString());
+    if (auto it = lengths.find(entry.column); it != lengths.end()) length = std::min(length, it->second);
+    if (auto* edit = textEntry(entry.column)) edit->setMaxLength(std::max(length, 1));
+    if (auto* number = decimalEntry(entry.column)) number->setMaxLength(std::max(length, 1));
+  }
+}
+
+// ------------------------------------------------------------ arrangement
+
+bool TSaidaNFCadFrm::editing() const { return mainDataset()->isEditing(); }
+
+bool TSaidaNFCadFrm::onPlaceholderRow() const {
+  return mainDataset()->isEmpty() || mainDataset()->keyValue().toInt64() == 0;
+}
+
+Decimal TSaidaNFCadFrm::entry(const QString& column) const { return decimalEntry(column)->value(); }
+void TSaidaNFCadFrm::setEntry(const QString& column, const Decimal& value) { decimalEntry(column)->setValue(value); }
+
+void TSaidaNFCadFrm::Abilita() { arrange(); }
+
+void TSaidaNFCadFrm::applyButtons() {
+  if (mainDataset()->state() != DatasetState::Browse) return;
+  if (onPlaceholderRow())
+    dm().HandleBtn({.New = true, .Consulta = true, .Gerar = true, .Limpar = true, .Atualizar = true, .Linha = true});
+}
+
+void TSaidaNFCadFrm::arrangeExtra(DatasetState state) {
+  const bool edits = state == DatasetState::Edit || state == DatasetState::Insert;
+  entryPage_->setEnabled(edits);
+  addButton_->setEnabled(edits);
+  if (!edits) {
+    LimparCampos(0);
+    for (const QString& column : kMandatory) restoreLabel(column);
+    for (auto& [caption, label] : itemLabels_) retaguarda::ChildContext::CamposPreenchidos(label);
+    hideProducts();
+    applyButtons();
+  }
+  exitTime_->setEnabled(exitTimeTicked_->isChecked() && exitTimeTicked_->isEnabled());
+  cancelledBanner_->setVisible(cancelled_);
+}
+
+data::DatasetList TSaidaNFCadFrm::windowDatasets() const {
+  data::DatasetList out = RegistrationWindow::windowDatasets();
+  out.removeAll(search_);
+  return out;
+}
+
+void TSaidaNFCadFrm::FormActivate() {
+  guarded([this] {
+    dm().OpenIBArray(windowDatasets());
+    dm().DefSenderDtsStateChange(mainDataset());
+    if (mainDataset()->state() != DatasetState::Browse) return;
+    if (!shownOnce_) {
+      shownOnce_ = true;
+      mainDataset()->first();
+      Mostrar(mainDataset()->keyValue().toInt64());
+    }
+    Abilita();
+  });
+}
+
+void TSaidaNFCadFrm::closeEvent(QCloseEvent* event) {
+  RegistrationWindow::closeEvent(event);
+  if (event->isAccepted()) showNotice(false);
+}
+
+void TSaidaNFCadFrm::showNotice(bool on, const QString& text) {
+  if (!on) {
+    notice_->hide();
+    return;
+  }
+  notice_->setText(text);
+  notice_->adjustSize();
+  notice_->move((width() - notice_->width()) / 2, (height() - notice_->height()) / 2);
+  notice_->raise();
+  notice_->show();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TSaidaNFCadFrm::setQuietly(QLineEdit* edit, const QString& text) {
+  const bool was = quiet_;
+  quiet_ = true;
+  edit->setText(text);
+  quiet_ = was;
+}
+
+void TSaidaNFCadFrm::LimparCampos(int mode) {
+  const bool was = quiet_;
+  quiet_ = true;
+  for (QLineEdit* edit : {reference_, product_, ncm_, situation_, unit_}) edit->clear();
+  for (DecimalEdit* edit : {quantity_, price_, subtotal_, icms_, ipi_, ipiValue_}) edit->setValue(Decimal());
+  quiet_ = was;
+  computedSubtotal_.reset();
+  computedIpi_.reset();
+  selectedProduct_ = 0;
+  productObservation_.clear();
+  if (mode != 1) return;
+  for (const QString& column : kLists) list(column)->setCurrentIndex(0);
+  phones_->clear();
+  phones_->setEditText({});
+  for (const QString& column : {"NATUREZA_OP", "NOME_DESTINATARIO", "TRANSP_NOME"}) textEntry(column)->clear();
+  items_.clear();
+  showItems(listView_, items_);
+}
+
+// ----------------------------------------------------------------- showing
+
+void TSaidaNFCadFrm::showNoteValues() {
+  data::Dataset* row = mainDataset();
+  for (const QString& column : kNoteNumbers) {
+    const db::Value value = row->field(column);
+    setEntry(column, value.isNull() ? Decimal() : value.toDecimal());
+  }
+  for (const QString& column : {"NATUREZA_OP", "NOME_DESTINATARIO", "TRANSP_NOME"})
+    textEntry(column)->setText(row->field(column).toString());
+  for (const QString& column : kLists) {
+    const db::Value value = row->field(column);
+    if (!value.isNull()) list(column)->setCurrentIndex(list(column)->findText(value.toString()));
+  }
+  CarregaContatos(row->field("COD_CLI_DESTINATARIO").toInt64());
+  const QString phone = row->field("FONE_DESTINATARIO").toString();
+  if (!row->field("FONE_DESTINATARIO").isNull()) {
+    int at = phones_->findText(phone);
+    if (at < 0) {
+      phones_->addItem(phone);
+      at = phones_->count() - 1;
+    }
+    phones_->setCurrentIndex(at);
+  }
+  const db::Value exit = row->field("DATAHORA_SAIDA");
+  exitTimeTicked_->setChecked(!exit.isNull());
+  if (!exit.isNull()) exitTime_->setTime(exit.toDateTime().time());
+  memo_->setPlainText(shownMemo(row->field("DADOS_ADICIONAIS").toString()));
+}
+
+bool TSaidaNFCadFrm::Mostrar(qint64 codPedidos) {
+  data::Dataset* row = mainDataset();
+  if (row->isEditing()) return false;
+  bool found = false;
+  guarded([&] {
+    found = row->locate("COD_PEDIDOS", codPedidos);
+    if (!found) {
+      // Stored by another window or station since the rows were read.
+      row->refresh();
+      found = row->locate("COD_PEDIDOS", codPedidos);
+    }
+    if (!found) return;
+    cancelled_ = row->field("SITUACAO_NF").toString() == "S";
+    LimparCampos(1);
+    showNoteValues();
+    items_ = NoteItemList::read(dm().IBTransaction1(), codPedidos);
+    showItems(listView_, items_);
+    // The codes of the note's own state, so that its stored code shows.
+    if (codPedidos > 0) {
+      Filtra_CFOP(row->field("UF_DESTINATARIO").toString());
+    } else {
+      listQuery("CFOP")->setSelectSql(kAllCodes);
+      listQuery("CFOP")->open();
+    }
+  });
+  dm().DefSenderDtsStateChange(row);
+  cancelledBanner_->setVisible(cancelled_);
+  applyButtons();
+  return found;
+}
+
+bool TSaidaNFCadFrm::openOnKey(retaguarda::ChildContext& context, qint64 codPedidos) {
+  QWidget* window = nullptr;
+  context.AddAChild("SaidaNotaMnu", &window);
+  auto* notes = qobject_cast<TSaidaNFCadFrm*>(window);
+  if (!notes) return false;
+  data::Dataset* row = notes->mainDataset();
+  if (!row->isActive()) notes->FormActivate();
+  if (row->isEditing()) {
+    if (ui::prompt().ask("Atenção",
+                         "Deseja Sair Sem Salvar?\n\nAtenção:\nAs informações que ainda não foram salvas serão "
+                         "perdidas...",
+                         Buttons::YesNo, Answer::No, Icon::Question) != Answer::Yes)
+      return false;
+    if (!notes->dm().EditCancel(row)) return false;
+    notes->Abilita();
+  }
+  const auto model = notes->dm().IBTransaction1().scalar(
+      "select MODELO_NF from PEDIDOS where COD_PEDIDOS = :K and COD_PEDIDOS > 0", {{"K", codPedidos}});
+  if (model.isNull() || model.toString() == "2D") return false;
+  const bool shown = notes->Mostrar(codPedidos);
+  notes->Abilita();
+  return shown;
+}
+
+// ---------------------------------------------------------------- commands
+
+void TSaidaNFCadFrm::New() {
+  if (mainDataset()->state() != DatasetState::Browse) return;
+  RegistrationWindow::New();
+  if (mainDataset()->state() != DatasetState::Insert) return;
+  guarded([this] {
+    const QDateTime now = clock().now();
+    for (const char* column : {"DATAHORA_EMISSAO", "DATAHORA_SAIDAENTRADA", "DATAHORA_SAIDA"})
+      mainDataset()->setField(column, now);
+    mainDataset()->setField("NUM_NF", nextNumber_);
+    mainDataset()->setField("NUM_FORM", nextControl_);
+    exitTimeTicked_->setChecked(true);
+    exitTime_->setTime(now.time());
+    cancelled_ = false;
+    memo_->clear();
+    LimparCampos(1);
+    for (const QString& column : kNoteNumbers) setEntry(column, Decimal());
+    listQuery("CFOP")->setSelectSql(kAllCodes);
+    listQuery("CFOP")->open();
+    tabs()->setCurrentIndex(0);
+    itemPages_->setCurrentIndex(0);
+    Abilita();
+  });
+}
+
+bool TSaidaNFCadFrm::canEditCancel() {
+  if (mainDataset()->state() != DatasetState::Browse || !onPlaceholderRow()) return true;
+  ui::prompt().message("Atenção", "Nenhuma Nota Fiscal selecionada.\nAbra uma nota pela listagem ou insira uma nova.",
+                       Icon::Information);
+  return false;
+}
+
+void TSaidaNFCadFrm::EditCancel() {
+  const DatasetState before = mainDataset()->state();
+  const qint64 key = mainDataset()->keyValue().toInt64();
+  RegistrationWindow::EditCancel();
+  const DatasetState after = mainDataset()->state();
+  if (before == DatasetState::Browse && after == DatasetState::Edit) {
+    LimparCampos(0);
+    showNoteValues();  // the lists and the phone as the row holds them
+    return;
+  }
+  if (before == DatasetState::Insert && after == DatasetState::Browse) {
+    Mostrar(mainDataset()->keyValue().toInt64());
+  } else if (before == DatasetState::Edit && after == DatasetState::Browse) {
+    Mostrar(key);  // the stored note again, its items included
+  }
+  Abilita();
+}
+
+void TSaidaNFCadFrm::Save() {
+  guarded([this] {
+    updateRecord();
+    if (items_.empty()) {
+      ui::prompt().message("Atenção!", "A Nota Fiscal deve ter pelo menos um item cadastrado.", Icon::Information);
+      return;
+    }
+    if (!editing() || !entriesReadable()) return;
+    showNotice(true, "Aguarde...\nFinalizando Operação");
+    SalvaCampos();
+    showNotice(false);
+  });
+}
+
+void TSaidaNFCadFrm::writeNoteValues() {
+  data::Dataset* row = mainDataset();
+  row->setField("MODELO_NF", "1A");
+  row->setField("EMITENTE_NF", "P");
+  if (exitTimeTicked_->isChecked()) {
+    const QDate day = row->field("DATAHORA_SAIDAENTRADA").toDateTime().date();
+    if (day.isValid()) row->setField("DATAHORA_SAIDA", QDateTime(day, exitTime_->time()));
+  }
+  const std::map<QString, int> lengths = columnLengths(dm().IBTransaction1(), "PEDIDOS");
+  auto fit = [&](const QString& column, const QString& text) {
+    auto it = lengths.find(column);
+    return it == lengths.end() ? text : text.left(it->second);
+  };
+  for (const QString& column : kPlainTexts) row->setField(column, textOrNull(fit(column, textEntry(column)->text())));
+  for (const QString& column : kLists) row->setField(column, textOrNull(list(column)->currentText()));
+  for (const QString& column : kNoteNumbers) {
+    const db::Value stored = row->field(column);
+    const Decimal shown = entry(column);
+    if (stored.isNull() ? !shown.isZero() || row->state() == DatasetState::Insert : stored.toDecimal() != shown)
+      row->setField(column, shown);
+  }
+}
+
+bool TSaidaNFCadFrm::CamposPreenchidos() {
+  for (const QString& column : kMandatory) restoreLabel(column);
+  bool complete = true;
+  for (const QString& column : kMandatory) {
+    if (!mainDataset()->field(column).isNull()) continue;
+    markMissing(column);
+    complete = false;
+  }
+  return complete;
+}
+
+namespace {
+
+// The header's totals summed again from the note's stored items and its
+// stored charges.
+void storeTotalsOfStoredItems(db::Transaction& t, qint64 key) {
+  const NoteTotals totals = sumItems(NoteItemList::read(t, key).taxes(), UnreadableRate::CountsAsZero);
+  const auto charges = t.selectOne(
+      "select coalesce(VALOR_FRETE, 0), coalesce(VALOR_SEGURO, 0), coalesce(OUTRAS_DESPESAS, 0), "
+      "coalesce(DESCONTO, 0) from PEDIDOS where COD_PEDIDOS = :K",
+      {{"K", key}});
+  if (!charges) return;
+  const NoteCharges c{(*charges)[0].toDecimal(), (*charges)[1].toDecimal(), (*charges)[2].toDecimal(),
+                      (*charges)[3].toDecimal()};
+  db::Params values{{"BASE_ICMS", totals.icmsBase}, {"VALOR_ICMS", totals.icmsTax},
+                    {"BASE_IPI", totals.ipiBase},   {"VALOR_IPI", totals.ipiTax},
+                    {"VALOR_TOTALPRODUTO", totals.products}, {"VALOR_TOTALNF", noteTotal(totals, c)}};
+  // No row with a rate leaves the note's own, as the screen's sum does.
+  if (totals.icmsRate) values.set("ALIQUOTA_ICMS", *totals.icmsRate);
+  if (totals.ipiRate) values.set("ALIQUOTA_IPI", *totals.ipiRate);
+  QStringList sets;
+  for (const auto& [column, value] : values.items()) sets << column + " = :" + column;
+  values.set("K", key);
+  t.execute("update PEDIDOS set " + sets.join(", ") + " where COD_PEDIDOS = :K", values);
+}
+
+}  // namespace
+
+bool TSaidaNFCadFrm::SalvaCampos() {
+  data::Dataset* row = mainDataset();
+  if (!row->isEditing()) return false;
+  const QString memo = storedMemo(memo_->toPlainText());
+  if (memo.size() > kAdditionalDataLength) {
+    showNotice(false);
+    ui::prompt().message("Atenção!",
+                         QStringLiteral("Os Dados Adicionais têm %1 caracteres e o campo comporta no máximo %2.\n"
+                                        "Reduza o texto e tente novamente.")
+                             .arg(memo.size())
+                             .arg(kAdditionalDataLength),
+                         Icon::Information);
+    tabs()->setCurrentIndex(tabs()->indexOf(memo_->parentWidget()));
+    memo_->setFocus();
+    return false;
+  }
+  writeNoteValues();
+  row->setField("DADOS_ADICIONAIS", textOrNull(memo));
+  if (!CamposPreenchidos()) {
+    showNotice(false);
+    ui::prompt().message("Atenção!", retaguarda::mandatoryMessage(), Icon::Information);
+    return false;
+  }
+  const bool inserting = row->state() == DatasetState::Insert;
+  // Header, items and stock in one unit; the new note's key is the one its
+  // insert returned.
+  auto work = [this, inserting](db::Transaction& t) {
+    const qint64 key = mainDataset()->keyValue().toInt64();
+    const db::Value state =
+        t.scalar("select SITUACAO_NF from PEDIDOS where COD_PEDIDOS = :K with lock", {{"K", key}});
+    if (state.toString() == "S") {
+      // A cancelled note keeps its items and took no stock; its totals
+      // follow those items, whatever the screen's list held.
+      storeTotalsOfStoredItems(t, key);
+      return;
+    }
+    // Only an active note holds stock: one in no known state has taken none.
+    const bool holdsStock = inserting || state.toString() == "N";
+    if (holdsStock && !inserting) moveNoteStock(t, key, StockMove::GiveBack);
+    items_.write(t, key);
+    if (holdsStock) moveNoteStock(t, key, StockMove::Take);
+  };
+  if (!dm().NewSave(row, work)) return false;  // the note stays in edit, as entered
+  const qint64 key = row->keyValue().toInt64();
+  advanceCounters();
+  Abilita();
+  Mostrar(key);
+  Abilita();
+  return true;
+}
+
+void TSaidaNFCadFrm::Imprimir() {
+  guarded([this] {
+    if (mainDataset()->state() == DatasetState::Inactive || onPlaceholderRow()) return;
+    // The layout as it stands now (the settings window may have changed it);
+    // refuses too many items and asks both questions; Yes to the last marks
+    // the note printed.
+    if (!printOutgoingNote(this, printedNote(), NfLayout::load(), enablePreview_)) return;
+    const qint64 key = mainDataset()->keyValue().toInt64();
+    db::Transaction& t = dm().IBTransaction1();
+    if (mainDataset()->field("IMP_OK").toInt64() == 0)
+      t.execute("update PEDIDOS set IMP_OK = 1 where COD_PEDIDOS = :K", {{"K", key}});
+    dm().commitByRule();
+  });
+}
+
+// What the window shows, as the printing reads it (unsaved values too).
+OutgoingNoteTexts TSaidaNFCadFrm::printedNote() const {
+  auto shown = [this](const QString& column) { return textEntry(column)->text(); };
+  auto amount = [this](const QString& column) { return text::formatGeneral(entry(column)); };
+  auto day = [this](const QString& column) { return text::parseDate(textEntry(column)->text()).value_or(QDate()); };
+  OutgoingNoteTexts n;
+  n.numNf = shown("NUM_NF");
+  n.naturezaOperacao = shown("NATUREZA_OP");
+  n.cfop = cfopBox()->currentText();
+  n.ieSubstTrib = shown("IE_SUBST_TRIB");
+  n.emissao = day("DATAHORA_EMISSAO");
+  n.saida = day("DATAHORA_SAIDAENTRADA");
+  n.horaSaidaChecked = exitTimeTicked_->isChecked();
+  n.horaSaida = exitTime_->time();
+  n.nome = shown("NOME_DESTINATARIO");
+  n.cnpjCpf = shown("CNPJ_DESTINATARIO");
+  n.endereco = shown("ENDERECO_DESTINATARIO");
+  n.bairro = shown("BAIRRO_DESTINATARIO");
+  n.cep = shown("CEP_DESTINATARIO");
+  n.municipio = shown("CIDADE_DESTINATARIO");
+  n.foneFax = phones_->currentText();
+  n.uf = stateList()->currentText();
+  n.inscEstadual = shown("IE_DESTINATARIO");
+  n.vencimento = day("VENCIMENTO");
+  for (const NoteItem& item : items_.rows())
+    n.items.push_back({item.reference, item.name, item.ncm, item.situation, item.unit, item.quantity, item.unitPrice,
+                       item.subtotal, item.icmsRate, item.ipiRate, item.ipiValue});
+  n.desconto = amount("DESCONTO");
+  n.baseIcms = amount("BASE_ICMS");
+  n.valorIcms = amount("VALOR_ICMS");
+  n.baseIcmsSubst = amount("BASE_ICMS_SUBST");
+  n.valorIcmsSubst = amount("VALOR_ICMS_SUBST");
+  n.valorTotalProduto = amount("VALOR_TOTALPRODUTO");
+  n.valorFrete = amount("VALOR_FRETE");
+  n.valorSeguro = amount("VALOR_SEGURO");
+  n.outrasDespesas = amount("OUTRAS_DESPESAS");
+  n.valorIpi = amount("VALOR_IPI");
+  n.valorTotalNf = amount("VALOR_TOTALNF");
+  n.transpNome = shown("TRANSP_NOME");
+  n.fretePorConta = list("TRANSP_FRETE_CONTA")->currentText();
+  n.transpPlaca = shown("TRANSP_PLACA_VEICULO");
+  n.transpPlacaUf = list("TRANSP_UF_VEICULO")->currentText();
+  n.transpCnpjCpf = shown("TRANSP_CNPJ_CPF");
+  n.transpEndereco = shown("TRANSP_ENDER");
+  n.transpMunicipio = shown("TRANSP_MUNICIPIO");
+  n.transpUf = list("TRANSP_UF")->currentText();
+  n.transpIe = shown("TRANSP_IE");
+  n.transpQuantidade = amount("TRANSP_QNT");
+  n.transpEspecie = shown("TRANSP_ESPECIE");
+  n.transpMarca = shown("TRANSP_MARCA");
+  n.transpNumero = amount("TRANSP_NRO");
+  n.transpPesoBruto = amount("TRANSP_PESO_B");
+  n.transpPesoLiquido = amount("TRANSP_PESO_L");
+  const QString memo = memo_->toPlainText();
+  if (!memo.isEmpty()) n.dadosAdicionais = memo.split('\n');
+  return n;
+}
+
+// -------------------------------------------------------------- totals
+
+void TSaidaNFCadFrm::Resumo() {
+  if (!editing()) return;  // a note shown is never changed
+  const NoteTotals totals = sumItems(items_.taxes(), UnreadableRate::CountsAsZero);
+  // The rates of the lowest row that has one; none leaves the note's own.
+  if (totals.icmsRate) setEntry("ALIQUOTA_ICMS", *totals.icmsRate);
+  if (totals.ipiRate) setEntry("ALIQUOTA_IPI", *totals.ipiRate);
+  const NoteCharges charges{entry("VALOR_FRETE"), entry("VALOR_SEGURO"), entry("OUTRAS_DESPESAS"), entry("DESCONTO")};
+  setEntry("BASE_ICMS", totals.icmsBase);
+  setEntry("VALOR_ICMS", totals.icmsTax);
+  setEntry("BASE_IPI", totals.ipiBase);
+  setEntry("VALOR_IPI", totals.ipiTax);
+  setEntry("VALOR_TOTALPRODUTO", totals.products);
+  setEntry("VALOR_TOTALNF", noteTotal(totals, charges));
+}
+
+void TSaidaNFCadFrm::Filtra_CFOP(const QString& state) {
+  const auto informant = dm().IBTransaction1().selectOne("Select * from SINTEGRA_INFO");
+  std::optional<std::string> own;
+  if (informant && !(*informant)["UF"].isNull()) own = (*informant)["UF"].toString().toStdString();
+  data::Dataset* codes = listQuery("CFOP");
+  codes->setSelectSql(QString::fromStdString(cfopStatement(InvoiceDirection::Outgoing, state.toStdString(), own)));
+  codes->open();
+  ensureCfopShown();
+}
+
+// A stored code the current list lacks is shown all the same.
+void TSaidaNFCadFrm::ensureCfopShown() {
+  if (!mainDataset()->isActive()) return;
+  const db::Value stored = mainDataset()->field("CFOP");
+  if (stored.isNull()) return;
+  QComboBox* box = cfopBox();
+  for (int i = 0; i < box->count(); ++i)
+    if (box->itemData(i).toString() == stored.toString()) {
+      box->setCurrentIndex(i);
+      return;
+    }
+  if (auto* model = qobject_cast<QStandardItemModel*>(box->model())) {
+    auto* code = new QStandardItem(stored.toString());
+    code->setData(stored.toString(), Qt::UserRole);
+    model->appendRow({code, new QStandardItem(QString())});
+    box->setCurrentIndex(box->count() - 1);
+  }
+}
+
+void TSaidaNFCadFrm::cfopLeft() {
+  if (!editing() || cfopBox()->currentIndex() < 0) return;
+  data::Dataset* codes = listQuery("CFOP");
+  if (!codes->locate("COD_CFOP_CODIGO", mainDataset()->field("CFOP"))) return;
+  const db::Value description = codes->field("DESC_OPERACAO");
+  if (!description.isNull()) natureEdit()->setText(description.toString());
+}
+
+// ----------------------------------------------------------------- pickers
+
+void TSaidaNFCadFrm::CarregaContatos(qint64 codCli) {
+  phones_->clear();
+  for (const db::Row& r : dm().IBTransaction1().select("select * from CADASTROFRM\n"
+                                                       "where ((CODTIPOFRM = 1) or (CODTIPOFRM = 2)) \n"
+                                                       "and (CODCLI = :SELECT_COD_CLI)\norder by CODTIPOFRM",
+                                                       {{"SELECT_COD_CLI", codCli}}))
+    phones_->addItem(r["VALOR"].toString());
+  phones_->setCurrentIndex(-1);
+  phones_->setEditText({});
+}
+
+void TSaidaNFCadFrm::chooseCustomer(QChar letter) {
+  if (!editing()) return;
+  search::TSelectFrm& picker = context().SelectFrm();
+  picker.setWindowTitle("Selecione o Cliente");
+  picker.setQuery(kCustomerQuery);
+  picker.setOkAction([this] { Seleciona_Cliente(); });
+  picker.SelectFirstChar = letter;
+  QString state;
+  guarded([&] {
+    picker.QrySelect()->open();
+    if (picker.exec() == QDialog::Accepted && !picker.QrySelect()->isEmpty())
+      state = picker.QrySelect()->field("UF").toString();
+    picker.QrySelect()->close();
+    Filtra_CFOP(state);
+  });
+}
+
+void TSaidaNFCadFrm::Seleciona_Cliente() {
+  search::TSelectFrm& picker = context().SelectFrm();
+  data::Dataset* chosen = picker.QrySelect();
+  customerEdit()->clear();
+  if (!chosen->isEmpty() && !chosen->field("NOME").isNull()) {
+    data::Dataset* row = mainDataset();
+    const auto copy = pickedColumnCopier(*chosen, *row, columnLengths(dm().IBTransaction1(), "PEDIDOS"));
+    customerEdit()->setText(chosen->field("NOME").toString());
+    copy("NOME", "NOME_DESTINATARIO");
+    copy("ENDERECO", "ENDERECO_DESTINATARIO");
+    copy("BAIRRO", "BAIRRO_DESTINATARIO");
+    copy("CIDADE", "CIDADE_DESTINATARIO");
+    copy("CEP", "CEP_DESTINATARIO");
+    copy("CGCCPF", "CNPJ_DESTINATARIO");
+    copy("INSCESTRG", "IE_DESTINATARIO");
+    if (!chosen->field("UF").isNull()) {
+      copy("UF", "UF_DESTINATARIO");
+      stateList()->setCurrentIndex(stateList()->findText(chosen->field("UF").toString()));
+    }
+    if (!chosen->field("CODCLI").isNull()) {
+      row->setField("COD_CLI_DESTINATARIO", chosen->field("CODCLI"));
+      CarregaContatos(chosen->field("CODCLI").toInt64());
+      if (phones_->count() > 0) phones_->setCurrentIndex(0);  // the customer's first telephone
+    }
+  }
+  picker.accept();
+}
+
+void TSaidaNFCadFrm::chooseCarrier(QChar letter) {
+  if (!editing()) return;
+  search::TSelectFrm& picker = context().SelectFrm();
+  picker.setWindowTitle("Selecione a Transportadora");
+  picker.setQuery(kCarrierQuery);
+  picker.setOkAction([this] { Seleciona_Transp(); });
+  picker.SelectFirstChar = letter;
+  guarded([&] {
+    picker.QrySelect()->open();
+    picker.exec();
+    picker.QrySelect()->close();
+  });
+}
+
+void TSaidaNFCadFrm::Seleciona_Transp() {
+  search::TSelectFrm& picker = context().SelectFrm();
+  data::Dataset* chosen = picker.QrySelect();
+  carrierEdit()->clear();
+  if (!chosen->isEmpty() && !chosen->field("NOME").isNull()) {
+    data::Dataset* row = mainDataset();
+    const auto copy = pickedColumnCopier(*chosen, *row, columnLengths(dm().IBTransaction1(), "PEDIDOS"));
+    carrierEdit()->setText(chosen->field("NOME").toString());
+    copy("CGCCPF", "TRANSP_CNPJ_CPF");
+    copy("ENDERECO", "TRANSP_ENDER");
+    copy("CIDADE", "TRANSP_MUNICIPIO");
+    if (!chosen->field("UF").isNull()) {
+      copy("UF", "TRANSP_UF");
+      list("TRANSP_UF")->setCurrentIndex(list("TRANSP_UF")->findText(chosen->field("UF").toString()));
+    }
+    copy("INSCESTRG", "TRANSP_IE");
+  }
+  picker.accept();
+}
+
+void TSaidaNFCadFrm::chooseProduct() {
+  if (!editing()) return;
+  search::TSelectFrm& picker = context().SelectFrm();
+  picker.setWindowTitle("Selecione o Produto");
+  picker.setQuery(kProductQuery);
+  picker.setOkAction([this] { Seleciona_Produto(); });
+  guarded([&] {
+    picker.QrySelect()->open();
+    picker.exec();
+    picker.QrySelect()->close();
+  });
+}
+
+void TSaidaNFCadFrm::Seleciona_Produto() {
+  search::TSelectFrm& picker = context().SelectFrm();
+  data::Dataset* chosen = picker.QrySelect();
+  setQuietly(product_, {});
+  productObservation_.clear();
+  if (!chosen->isEmpty() && !chosen->field("NOME").isNull()) {
+    db::Row product = dm().IBTransaction1()
+                          .selectOne(kSearchColumns + "COD_PRODUTOS = :K", {{"K", chosen->field("COD_PRODUTOS")}})
+                          .value_or(db::Row());
+    if (product.size() > 0) fillFromProduct(product);
+  }
+  picker.accept();
+}
+
+// ------------------------------------------------------------ item entry
+
+void TSaidaNFCadFrm::attachHandlers(bool on) {
+  if (on) {
+    connect(product_, &QLineEdit::textChanged, this, &TSaidaNFCadFrm::nameChanged, Qt::UniqueConnection);
+    connect(reference_, &QLineEdit::textChanged, this, &TSaidaNFCadFrm::referenceChanged, Qt::UniqueConnection);
+  } else {
+    disconnect(product_, &QLineEdit::textChanged, this, &TSaidaNFCadFrm::nameChanged);
+    disconnect(reference_, &QLineEdit::textChanged, this, &TSaidaNFCadFrm::referenceChanged);
+  }
+}
+
+void TSaidaNFCadFrm::nameChanged() {
+  if (quiet_) return;
+  timer_.start();
+  if (product_->text().isEmpty()) {
+    LimparCampos(0);
+    for (const QString& column : kMandatory) restoreLabel(column);
+  }
+}
+
+void TSaidaNFCadFrm::referenceChanged() {
+  if (quiet_) return;
+  hideProducts();
+  timer_.stop();
+  // Emptying a shown product name clears the whole item (its own handling).
+  if (!product_->text().isEmpty()) product_->clear();
+  if (reference_->text().isEmpty()) LimparCampos(0);
+}
+
+void TSaidaNFCadFrm::timerFired() {
+  timer_.stop();
+  if (reference_->text().isEmpty() && product_->text().isEmpty()) {
+    hideProducts();
+    return;
+  }
+  guarded([this] { search(SearchBy::Name); });
+}
+
+void TSaidaNFCadFrm::Sql() {
+  guarded([this] { search(reference_->hasFocus() ? SearchBy::Reference : SearchBy::Name); });
+}
+
+void TSaidaNFCadFrm::search(SearchBy by) {
+  search_->close();
+  if (by == SearchBy::Name) {
+    search_->setSelectSql(kByName);
+    search_->setParam("1", "%" + product_->text() + "%");
+    search_->open();
+    const QPoint below = product_->mapTo(this, QPoint(0, product_->height()));
+    found_->move(below);
+    found_->raise();
+    found_->show();
+    foundGrid_->setColumnWidth(0, found_->width() - 24);
+    return;
+  }
+  search_->setSelectSql(kByReference);
+  search_->setParam("1", reference_->text());
+  search_->open();
+  if (!search_->isEmpty()) takeProduct(0);
+}
+
+void TSaidaNFCadFrm::hideProducts() { found_->hide(); }
+
+void TSaidaNFCadFrm::takeProduct(int row) {
+  if (row < 0 || !search_->fetchRow(row)) return;
+  search_->moveTo(row);
+  db::Row product = dm().IBTransaction1()
+                        .selectOne(kSearchColumns + "COD_PRODUTOS = :K", {{"K", search_->field("COD_PRODUTOS")}})
+                        .value_or(db::Row());
+  if (product.size() > 0) fillFromProduct(product);
+}
+
+void TSaidaNFCadFrm::fillFromProduct(const db::Row& p) {
+  const bool was = quiet_;
+  quiet_ = true;
+  productObservation_.clear();
+  auto put = [&](QLineEdit* edit, const char* column) {
+    if (!p[column].isNull()) edit->setText(p[column].toString());
+  };
+  put(reference_, "REFERENCIA");
+  put(product_, "NOME");
+  put(ncm_, "CODIGO_NCM");
+  put(situation_, "S_TRIB");
+  put(unit_, "APR_UND");
+  if (!p["PRC_VENDA"].isNull()) price_->setValue(p["PRC_VENDA"].toDecimal());
+  if (!p["ALIQUOTA_ICMS"].isNull()) icms_->setValue(p["ALIQUOTA_ICMS"].toDecimal());
+  if (!p["ALIQUOTA_IPI"].isNull()) ipi_->setValue(p["ALIQUOTA_IPI"].toDecimal());
+  if (!p["COD_PRODUTOS"].isNull()) selectedProduct_ = p["COD_PRODUTOS"].toInt64();
+  if (!p["OBS"].isNull()) productObservation_ = p["OBS"].toString();
+  quiet_ = was;
+  quantityOrPriceChanged();
+  hideProducts();
+  timer_.stop();
+  quantity_->setFocus();
+}
+
+void TSaidaNFCadFrm::DBGrid1DblClick() { takeProduct(search_->currentRow()); }
+
+void TSaidaNFCadFrm::referenceEnter() {
+  if (reference_->text().isEmpty()) {
+    product_->setFocus();
+    return;
+  }
+  if (!product_->text().isEmpty()) {
+    quantity_->setFocus();
+    return;
+  }
+  guarded([this] { search(SearchBy::Reference); });
+  if (search_->isEmpty()) {
+    ui::prompt().message("Atenção!", "\nReferência não cadastrada.", Icon::Error);
+    setQuietly(reference_, {});
+  }
+  reference_->selectAll();
+}
+
+void TSaidaNFCadFrm::productEnter() {
+  timer_.stop();
+  const QString name = product_->text();
+  if (name.isEmpty()) {
+    focusNextPrevChild(false);
+    return;
+  }
+  const bool same = search_->isActive() && !search_->isEmpty() && name == search_->field("NOME").toString();
+  if (same && !found_->isVisible()) {
+    quantity_->setFocus();
+    return;
+  }
+  guarded([this] { search(SearchBy::Name); });
+  search_->fetchMore(2);
+  if (search_->fetchedRowCount() == 1) {
+    takeProduct(0);
+  } else if (search_->fetchedRowCount() > 1) {
+    foundGrid_->setFocus();
+    foundGrid_->selectRow(0);
+  } else {
+    hideProducts();
+    ui::prompt().message("Atenção!", "Produto não Cadastrado.", Icon::Error);
+    setQuietly(product_, {});
+  }
+}
+
+void TSaidaNFCadFrm::quantityOrPriceChanged() {
+  if (quiet_) return;
+  computedSubtotal_ = itemSubtotal(quantity_->value(), price_->value());
+  subtotal_->setValue(*computedSubtotal_);
+  subtotalOrIpiRateChanged();
+}
+
+void TSaidaNFCadFrm::subtotalOrIpiRateChanged() {
+  if (quiet_) return;
+  computedIpi_ = itemIpi(computedSubtotal_.value_or(subtotal_->value()), ipi_->value());
+  ipiValue_->setValue(*computedIpi_);
+}
+
+ItemEntry TSaidaNFCadFrm::enteredItem() const {
+  return {.reference = reference_->text(),
+          .name = product_->text(),
+          .ncm = ncm_->text(),
+          .situation = situation_->text(),
+          .unit = unit_->text(),
+          .quantity = quantity_->value(),
+          .unitPrice = price_->value(),
+          .subtotal = computedSubtotal_.value_or(subtotal_->value()),
+          .icmsRate = icms_->value(),
+          .ipiRate = ipi_->value(),
+          .ipiValue = computedIpi_.value_or(ipiValue_->value()),
+          .productKey = selectedProduct_};
+}
+
+bool TSaidaNFCadFrm::CamposItensPreenchidos() {
+  const ItemEntry e = enteredItem();
+  const std::pair<QString, bool> checks[] = {{"Valor Unitário:", e.unitPrice > Decimal()},
+                                             {"Sub-Total", e.subtotal > Decimal()},
+                                             {"Referência:", selectedProduct_ != 0},
+                                             {"Produto:", selectedProduct_ != 0}};
+  bool complete = true;
+  for (const auto& [caption, filled] : checks) {
+    if (filled) {
+      retaguarda::ChildContext::CamposPreenchidos(itemLabel(caption));
+    } else {
+      retaguarda::ChildContext::CamposNaoPreenchidos(itemLabel(caption));
+      complete = false;
+    }
+  }
+  return complete;
+}
+
+void TSaidaNFCadFrm::Button1Click() {
+  if (!editing()) return;
+  const ItemEntry e = enteredItem();
+  const AmountMismatch mismatch =
+      checkTypedItem({e.quantity, e.unitPrice, Decimal(), e.subtotal, e.ipiRate, e.ipiValue}, subtotal_->decimals());
+  if (mismatch != AmountMismatch::None &&
+      ui::prompt().ask("Atenção!", mismatchQuestion(mismatch), Buttons::YesNo, Answer::Yes, Icon::None) != Answer::Yes)
+    return;
+  AdicionaItem();
+}
+
+int TSaidaNFCadFrm::LocalizaItem(const QString& reference) const { return items_.find(reference); }
+
+void TSaidaNFCadFrm::AdicionaItem() {
+  if (!editing()) return;
+  const ItemEntry e = enteredItem();
+  const int row = LocalizaItem(e.reference);
+  if (row >= 0) {
+    if (e.quantity.isZero()) {
+      ExcluiItem(e.reference);
+      return;
+    }
+    const ListedItem listed = items_.at(row).amounts();
+    if (!noteTakes(listed.quantity + e.quantity, listed.unitPrice, listed.ipiRate, e.quantity)) return;
+    items_.merge(row, e.quantity);
+    showItemsAndTotals();
+    LimparCampos(0);
+    reference_->setFocus();
+    return;
+  }
+  if (e.quantity <= Decimal()) {
+    ui::prompt().message("Atenção!", "Para adicionar um Produto, Quantidade deve ser diferente de zero",
+                         Icon::Information);
+    quantity_->setFocus();
+    return;
+  }
+  if (!CamposItensPreenchidos()) {
+    ui::prompt().message("Atenção!", retaguarda::mandatoryMessage(), Icon::Information);
+    return;
+  }
+  if (!noteTakes(e.quantity, e.unitPrice, e.ipiRate, e.quantity)) return;
+  items_.addOnTop(NoteItem::fromEntry(e));
+  if (!productObservation_.isEmpty()) addObservation(productObservation_);
+  showItemsAndTotals();
+  LimparCampos(0);
+  reference_->setFocus();
+}
+
+// The row (its whole quantity) and the note with the added quantity fit
+// their columns; otherwise says so and keeps the entry for mending.
+bool TSaidaNFCadFrm::noteTakes(const Decimal& rowQuantity, const Decimal& unitPrice, const Decimal& ipiRate,
+                               const Decimal& added) {
+  QString refusal = itemAmountsRefusal(rowQuantity, unitPrice, {}, ipiRate);
+  if (refusal.isEmpty()) {
+    const NoteTotals totals = sumItems(items_.taxes(), UnreadableRate::CountsAsZero);
+    const Decimal subtotal = itemSubtotal(added, unitPrice);
+    const Decimal charges = entry("VALOR_FRETE") + entry("VALOR_SEGURO") + entry("OUTRAS_DESPESAS");
+    refusal = noteTotalRefusal(totals.products, totals.ipiTax, charges, subtotal, itemIpi(subtotal, ipiRate));
+  }
+  if (refusal.isEmpty()) return true;
+  ui::prompt().message("Atenção!", refusal, Icon::Warning);
+  quantity_->setFocus();
+  return false;
+}
+
+// A product's observation joins the additional data once; one that would
+// not fit the column is refused, never cut.
+void TSaidaNFCadFrm::addObservation(const QString& observation) {
+  const QString memo = memo_->toPlainText();
+  if (memo.split('\n').contains(observation)) return;
+  const QString joined = memo.isEmpty() ? observation : memo + "\n" + observation;
+  if (storedMemo(joined).size() > kAdditionalDataLength) {
+    ui::prompt().message("Atenção!",
+                         QStringLiteral("A observação do produto não cabe nos Dados Adicionais (máximo de %1 "
+                                        "caracteres) e não foi acrescentada:\n%2")
+                             .arg(kAdditionalDataLength)
+                             .arg(observation),
+                         Icon::Information);
+    return;
+  }
+  memo_->setPlainText(joined);
+}
+
+void TSaidaNFCadFrm::showItemsAndTotals() {
+  showItems(listView_, items_);
+  Resumo();
+}
+
+void TSaidaNFCadFrm::ExcluiItem(const QString& reference) {
+  const int row = LocalizaItem(reference);
+  if (row < 0) return;
+  if (ui::prompt().ask("Atenção!", "Deseja Realmente excluir esse Produto  (Ref. " + reference + ") da sua Lista?",
+                       Buttons::YesNo, Answer::No, Icon::Question) != Answer::Yes)
+    return;
+  items_.takeAt(row);
+  showItemsAndTotals();
+  LimparCampos(0);
+  reference_->setFocus();
+}
+
+void TSaidaNFCadFrm::removeSelectedRow() {
+  QTreeWidgetItem* row = listView_->currentItem();
+  if (row && editing()) ExcluiItem(row->text(0));
+}
+
+void TSaidaNFCadFrm::changeRow(QTreeWidgetItem* row) {
+  if (!row || !editing()) return;
+  const int index = listView_->indexOfTopLevelItem(row);
+  const QString reference = items_.at(index).reference;
+  if (ui::prompt().ask("Atenção!", "Deseja alterar as informações deste item (Ref. " + reference + ") ?",
+                       Buttons::YesNo, Answer::No, Icon::Question) != Answer::Yes)
+    return;
+  const ItemEntry e = items_.takeAt(index).toEntry();
+  itemPages_->setCurrentIndex(0);
+  const bool was = quiet_;
+  quiet_ = true;
+  reference_->setText(e.reference);
+  product_->setText(e.name);
+  ncm_->setText(e.ncm);
+  situation_->setText(e.situation);
+  unit_->setText(e.unit);
+  quantity_->setValue(e.quantity);
+  price_->setValue(e.unitPrice);
+  subtotal_->setValue(e.subtotal);
+  icms_->setValue(e.icmsRate);
+  ipi_->setValue(e.ipiRate);
+  ipiValue_->setValue(e.ipiValue);
+  quiet_ = was;
+  computedSubtotal_ = e.subtotal;
+  computedIpi_ = e.ipiValue;
+  selectedProduct_ = e.productKey;
+  showItemsAndTotals();
+  quantity_->setFocus();
+}
+
+// -------------------------------------------------------------------- keys
+
+bool TSaidaNFCadFrm::numberKey(QObject* watched, QKeyEvent* key) {
+  const QList<QObject*> numbers = {quantity_, price_, subtotal_, icms_, ipi_};
+  if (isEnter(key)) {
+    if (watched == ipiValue_) {
+      AdicionaItem();
+    } else if (LocalizaItem(reference_->text()) >= 0) {
+      Button1Click();
+    } else {
+      focusNextPrevChild(true);
+    }
+    return true;
+  }
+  if (key->key() == Qt::Key_Escape) {
+    focusNextPrevChild(false);
+    return true;
+  }
+  return false;
+}
+
+bool TSaidaNFCadFrm::headerKey(QObject* watched, QKeyEvent* key) {
+  auto focusColumn = [this](const QString& column) {
+    QWidget* target = control(column);
+    if (!target) return;
+    for (int page = 0; page < tabs()->count(); ++page)
+      if (tabs()->widget(page)->isAncestorOf(target)) tabs()->setCurrentIndex(page);
+    target->setFocus();
+  };
+  const bool enter = isEnter(key), escape = key->key() == Qt::Key_Escape;
+  for (const auto& [column, targets] : kJumps) {
+    if (control(column) != watched) continue;
+    const QString& to = enter ? targets.first : escape ? targets.second : QString();
+    if (to.isEmpty()) break;
+    focusColumn(to);
+    return true;
+  }
+  const QString typed = key->text();
+  for (const char* column : {"NOME_DESTINATARIO", "TRANSP_NOME"}) {
+    if (control(column) != watched) continue;
+    if (typed == " " || isLetter(typed)) {
+      const QChar letter = typed == " " ? QChar() : typed[0];
+      column == QString("TRANSP_NOME") ? chooseCarrier(letter) : chooseCustomer(letter);
+      return true;
+    }
+    if (enter) {
+      focusNextPrevChild(true);
+      return true;
+    }
+    if (escape) {
+      if (column == QString("NOME_DESTINATARIO")) context().clickCommand(Command::Cancelar);
+      return column == QString("NOME_DESTINATARIO");
+    }
+    return false;
+  }
+  if (watched == control("NUM_FORM") && enter) {
+    itemPages_->setCurrentIndex(0);
+    reference_->setFocus();
+    return true;
+  }
+  if (watched == control("NUM_FORM") && escape) {
+    focusNextPrevChild(false);
+    return true;
+  }
+  if (watched == control("BASE_ICMS") && escape) {
+    itemPages_->setCurrentIndex(0);
+    product_->setFocus();
+    return true;
+  }
+  if (watched == control("TRANSP_PESO_L") && (enter || escape)) {
+    if (enter) {
+      tabs()->setCurrentIndex(tabs()->indexOf(memo_->parentWidget()));
+      memo_->setFocus();
+    } else {
+      focusNextPrevChild(false);
+    }
+    return true;
+  }
+  if ((watched == exitTime_ || watched == exitTimeTicked_) && (enter || escape)) {
+    focusNextPrevChild(enter);
+    return true;
+  }
+  return false;
+}
+
+bool TSaidaNFCadFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut && watched == cfopBox()) cfopLeft();
+  if (event->type() != QEvent::KeyPress) return RegistrationWindow::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  const bool enter = isEnter(key), escape = key->key() == Qt::Key_Escape;
+  if (!editing()) {
+    if (escape) {
+      closeWindow();
+      return true;
+    }
+    return RegistrationWindow::eventFilter(watched, event);
+  }
+  if (headerKey(watched, key)) return true;
+  if (watched == reference_) {
+    if (enter) referenceEnter();
+    else if (escape) {
+      tabs()->setCurrentIndex(0);
+      control("NUM_FORM")->setFocus();
+    } else return false;
+    return true;
+  }
+  if (watched == product_) {
+    if (enter) {
+      productEnter();
+    } else if (escape) {
+      if (found_->isVisible()) return false;
+      if (reference_->isEnabled()) {
+        reference_->setFocus();
+      } else {
+        setQuietly(product_, {});
+        hideProducts();
+      }
+    } else {
+      return false;
+    }
+    return true;
+  }
+  if (watched == foundGrid_) {
+    if (enter) {
+      takeProduct(search_->currentRow());
+    } else if (escape) {
+      product_->setFocus();
+      hideProducts();
+      product_->clear();
+    } else {
+      return false;
+    }
+    return true;
+  }
+  if (watched == ncm_ || watched == situation_ || watched == unit_) {
+    if (enter) focusNextPrevChild(true);
+    else if (escape) watched == ncm_ ? product_->setFocus() : void(focusNextPrevChild(false));
+    else return false;
+    return true;
+  }
+  if (watched == quantity_ || watched == price_ || watched == subtotal_ || watched == icms_ || watched == ipi_ ||
+      watched == ipiValue_)
+    return numberKey(watched, key);
+  if (watched == listView_ && key->key() == Qt::Key_Delete) {
+    removeSelectedRow();
+    return true;
+  }
+  return RegistrationWindow::eventFilter(watched, event);
+}
+
+// Browsing, Esc closes the window wherever the focus is.
+void TSaidaNFCadFrm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && !editing()) {
+    closeWindow();
+    return;
+  }
+  RegistrationWindow::keyPressEvent(event);
+}
+
+// ------------------------------------------------------------ registration
+
+void registerSaidaNF() {
+  retaguarda::registerChildWindow("SaidaNotaMnu",
+                                  [](retaguarda::ChildContext& c) -> QWidget* { return new TSaidaNFCadFrm(c); });
+}
+
+}  // namespace vexo::fiscal

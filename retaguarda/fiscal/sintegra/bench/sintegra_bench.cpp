@@ -1,0 +1,339 @@
+// sintegra-bench: the SINTEGRA file of a month, timed per record type.
+// Prints figures; asserts none.
+//
+//   sintegra-bench [--items N]
+//       fills a fresh station database (embedded) with a month of N items
+//       (100,000 by default) in the proportions of a busy station: 45 % on
+//       3,000 outgoing notes per 100,000, 15 % on 1,000 incoming ones, 40 %
+//       on 8,000 island coupons (and as many coupons the month before), with
+//       transport notes, a GNRE guide, 58 Z reductions of two printers and an
+//       inventory of 500 products; then writes March 2024's file with
+//       inventory and prints the time of each record type and the whole run.
+//
+//   sintegra-bench --fill PATH [--items N]
+//       makes a new station database file PATH (embedded) with that month
+//       and keeps it, for --database or for a look of one's own.
+//
+//   sintegra-bench --database PATH --month MM/YYYY --out FILE [--inventory N]
+//       [--nature 1-3] [--purpose 1-4] [--embedded]
+//       writes the file of an existing station database: PATH through the
+//       local server (HOST:PATH through another one; --embedded opens the
+//       file in this process), logging in as VEXO_FB_USER / VEXO_FB_PASSWORD
+//       (or ISC_USER / ISC_PASSWORD). The run's log goes to the standard
+//       error; the status is 0 when the file was written.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <iostream>
+#include <map>
+
+#include "db/station_database.h"
+#include "db/testing/fresh_database.h"
+#include "retaguarda/fiscal/inventory/inventory_store.h"
+#include "retaguarda/fiscal/sintegra/sintegra_run.h"
+#include "shared/db/db.h"
+#include "shared/db/error.h"
+
+namespace {
+
+using namespace vexo;
+
+struct Options {
+  int items = 100000;
+  QString database, out, fill;
+  QDate month;
+  db::Value inventory;
+  int nature = 3, purpose = 1;
+  bool embedded = false;
+};
+
+[[noreturn]] void usage(const QString& message) {
+  std::cerr << "sintegra-bench: " << message.toStdString() << "\n"
+            << "usage: sintegra-bench [--items N]\n"
+               "       sintegra-bench --database PATH --month MM/YYYY --out FILE [--inventory N] [--nature N] "
+               "[--purpose N] [--embedded]\n";
+  std::exit(2);
+}
+
+Options parse(const QStringList& args) {
+  Options o;
+  for (int i = 1; i < args.size(); ++i) {
+    const QString& a = args[i];
+    auto value = [&] {
+      if (i + 1 >= args.size()) usage(a + " needs a value");
+      return args[++i];
+    };
+    auto number = [&](int low, int high) {
+      bool ok = false;
+      const int n = value().toInt(&ok);
+      if (!ok || n < low || n > high) usage(a + QString(" takes a number from %1 to %2").arg(low).arg(high));
+      return n;
+    };
+    if (a == "--items") o.items = number(100, 10000000);
+    else if (a == "--database") o.database = value();
+    else if (a == "--fill") o.fill = value();
+    else if (a == "--out") o.out = value();
+    else if (a == "--month") {
+      o.month = QDate::fromString("01/" + value(), "dd/MM/yyyy");
+      if (!o.month.isValid()) usage("--month takes MM/YYYY");
+    } else if (a == "--inventory") o.inventory = db::Value(qint64(number(1, 2147483647)));
+    else if (a == "--nature") o.nature = number(1, 3);
+    else if (a == "--purpose") o.purpose = number(1, 4);
+    else if (a == "--embedded") o.embedded = true;
+    else usage("unknown argument " + a);
+  }
+  if (!o.database.isEmpty() && (o.out.isEmpty() || !o.month.isValid()))
+    usage("--database goes with --month and --out");
+  return o;
+}
+
+QString environment(const char* name, const char* fallback) {
+  const QString v = qEnvironmentVariable(name);
+  return v.isEmpty() ? qEnvironmentVariable(fallback) : v;
+}
+
+// ------------------------------------------------------------ the month
+
+// Runs a block of the server's own language: the month is made on the
+// server, without a round trip per row. The numbers come from this program.
+void runBlock(db::Attachment& db, const QString& body) {
+  db::Transaction t(db);
+  t.executeDdl("EXECUTE BLOCK AS\nDECLARE n INTEGER = 0;\nDECLARE j INTEGER;\nDECLARE k INTEGER;\nBEGIN\n" + body +
+               "\nEND");
+  t.commit();
+}
+
+void fill(db::Attachment& db, int items) {
+  const int outgoing = qMax(1, items * 3 / 100), incoming = qMax(1, items / 100), coupons = qMax(1, items * 8 / 100);
+  {
+    db::Transaction t(db);
+    t.execute(
+        "insert into SINTEGRA_INFO (CGC, INSC_EST, NOME_CONTRIBUINTE, MUNICIPIO, UF, FAX, LOGRADOURO, NRO, BAIRRO, "
+        "CEP, NOME_CONTATO, TELEFONE, CONTRIBUINTE_IPI, SUBSTITUTO_TRIBUTARIO, ENABLED_SINTEGRA) values "
+        "('12345678000195', '110042490114', 'POSTO VEXO LTDA', 'SAO PAULO', 'SP', '1133334444', 'AV PAULISTA', 1000, "
+        "'BELA VISTA', '01310100', 'MARIA', '1133334444', 1, 1, 1)");
+    t.execute(
+        "insert into SINTEGRA_GNRE (CNPJ_SUBST, IE_SUBST, DATAHORA_GNRE, UF_SUBST, UF_FAVORECIDA, BANCO_GNRE, "
+        "AGENCIA_GNRE, NRO_GNRE, VALOR_GNRE, DATA_VENCIMENTO, MES_ANO_REFERENCIA, NRO_CONVENIO) values "
+        "('12345678000195', '110042490114', '2024-03-15', 'SP', 'RJ', '001', '1234', 'ABC123', 45.67, "
+        "'2024-03-20', '03/2024', 'PROT 10/2003')");
+    t.commit();
+  }
+  // 500 products, P0 to P499.
+  runBlock(db,
+           "WHILE (n < 500) DO BEGIN\n"
+           "  INSERT INTO PRODUTOS (REFERENCIA, NOME, TIPO_PRODUTO, EST_ATUAL, PRC_CUSTO, PRC_VENDA, EST_MIN, "
+           "ENABLE_NUMSERIE, APR_UND, CL_FIS, S_TRIB, ALIQUOTA_ICMS, ALIQUOTA_IPI, REDUCAO_BASE_ICMS, BASE_ICMS_SUBST) "
+           "VALUES ('P' || :n, 'PRODUTO ' || :n, 0, 10, 4.5, 7, 0, 0, 'UN', '27101932', '000', "
+           "IIF(MOD(:n, 5) = 0, 25, 17), 0, 0, 0);\n"
+           "  n = n + 1;\nEND");
+  // Outgoing notes of four CFOPs and five states, 15 items at two rates.
+  runBlock(db, QString("WHILE (n < %1) DO BEGIN\n"
+                       "  INSERT INTO PEDIDOS (COD_VEND, COD_FORMA_PGT, IMP_OK, FIM_PED, COD_CAIXA_OP_CL, MODELO_NF, "
+                       "NUM_NF, SERIE_NF, CFOP, EMITENTE_NF, CNPJ_DESTINATARIO, IE_DESTINATARIO, UF_DESTINATARIO, "
+                       "DATAHORA_EMISSAO, VALOR_TOTALNF, BASE_ICMS, VALOR_ICMS, VALOR_IPI, OUTRAS_DESPESAS, "
+                       "VALOR_ISENTO_ICMS, BASE_ICMS_SUBST, ICMS_RETIDO, SITUACAO_NF) VALUES (1, 0, 1, 1, 0, '1A', "
+                       ":n + 1, '1', DECODE(MOD(:n, 4), 0, 5102, 1, 5405, 2, 6102, 6404), 'P', '11222333000181', "
+                       "IIF(MOD(:n, 7) = 0, NULL, '110042490114'), DECODE(MOD(:n, 5), 0, 'SP', 1, 'RJ', 2, 'MG', 3, "
+                       "'PR', 'SC'), DATEADD(MOD(:n, 31) DAY TO TIMESTAMP '2024-03-01 08:00:00'), 159.5, 157.5, "
+                       "25.20, 0, 2, 0, IIF(MOD(:n, 6) = 0, 100, 0), IIF(MOD(:n, 6) = 0, 18, 0), "
+                       "IIF(MOD(:n, 50) = 0, 'S', 'N')) RETURNING COD_PEDIDOS INTO :k;\n"
+                       "  j = 1;\n"
+                       "  WHILE (j <= 15) DO BEGIN\n"
+                       "    INSERT INTO PEDIDOS_ITENS (COD_PEDIDOS, NUM_ITEM, REF_PRODUTOS, PRODUTO, CL_FIS, S_TRIB, "
+                       "APR_UND, QUANTIDADE, SUBTOTAL, VALOR_DESCONTO, BASE_ICMS, VALOR_ICMS, ALIQUOTA_ICMS, "
+                       "VALOR_IPI, BASE_ICMS_SUBST, ALIQUOTA_IPI, REDUCAO_BASE_ICMS) VALUES (:k, :j, 'P' || "
+                       "MOD(:n * 15 + :j, 500), 'PRODUTO ' || MOD(:n * 15 + :j, 500), '27101932', '000', 'UN', "
+                       "1.125, 10.5, 0, 10.5, IIF(MOD(:j, 3) = 0, 1.26, 1.79), IIF(MOD(:j, 3) = 0, 12, 17), 0, 0, "
+                       "0, 0);\n"
+                       "    j = j + 1;\n  END\n"
+                       "  n = n + 1;\nEND")
+                   .arg(outgoing));
+  // Incoming notes, received the day after their emission.
+  runBlock(db, QString("WHILE (n < %1) DO BEGIN\n"
+                       "  INSERT INTO NF_ENTRADA (FISCAL, ICMS_SUBST_INT, MODELO_NF, NUM_NF, SERIE_NF, CFOP, "
+                       "EMITENTE_NF, CNPJ_FORNECEDOR, IE_FORNECEDOR, UF_FORNECEDOR, DATAHORA_EMISSAO, "
+                       "DATAHORA_RECEBIMENTO, VALOR_TOTALNF, BASE_ICMS, VALOR_ICMS, VALOR_IPI, VALOR_ISENTO_IPI, "
+                       "OUTRAS_DESPESAS, VALOR_ISENTO_ICMS, BASE_ICMS_SUBST, ICMS_RETIDO, SITUACAO_NF) VALUES (1, 0, "
+                       "'01', :n + 1, '1', 1102, 'T', '99999999000191', '110042490114', 'SP', "
+                       "DATEADD(MOD(:n, 30) DAY TO TIMESTAMP '2024-02-29 14:00:00'), "
+                       "DATEADD(MOD(:n, 30) DAY TO TIMESTAMP '2024-03-01 09:00:00'), 165, 150, 25.5, 15, 0, 0, 0, 0, "
+                       "0, 'N') RETURNING COD_NF_ENTRADA INTO :k;\n"
+                       "  j = 1;\n"
+                       "  WHILE (j <= 15) DO BEGIN\n"
+                       "    INSERT INTO NF_ENTRADA_ITENS (COD_NF_ENTRADA, NUM_ITEM, REF_PRODUTOS, PRODUTO, CL_FIS, "
+                       "S_TRIB, APR_UND, QUANTIDADE, SUBTOTAL, VALOR_IPI, VALOR_DESCONTO, BASE_ICMS, VALOR_ICMS, "
+                       "ALIQUOTA_ICMS, ALIQUOTA_IPI, REDUCAO_BASE_ICMS, BASE_ICMS_SUBST) VALUES (:k, :j, 'P' || "
+                       "MOD(:n * 7 + :j, 500), 'PRODUTO ' || MOD(:n * 7 + :j, 500), '27101932', '000', 'UN', 2, 10, "
+                       "1, 0, 10, 1.7, 17, 10, 0, 0);\n"
+                       "    j = j + 1;\n  END\n"
+                       "  n = n + 1;\nEND")
+                   .arg(incoming));
+  // Island coupons of five items, this month and the month before.
+  runBlock(db, QString("WHILE (n < %1) DO BEGIN\n"
+                       "  INSERT INTO PEDIDOS (COD_VEND, COD_FORMA_PGT, IMP_OK, FIM_PED, COD_CAIXA_OP_CL, MODELO_NF, "
+                       "DATAHORA_EMISSAO, VALOR_TOTALNF, SITUACAO_NF) VALUES (1, 0, 1, 1, 0, '2D', "
+                       "DATEADD(MOD(:n, 60) - 29 DAY TO TIMESTAMP '2024-03-01 07:00:00'), 50, '0') RETURNING "
+                       "COD_PEDIDOS INTO :k;\n"
+                       "  j = 1;\n"
+                       "  WHILE (j <= 5) DO BEGIN\n"
+                       "    INSERT INTO PEDIDOS_ITENS (COD_PEDIDOS, NUM_ITEM, REF_PRODUTOS, PRODUTO, QUANTIDADE, "
+                       "SUBTOTAL) VALUES (:k, :j, 'P' || :j, 'PRODUTO ' || :j, 1, 10);\n"
+                       "    j = j + 1;\n  END\n"
+                       "  n = n + 1;\nEND")
+                   .arg(coupons * 2));
+  // Three transport notes, two printers' Z reductions of 29 days.
+  runBlock(db,
+           "WHILE (n < 3) DO BEGIN\n"
+           "  INSERT INTO NF_ENTRADA (FISCAL, ICMS_SUBST_INT, MODELO_NF, NUM_NF, SERIE_NF, CFOP, CNPJ_FORNECEDOR, "
+           "IE_FORNECEDOR, UF_FORNECEDOR, DATAHORA_EMISSAO, DATAHORA_RECEBIMENTO, VALOR_TOTALNF, BASE_ICMS, "
+           "VALOR_ICMS, VALOR_ISENTO_ICMS, OUTRAS_DESPESAS, TRANSP_FRETE_CONTA, SITUACAO_NF) VALUES (1, 0, '08', "
+           ":n + 300, 'U', 1352, '99999999000191', '110042490114', 'SP', DATEADD(:n * 9 DAY TO TIMESTAMP "
+           "'2024-03-02 10:00:00'), DATEADD(:n * 9 DAY TO TIMESTAMP '2024-03-02 10:00:00'), 80, 80, 9.6, 0, 0, "
+           "'[1] - Emitente', 'N');\n"
+           "  n = n + 1;\nEND\n"
+           "n = 0;\n"
+           "WHILE (n < 58) DO BEGIN\n"
+           "  INSERT INTO SINTEGRA_R60 (DATA_EMISSAO, NRO_SERIE_EQP, NRO_ORDEM_EQP, MODELO_DOC, NRO_CONTADOR_INICIO, "
+           "NRO_CONTADOR_FIM, NRO_CONTADOR_Z, CONTADOR_REINICIO, VALOR_VENDA_BRUTA, VALOR_TOTAL_GERAL, CANCELAMENTO, "
+           "DESCONTO, ISSQN, SUBSTITUICAO_TRIBUTARIA, ISENTO, NAO_INCIDENCIA, ALIQUOTA01, VALOR_TPARCIAL01, "
+           "ALIQUOTA02, VALOR_TPARCIAL02) VALUES (DATEADD(:n / 2 DAY TO TIMESTAMP '2024-03-01 00:00:00'), "
+           "IIF(MOD(:n, 2) = 0, 'BE0001', 'BE0002'), IIF(MOD(:n, 2) = 0, '001', '002'), '2D', :n * 100 + 1, "
+           ":n * 100 + 99, :n + 1, 0, 1510, (:n + 1) * 1510, 10, 0, 0, 1000, 0, 0, 17, 300, 12, 200);\n"
+           "  n = n + 1;\nEND");
+  db::Transaction t(db);
+  t.execute("insert into INVENTARIO (DATAHORA) values ('2024-02-29 00:00:00')");
+  vexo::fiscal::generateItems(t, t.scalar("select max(COD_INVENTARIO) from INVENTARIO"),
+                              db::Value("2024-02-29 00:00:00"));
+  t.commit();
+}
+
+// ------------------------------------------------------------ the run
+
+// The run's own time per record type (from the end of the type before to
+// the end of its own), and the part of it spent in the database.
+struct Timing {
+  int current = 10;
+  QElapsedTimer step;
+  std::map<int, double> ms, database;
+};
+
+class TimedRows : public vexo::fiscal::RowSource {
+ public:
+  TimedRows(vexo::fiscal::RowSource& rows, Timing& timing) : rows_(rows), timing_(timing) {}
+  std::vector<db::Row> rows(const QString& sql, const db::Params& params) override {
+    QElapsedTimer clock;
+    clock.start();
+    auto out = rows_.rows(sql, params);
+    timing_.database[timing_.current] += double(clock.nsecsElapsed()) / 1e6;
+    return out;
+  }
+
+ private:
+  vexo::fiscal::RowSource& rows_;
+  Timing& timing_;
+};
+
+int writeFile(db::Attachment& db, const vexo::fiscal::SintegraOptions& options, const QString& out, bool quiet) {
+  using namespace vexo::fiscal;
+  db::TransactionOptions snapshot = db::TransactionOptions::concurrency();
+  snapshot.readOnly = true;
+  db::Transaction t(db, snapshot);
+  TransactionRows station(t);
+  Timing timing;
+  TimedRows rows(station, timing);
+  SintegraRun run(rows, options, out, [&](const QString& text, LogColour colour) {
+    if (!quiet || colour == LogColour::Red) std::cerr << text.toStdString() << "\n";
+  });
+  run.onFetch = [&](int record) { timing.current = record; };
+  run.onRecord = [&](int record, const RecordCounts&) { timing.current = record; };
+  run.onStep = [&] {
+    timing.ms[timing.current] += double(timing.step.nsecsElapsed()) / 1e6;
+    timing.step.restart();
+  };
+  QElapsedTimer whole;
+  whole.start();
+  timing.step.start();
+  const auto outcome = run.run();
+  const double total = double(whole.nsecsElapsed()) / 1e6;
+  t.commit();
+  for (const auto& [record, ms] : timing.ms)
+    std::printf("  record %2d  %9.1f ms, %9.1f ms of it reading the database\n", record, ms, timing.database[record]);
+  std::printf("  the file   %9.1f ms  (%d records, %d refused)\n", total, run.totals().written, run.totals().failed);
+  return outcome == SintegraRun::Outcome::Done ? 0 : 1;
+}
+
+int bench(const Options& o) {
+  db::testing::FreshDatabase fresh;
+  db::Attachment db = db::Attachment::connect(fresh.embedded());
+  QElapsedTimer filling;
+  filling.start();
+  fill(db, o.items);
+  std::printf("sintegra-bench: a month of %d items filled in %.1f s\n", o.items,
+              double(filling.elapsed()) / 1000.0);
+  db::Transaction t(db);
+  const db::Value inventory = t.scalar("select max(COD_INVENTARIO) from INVENTARIO");
+  t.commit();
+  QTemporaryDir dir;
+  const vexo::fiscal::SintegraOptions options{.month = QDate(2024, 3, 1), .inventory = inventory};
+  int status = 0;
+  for (const char* round : {"first run", "second run"}) {
+    std::printf("%s:\n", round);
+    status |= writeFile(db, options, dir.filePath("sintegra.txt"), true);
+  }
+  db.close();
+  return status;
+}
+
+int fillFile(const Options& o) {
+  db::ConnectionParams params;
+  params.databasePath = o.fill;
+  params.embedded = true;
+  params.user = "SYSDBA";
+  db::createStationDatabase(params);
+  db::Attachment db = db::Attachment::connect(params);
+  fill(db, o.items);
+  db.close();
+  std::printf("sintegra-bench: %s holds a month of %d items (03/2024, inventory 1)\n", qPrintable(o.fill), o.items);
+  return 0;
+}
+
+int existing(const Options& o) {
+  db::ConnectionParams params;
+  params.databasePath = o.database;
+  params.embedded = o.embedded;
+  const int colon = o.database.indexOf(':');
+  if (!o.embedded && colon > 1 && !o.database.startsWith('/')) {  // HOST:PATH
+    params.serverName = o.database.left(colon);
+    params.databasePath = o.database.mid(colon + 1);
+    params.remote = true;
+  }
+  params.user = environment("VEXO_FB_USER", "ISC_USER");
+  if (params.user.isEmpty()) params.user = "SYSDBA";
+  params.password = environment("VEXO_FB_PASSWORD", "ISC_PASSWORD");
+  db::Attachment db = db::Attachment::connect(params);
+  const int status =
+      writeFile(db, {.month = o.month, .nature = o.nature, .purpose = o.purpose, .inventory = o.inventory}, o.out,
+                false);
+  db.close();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const Options options = parse(app.arguments());
+  try {
+    const int status = !options.fill.isEmpty()       ? fillFile(options)
+                       : !options.database.isEmpty() ? existing(options)
+                                                     : bench(options);
+    db::shutdownClient();
+    return status;
+  } catch (const std::exception& e) {
+    std::cerr << "sintegra-bench: " << e.what() << "\n";
+    db::shutdownClient();
+    return 1;
+  }
+}

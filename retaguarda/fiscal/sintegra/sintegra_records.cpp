@@ -1,0 +1,832 @@
+#include "retaguarda/fiscal/sintegra/sintegra_records.h"
+
+#include <map>
+
+#include "platform/sintegra/records.h"
+#include "shared/text/format.h"
+
+namespace vexo::fiscal {
+
+QDateTime periodStart(const QDate& month) { return QDateTime(QDate(month.year(), month.month(), 1), QTime(0, 0)); }
+QDateTime periodEnd(const QDate& month) {
+  const QDate first(month.year(), month.month(), 1);
+  return QDateTime(first.addMonths(1).addDays(-1), QTime(23, 59, 59, 999));
+}
+
+namespace sintegra_text {
+
+QString text(const db::Value& v) {
+  if (v.isNull()) return {};
+  const auto& s = v.storage();
+  if (std::holds_alternative<Decimal>(s)) return text::formatGeneral(v.toDecimal());
+  if (std::holds_alternative<double>(s)) return text::formatGeneral(v.toDecimal());
+  if (std::holds_alternative<QDateTime>(s)) return text::formatDateTime(v.toDateTime(), u"c");
+  if (std::holds_alternative<QDate>(s)) return text::formatDate(v.toDate());
+  return v.toString();
+}
+
+QString amount(const db::Value& v) { return text::formatNumber(v.toDecimal().rounded(4), u"0.00"); }
+
+QString quantity(const db::Value& v) { return text::formatNumber(v.toDecimal().rounded(4), u"0.000"); }
+
+QString shortDate(const db::Value& v) { return v.isNull() ? QString() : text::formatDate(v.toDateTime().date()); }
+
+QString stateRegistration(const db::Value& v) {
+  QString digits;
+  for (QChar c : text(v))
+    if (c >= '0' && c <= '9') digits += c;
+  return digits.isEmpty() ? QStringLiteral("ISENTO") : digits;
+}
+
+QString noteNumber(const db::Value& v) { return text(v).right(7).trimmed(); }
+
+QString general(const db::Value& v) { return v.isNull() ? QString() : text::formatGeneral(v.toDecimal()); }
+
+}  // namespace sintegra_text
+
+namespace {
+
+using namespace sintegra_text;
+namespace lib = vexo::sintegra;
+
+// ------------------------------------------------------------ the tables
+
+// A column of the rows of one query, looked up by name at its first row.
+class Column {
+ public:
+  Column(const char* name) : name_(QString::fromLatin1(name)) {}
+  const db::Value& of(const db::Row& row) const {
+    static const db::Value none;
+    if (row.size() == 0) return none;  // no informant
+    if (&row.columns() != columns_) {
+      columns_ = &row.columns();
+      index_ = row.indexOf(name_);
+    }
+    return index_ < 0 ? row[name_] : row[index_];  // an unknown name throws
+  }
+
+ private:
+  QString name_;
+  mutable const std::vector<db::Column>* columns_ = nullptr;
+  mutable int index_ = -1;
+};
+
+template <class Source>
+using Format = std::function<QString(const Source&)>;
+using Conversion = QString (*)(const db::Value&);
+
+// A column of the row in one of the conversions.
+Format<db::Row> as(Conversion conversion, const char* column) {
+  return [conversion, c = Column(column)](const db::Row& row) { return conversion(c.of(row)); };
+}
+Format<db::Row> as(const char* column) { return as(text, column); }
+template <class Source = db::Row>
+Format<Source> fixed(const QString& value) {
+  return [value](const Source&) { return value; };
+}
+// A rate as the listing of a refused record shows it: times 100.
+QString hundredfold(const db::Value& v) { return text::formatGeneral(v.toDecimal() * Decimal::fromInt(100)); }
+
+// One field of a record: its caption in the listing of a refused record
+// (empty: not listed; an incoming note may have a caption of its own), the
+// builder's field it fills (none: listed only) and its text.
+template <class Campos, class Source = db::Row>
+struct Field {
+  Field(QString caption, QString Campos::*member, Format<Source> value, Format<Source> listed = {},
+        QString incomingCaption = {})
+      : caption(std::move(caption)),
+        member(member),
+        value(std::move(value)),
+        listed(std::move(listed)),
+        incomingCaption(std::move(incomingCaption)) {}
+  QString caption;
+  QString Campos::*member;
+  Format<Source> value;
+  Format<Source> listed;  // the listing's own form, where it differs
+  QString incomingCaption;
+};
+
+// The table of one record: its builder and its fields.
+template <class Campos, class Source = db::Row>
+struct Layout {
+  QString (*build)(const Campos&);
+  std::vector<Field<Campos, Source>> fields;
+};
+
+struct Built {
+  QString line;
+  QStringList listing;
+};
+
+template <class Campos, class Source>
+Built build(const Layout<Campos, Source>& layout, const Source& source, bool incoming = false) {
+  Campos campos;
+  Built out;
+  for (const auto& field : layout.fields) {
+    const QString value = field.value(source);
+    if (field.member) campos.*(field.member) = value;
+    if (field.caption.isEmpty()) continue;
+    const QString& caption = incoming && !field.incomingCaption.isEmpty() ? field.incomingCaption : field.caption;
+    out.listing << caption + (field.listed ? field.listed(source) : value);
+  }
+  out.line = layout.build(campos);
+  return out;
+}
+
+bool isIncoming(const db::Row& row) { return row["INCOMING"].toInt() == 1; }
+
+// ------------------------------------------------------------ the queries
+
+const QString kFiveModels = "('01', '1A', '03', '06', '22')";
+const QString kTwoModels = "('01', '1A')";
+const QString kTransportModels = "('07', '08', '09', '10', '11')";
+
+// The two kinds of notes of the month: outgoing (PEDIDOS) and incoming
+// (NF_ENTRADA), with the party and the date each reports under.
+struct NoteTable {
+  QString table, key, items, itemKey, party, date;
+  int incoming;
+};
+const NoteTable kNoteTables[] = {
+    {"PEDIDOS", "COD_PEDIDOS", "PEDIDOS_ITENS", "COD_PEDIDOS_ITENS", "DESTINATARIO", "DATAHORA_EMISSAO", 0},
+    {"NF_ENTRADA", "COD_NF_ENTRADA", "NF_ENTRADA_ITENS", "COD_NF_ENTRADA_ITENS", "FORNECEDOR", "DATAHORA_RECEBIMENTO",
+     1}};
+
+// The note N's columns under the names both kinds share.
+QStringList noteColumns(const NoteTable& t) {
+  return {"N." + t.key + " DOC_KEY", "N.CNPJ_" + t.party + " CNPJ", "N.IE_" + t.party + " IE",
+          "N.UF_" + t.party + " UF", "N." + t.date + " DOC_DATE", "N.MODELO_NF", "N.SERIE_NF", "N.NUM_NF", "N.CFOP",
+          "N.EMITENTE_NF", "N.VALOR_TOTALNF", "N.VALOR_IPI", "N.VALOR_ISENTO_IPI", "N.VALOR_ISENTO_ICMS",
+          "N.OUTRAS_DESPESAS", "N.BASE_ICMS_SUBST", "N.ICMS_RETIDO", "N.BRANCOS", "N.SITUACAO_NF"};
+}
+QString selectNote(const NoteTable& t) {
+  return "SELECT " + QString::number(t.incoming) + " INCOMING, " + noteColumns(t).join(", ");
+}
+QString ofTheMonth(const NoteTable& t, const QString& models) {
+  return " WHERE N." + t.date + " BETWEEN :datahora_ini AND :datahora_fim AND N.MODELO_NF IN " + models;
+}
+// One select per kind of note, joined by UNION ALL.
+QString bothKinds(const std::function<QString(const NoteTable&)>& select) {
+  return select(kNoteTables[0]) + "\nUNION ALL\n" + select(kNoteTables[1]);
+}
+
+// The items of note N. The "+ 0" keeps the engine from reading every item
+// and looking its note up: it reads the month's notes by their date and
+// their items by their note, whatever the index statistics say.
+QString itemsOf(const NoteTable& t) { return "I." + t.key + " = N." + t.key + " + 0"; }
+
+// The engine sorts whole rows at their declared widths, which costs more
+// than the reading: the queries below leave the order to sortRows, and
+// group only by narrow keys.
+
+// The notes of the models, in no order.
+QString notesOfTheMonth(const QString& models, const QString& condition = {}) {
+  return bothKinds([&](const NoteTable& t) {
+    return selectNote(t) + " FROM " + t.table + " N" + ofTheMonth(t, models) + condition;
+  });
+}
+
+// The sums of the items of each note per ICMS rate.
+QString rateGroupsOfTheMonth() {
+  return bothKinds([](const NoteTable& t) {
+    return "SELECT " + QString::number(t.incoming) + " INCOMING, I." + t.key +
+           " DOC_KEY, I.ALIQUOTA_ICMS GROUP_RATE, SUM(I.SUBTOTAL) GROUP_SUBTOTAL, SUM(COALESCE(I.VALOR_IPI, 0)) "
+           "GROUP_IPI, SUM(I.BASE_ICMS) GROUP_BASE_ICMS, SUM(I.VALOR_ICMS) GROUP_VALOR_ICMS FROM " +
+           t.table + " N JOIN " + t.items + " I ON " + itemsOf(t) + ofTheMonth(t, kFiveModels) +
+           " GROUP BY I." + t.key + ", I.ALIQUOTA_ICMS";
+  });
+}
+
+// The items of the notes, in no order.
+QString itemsOfTheNotes() {
+  return bothKinds([](const NoteTable& t) {
+    return "SELECT " + QString::number(t.incoming) + " INCOMING, N." + t.key + " DOC_KEY, I." + t.itemKey +
+           " ITEM_KEY, N.CNPJ_" + t.party + " CNPJ, N.MODELO_NF, N.SERIE_NF, N.NUM_NF, N.CFOP, N." + t.date +
+           " DOC_DATE, I.S_TRIB, I.NUM_ITEM, I.REF_PRODUTOS, I.QUANTIDADE, I.SUBTOTAL, I.VALOR_DESCONTO, "
+           "I.BASE_ICMS, I.BASE_ICMS_SUBST, I.VALOR_IPI, I.ALIQUOTA_ICMS FROM " +
+           t.table + " N JOIN " + t.items + " I ON " + itemsOf(t) + ofTheMonth(t, kFiveModels);
+  });
+}
+
+// The product code as its bytes: grouping by them spares the collation's
+// sort keys.
+const QString kCodeBytes = "CAST(I.REF_PRODUTOS AS VARCHAR(30) CHARACTER SET OCTETS)";
+
+// One description per product code: the code's first item of the month of
+// each kind of note, and the inventory's items. The ICMS rate is the
+// product's own where it is still registered; a code of the inventory
+// whose product is gone keeps the item's name (MISSING 1). SOURCE orders
+// the descriptions of one code: outgoing notes, incoming ones, inventory.
+QString productsOfTheMonth(bool withInventory) {
+  QString sql = bothKinds([](const NoteTable& t) {
+    return "SELECT I.REF_PRODUTOS, 0 MISSING, " + QString::number(t.incoming) +
+           " SOURCE, I.CL_FIS, I.PRODUTO, I.APR_UND, I.S_TRIB, I.ALIQUOTA_IPI, COALESCE(P.ALIQUOTA_ICMS, "
+           "I.ALIQUOTA_ICMS) ALIQUOTA_ICMS, I.REDUCAO_BASE_ICMS, I.BASE_ICMS_SUBST FROM (SELECT MIN(I." +
+           t.itemKey + ") FIRST_ITEM FROM " + t.table + " N JOIN " + t.items + " I ON " + itemsOf(t) +
+           ofTheMonth(t, kFiveModels) + " GROUP BY " + kCodeBytes + ") F JOIN " + t.items + " I ON I." + t.itemKey +
+           " = F.FIRST_ITEM LEFT JOIN PRODUTOS P ON P.REFERENCIA = I.REF_PRODUTOS";
+  });
+  if (withInventory)
+    sql +=
+        "\nUNION ALL\nSELECT V.COD_PRODUTOS, IIF(P.COD_PRODUTOS IS NULL, 1, 0), 2, P.CL_FIS, COALESCE(P.NOME, "
+        "V.PRODUTO), P.APR_UND, P.S_TRIB, P.ALIQUOTA_IPI, P.ALIQUOTA_ICMS, P.REDUCAO_BASE_ICMS, P.BASE_ICMS_SUBST "
+        "FROM INVENTARIO_ITENS V LEFT JOIN PRODUTOS P ON P.REFERENCIA = V.COD_PRODUTOS WHERE V.COD_INVENTARIO = "
+        ":COD_INVENTARIO";
+  return sql;
+}
+
+// ------------------------------------------------------------ in memory
+
+// A value as it sorts: NULL first, numbers by value, moments by time,
+// texts by their characters.
+struct SortKey {
+  int kind = 0;  // 0 NULL, 1 number or moment, 2 text
+  Decimal number;
+  QString text;
+  friend bool operator<(const SortKey& a, const SortKey& b) {
+    if (a.kind != b.kind) return a.kind < b.kind;
+    return a.kind == 1 ? a.number < b.number : a.kind == 2 && a.text < b.text;
+  }
+};
+SortKey sortKey(const db::Value& v) {
+  const auto& s = v.storage();
+  if (v.isNull()) return {};
+  if (std::holds_alternative<QDateTime>(s)) return {1, Decimal::fromInt(v.toDateTime().toMSecsSinceEpoch()), {}};
+  if (std::holds_alternative<std::int64_t>(s) || std::holds_alternative<Decimal>(s) ||
+      std::holds_alternative<double>(s))
+    return {1, v.toDecimal(), {}};
+  return {2, {}, v.toString()};
+}
+
+// Sorts the rows by the columns, each ascending; rows alike keep their order.
+void sortRows(std::vector<db::Row>& rows, const std::vector<const char*>& columns) {
+  if (rows.empty()) return;
+  std::vector<int> at;
+  for (const char* column : columns) at.push_back(rows.front().indexOf(column));
+  std::vector<std::pair<std::vector<SortKey>, std::size_t>> keys(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (int i : at) keys[r].first.push_back(sortKey(rows[r][i]));
+    keys[r].second = r;
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<db::Row> out;
+  out.reserve(rows.size());
+  for (const auto& key : keys) out.push_back(std::move(rows[key.second]));
+  rows = std::move(out);
+}
+
+// The rows of record 50: each note with each of its rate groups (a note
+// without items with none), numbered within the note from the lowest rate,
+// with what the note's items carry in all.
+std::vector<db::Row> withRateGroups(const std::vector<db::Row>& notes, std::vector<db::Row> groups) {
+  std::vector<db::Row> out;
+  if (notes.empty()) return out;
+  sortRows(groups, {"INCOMING", "DOC_KEY", "GROUP_RATE"});
+  std::map<std::pair<qint64, qint64>, std::pair<std::size_t, std::size_t>> ofNote;  // first group, count
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    auto& range = ofNote.try_emplace({groups[i]["INCOMING"].toInt64(), groups[i]["DOC_KEY"].toInt64()}, i, 0)
+                      .first->second;
+    ++range.second;
+  }
+  const QStringList added{"GROUP_RATE", "GROUP_SUBTOTAL", "GROUP_IPI", "GROUP_BASE_ICMS", "GROUP_VALOR_ICMS"};
+  auto columns = std::make_shared<std::vector<db::Column>>(notes.front().columns());
+  for (const QString& name : added + QStringList{"GROUP_NO", "ITEMS_TOTAL"}) columns->push_back({.name = name});
+  for (const db::Row& note : notes) {
+    const auto found = ofNote.find({note["INCOMING"].toInt64(), note["DOC_KEY"].toInt64()});
+    const auto [first, count] = found == ofNote.end() ? std::pair<std::size_t, std::size_t>{0, 0} : found->second;
+    Decimal carried;
+    for (std::size_t g = first; g < first + count; ++g)
+      carried += groups[g]["GROUP_SUBTOTAL"].toDecimal() + groups[g]["GROUP_IPI"].toDecimal();
+    for (std::size_t g = first; g < first + std::max<std::size_t>(count, 1); ++g) {
+      std::vector<db::Value> values = note.values();
+      for (const QString& name : added) values.push_back(count ? groups[g][name] : db::Value());
+      values.push_back(qint64(g - first + 1));
+      values.push_back(carried);
+      out.emplace_back(columns, std::move(values));
+    }
+  }
+  return out;
+}
+
+// ------------------------------------------------------------ the records
+
+const Format<db::Row> kDocKey = as("DOC_KEY");
+
+// The fields the records 50, 51 and 53 of a note share, up to its number.
+template <class Campos>
+std::vector<Field<Campos>> partyFields(const QString& dateCaption, const QString& incomingDateCaption) {
+  return {{"    Cod_Pedidos: ", nullptr, kDocKey, nullptr, "    Cod_NF_Entrada: "},
+          {"    CNPJ: ", &Campos::cnpj, as("CNPJ")},
+          {"    IE: ", &Campos::inscEstadual, as(stateRegistration, "IE")},
+          {dateCaption, &Campos::data, as(shortDate, "DOC_DATE"), nullptr, incomingDateCaption},
+          {"    UF: ", &Campos::uf, as("UF")}};
+}
+template <class Campos>
+std::vector<Field<Campos>> joined(std::vector<Field<Campos>> head, const std::vector<Field<Campos>>& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+// Record 50 of one rate group. The groups of a note add up to the note: the
+// first also carries what no item holds (freight, insurance, other charges,
+// the IPI outside the items) and the note's exempt and other amounts. A
+// cancelled note keeps its identity with zeros.
+bool isCancelledNote(const db::Row& r) { return r["SITUACAO_NF"].toString().trimmed().toUpper() == "S"; }
+bool isFirstGroup(const db::Row& r) { return r["GROUP_NO"].toInt() == 1; }
+// An amount of the note's record: zero on a cancelled note.
+Format<db::Row> noteAmount(Decimal (*value)(const db::Row&)) {
+  return [value](const db::Row& r) { return amount(isCancelledNote(r) ? db::Value() : db::Value(value(r))); };
+}
+Format<db::Row> noteAmount(const char* column) {
+  return [c = Column(column)](const db::Row& r) { return amount(isCancelledNote(r) ? db::Value() : c.of(r)); };
+}
+Decimal groupTotal(const db::Row& r) {
+  Decimal total = r["GROUP_SUBTOTAL"].toDecimal() + r["GROUP_IPI"].toDecimal();
+  if (isFirstGroup(r)) total += r["VALOR_TOTALNF"].toDecimal() - r["ITEMS_TOTAL"].toDecimal();
+  return total;
+}
+Decimal exemptOfNote(const db::Row& r) { return isFirstGroup(r) ? r["VALOR_ISENTO_ICMS"].toDecimal() : Decimal(); }
+Decimal othersOfNote(const db::Row& r) { return isFirstGroup(r) ? r["OUTRAS_DESPESAS"].toDecimal() : Decimal(); }
+
+Layout<lib::Registro50Campos> record50() {
+  using C = lib::Registro50Campos;
+  return {lib::Registro50,
+          joined<C>(partyFields<C>("    Emissao: ", "    Recebimento: "),
+                    {{"    Modelo: ", &C::modelo, as("MODELO_NF")},
+                     {"    Serie: ", &C::serie, as("SERIE_NF")},
+                     {"    Nro: ", &C::numero, as(noteNumber, "NUM_NF")},
+                     {"    CFOP: ", &C::cfop, as("CFOP")},
+                     {"    Emitente: ", &C::emitente, as("EMITENTE_NF")},
+                     {"    Valor_Total: ", &C::valorTotal, noteAmount(groupTotal)},
+                     {"    Base ICMS: ", &C::baseIcms, noteAmount("GROUP_BASE_ICMS")},
+                     {"    Valor ICMS: ", &C::valorIcms, noteAmount("GROUP_VALOR_ICMS")},
+                     {"    Isenta: ", &C::isenta, noteAmount(exemptOfNote)},
+                     {"    Outras: ", &C::outras, noteAmount(othersOfNote)},
+                     {"    Aliquota: ", &C::aliquota, noteAmount("GROUP_RATE"),
+                      [](const db::Row& r) { return hundredfold(isCancelledNote(r) ? db::Value() : r["GROUP_RATE"]); }},
+                     {"    Situacao: ", &C::situacao, as("SITUACAO_NF")}})};
+}
+
+Layout<lib::Registro51Campos> record51() {
+  using C = lib::Registro51Campos;
+  return {lib::Registro51, joined<C>(partyFields<C>("    Emissao: ", {}),
+                                     {{"    Serie: ", &C::serie, as("SERIE_NF")},
+                                      {"    Nro: ", &C::numero, as(noteNumber, "NUM_NF")},
+                                      {"    CFOP: ", &C::cfop, as("CFOP")},
+                                      {"    Valor Total: ", &C::valorTotal, as(amount, "VALOR_TOTALNF")},
+                                      {"    Valor IPI: ", &C::valorIpi, as(amount, "VALOR_IPI")},
+                                      {"    Isenta IPI: ", &C::isentaIpi, as(amount, "VALOR_ISENTO_IPI")},
+                                      {"    Outras IPI: ", &C::outrasIpi, as(amount, "OUTRAS_DESPESAS")},
+                                      {"    Brancos: ", &C::brancos, as("BRANCOS")},
+                                      {"    Situacao:  ", &C::situacao, as("SITUACAO_NF")}})};
+}
+
+Layout<lib::Registro53Campos> record53() {
+  using C = lib::Registro53Campos;
+  return {lib::Registro53,
+          joined<C>(partyFields<C>("    Emissao: ", {}),
+                    {{"    Modelo: ", &C::modelo, as("MODELO_NF")},
+                     {"    Serie: ", &C::serie, as("SERIE_NF")},
+                     {"    Nro: ", &C::numero, as(noteNumber, "NUM_NF")},
+                     {"    CFOP: ", &C::cfop, as("CFOP")},
+                     {"    Emitente: ", &C::emitente, as("EMITENTE_NF")},
+                     {"    Base ICMS: ", &C::baseIcmsSt, as(amount, "BASE_ICMS_SUBST")},
+                     {"    ICMS Retido: ", &C::icmsRetido, as(amount, "ICMS_RETIDO")},
+                     {"    Despesas: ", &C::despesasAcessorias, as(amount, "OUTRAS_DESPESAS")},
+                     {"    Situacao: ", &C::situacao, as("SITUACAO_NF")},
+                     {{}, &C::codAntecipacao, [](const db::Row& r) { return isIncoming(r) ? "" : " "; }},
+                     {"    Brancos: ", &C::brancos, as("BRANCOS")}})};
+}
+
+Layout<lib::Registro54Campos> record54() {
+  using C = lib::Registro54Campos;
+  return {lib::Registro54,
+          {{"    Cod_Pedidos: ", nullptr, kDocKey},
+           {"    Cod_Pedidos_Itens: ", nullptr, as("ITEM_KEY")},
+           {"    CNPJ: ", &C::cnpj, as("CNPJ")},
+           {"    Modelo: ", &C::modelo, as("MODELO_NF")},
+           {"    Serie: ", &C::serie, as("SERIE_NF")},
+           {"    Nro: ", &C::numero, as(noteNumber, "NUM_NF")},
+           {"    CFOP: ", &C::cfop, as("CFOP")},
+           {"    CST: ", &C::cst, as("S_TRIB")},
+           {"    Nº Item: ", &C::numeroItem, as("NUM_ITEM")},
+           {"    Codigo Produto: ", &C::codProduto, as("REF_PRODUTOS")},
+           {"    Quantidade: ", &C::quantidade, as(quantity, "QUANTIDADE")},
+           {"    Valor Produto: ", &C::valorProduto, as(amount, "SUBTOTAL")},
+           {"    Valor Desconto: ", &C::desconto, as(amount, "VALOR_DESCONTO")},
+           {"    Base ICMS: ", &C::baseIcms, as(amount, "BASE_ICMS")},
+           {"    Base ICMS Subst: ", &C::baseIcmsSt, as(amount, "BASE_ICMS_SUBST")},
+           {"    Valor IPI: ", &C::valorIpi, as(amount, "VALOR_IPI")},
+           {"    Aliquota ICMS: ", &C::aliquota, as(amount, "ALIQUOTA_ICMS"), as(hundredfold, "ALIQUOTA_ICMS")}}};
+}
+
+Layout<lib::Registro55Campos> record55() {
+  using C = lib::Registro55Campos;
+  return {lib::Registro55,
+          {{"    Cod_Sintegra_GNRE: ", nullptr, as("COD_SINTEGRA_GNRE")},
+           {"    CNPJ: ", &C::cnpj, as("CNPJ_SUBST")},
+           {"    IE: ", &C::inscEstadual, as("IE_SUBST")},
+           {"    Data_GNRE: ", &C::data, as(shortDate, "DATAHORA_GNRE")},
+           {"    UF Substituto: ", &C::uf, as("UF_SUBST")},
+           {"    UF Favorecida: ", &C::ufFavorecida, as("UF_FAVORECIDA")},
+           {"    Banco: ", &C::banco, as("BANCO_GNRE")},
+           {"    Agencia: ", &C::agencia, as("AGENCIA_GNRE")},
+           {"    Nro GNRE: ", &C::numeroGnre, as("NRO_GNRE")},
+           {"    Valor GNRE: ", &C::valor, as(amount, "VALOR_GNRE")},
+           {"    Vencimento: ", &C::vencimento, as("DATA_VENCIMENTO")},
+           {"    Mes/Ano: ", &C::mesAnoReferencia, as("MES_ANO_REFERENCIA")},
+           {"    Nº Convenio: ", &C::numeroConvenio, as("NRO_CONVENIO")}}};
+}
+
+Layout<lib::Registro60MCampos> record60M() {
+  using C = lib::Registro60MCampos;
+  return {lib::Registro60M,
+          {{"    Cod_Sintegra_R60M: ", nullptr, as("COD_SINTEGRA_R60")},
+           {"    Emissao: ", &C::data, as("DATA_EMISSAO")},
+           {"    Nº Serie: ", &C::numeroSerie, as("NRO_SERIE_EQP")},
+           {"    Nº Ordem: ", &C::numeroOrdem, as("NRO_ORDEM_EQP")},
+           {"    Modelo: ", &C::modeloDocumento, as("MODELO_DOC")},
+           {"    Nº Contador Inicio: ", &C::cooInicio, as("NRO_CONTADOR_INICIO")},
+           {"    Nº Contador Fim: ", &C::cooFim, as("NRO_CONTADOR_FIM")},
+           {"    Nº Contador Z: ", &C::contadorZ, as("NRO_CONTADOR_Z")},
+           {"    Contador Reinicio: ", &C::contadorReinicio, as("CONTADOR_REINICIO")},
+           {"    Venda Bruta: ", &C::vendaBruta, as(amount, "VALOR_VENDA_BRUTA")},
+           {"    Total Geral: ", &C::totalGeral, as(amount, "VALOR_TOTAL_GERAL")},
+           {"    Brancos: ", &C::brancos, as("BRANCOS_60M")}}};
+}
+
+// One analytic entry of a Z reduction: a total with a code of its own, or a
+// rate total, whose rate keeps its two decimals ("17,00" is written 1700).
+struct Analytic {
+  const db::Row& reduction;
+  QString code, value, filler;
+};
+
+Layout<lib::Registro60ACampos, Analytic> record60A() {
+  using C = lib::Registro60ACampos;
+  const auto ofReduction = [](const char* column) {
+    return [f = as(column)](const Analytic& a) { return f(a.reduction); };
+  };
+  return {lib::Registro60A,
+          {{"    Cod_Sintegra_R60: ", nullptr, ofReduction("COD_SINTEGRA_R60")},
+           {"    Emissao: ", &C::data, ofReduction("DATA_EMISSAO")},
+           {"    Nº PDV: ", &C::numeroSerie, ofReduction("NRO_SERIE_EQP")},
+           {"    Aliquota: ", &C::situacaoTributaria, [](const Analytic& a) { return a.code; }},
+           {"    Total Parcial: ", &C::valor, [](const Analytic& a) { return a.value; }},
+           {"    Brancos: ", &C::brancos, [](const Analytic& a) { return a.filler; }}}};
+}
+
+Layout<lib::Registro70Campos> record70() {
+  using C = lib::Registro70Campos;
+  return {lib::Registro70,
+          {{"    Cod_Nf_Entrada: ", nullptr, as("COD_NF_ENTRADA")},
+           {"    CNPJ: ", &C::cnpj, as("CNPJ_FORNECEDOR")},
+           {"    IE: ", &C::inscEstadual, as(stateRegistration, "IE_FORNECEDOR")},
+           {"    Emissao: ", &C::data, as(shortDate, "DATAHORA_EMISSAO")},
+           {"    UF: ", &C::uf, as("UF_FORNECEDOR")},
+           {"    Modelo: ", &C::modelo, as("MODELO_NF")},
+           {"    Serie: ", &C::serie, as("SERIE_NF")},
+           {"    Sub-Serie: ", &C::subserie, as("SUBSERIE_NF")},
+           {"    Nº: ", &C::numero, as(noteNumber, "NUM_NF")},
+           {"    CFOP: ", &C::cfop, as("CFOP")},
+           {"    Total: ", &C::valorTotal, as(amount, "VALOR_TOTALNF")},
+           {"    Base ICMS: ", &C::baseIcms, as(amount, "BASE_ICMS")},
+           {"    Valor ICMS: ", &C::valorIcms, as(amount, "VALOR_ICMS")},
+           {"    Isenta: ", &C::isenta, as(amount, "VALOR_ISENTO_ICMS")},
+           {"    Outras: ", &C::outras, as(amount, "OUTRAS_DESPESAS")},
+           {"    CIF/FOB: ", &C::modalidadeFrete, as("TRANSP_FRETE_CONTA")},
+           {"    Situacao: ", &C::situacao, as("SITUACAO_NF")}}};
+}
+
+QString wholeNumber(const db::Value& v) { return v.isNull() ? QString() : QString::number(v.toInt64()); }
+
+Layout<lib::Registro74Campos> record74() {
+  using C = lib::Registro74Campos;
+  return {lib::Registro74,
+          {{"    Data do Inventário: ", &C::data, as(shortDate, "INVENTORY_DATE")},
+           {"    Código do Produto: ", &C::codProduto, as("COD_PRODUTOS")},
+           {"    Quantidade: ", &C::quantidade, as(general, "QUANTIDADE")},
+           {"    Valor do Produto: ", &C::valorProduto, as(general, "VALOR_PRODUTO")},
+           {"    Código de Posse: ", &C::codPosse, as(wholeNumber, "COD_POSSE")},
+           {"    CNPJ Possuidor/Proprietário: ", &C::cnpjPossuidor, as("CNPJ_POSSUIDOR")},
+           {"    Insc.Est Possuidor/Proprietário: ", &C::inscEstadualPossuidor, as("IE_EST_POSSUIDOR")},
+           {"    UF Possuidor/Proprietário: ", &C::ufPossuidor, as("UF_POSSUIDOR")},
+           {{}, &C::brancos, fixed(QString())}}};
+}
+
+Layout<lib::Registro75Campos> record75(const QString& start, const QString& end) {
+  using C = lib::Registro75Campos;
+  return {lib::Registro75,
+          {{"    Data Inicial: ", &C::dataInicial, fixed(start)},
+           {"    Data Final: ", &C::dataFinal, fixed(end)},
+           {"    Codigo Produto: ", &C::codProduto, as("REF_PRODUTOS")},
+           {"    NCM: ", &C::ncm, as("CL_FIS")},
+           {"    Descricao: ", &C::descricao, as("PRODUTO")},
+           {"    Unidade: ", &C::unidade, as("APR_UND")},
+           {"    CST: ", nullptr, as("S_TRIB")},
+           {"    Aliquota IPI: ", &C::aliquotaIpi, as(amount, "ALIQUOTA_IPI"), as(hundredfold, "ALIQUOTA_IPI")},
+           {"    Aliquota ICMS: ", &C::aliquotaIcms, as(amount, "ALIQUOTA_ICMS"), as(hundredfold, "ALIQUOTA_ICMS")},
+           {"    Reducao Base ICMS: ", &C::reducaoBase, as(amount, "REDUCAO_BASE_ICMS"),
+            as(hundredfold, "REDUCAO_BASE_ICMS")},
+           {"    Base ICMS Subst: ", &C::baseIcmsSt, as("BASE_ICMS_SUBST")}}};
+}
+
+QString listingText(const QStringList& lines) { return "\n\n" + lines.join('\n'); }
+QString productCode(const db::Value& v) { return text(v).trimmed(); }
+
+}  // namespace
+
+SintegraRecords::SintegraRecords(RowSource& rows, SintegraOptions options, LineHandler handleLine)
+    : rows_(rows), options_(std::move(options)), handleLine_(std::move(handleLine)) {}
+
+const db::Row& SintegraRecords::informant() {
+  if (!informantRead_) {
+    informant_ = rows_.rows("SELECT * FROM sintegra_info");
+    informantRead_ = true;
+  }
+  static const db::Row none;
+  return informant_.empty() ? none : informant_.front();
+}
+
+bool SintegraRecords::ipiTaxpayer() {
+  const db::Row& i = informant();
+  return i.size() > 0 && i["CONTRIBUINTE_IPI"].toInt() == 1;
+}
+
+bool SintegraRecords::taxSubstitute() {
+  const db::Row& i = informant();
+  return i.size() > 0 && i["SUBSTITUTO_TRIBUTARIO"].toInt() == 1;
+}
+
+void SintegraRecords::fetching(int record) const {
+  if (onFetch) onFetch(record);
+}
+
+void SintegraRecords::warn(const QString& message) const {
+  if (onWarning) onWarning(message);
+}
+
+db::Params SintegraRecords::period() const {
+  return {{"datahora_ini", periodStart(options_.month)}, {"datahora_fim", periodEnd(options_.month)}};
+}
+
+bool SintegraRecords::deliver(int record, const QString& line, const QStringList& listing, QString& errors,
+                              RecordCounts& counts) {
+  if (handleLine_(line)) {
+    ++counts.written;
+  } else {
+    ++counts.failed;
+    errors += listingText(listing);
+  }
+  if (onRecord) onRecord(record, counts);
+  return !isCancelled();
+}
+
+bool SintegraRecords::sRegistro10(QString& errors) {
+  using C = lib::Registro10Campos;
+  const Layout<C> layout{lib::Registro10,
+                         {{"    CNPJ: ", &C::cnpj, as("CGC")},
+                          {"    IE: ", &C::inscEstadual, as("INSC_EST")},
+                          {"    Nome: ", &C::nomeContribuinte, as("NOME_CONTRIBUINTE")},
+                          {"    Municipio: ", &C::municipio, as("MUNICIPIO")},
+                          {"    UF: ", &C::uf, as("UF")},
+                          {"    Fax: ", &C::fax, as("FAX")},
+                          {"    Data Inicial: ", &C::dataInicial, fixed(shortDate(periodStart(options_.month)))},
+                          {"    Data Final: ", &C::dataFinal, fixed(shortDate(periodEnd(options_.month)))},
+                          {"    Cod. Convênio: ", &C::codConvenio, fixed("3")},
+                          {"    Cod. Natureza: ", &C::codNatureza, fixed(QString::number(options_.nature))},
+                          {"    Cod. Finalidade: ", &C::codFinalidade, fixed(QString::number(options_.purpose))}}};
+  const Built b = build(layout, informant());
+  const bool ok = handleLine_(b.line);
+  if (!ok) errors = b.listing.join('\n');
+  if (onRecord) onRecord(10, {ok ? 1 : 0, ok ? 0 : 1});
+  return ok;
+}
+
+bool SintegraRecords::sRegistro11(QString& errors) {
+  using C = lib::Registro11Campos;
+  const Layout<C> layout{lib::Registro11,
+                         {{"    Logradouro: ", &C::logradouro, as("LOGRADOURO")},
+                          {"    Número: ", &C::numero, as("NRO")},
+                          {"    Complemento: ", &C::complemento, as("COMPLEMENTO")},
+                          {"    Bairro: ", &C::bairro, as("BAIRRO")},
+                          {"    Cep: ", &C::cep, as("CEP")},
+                          {"    Contato: ", &C::nomeContato, as("NOME_CONTATO")},
+                          {"    Telefone: ", &C::telefone, as("TELEFONE")}}};
+  const Built b = build(layout, informant());
+  const bool ok = handleLine_(b.line);
+  if (!ok) errors = b.listing.join('\n');
+  if (onRecord) onRecord(11, {ok ? 1 : 0, ok ? 0 : 1});
+  return ok;
+}
+
+bool SintegraRecords::sRegistro90() {
+  const bool ok = handleLine_(lib::Registro90());
+  if (onRecord) onRecord(90, {ok ? 1 : 0, ok ? 0 : 1});
+  return ok;
+}
+
+namespace {
+// 50, 51 and 53: the notes by the date they report, outgoing first.
+const std::vector<const char*> kByDate{"DOC_DATE", "INCOMING", "DOC_KEY"};
+std::vector<db::Row> sorted(std::vector<db::Row> rows, const std::vector<const char*>& columns) {
+  sortRows(rows, columns);
+  return rows;
+}
+}  // namespace
+
+// The record of every row of the query, in its order, until a cancel.
+template <class Campos>
+static bool eachRow(const std::vector<db::Row>& rows, const Layout<Campos>& layout,
+                    const std::function<bool(const QString& line, const QStringList& listing)>& deliver,
+                    const std::function<bool(const db::Row&)>& wanted = {}) {
+  for (const db::Row& row : rows) {
+    if (wanted && !wanted(row)) continue;
+    const Built b = build(layout, row, row.has("INCOMING") && isIncoming(row));
+    if (!deliver(b.line, b.listing)) return false;
+  }
+  return true;
+}
+
+bool SintegraRecords::sRegistro50(QString& errors, RecordCounts& counts) {
+  const int before = counts.failed;
+  fetching(50);
+  // A cancelled note has one record, whatever its rates.
+  std::vector<db::Row> notes = rows_.rows(notesOfTheMonth(kFiveModels), period());
+  sortRows(notes, kByDate);
+  eachRow(
+      withRateGroups(notes, rows_.rows(rateGroupsOfTheMonth(), period())), record50(),
+      [&](const QString& line, const QStringList& listing) { return deliver(50, line, listing, errors, counts); },
+      [](const db::Row& r) { return isFirstGroup(r) || !isCancelledNote(r); });
+  return counts.failed == before;
+}
+
+bool SintegraRecords::sRegistro51(QString& errors, RecordCounts& counts) {
+  const int before = counts.failed;
+  if (!ipiTaxpayer()) return true;
+  fetching(51);
+  eachRow(sorted(rows_.rows(notesOfTheMonth(kTwoModels), period()), kByDate), record51(),
+          [&](const QString& line, const QStringList& listing) { return deliver(51, line, listing, errors, counts); });
+  return counts.failed == before;
+}
+
+bool SintegraRecords::sRegistro53(QString& errors, RecordCounts& counts) {
+  const int before = counts.failed;
+  if (!taxSubstitute()) return true;
+  fetching(53);
+  // Only the notes with substitution: a base, a retained tax or expenses.
+  const QString withSubstitution =
+      " AND (COALESCE(N.BASE_ICMS_SUBST, 0) <> 0 OR COALESCE(N.ICMS_RETIDO, 0) <> 0 OR COALESCE(N.OUTRAS_DESPESAS, 0) "
+      "<> 0)";
+  eachRow(sorted(rows_.rows(notesOfTheMonth(kTwoModels, withSubstitution), period()), kByDate), record53(),
+          [&](const QString& line, const QStringList& listing) { return deliver(53, line, listing, errors, counts); });
+  return counts.failed == before;
+}
+
+bool SintegraRecords::sRegistro54(QString& errors, RecordCounts& counts) {
+  const int before = counts.failed;
+  fetching(54);
+  // Outgoing notes, then incoming ones, each by date.
+  const auto items = sorted(rows_.rows(itemsOfTheNotes(), period()), {"INCOMING", "DOC_DATE", "DOC_KEY", "NUM_ITEM"});
+  if (!items.empty()) productRecords_ = true;
+  for (const db::Row& item : items) productCodes_.insert(productCode(item["REF_PRODUTOS"]));
+  eachRow(items, record54(),
+          [&](const QString& line, const QStringList& listing) { return deliver(54, line, listing, errors, counts); });
+  return counts.failed == before;
+}
+
+bool SintegraRecords::sRegistro55(QString& errors, RecordCounts& counts) {
+  const int before = counts.failed;
+  if (!taxSubstitute()) return true;
+  fetching(55);
+  eachRow(rows_.rows("SELECT * FROM sintegra_gnre WHERE \n(datahora_gnre BETWEEN :datahora_ini AND :datahora_fim)\n"
+                     "ORDER BY datahora_gnre",
+                     period()),
+          record55(),
+          [&](const QString& line, const QStringList& listing) { return deliver(55, line, listing, errors, counts); });
+  return counts.failed == before;
+}
+
+namespace {
+
+// The analytic entries of one Z reduction: the totals with a code of their
+// own, then the rate totals.
+std::vector<Analytic> analytics(const db::Row& z) {
+  std::vector<Analytic> out;
+  const QString filler = text(z["BRANCOS_60M"]);
+  const std::pair<const char*, const char*> coded[] = {{"CANCELAMENTO", "CANC"}, {"DESCONTO", "DESC"},
+                                                       {"ISSQN", "ISS"},         {"SUBSTITUICAO_TRIBUTARIA", "F"},
+                                                       {"ISENTO", "I"},          {"NAO_INCIDENCIA", "N"}};
+  for (const auto& [column, code] : coded)
+    if (z[column].toDecimal() > Decimal()) out.push_back({z, code, amount(z[column]), filler});
+  for (int n = 1; n <= 5; ++n) {
+    const db::Value& rate = z["ALIQUOTA0" + QString::number(n)];
+    const db::Value& value = z["VALOR_TPARCIAL0" + QString::number(n)];
+    if (rate.toDecimal() > Decimal() && value.toDecimal() > Decimal())
+      out.push_back({z, text::formatNumber(rate.toDecimal(), u"0.00"), amount(value),
+                     text(z["BRANCOS_60A0" + QString::number(n)])});
+  }
+  return out;
+}
+
+// Rate totals with a value but no rate: no record 60A can carry them.
+QStringList valuesWithoutRate(const db::Row& z) {
+  QStringList out;
+  for (int n = 1; n <= 5; ++n)
+    if (z["ALIQUOTA0" + QString::number(n)].toDecimal() <= Decimal() &&
+        z["VALOR_TPARCIAL0" + QString::number(n)].toDecimal() > Decimal())
+      out << "Redução Z de " + text(z["DATA_EMISSAO"]) + " (série " + text(z["NRO_SERIE_EQP"]).trimmed() +
+                 "): o valor " + amount(z["VALOR_TPARCIAL0" + QString::number(n)]) + " da linha " +
+                 QString::number(n) + " da tributação não tem alíquota e fica fora do registro 60A.";
+  return out;
+}
+
+}  // namespace
+
+bool SintegraRecords::sRegistro60(QString& errors, RecordCounts& counts) {
+  const int before = counts.failed;
+  fetching(60);
+  const auto reductions = rows_.rows(
+      "SELECT * FROM sintegra_r60 WHERE\n(data_emissao BETWEEN "
+      ":data_ini AND :data_fim)\nORDER BY data_emissao",
+      {{"data_ini", periodStart(options_.month)}, {"data_fim", periodEnd(options_.month)}});
+  const auto master = record60M();
+  const auto analytic = record60A();
+  auto count = [&](const Built& b) {
+    if (handleLine_(b.line)) {
+      ++counts.written;
+    } else {
+      ++counts.failed;
+      errors += listingText(b.listing);
+    }
+  };
+  for (const db::Row& z : reductions) {
+    count(build(master, z));
+    for (const Analytic& a : analytics(z)) count(build(analytic, a));
+    for (const QString& warning : valuesWithoutRate(z)) warn(warning);
+    if (onRecord) onRecord(60, counts);
+    if (isCancelled()) break;
+  }
+  return counts.failed == before;
+}
+
+bool SintegraRecords::sRegistro70(QString& errors, RecordCounts& counts) {
+  const int before = counts.failed;
+  fetching(70);
+  eachRow(rows_.rows("SELECT * FROM NF_Entrada WHERE \n(datahora_emissao BETWEEN :datahora_ini AND :datahora_fim) "
+                     "AND MODELO_NF IN " +
+                         kTransportModels + "\nORDER BY datahora_emissao",
+                     period()),
+          record70(),
+          [&](const QString& line, const QStringList& listing) { return deliver(70, line, listing, errors, counts); });
+  return counts.failed == before;
+}
+
+bool SintegraRecords::sRegistro74(QString& errors, RecordCounts& counts) {
+  const int before = counts.failed;
+  fetching(74);
+  // Every item is dated by its inventory.
+  const auto items = rows_.rows(
+      "SELECT I.*, V.DATAHORA INVENTORY_DATE FROM INVENTARIO_ITENS I JOIN INVENTARIO V ON V.COD_INVENTARIO = "
+      "I.COD_INVENTARIO WHERE \nI.COD_INVENTARIO = :COD_INVENTARIO\nORDER BY I.COD_PRODUTOS",
+      {{"COD_INVENTARIO", options_.inventory}});
+  if (!items.empty()) productRecords_ = true;
+  for (const db::Row& item : items) productCodes_.insert(productCode(item["COD_PRODUTOS"]));
+  eachRow(items, record74(),
+          [&](const QString& line, const QStringList& listing) { return deliver(74, line, listing, errors, counts); });
+  return counts.failed == before;
+}
+
+bool SintegraRecords::sRegistro75(QString& errors, RecordCounts& counts) {
+  const int before = counts.failed;
+  fetching(75);
+  const bool withInventory = !options_.inventory.isNull();
+  db::Params params = period();
+  if (withInventory) params.set("COD_INVENTARIO", options_.inventory);
+  const auto layout = record75(shortDate(periodStart(options_.month)), shortDate(periodEnd(options_.month)));
+  QSet<QString> seen, written;
+  // One record per code, from its first row.
+  for (const db::Row& product :
+       sorted(rows_.rows(productsOfTheMonth(withInventory), params), {"REF_PRODUTOS", "MISSING", "SOURCE"})) {
+    const QString code = productCode(product["REF_PRODUTOS"]);
+    if (seen.contains(code)) {
+      if (onRecord) onRecord(75, counts);
+      continue;
+    }
+    seen.insert(code);
+    if (product["MISSING"].toInt() == 1)
+      warn("Produto " + code +
+           " do inventário não está mais cadastrado: o registro 75 leva o nome do item, sem NCM, unidade e "
+           "alíquotas.");
+    const Built b = build(layout, product);
+    const int failed = counts.failed;
+    const bool go = deliver(75, b.line, b.listing, errors, counts);
+    if (counts.failed == failed) written.insert(code);
+    if (!go) return counts.failed == before;
+  }
+  for (const QString& code : productCodes_)
+    if (!written.contains(code)) warn("Produto " + code + " dos registros 54/74 ficou sem registro 75.");
+  return counts.failed == before;
+}
+
+}  // namespace vexo::fiscal

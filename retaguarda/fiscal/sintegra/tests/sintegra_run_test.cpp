@@ -203,12 +203,16 @@ class SintegraWindowTest : public InventoryTest {
 TEST_F(SintegraWindowTest, ValidadorOverAnUnreadableSettingsFileSaysSoAndLogsWhy) {
   auto w = window();
   const QString ini = configFilePath();
-  if (QFile::exists(ini)) ASSERT_TRUE(QFile::rename(ini, ini + ".kept"));
+  if (QFile::exists(ini)) {
+    ASSERT_TRUE(QFile::rename(ini, ini + ".kept"));
+  }
   ASSERT_TRUE(QDir().mkdir(ini));  // there, but no file that can be read
   prompt.boxes.clear();
   w->findChild<QAbstractButton*>("BitBtn2")->click();
   ASSERT_TRUE(QDir().rmdir(ini));
-  if (QFile::exists(ini + ".kept")) ASSERT_TRUE(QFile::rename(ini + ".kept", ini));
+  if (QFile::exists(ini + ".kept")) {
+    ASSERT_TRUE(QFile::rename(ini + ".kept", ini));
+  }
   ASSERT_FALSE(prompt.boxes.empty());
   EXPECT_EQ(prompt.boxes.back().title, "Atenção :: Erro");
   EXPECT_TRUE(prompt.boxes.back().text.startsWith("Não foi possível ler o arquivo de Configurações\n" + ini + "\n"))

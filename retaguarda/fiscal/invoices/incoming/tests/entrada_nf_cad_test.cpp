@@ -306,7 +306,7 @@ TEST_F(EntradaNfCadTest, SerialNumbersAreCheckedInTheirOrderUpToTheQuantity) {
     addUnit(w, number);
   }
   w->itemList()->setCurrentItem(w->itemList()->topLevelItem(0));
-  principal->resize(1280, 860);
+  principal->resize(1320, 860);  // a workspace the window fits in whole
   w->parentWidget()->resize(1200, 760);
   QTest::qWait(20);
   if (const QString out = qEnvironmentVariable("VEXO_SCREENSHOT_DIR"); !out.isEmpty())

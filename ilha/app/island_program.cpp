@@ -6,12 +6,23 @@
 #include "shared/widgets/config_frm.h"
 
 namespace vexo::ilha {
+namespace {
+
+// A new connection's attempt holds the sale screen: short.
+constexpr int kReconnectTimeoutSeconds = 5;
+
+}  // namespace
 
 IslandProgram::IslandProgram(QStringList arguments, DispatcherFactory dispatcher, QString instanceName)
     : dispatcher_(std::move(dispatcher)) {
   app::StartupSteps steps;
   steps.createDataModule = [this] { dm_ = std::make_unique<data::TDM1>(data::TDM1::Build::Ilha); };
-  steps.connect = [this](const db::ConnectionParams& params) { dm_->connectDatabase(params); };
+  steps.connect = [this](const db::ConnectionParams& params) {
+    dm_->connectDatabase(params);
+    // A lost connection is made again by the sales' next database work; a
+    // silent one is taken for lost after 10 s.
+    dm_->linkConnection({std::chrono::seconds(10), std::chrono::seconds(2)}, kReconnectTimeoutSeconds);
+  };
   steps.answers = [this] { return dm_->connected() && dm_->IBDatabase1().ping(); };
   // Before the main window exists: no printer tab, no tax rows.
   steps.showSettings = [this] {

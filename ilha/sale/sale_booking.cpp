@@ -214,6 +214,14 @@ bool takeReservation(db::Transaction& t, int key) {
   }
 }
 
+bool reservationStands(const db::Attachment& attachment, int key) {
+  db::Transaction t(attachment);
+  const bool stands =
+      t.scalar("select count(*) from ILHA_RESERVA where COD_ILHA_RESERVA = :K", {{"K", key}}).toInt() == 1;
+  t.commit();
+  return stands;
+}
+
 void releaseReservation(const db::Attachment& attachment, int key) {
   db::Transaction t(attachment);
   t.execute("delete from ILHA_RESERVA where COD_ILHA_RESERVA = :K", {{"K", key}});

@@ -17,6 +17,7 @@
 
 #include "ilha/sale/sale_order.h"
 #include "shared/db/transaction.h"
+#include "shared/ui/error_message.h"
 
 namespace vexo::ilha {
 
@@ -29,13 +30,9 @@ QString paymentText(int kind);
 
 // A sale the booking refuses before anything is printed; the text is for
 // the cashier.
-class SaleRefused : public std::runtime_error {
+class SaleRefused : public UserError {
  public:
-  explicit SaleRefused(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
-  const QString& text() const { return text_; }
-
- private:
-  QString text_;
+  using UserError::UserError;
 };
 
 // What the booking reads of the sale screen.
@@ -65,6 +62,8 @@ std::vector<Reservation> reservationsOf(const db::Attachment& attachment, int co
 // Takes the reservation for settling: false while the island that made it
 // holds it (its coupon may be printing), or when it is gone.
 bool takeReservation(db::Transaction& transaction, int key);
+// Whether the reservation is still there (not booked nor released).
+bool reservationStands(const db::Attachment& attachment, int key);
 // Drops a reservation (its sale was not printed): what it held is free again.
 void releaseReservation(const db::Attachment& attachment, int key);
 

@@ -23,9 +23,11 @@ QString orderText(const SaleToClose& sale) {
       .arg(text::formatNumber(sale.order.totalDue(), u"0.00"));
 }
 
-QString reason(const std::exception& e) {
-  if (auto* refused = dynamic_cast<const SaleRefused*>(&e)) return refused->text();
-  return QString::fromUtf8(e.what());
+void add(Settled& total, const Settled& more) {
+  total.booked += more.booked;
+  total.cancelled += more.cancelled;
+  total.released += more.released;
+  total.left = more.left;  // of the last pass, which saw them all
 }
 
 }  // namespace
@@ -41,6 +43,32 @@ void SaleClosing::pause(int milliseconds) const {
     setup_.pause(milliseconds);
   else
     QThread::msleep(milliseconds);
+}
+
+// The cashier reads a sentence; the log keeps the engine's text. A database
+// out of reach is told once per outage.
+bool tellDatabaseFailure(const QString& what, const std::exception& error) {
+  const ui::ErrorText text = ui::errorText(error);
+  WriteErrorLog(what, text.cause);
+  if (auto* down = dynamic_cast<const db::LinkDown*>(&error); down && !down->newOutage()) return false;
+  const bool refused = dynamic_cast<const UserError*>(&error);
+  ui::prompt().message("Atenção", text.message, refused ? ui::Icon::Information : ui::Icon::Error);
+  return true;
+}
+
+const QString kDatabaseAway = "Sem conexão com a Base de Dados; tente de novo em instantes...";
+
+std::optional<SaleClosing::Outcome> SaleClosing::onDatabase(const QString& what, const db::DatabaseLink::Work& work) {
+  try {
+    setup_.dm->runLinked(work);
+    return std::nullopt;
+  } catch (const db::LinkDown& down) {
+    tellDatabaseFailure(what, down);
+    return Outcome::Offline;
+  } catch (const std::exception& e) {
+    tellDatabaseFailure(what, e);
+    return Outcome::Refused;
+  }
 }
 
 CouponInput SaleClosing::couponInput(const SaleToClose& sale) {
@@ -71,11 +99,16 @@ CouponInput SaleClosing::couponInput(const SaleToClose& sale) {
   return c;
 }
 
-bool SaleClosing::sessionOpen() {
-  if (openCashSession(setup_.dm->IBTransaction1(), setup_.codPdv)) return true;
+std::optional<SaleClosing::Outcome> SaleClosing::checkSession() {
+  bool open = false;
+  if (auto failed = onDatabase("Fechar_Pedido: leitura do Caixa", [&](const db::Attachment&, bool) {
+        open = openCashSession(setup_.dm->IBTransaction1(), setup_.codPdv).has_value();
+      }))
+    return failed;
+  if (open) return std::nullopt;
   WriteLog("Fechar_Pedido: Caixa está Fechado durante a tentativa de venda", true);
   ui::prompt().message("Atenção", kClosed, ui::Icon::Information);
-  return false;
+  return Outcome::Refused;
 }
 
 bool SaleClosing::confirmed() {
@@ -91,17 +124,22 @@ void SaleClosing::openDrawerFor(const SaleToClose& sale) {
 // Reservations left by a crash, a cut connection or a refused booking,
 // before anything new is printed; a failure leaves them for the next time.
 bool SaleClosing::settlePending() {
+  Settled settled;
+  bool failed = false;
   try {
-    const Settled settled = SaleSettlement(setup_.dm->IBDatabase1(), setup_.dispatcher, setup_.codPdv).settle();
-    if (settled.any()) {
-      ui::prompt().message("Atenção", SaleSettlement::summary(settled), ui::Icon::Information);
-      setup_.dm->IBTransaction1().commitRetaining();  // the screen's queries see it
-    }
-    return settled.left == 0;
+    setup_.dm->runLinked([&](const db::Attachment& database, bool) {
+      add(settled, SaleSettlement(database, setup_.dispatcher, setup_.codPdv).settle());
+      if (settled.any()) setup_.dm->IBTransaction1().commitRetaining();  // the screen's queries see it
+    });
+  } catch (const db::LinkDown& down) {
+    tellDatabaseFailure("Fechar_Pedido: vendas pendentes não resolvidas", down);  // the outage's one box
+    failed = true;
   } catch (const std::exception& e) {
-    WriteLog("Erro :: Fechar_Pedido: vendas pendentes não resolvidas: " + QString::fromUtf8(e.what()), true);
-    return false;
+    WriteErrorLog("Fechar_Pedido: vendas pendentes não resolvidas", ui::errorText(e).cause);
+    failed = true;
   }
+  if (settled.any()) ui::prompt().message("Atenção", SaleSettlement::summary(settled), ui::Icon::Information);
+  return !failed && settled.left == 0;
 }
 
 // The coupon number the sale's coupon will take; nothing when the printer
@@ -118,48 +156,61 @@ std::optional<int> SaleClosing::expectedCoupon() {
 
 SaleClosing::Outcome SaleClosing::close(const SaleToClose& sale, const std::function<void()>& printing) {
   settlePending();
-  try {
-    if (!sessionOpen()) return Outcome::Refused;
-  } catch (const std::exception& e) {
-    ui::prompt().message("Atenção", "Erro ao ler o Caixa:\r" + QString::fromUtf8(e.what()), ui::Icon::Error);
-    return Outcome::Refused;
-  }
+  if (auto failed = checkSession()) return *failed;
   if (!confirmed()) return Outcome::NotConfirmed;
   if (printing) printing();
   ui::BusyCursor busy;
 
-  SaleBooking booking(setup_.dm->IBDatabase1(),
-                      {&sale.order, sale.attendant, sale.paymentKind, sale.customerLabel, setup_.codPdv});
+  std::optional<int> coupon;
   try {
-    const int model = setup_.dispatcher ? setup_.dispatcher->settings().model : -1;
-    booking.reserve(model, expectedCoupon());
+    coupon = expectedCoupon();
   } catch (const NotPrintable&) {
     return Outcome::NotPrinted;
-  } catch (const std::exception& e) {
-    ui::prompt().message("Atenção", reason(e), ui::Icon::Information);
-    return Outcome::Refused;
   }
+  const SaleToBook toBook{&sale.order, sale.attendant, sale.paymentKind, sale.customerLabel, setup_.codPdv};
+  const int model = setup_.dispatcher ? setup_.dispatcher->settings().model : -1;
+  std::unique_ptr<SaleBooking> booking;
+  CouponInput input;
+  if (auto failed = onDatabase("Fechar_Pedido: reserva da venda", [&](const db::Attachment& database, bool again) {
+        // A cut attempt may have committed its reservation: nothing was
+        // printed for it, so the settlement releases it.
+        if (again) SaleSettlement(database, setup_.dispatcher, setup_.codPdv).settle();
+        input = couponInput(sale);
+        booking = std::make_unique<SaleBooking>(database, toBook);
+        booking->reserve(model, coupon);
+      }))
+    return *failed;
   if (setup_.dispatcher) {
     openDrawerFor(sale);
-    if (!printCoupon(*setup_.dispatcher, couponInput(sale), [this](int ms) { pause(ms); })) {
-      settlePending();  // an FI coupon left open is cancelled; the reservation goes
+    if (!printCoupon(*setup_.dispatcher, input, [this](int ms) { pause(ms); })) {
+      booking.reset();  // its lock goes, so that the settlement cancels an FI coupon left open and releases it
+      settlePending();
       return Outcome::NotPrinted;
     }
   }
+  const int reservation = booking->reservation();
   try {
-    booking.book();
+    setup_.dm->runLinked([&](const db::Attachment& database, bool again) {
+      if (again) {  // on a new connection, after a cut one
+        booking.reset();
+        if (!reservationStands(database, reservation)) return;  // the cut attempt's commit went through
+        booking = std::make_unique<SaleBooking>(database, toBook);
+        booking->resume(reservation);
+      }
+      booking->book();
+      setup_.dm->IBTransaction1().commitRetaining();  // the screen's queries see the sale
+    });
   } catch (const std::exception& e) {
-    WriteLog(QString("Erro :: Fechar_Pedido: cupom impresso e pedido não gravado (%1): %2")
-                 .arg(orderText(sale), reason(e)),
-             true);
+    booking.reset();  // the settlement takes the reservation from here
+    const ui::ErrorText text = ui::errorText(e);
+    WriteErrorLog(QString("Fechar_Pedido: cupom impresso e pedido não gravado (%1)").arg(orderText(sale)), text.cause);
     ui::prompt().message("Atenção",
-                         "O Cupom Fiscal foi impresso, mas o pedido ainda não foi gravado:\r" + reason(e) +
+                         "O Cupom Fiscal foi impresso, mas o pedido ainda não foi gravado:\r" + text.message +
                              "\r\rA venda está guardada e será gravada assim que a base de dados responder "
                              "(o cupom não será impresso de novo).",
                          ui::Icon::Warning);
     return Outcome::PrintedNotBooked;
   }
-  setup_.dm->IBTransaction1().commitRetaining();  // the screen's queries see the sale
   return Outcome::Booked;
 }
 

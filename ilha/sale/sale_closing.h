@@ -3,6 +3,12 @@
 // question, the drawer, the coupon of the configured model, then the
 // booking. The window hands it the order as the cashier built it and
 // shows the outcome; tests drive it the same way.
+//
+// Its database work goes through the data module's link: a connection lost
+// is replaced on the next attempt (at once when the server answers), and a
+// booking cut off after its coupon printed runs again on the new one. No
+// box is shown while a run is under way (its watch would take a cashier
+// reading a box for a silent link).
 #include <functional>
 
 #include "ilha/sale/coupon_sequences.h"
@@ -10,6 +16,15 @@
 #include "shared/data/data_module.h"
 
 namespace vexo::ilha {
+
+// Tells the cashier of a failed database work in a sentence and leaves the
+// engine's text in the audit log under `what`; a database out of reach
+// (db::LinkDown) is told in a box once per outage. False when no box was
+// shown (the outage was told already).
+bool tellDatabaseFailure(const QString& what, const std::exception& error);
+
+// The status line's text while the database stays out of reach.
+extern const QString kDatabaseAway;
 
 // An order as the cashier asked to close it.
 struct SaleToClose {
@@ -36,6 +51,7 @@ class SaleClosing {
     Booked,          // printed (or no coupon) and stored: the screen takes the next order
     NotConfirmed,    // the cashier answered No
     Refused,         // nothing printed, nothing stored: closed session, a fueling sold elsewhere, ...
+    Offline,         // nothing printed: the database is out of reach (one box per outage)
     NotPrinted,      // the coupon failed (the driver has said why); nothing stored
     PrintedNotBooked // the coupon printed; its reservation is booked as soon as the database answers
   };
@@ -58,8 +74,9 @@ class SaleClosing {
   bool settlePending();
 
  private:
+  std::optional<Outcome> onDatabase(const QString& what, const db::DatabaseLink::Work& work);
   std::optional<int> expectedCoupon();
-  bool sessionOpen();
+  std::optional<Outcome> checkSession();
   bool confirmed();
   void openDrawerFor(const SaleToClose& sale);
   void pause(int milliseconds) const;

@@ -322,9 +322,14 @@ void TVendaFrm::changeEvent(QEvent* event) {
 // Every activation (also when a picker closes): the attendants, and the
 // first of them when none is chosen.
 void TVendaFrm::FormActivate() {
-  if (!context_.dm->connected()) return;
+  std::vector<Attendant> attendants;
+  try {
+    context_.dm->runLinked([&](const db::Attachment&, bool) { attendants = catalog_->attendants(); });
+  } catch (const std::exception&) {
+    return;  // the list stays; the next closing tells the cashier what the database says
+  }
   const int chosen = attendantCode();
-  attendants_ = catalog_->attendants();
+  attendants_ = std::move(attendants);
   QSignalBlocker block(DBLookupComboBox1);
   DBLookupComboBox1->clear();
   for (const Attendant& a : attendants_) DBLookupComboBox1->addItem(a.name, a.code);
@@ -439,8 +444,22 @@ bool TVendaFrm::referenceKey(int key) {
   }
 }
 
+// Before a picker reads the database: a lost connection is made again
+// here, through the link, rather than failing in the picker's queries.
+bool TVendaFrm::databaseAnswers(const QString& what) {
+  try {
+    context_.dm->runLinked(
+        [&](const db::Attachment&, bool) { context_.dm->IBTransaction1().scalar("select 1 from RDB$DATABASE"); });
+    return true;
+  } catch (const std::exception& e) {
+    if (!tellDatabaseFailure(what, e)) passingMessage(kDatabaseAway);
+    return false;
+  }
+}
+
 template <typename Picker>
 void TVendaFrm::openPicker(const QString& opening) {
+  if (!databaseAnswers(opening)) return;
   SavedStatusText = statusText(0);
   setStatus(0, opening);
   Picker picker(*this);
@@ -502,7 +521,20 @@ void TVendaFrm::locateReference() {
     Edit1->selectAll();
     referenceHint();
   };
-  if (auto product = catalog_->productByReference(reference)) {
+  std::optional<SaleProduct> product, unitProduct;
+  std::optional<SerialUnit> unit;
+  try {
+    context_.dm->runLinked([&](const db::Attachment&, bool) {
+      product = catalog_->productByReference(reference);
+      if (!product && (unit = catalog_->serialUnit(reference))) unitProduct = catalog_->productByCode(unit->productCode);
+    });
+  } catch (const std::exception& e) {
+    setStatus(0, {});
+    referenceHint();
+    if (!tellDatabaseFailure("Localizar produto \"" + reference + "\"", e)) passingMessage(kDatabaseAway);
+    return;
+  }
+  if (product) {
     if (product->serialOnly()) {
       refused("Essa Referencia é de um Produto que Trabalha com Nº de Série\nTente Novamente Digitanto um Nº de "
               "Série Refêrente a esse Produto.");
@@ -514,15 +546,13 @@ void TVendaFrm::locateReference() {
     showPromotion(*product_, false);
     return;
   }
-  if (auto unit = catalog_->serialUnit(reference)) {
-    if (auto product = catalog_->productByCode(unit->productCode)) {
-      product_ = product;
-      unit_ = unit;
-      Abilita();
-      showPromotion(*product_, true);
-      CurrencyEdit5Change();
-      return;
-    }
+  if (unit && unitProduct) {
+    product_ = unitProduct;
+    unit_ = unit;
+    Abilita();
+    showPromotion(*product_, true);
+    CurrencyEdit5Change();
+    return;
   }
   refused("Referência de Produto não encontrada, produto não cadastrado...\nDigite outra referência e tente "
           "novamente ou Pressione <F5> para Procurar Produtos");
@@ -790,6 +820,10 @@ void TVendaFrm::FecharPedido() {
     case SaleClosing::Outcome::Refused:
     case SaleClosing::Outcome::NotPrinted:
       backToReference();  // the order stays, for the cashier to close again or cancel
+      break;
+    case SaleClosing::Outcome::Offline:
+      backToReference();
+      passingMessage(kDatabaseAway);  // the order stays
       break;
   }
 }

@@ -126,6 +126,7 @@ class TVendaFrm : public QDialog {
   void backToReference();
   SaleToClose saleToClose() const;
   void cancelOrder();
+  bool databaseAnswers(const QString& what);
   template <typename Picker>
   void openPicker(const QString& opening);
   void showOrder();

@@ -1,3 +1,6 @@
+// The lines are joined from many fields: QStringBuilder makes each one in a
+// single allocation. (Every lambda that joins says it returns a QString.)
+#define QT_USE_QSTRINGBUILDER
 #include "platform/sintegra/records.h"
 
 #include <QMutex>
@@ -117,7 +120,7 @@ QString counted(int type, const QString& line) {
 }  // namespace
 
 QString build(const Registro10Campos& c) {
-  return record("0010", [&] {
+  return record("0010", [&]() -> QString {
     auto start = parseDate(c.dataInicial), end = parseDate(c.dataFinal);
     if (start && end && *start > *end) throw FieldError{"Campo Data Final: anterior à data inicial"};
     return "10" + digits("CNPJ", c.cnpj, 14) + stateRegistration(c.inscEstadual, 14) + alpha(c.nomeContribuinte, 35) +
@@ -128,14 +131,14 @@ QString build(const Registro10Campos& c) {
 }
 
 QString build(const Registro11Campos& c) {
-  return record("0011", [&] {
+  return record("0011", [&]() -> QString {
     return "11" + alpha(c.logradouro, 34) + digits("Número", c.numero, 5) + alpha(c.complemento, 22) +
            alpha(c.bairro, 15) + digits("Cep", c.cep, 8) + alpha(c.nomeContato, 28) + digits("Telefone", c.telefone, 12);
   });
 }
 
 QString build(const Registro50Campos& c) {
-  return record("0050", [&] {
+  return record("0050", [&]() -> QString {
     QString m = model(c.modelo);
     return "50" + digits("CNPJ", c.cnpj, 14) + stateRegistration(c.inscEstadual, 14) + date("Emissao", c.data) +
            uf("UF", c.uf) + m + alpha(c.serie.trimmed(), 3) + documentNumber(c.numero, m) + digits("CFOP", c.cfop, 4) +
@@ -146,7 +149,7 @@ QString build(const Registro50Campos& c) {
 }
 
 QString build(const Registro51Campos& c) {
-  return record("0051", [&] {
+  return record("0051", [&]() -> QString {
     return "51" + digits("CNPJ", c.cnpj, 14) + stateRegistration(c.inscEstadual, 14) + date("Emissao", c.data) +
            uf("UF", c.uf) + alpha(c.serie.trimmed(), 3) + documentNumber(c.numero, {}) + digits("CFOP", c.cfop, 4) +
            money("Valor Total", c.valorTotal, 13) + money("Valor IPI", c.valorIpi, 13) +
@@ -156,7 +159,7 @@ QString build(const Registro51Campos& c) {
 }
 
 QString build(const Registro53Campos& c) {
-  return record("0053", [&] {
+  return record("0053", [&]() -> QString {
     QString m = model(c.modelo);
     QString anticipation = c.codAntecipacao.trimmed();
     return "53" + digits("CNPJ", c.cnpj, 14) + stateRegistration(c.inscEstadual, 14) + date("Emissao", c.data) +
@@ -168,7 +171,7 @@ QString build(const Registro53Campos& c) {
 }
 
 QString build(const Registro54Campos& c) {
-  return record("0054", [&] {
+  return record("0054", [&]() -> QString {
     QString m = model(c.modelo);
     return "54" + digits("CNPJ", c.cnpj, 14) + m + alpha(c.serie.trimmed(), 3) + documentNumber(c.numero, m) +
            digits("CFOP", c.cfop, 4) + alpha(c.cst.trimmed(), 3) + digits("Nº Item", c.numeroItem, 3) +
@@ -180,7 +183,7 @@ QString build(const Registro54Campos& c) {
 }
 
 QString build(const Registro55Campos& c) {
-  return record("0055", [&] {
+  return record("0055", [&]() -> QString {
     return "55" + digits("CNPJ", c.cnpj, 14) + stateRegistration(c.inscEstadual, 14) + date("Data_GNRE", c.data) +
            uf("UF Substituto", c.uf) + uf("UF Favorecida", c.ufFavorecida) + digits("Banco", c.banco, 3) +
            digits("Agencia", c.agencia, 4) + alpha(c.numeroGnre.trimmed(), 20) + money("Valor GNRE", c.valor, 13) +
@@ -189,7 +192,7 @@ QString build(const Registro55Campos& c) {
 }
 
 QString build(const Registro60MCampos& c) {
-  return record("060M", [&] {
+  return record("060M", [&]() -> QString {
     return "60M" + date("Emissao", c.data) + alpha(c.numeroSerie.trimmed(), 20) + digits("Nº Ordem", c.numeroOrdem, 3) +
            alpha(c.modeloDocumento.trimmed(), 2) + digits("Nº Contador Inicio", c.cooInicio, 6) +
            digits("Nº Contador Fim", c.cooFim, 6) + digits("Nº Contador Z", c.contadorZ, 6) +
@@ -199,14 +202,14 @@ QString build(const Registro60MCampos& c) {
 }
 
 QString build(const Registro60ACampos& c) {
-  return record("060A", [&] {
+  return record("060A", [&]() -> QString {
     return "60A" + date("Emissao", c.data) + alpha(c.numeroSerie.trimmed(), 20) + taxSituation(c.situacaoTributaria) +
            money("Total Parcial", c.valor, 12) + blanks(79);
   });
 }
 
 QString build(const Registro70Campos& c) {
-  return record("0070", [&] {
+  return record("0070", [&]() -> QString {
     return "70" + digits("CNPJ", c.cnpj, 14) + stateRegistration(c.inscEstadual, 14) + date("Emissao", c.data) +
            uf("UF", c.uf) + model(c.modelo) + alpha(c.serie.trimmed(), 1) + alpha(c.subserie.trimmed(), 2) +
            documentNumber(c.numero, {}) + digits("CFOP", c.cfop, 4) + money("Total", c.valorTotal, 13) +
@@ -216,7 +219,7 @@ QString build(const Registro70Campos& c) {
 }
 
 QString build(const Registro74Campos& c) {
-  return record("0074", [&] {
+  return record("0074", [&]() -> QString {
     QString posse = choice("Código de Posse", c.codPosse, {"1", "2", "3"});
     bool ownInOwnHands = posse == "1";  // no possessor to name
     QString possessorUf = ownInOwnHands && c.ufPossuidor.trimmed().isEmpty() ? blanks(2) : uf("UF Possuidor", c.ufPossuidor);
@@ -228,7 +231,7 @@ QString build(const Registro74Campos& c) {
 }
 
 QString build(const Registro75Campos& c) {
-  return record("0075", [&] {
+  return record("0075", [&]() -> QString {
     return "75" + date("Data Inicial", c.dataInicial) + date("Data Final", c.dataFinal) +
            whole("Codigo Produto", c.codProduto, 14) + alpha(c.ncm.trimmed(), 8) + alpha(c.descricao.trimmed(), 53) +
            alpha(c.unidade.trimmed(), 6) + amount("Aliquota IPI", c.aliquotaIpi, 5, 2) +

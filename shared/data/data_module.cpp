@@ -59,6 +59,7 @@ TDM1::~TDM1() { disconnectDatabase(); }
 void TDM1::connectDatabase(const db::ConnectionParams& params) {
   disconnectDatabase();
   database_ = db::Attachment::connect(params);
+  params_ = params;
   auto options = build_ == Build::Monitoria ? db::TransactionOptions::concurrency()
                                             : db::TransactionOptions::readCommitted();
   transaction_ = std::make_unique<db::Transaction>(database_, options);
@@ -72,6 +73,7 @@ void TDM1::connectDatabase(const db::ConnectionParams& params) {
 }
 
 void TDM1::disconnectDatabase() {
+  link_.reset();
   closeAllDatasets();
   stale_.clear();
   for (Dataset* d : all_) {  // their prepared statements go before the connection
@@ -83,6 +85,41 @@ void TDM1::disconnectDatabase() {
   reader_.reset();
   transaction_.reset();
   database_.close();
+}
+
+void TDM1::linkConnection(db::LinkOptions options, int reconnectTimeoutSeconds) {
+  db::ConnectionParams params = params_;
+  params.connectTimeoutSeconds = reconnectTimeoutSeconds;
+  link_ = std::make_unique<db::DatabaseLink>(database_, [params] { return db::Attachment::connect(params); }, options);
+}
+
+void TDM1::runLinked(const db::DatabaseLink::Work& work) {
+  // A run within a run (a box's event loop inside one) is part of it.
+  if (!link_ || linkedRun_) return work(database_, false);
+  linkedRun_ = true;
+  struct Done {
+    bool& running;
+    ~Done() { running = false; }
+  } done{linkedRun_};
+  link_->run([&](const db::Attachment& database, bool again) {
+    if (database.state() != database_.state()) moveTo(database);
+    work(database, again);
+  });
+}
+
+// The link dropped the old connection (every handle on it is closed, so
+// nothing goes over it): the same transaction objects, which the windows
+// and datasets hold, start on the new one.
+void TDM1::moveTo(const db::Attachment& database) {
+  reopenRegistered([&] {
+    database_ = database;
+    *transaction_ = db::Transaction(database_, transaction_->options());
+    *reader_ = db::Transaction(database_, reader_->options());
+    for (Dataset* d : all_) {  // their statements were prepared on the old one
+      d->setTransaction(transaction_.get());
+      d->setReadTransaction(reader_.get());
+    }
+  });
 }
 
 db::Transaction& TDM1::IBTransaction1() {
@@ -179,15 +216,21 @@ void TDM1::closeAllDatasets() {
 // The main window's refresh: ends the transaction fully and reopens the
 // registered datasets on the rows they showed.
 void TDM1::endAndReopen(bool commit) {
+  reopenRegistered([&] {
+    if (commit)
+      transaction_->commit();
+    else
+      transaction_->rollback();
+    transaction_->start();
+  });
+}
+
+void TDM1::reopenRegistered(const std::function<void()>& between) {
   const DatasetList registered = opened_;
   GetRecPosIBArray(registered);
-  if (commit)
-    transaction_->commit();
-  else
-    transaction_->rollback();
+  between();
   closeAllDatasets();
   stale_.clear();
-  transaction_->start();
   OpenIBArray(registered);
   SetRecPosIBArray(registered);
 }

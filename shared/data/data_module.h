@@ -14,6 +14,7 @@
 #include "shared/data/command_host.h"
 #include "shared/data/dataset.h"
 #include "shared/db/connection.h"
+#include "shared/db/database_link.h"
 #include "shared/db/transaction.h"
 
 namespace vexo::data {
@@ -49,6 +50,18 @@ class TDM1 : public QObject {
   // open across the commits of IBTransaction1, and as a read-only read
   // committed transaction it holds back no garbage collection.
   db::Transaction& readTransaction();
+
+  // --- a connection that lives through outages (shared/db/database_link.h)
+  // From now on runLinked() goes through a database link on this module's
+  // connection; new connections are made with the settings it was
+  // connected with, each attempt given up after reconnectTimeoutSeconds.
+  void linkConnection(db::LinkOptions options, int reconnectTimeoutSeconds);
+  // Runs the work through the link (without one, on the connection as it
+  // is). Once the link has made a new connection, the module's transactions
+  // (the same objects) and its open datasets move to it before the work
+  // runs; nothing goes over the lost one. Throws db::LinkDown while the
+  // database cannot be reached, the work's own errors otherwise.
+  void runLinked(const db::DatabaseLink::Work& work);
 
   // True when the database is connected and answers.
   bool IBConectado();
@@ -126,6 +139,10 @@ class TDM1 : public QObject {
  private:
   void defineStationDatasets();
   void endAndReopen(bool commit);
+  // `between` run, then the registered datasets closed and opened again on
+  // the rows they showed.
+  void reopenRegistered(const std::function<void()>& between);
+  void moveTo(const db::Attachment& database);
   void endTransaction(bool commit);
   void bringUpToDate(Dataset* dataset);
   void rollbackByRule();
@@ -143,6 +160,9 @@ class TDM1 : public QObject {
 
   Build build_;
   db::Attachment database_;
+  db::ConnectionParams params_;  // of the last connectDatabase()
+  std::unique_ptr<db::DatabaseLink> link_;
+  bool linkedRun_ = false;  // runLinked() under way
   std::unique_ptr<db::Transaction> transaction_;
   std::unique_ptr<db::Transaction> reader_;
   DatasetList opened_;

@@ -189,22 +189,29 @@ void writeValue(unsigned char* at, const Value& value, const Encoding& e, IAttac
   }
 }
 
-Value readValue(IMessageMetadata* meta, unsigned i, const unsigned char* buffer, IAttachment* attachment,
-                ITransaction* transaction) {
+std::vector<detail::PreparedStatement::Field> fieldsOf(IMessageMetadata* meta) {
   Status status;
-  if (get<ISC_SHORT>(buffer + meta->getNullOffset(&status, i)) != 0) return Value();
-  const unsigned char* at = buffer + meta->getOffset(&status, i);
-  const int scale = meta->getScale(&status, i);
-  const unsigned charset = meta->getCharSet(&status, i);
+  std::vector<detail::PreparedStatement::Field> fields(meta->getCount(&status));
+  for (unsigned i = 0; i < fields.size(); ++i)
+    fields[i] = {meta->getOffset(&status, i), meta->getNullOffset(&status, i), baseType(meta, i),
+                 meta->getLength(&status, i),  meta->getCharSet(&status, i),    meta->getScale(&status, i),
+                 meta->getSubType(&status, i)};
+  return fields;
+}
+
+Value readValue(const detail::PreparedStatement::Field& field, const unsigned char* buffer, IAttachment* attachment,
+                ITransaction* transaction) {
+  if (get<ISC_SHORT>(buffer + field.nullOffset) != 0) return Value();
+  const unsigned char* at = buffer + field.offset;
   auto integer = [&](std::int64_t units) -> Value {
-    if (scale < 0) return Decimal(units, -scale);
+    if (field.scale < 0) return Decimal(units, -field.scale);
     return Value(units);
   };
   auto text = [&](const char* data, unsigned length) -> Value {
-    if (charset == kCharsetOctets) return QByteArray(data, int(length));
+    if (field.charset == kCharsetOctets) return QByteArray(data, int(length));
     return QString::fromUtf8(data, int(length));
   };
-  switch (baseType(meta, i)) {
+  switch (field.type) {
     case SQL_SHORT: return integer(get<ISC_SHORT>(at));
     case SQL_LONG: return integer(get<ISC_LONG>(at));
     case SQL_INT64: return integer(get<ISC_INT64>(at));
@@ -215,9 +222,9 @@ Value readValue(IMessageMetadata* meta, unsigned i, const unsigned char* buffer,
     case SQL_VARYING: return text(reinterpret_cast<const char*>(at + 2), get<ISC_USHORT>(at));
     case SQL_TEXT: {
       // CHAR columns come padded with blanks to their full byte length.
-      unsigned length = meta->getLength(&status, i);
+      unsigned length = field.length;
       const char* data = reinterpret_cast<const char*>(at);
-      if (charset != kCharsetOctets)
+      if (field.charset != kCharsetOctets)
         while (length > 0 && data[length - 1] == ' ') --length;
       return text(data, length);
     }
@@ -229,7 +236,7 @@ Value readValue(IMessageMetadata* meta, unsigned i, const unsigned char* buffer,
     }
     case SQL_BLOB: {
       QByteArray data = readBlob(attachment, transaction, get<ISC_QUAD>(at));
-      if (meta->getSubType(&status, i) == 1) return QString::fromUtf8(data);
+      if (field.subType == 1) return QString::fromUtf8(data);
       return data;
     }
     case SQL_NULL: return Value();
@@ -302,7 +309,8 @@ struct StatementState {
     std::vector<Value> values;
     IAttachment* attachment = transaction->attachment->open();
     ITransaction* tra = transaction->active();
-    for (unsigned i = 0; i < columns().size(); ++i) values.push_back(readValue(output(), i, buffer, attachment, tra));
+    values.reserve(prepared->fields.size());
+    for (const auto& field : prepared->fields) values.push_back(readValue(field, buffer, attachment, tra));
     return Row(prepared->columns, std::move(values));
   }
 
@@ -367,6 +375,7 @@ std::unique_ptr<detail::PreparedStatement> prepare(const detail::TransactionStat
   p->input.reset(p->handle->getInputMetadata(&status));
   p->output.reset(p->handle->getOutputMetadata(&status));
   p->columns = describe(p->output.get());
+  p->fields = fieldsOf(p->output.get());
   return p;
 }
 
@@ -398,7 +407,12 @@ Cursor Statement::open(const Params& params) {
 std::vector<Row> Statement::fetchAll(const Params& params) {
   std::vector<Row> rows;
   Cursor cursor = open(params);
-  while (cursor.next()) rows.push_back(cursor.row());
+  auto& c = *cursor.state_;
+  Status status;
+  // Each row goes straight into the result, not through the cursor's row.
+  while (c.handle && c.handle->fetchNext(&status, c.buffer.data()) == IStatus::RESULT_OK)
+    rows.push_back(state_->row(c.buffer.data()));
+  c.close();
   return rows;
 }
 

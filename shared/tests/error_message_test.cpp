@@ -8,6 +8,10 @@
 #include <functional>
 
 #include "db/testing/fresh_database.h"
+#include <ibase.h>  // iberror.h needs its types
+#include <iberror.h>
+
+#include "shared/db/database_link.h"
 #include "shared/db/db.h"
 #include "shared/log/audit_log.h"
 #include "shared/testing/recording_prompt.h"
@@ -84,6 +88,19 @@ TEST_F(ErrorMessage, OurOwnTextsShowAsTheyStandAndTheRestAsAnUnexpectedFailure) 
   const ui::ErrorText other = ui::errorText(std::out_of_range("vector::_M_range_check"));
   EXPECT_TRUE(other.message.startsWith("Ocorreu um erro inesperado")) << other.message.toStdString();
   EXPECT_EQ(other.cause, "vector::_M_range_check");
+}
+
+TEST_F(ErrorMessage, ALostConnectionSaysWhetherTheProgramReconnectsByItself) {
+  const db::DbError lost("Error writing data to the connection.", -902, {isc_net_write_err});
+  const ui::ErrorText alone = ui::errorText(lost);
+  const ui::ErrorText linked = ui::errorText(db::LinkDown(lost, true, true));
+  EXPECT_TRUE(alone.message.contains("abra o programa novamente")) << alone.message.toStdString();
+  EXPECT_TRUE(linked.message.contains("volta a se conectar sozinho")) << linked.message.toStdString();
+  for (const ui::ErrorText& text : {alone, linked}) {
+    EXPECT_TRUE(text.message.startsWith("A conexão com a Base de Dados foi perdida."));
+    EXPECT_FALSE(text.message.contains("Error writing"));
+    EXPECT_TRUE(text.cause.contains("Error writing data to the connection.")) << text.cause.toStdString();
+  }
 }
 
 TEST_F(ErrorMessage, ReportingWritesTheFailureAndItsCauseThenShowsTheBox) {

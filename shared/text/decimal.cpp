@@ -113,14 +113,19 @@ std::int64_t Decimal::integerPart() const { return static_cast<std::int64_t>(Wid
 
 std::string Decimal::toString() const {
   Wide magnitude = units_ < 0 ? -Wide(units_) : Wide(units_);
-  std::string digits;
+  // Written from the last digit back: a sign, 19 digits, a point and a zero
+  // before it fit.
+  char text[24];
+  char* at = text + sizeof text;
+  int written = 0;
   do {
-    digits.insert(digits.begin(), char('0' + int(magnitude % 10)));
+    if (written == scale_ && scale_ > 0) *--at = '.';
+    *--at = char('0' + int(magnitude % 10));
     magnitude /= 10;
-  } while (magnitude != 0);
-  if (static_cast<int>(digits.size()) <= scale_) digits.insert(0, scale_ + 1 - digits.size(), '0');
-  if (scale_ > 0) digits.insert(digits.size() - scale_, 1, '.');
-  return units_ < 0 ? "-" + digits : digits;
+    ++written;
+  } while (magnitude != 0 || written <= scale_);
+  if (units_ < 0) *--at = '-';
+  return std::string(at, text + sizeof text);
 }
 
 double Decimal::toDouble() const { return static_cast<double>(units_) / static_cast<double>(pow10(scale_)); }

@@ -163,9 +163,29 @@ const QStringList kLongMonths = {u"janeiro"_s, u"fevereiro"_s, u"março"_s,   u"
 
 QString two(int v) { return QString::number(v).rightJustified(2, u'0'); }
 
+// "0" or "0.00...": the commonest patterns, whose text is the number's own
+// digits at the pattern's decimals.
+std::optional<int> plainDecimals(QStringView pattern) {
+  if (pattern.isEmpty() || pattern[0] != u'0') return std::nullopt;
+  if (pattern.size() == 1) return 0;
+  if (pattern[1] != u'.') return std::nullopt;
+  for (qsizetype i = 2; i < pattern.size(); ++i)
+    if (pattern[i] != u'0') return std::nullopt;
+  return int(pattern.size() - 2);
+}
+
 }  // namespace
 
 QString formatNumber(const Decimal& value, QStringView pattern) {
+  if (const auto decimals = plainDecimals(pattern)) {
+    const Decimal magnitude = value.abs().rescaled(*decimals);
+    const std::string digits = magnitude.toString();
+    QString out;
+    out.reserve(qsizetype(digits.size()) + 1);
+    if (value.isNegative() && !magnitude.isZero()) out += u'-';
+    for (char c : digits) out += c == '.' ? kDecimalSeparator : QChar(c);
+    return out;
+  }
   QList<QStringView> parts = sections(pattern);
   QStringView first = parts[0];
   if (value.isNegative() && parts.size() > 1 && !parts[1].isEmpty()) return render(parts[1], value.abs(), false);
@@ -188,9 +208,11 @@ QString formatGeneral(const Decimal& value) {
   return text.replace(u'.', kDecimalSeparator);
 }
 
-QString formatDateTime(const QDateTime& value, QStringView pattern) {
-  const QDate date = value.date();
-  const QTime time = value.time();
+namespace {
+
+// A moment's date and time in the pattern. Takes them apart: a QDateTime
+// built only to be shown would cost a time zone lookup.
+QString renderDateTime(const QDate& date, const QTime& time, QStringView pattern) {
   QString out;
   bool afterHour = false;
   qsizetype i = 0;
@@ -214,7 +236,7 @@ QString formatDateTime(const QDateTime& value, QStringView pattern) {
         else if (run == 3) out += kShortDays[date.dayOfWeek() % 7];
         else if (run == 4) out += kLongDays[date.dayOfWeek() % 7];
         else if (run == 5) out += formatDate(date);
-        else out += formatDateTime(value, u"dddd, d 'de' mmmm 'de' yyyy");
+        else out += renderDateTime(date, time, u"dddd, d 'de' mmmm 'de' yyyy");
         break;
       case u'm':
         if (afterHour && run <= 2) out += run == 1 ? QString::number(time.minute()) : two(time.minute());
@@ -258,28 +280,66 @@ QString formatDateTime(const QDateTime& value, QStringView pattern) {
   return out;
 }
 
-QString formatDate(const QDate& value, QStringView pattern) { return formatDateTime(QDateTime(value, QTime(0, 0)), pattern); }
+}  // namespace
+
+QString formatDateTime(const QDateTime& value, QStringView pattern) {
+  return renderDateTime(value.date(), value.time(), pattern);
+}
+
+QString formatDate(const QDate& value, QStringView pattern) { return renderDateTime(value, QTime(0, 0), pattern); }
 
 QString formatTime(const QTime& value, QStringView pattern) {
-  return formatDateTime(QDateTime(QDate(1899, 12, 30), value), pattern);
+  return renderDateTime(QDate(1899, 12, 30), value, pattern);
 }
 
 std::optional<Decimal> parseNumber(QStringView text) {
-  static const QRegularExpression form(uR"(^([+-]?)(\d{1,3}(?:\.\d{3})+|\d+)(?:,(\d+))?$)"_s);
-  QRegularExpressionMatch m = form.match(text.trimmed());
-  if (!m.hasMatch()) return std::nullopt;
-  QString plain = m.captured(1) + m.captured(2).remove(u'.');
-  if (m.hasCaptured(3)) plain += u'.' + m.captured(3);
-  return Decimal::parse(plain.toStdString());
+  // Optional sign; digits, or groups of three after a first of one to three
+  // joined by '.'; optionally ',' and the decimal digits.
+  const QStringView t = text.trimmed();
+  const qsizetype n = t.size();
+  auto isDigit = [&](qsizetype at) { return at < n && t[at] >= u'0' && t[at] <= u'9'; };
+  std::string plain;
+  qsizetype i = 0;
+  if (i < n && (t[i] == u'+' || t[i] == u'-')) plain += char(t[i++].unicode());
+  const qsizetype first = i;
+  while (isDigit(i)) plain += char(t[i++].unicode());
+  if (i == first) return std::nullopt;
+  if (i < n && t[i] == u'.') {
+    if (i - first > 3) return std::nullopt;
+    while (i < n && t[i] == u'.') {
+      if (!isDigit(i + 1) || !isDigit(i + 2) || !isDigit(i + 3) || isDigit(i + 4)) return std::nullopt;
+      for (qsizetype d = i + 1; d <= i + 3; ++d) plain += char(t[d].unicode());
+      i += 4;
+    }
+  }
+  if (i < n && t[i] == u',') {
+    if (!isDigit(++i)) return std::nullopt;
+    plain += '.';
+    while (isDigit(i)) plain += char(t[i++].unicode());
+  }
+  if (i != n) return std::nullopt;
+  return Decimal::parse(plain);
 }
 
 std::optional<QDate> parseDate(QStringView text) {
-  static const QRegularExpression form(uR"(^(\d{1,2})/(\d{1,2})/(\d{4}|\d{2})$)"_s);
-  QRegularExpressionMatch m = form.match(text.trimmed());
-  if (!m.hasMatch()) return std::nullopt;
-  int year = m.captured(3).toInt();
-  if (m.captured(3).size() == 2) year += year < 50 ? 2000 : 1900;
-  QDate date(year, m.captured(2).toInt(), m.captured(1).toInt());
+  // d/m/yyyy: one or two digits for the day and the month, four or two for
+  // the year.
+  const QStringView t = text.trimmed();
+  qsizetype i = 0;
+  // The digits at i, at most `most` of them; their count.
+  auto number = [&](int most, int& value) {
+    int digits = 0;
+    for (value = 0; i < t.size() && t[i] >= u'0' && t[i] <= u'9' && digits < most; ++i, ++digits)
+      value = value * 10 + (t[i].unicode() - u'0');
+    return digits;
+  };
+  auto slash = [&] { return i < t.size() && t[i++] == u'/'; };
+  int day = 0, month = 0, year = 0;
+  if (number(2, day) == 0 || !slash() || number(2, month) == 0 || !slash()) return std::nullopt;
+  const int yearDigits = number(4, year);
+  if ((yearDigits != 2 && yearDigits != 4) || i != t.size()) return std::nullopt;
+  if (yearDigits == 2) year += year < 50 ? 2000 : 1900;
+  QDate date(year, month, day);
   if (!date.isValid()) return std::nullopt;
   return date;
 }

@@ -1,5 +1,6 @@
 #include "shared/ui/error_message.h"
 
+#include "shared/db/database_link.h"
 #include "shared/db/error.h"
 #include "shared/log/audit_log.h"
 #include "shared/ui/prompt.h"
@@ -14,6 +15,9 @@ const QString kTryAgain = QStringLiteral("Tente novamente; se o erro continuar, 
 
 // What the user reads for an error that the database server raised.
 QString serverErrorMessage(const db::DbError& error) {
+  if (dynamic_cast<const db::LinkDown*>(&error))  // a link makes a new connection by itself
+    return "A conexão com a Base de Dados foi perdida.\n"
+           "Verifique a rede e o servidor de banco de dados; o programa volta a se conectar sozinho.";
   if (error.isConnectionLost())
     return "A conexão com a Base de Dados foi perdida.\n"
            "Verifique a rede e o servidor de banco de dados e abra o programa novamente.";

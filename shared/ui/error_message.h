@@ -12,7 +12,7 @@
 //
 // The box gets a Portuguese sentence that says what happened and what to do:
 // a database error by its kind (row in use, connection lost, duplicate key,
-// text too long, ...), a UserError or one of our own database errors by its
+// text too long, ...; a db::LinkDown says the program reconnects by itself), a UserError or one of our own database errors by its
 // own text, anything else as an unexpected failure. The log keeps the cause:
 // the database's own text with its SQL code, or the exception's text.
 #include <QString>

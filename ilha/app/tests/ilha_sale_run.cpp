@@ -4,11 +4,18 @@
 // sold one order at a time (F7, F1, Enter, "3 - Cartão", Enter, "Sim").
 // Each booked order writes a line "vendido" on stdout; the program ends
 // when no fueling is left (exit code 0), or after the number of orders
-// given after "ns".
+// given after "ns". Every box shown is written as "caixa <text>".
+//
+// With VEXO_SALE_RUN_AFTER_COUPON=<path>, each coupon the printer closed
+// says "impresso <n>" and waits for the file "<path>-<n>" before its
+// booking goes on, so that a test can cut the database connection in
+// between; an order whose booking then waits for the database is followed
+// by nothing else until the island says it booked it.
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 
@@ -27,7 +34,11 @@ namespace {
 // parent every box it was shown.
 class YesPrompt final : public ui::Prompt {
  public:
-  void message(const QString&, const QString& text, ui::Icon) override { said("caixa", text); }
+  void message(const QString&, const QString& text, ui::Icon) override {
+    said("caixa", text);
+    if (text.startsWith("O Cupom Fiscal foi impresso, mas o pedido ainda não foi gravado")) ++printedNotBooked;
+    if (text.contains("com Cupom Fiscal impresso gravada(s) agora")) ++bookedLater;
+  }
   ui::Answer ask(const QString&, const QString&, ui::Buttons, ui::Answer, ui::Icon) override { return ui::Answer::Yes; }
   std::optional<QString> openFile(const QString&, const QString&, const QString&) override { return std::nullopt; }
   void setBusy(bool) override {}
@@ -35,7 +46,45 @@ class YesPrompt final : public ui::Prompt {
     std::printf("%s %s\n", what, QString(text).replace('\r', ' ').replace('\n', ' ').toUtf8().constData());
     std::fflush(stdout);
   }
+  int printedNotBooked = 0, bookedLater = 0;
 };
+
+YesPrompt* cashier = nullptr;
+
+// The file "<path>-<n>" waited for after the n-th coupon (VEXO_SALE_RUN_AFTER_COUPON).
+void waitAfterCoupon() {
+  static int coupons = 0;
+  const QString path = qEnvironmentVariable("VEXO_SALE_RUN_AFTER_COUPON");
+  ++coupons;
+  YesPrompt::said("impresso", QString::number(coupons));
+  QDeadlineTimer deadline(60000);
+  while (!QFile::exists(path + "-" + QString::number(coupons)) && !deadline.hasExpired()) QThread::msleep(2);
+}
+
+// The FI II library as the program links it; its first call after a
+// coupon's close (the driver's status read) waits after the coupon.
+ilha::BematechFi2Library& couponWatchingLibrary() {
+  static bool closed = false;
+  static ilha::LinkedBematechFi2Library library([](const QString& function) {
+    if (closed) waitAfterCoupon();
+    closed = function == "FechaCupom";
+  });
+  return library;
+}
+
+ilha::DispatcherFactory dispatcherFactory() {
+  if (qEnvironmentVariable("VEXO_SALE_RUN_AFTER_COUPON").isEmpty()) return ilha::makePrinterDispatcher;
+  return [](const ilha::PrinterSettings& settings) {
+    return std::make_unique<ilha::PrinterDispatcher>(settings, couponWatchingLibrary());
+  };
+}
+
+// An order whose coupon printed while the database was away: the island
+// books it as soon as the database answers (and says so in a box).
+void waitUntilBooked() {
+  QDeadlineTimer deadline(120000);
+  while (cashier->bookedLater < cashier->printedNotBooked && !deadline.hasExpired()) QTest::qWait(50);
+}
 
 // With VEXO_SALE_RUN_BARRIER set, the fueling taken waits there until that
 // file exists, so that two islands close their orders at one moment.
@@ -64,8 +113,13 @@ bool sellOneFueling(ilha::TVendaFrm& sale) {
   QTest::keyClick(sale.Edit1, Qt::Key_Return);
   for (int i = 0; i < 3; ++i) QTest::keyClick(sale.DBComboBox1, Qt::Key_Down);
   const QString litres = sale.order().rows().front().sub[ilha::sub::Quantidade];
+  const int pendingBefore = cashier->printedNotBooked;
   QTest::keyClick(sale.DBComboBox1, Qt::Key_Return);
-  YesPrompt::said(sale.order().isEmpty() ? "vendido" : "pendente", litres);
+  if (cashier->printedNotBooked > pendingBefore) {
+    YesPrompt::said("pendente", litres);
+    waitUntilBooked();
+  }
+  YesPrompt::said(sale.order().isEmpty() ? "vendido" : "recusado", litres);
   return true;
 }
 
@@ -75,10 +129,11 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   app::installBrazilianTranslations(application);
   YesPrompt prompt;
+  cashier = &prompt;
   ui::setPrompt(&prompt);
   const int most = argc > 2 ? QString(argv[2]).toInt() : 1 << 30;
 
-  ilha::IslandProgram program({argv[0], "ns"});
+  ilha::IslandProgram program({argv[0], "ns"}, dispatcherFactory());
   if (program.start() != app::Startup::Outcome::Started) return 1;
   QApplication::setActiveWindow(program.mainWindow());
   YesPrompt::said("pronto", {});

@@ -5,9 +5,13 @@
 //     again: every coupon the printer closed has exactly one order and every
 //     order one coupon; no fueling sold twice;
 //   - two islands on one fueling at once: one sale, the other refused before
-//     anything is printed.
+//     anything is printed;
+//   - its database connection cut through a proxy of ours right after each
+//     coupon (the connection reset; half the times the server also held
+//     away for a while): every order booked once when the database answers,
+//     on a new connection, without a second coupon.
 // The counts are small here; the full figures run with
-//   VEXO_ISLAND_KILLS=100 VEXO_ISLAND_RACES=25 build/tests/ilha_figures_tests
+//   VEXO_ISLAND_KILLS=100 VEXO_ISLAND_RACES=25 VEXO_ISLAND_CUTS=10 build/tests/ilha_figures_tests
 // and VEXO_ISLAND_SEED repeats a run (the seed is printed).
 #include <gtest/gtest.h>
 
@@ -19,6 +23,7 @@
 #include "db/testing/fresh_database.h"
 #include "shared/db/db.h"
 #include "shared/testing/program_run.h"
+#include "shared/testing/tcp_proxy.h"
 
 using namespace vexo;
 
@@ -111,9 +116,11 @@ class IslandFigures : public ::testing::Test {
   int made = 0;
 };
 
+unsigned seedOfTheRun() { return unsigned(setting("VEXO_ISLAND_SEED", int(std::random_device{}() & 0x7fffffff))); }
+
 TEST_F(IslandFigures, KilledAtRandomMomentsOfItsClosingsItNeitherLosesNorDoublesASale) {
   const int kills = setting("VEXO_ISLAND_KILLS", 4);
-  const unsigned seed = unsigned(setting("VEXO_ISLAND_SEED", int(std::random_device{}() & 0x7fffffff)));
+  const unsigned seed = seedOfTheRun();
   std::printf("kills: %d, seed: %u\n", kills, seed);
   std::mt19937 random(seed);
   fuelings(kills + 4);
@@ -189,6 +196,64 @@ TEST_F(IslandFigures, TwoIslandsOnOneFuelingSellItOnceTheOtherRefusedBeforePrint
   EXPECT_EQ(coupons, races);
   EXPECT_EQ(scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(), races);
   EXPECT_EQ(scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IslandFigures, ItsConnectionCutAfterTheCouponEachOrderIsBookedOnceWhenTheDatabaseAnswers) {
+  const int cuts = setting("VEXO_ISLAND_CUTS", 2);
+  const unsigned seed = seedOfTheRun();
+  std::printf("cuts: %d, seed: %u\n", cuts, seed);
+  std::mt19937 random(seed);
+  fuelings(cuts);
+  vexo::testing::TcpProxy proxy(3050);
+  db::ConnectionParams throughProxy = *fresh.server();
+  throughProxy.remote = true;
+  throughProxy.serverName = proxy.hostAndPort();
+  QTemporaryDir barriers;
+  vexo::testing::ProgramRun island(ISLAND_SALE_RUN, throughProxy);
+  island.environment().insert("VEXO_SALE_RUN_AFTER_COUPON", barriers.filePath("impresso"));
+  island.start({"ns", QString::number(cuts)});
+  QString out;
+  int heldAway = 0;
+  for (int k = 1; k <= cuts; ++k) {
+    ASSERT_TRUE(waitForLine(island, out, QString("impresso %1\n").arg(k), 60000)) << out.toStdString();
+    // The coupon is closed and its booking not begun.
+    const bool outage = std::bernoulli_distribution(0.5)(random);
+    if (outage) proxy.stall();  // new connections are held too: the server is away
+    proxy.cut();
+    QFile(barriers.filePath(QString("impresso-%1").arg(k))).open(QIODevice::WriteOnly);
+    if (outage) {
+      ++heldAway;
+      waitForLine(island, out, "never", std::uniform_int_distribution<int>(500, 8000)(random));
+      proxy.resume();
+    }
+  }
+  ASSERT_TRUE(waitForLine(island, out, QString("fim %1").arg(cuts), 300000)) << out.toStdString();
+  island.process().waitForFinished();
+
+  static const QRegularExpression sold("^vendido ", QRegularExpression::MultilineOption);
+  static const QRegularExpression box("^caixa (.*)$", QRegularExpression::MultilineOption);
+  QStringList boxes;
+  for (auto it = box.globalMatch(out); it.hasNext();) boxes << it.next().captured(1);
+  const int waited = int(out.count("\npendente "));
+  std::printf("cuts: %d (%d with the server held away), orders: %d, coupons closed: %lld, booked at once on a new "
+              "connection: %d, booked when the database answered again: %d, boxes: %lld, connections: %d\n",
+              cuts, heldAway, scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(),
+              qlonglong(closedCoupons(island.environment().value("VEXO_PROGRAM_DIR") + "/ECF/bobina.txt").size()),
+              cuts - waited, waited, qlonglong(boxes.size()), proxy.accepted());
+  EXPECT_EQ(int(out.count(sold)), cuts) << out.toStdString();
+  EXPECT_EQ(scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(), cuts);
+  EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 0) << "every fueling sold";
+  expectOneOrderPerCoupon(island.environment().value("VEXO_PROGRAM_DIR"));
+  // Per order waiting for the database: one box that says so, one that it was booked.
+  EXPECT_LE(boxes.size(), 2 * waited) << out.toStdString();
+  for (const QString& text : boxes) {
+    EXPECT_FALSE(text.contains("Error") || text.contains("connection")) << "the engine's text in a box: "
+                                                                           << text.toStdString();
+  }
 }
 
 }  // namespace

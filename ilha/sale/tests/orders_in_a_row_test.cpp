@@ -1,6 +1,8 @@
 // A cashier's shift on one sale screen, by keys only: orders in a row, each
 // printed on the emulated Bematech FI II printer and booked, compared with
-// the printer's own figures and with hand arithmetic through SQL.
+// the printer's own figures and with hand arithmetic through SQL; and the
+// same screen with its database connection cut, or its row held, between a
+// coupon and its booking.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +13,8 @@
 #include "ilha/sale/testing/island_database_fixture.h"
 #include "ilha/sale/venda_frm.h"
 #include "platform/ecf/bemafi32.h"
+#include "shared/log/audit_log.h"
+#include "shared/testing/tcp_proxy.h"
 #include "shared/widgets/decimal_edit.h"
 #include "shared/testing/modal_watch.h"
 
@@ -46,7 +50,7 @@ class OrdersInARow : public vexo::ilha::testing::IslandDatabaseFixture {
     dm.IBTransaction1().commitRetaining();
     PrinterSettings settings;
     settings.model = kBematechFi2;
-    dispatcher = std::make_unique<PrinterDispatcher>(settings);
+    dispatcher = makeDispatcher(settings);
     dispatcher->ECF_Inicializa();
     SaleContext context;
     context.dm = &dm;
@@ -58,6 +62,9 @@ class OrdersInARow : public vexo::ilha::testing::IslandDatabaseFixture {
     QApplication::setActiveWindow(window.get());
   }
   void TearDown() override { window.reset(); }
+  virtual std::unique_ptr<PrinterDispatcher> makeDispatcher(const PrinterSettings& settings) {
+    return std::make_unique<PrinterDispatcher>(settings);
+  }
 
   void key(QWidget* target, Qt::Key k) { QTest::keyClick(target, k); }
   void type(QWidget* target, const QString& text) { QTest::keyClicks(target, text); }
@@ -200,6 +207,155 @@ TEST_F(OrdersInARow, FourOrdersByKeysEachPrintedAndBookedThenF8OnAFifth) {
   EXPECT_EQ(money("select TOT_DESCONTOS from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("2"));
   EXPECT_EQ(money("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = 10"), dec("47"));
   EXPECT_EQ(money("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = 11"), dec("37"));
+}
+
+// The screen on the local server through a proxy of ours, with the island's
+// database link; the printer's first call after a coupon's close (its status
+// read, before the booking) runs `afterCoupon` once.
+class OrdersOverAProxy : public OrdersInARow {
+ protected:
+  void SetUp() override {
+    VEXO_REQUIRE_SERVER();
+    OrdersInARow::SetUp();
+  }
+  // Detached while the proxy still passes the detach on.
+  void TearDown() override {
+    OrdersInARow::TearDown();
+    dm.disconnectDatabase();
+  }
+  std::unique_ptr<PrinterDispatcher> makeDispatcher(const PrinterSettings& settings) override {
+    db::ConnectionParams params = *database.server();
+    params.remote = true;
+    params.serverName = proxy.hostAndPort();
+    dm.disconnectDatabase();  // the file goes from the embedded engine to the server
+    dm.connectDatabase(params);
+    dm.linkConnection({std::chrono::seconds(3), std::chrono::milliseconds(200)}, 1);
+    return std::make_unique<PrinterDispatcher>(settings, printerLibrary);
+  }
+  // The fueling of pump 1 by F7 and F1, paid by card.
+  void closeTheFueling() {
+    withPicker<TVendaBicoEnc_TempListFrm>(Qt::Key_F7, [&](TVendaBicoEnc_TempListFrm& p) { key(p.Edit2, Qt::Key_F1); });
+    ASSERT_EQ(window->order().rowCount(), 1);
+    closeBy(3);
+  }
+  // The payment kind chosen and the closing confirmed.
+  void closeBy(int kind) {
+    pay(kind);
+    prompt.answers = {Answer::Yes};
+    key(window->DBComboBox1, Qt::Key_Return);
+  }
+  void newFueling() {
+    db::Attachment direct = db::Attachment::connect(*database.server());
+    db::Transaction t(direct);
+    t.execute("insert into BICOENC_TEMP (COD_BICOENC_TEMP, ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, "
+              "PRODUTOS_DESC, NIVEL_PRECO, LITROS, PRECO, DINHEIRO) values (0, 1, 1, 2, 7, 'Gasolina Comum', 1, "
+              "10, 3.99, 39.90)");
+    t.commit();
+  }
+  // The pending sale's retry, now rather than in 5 s.
+  void retryPendingSales() {
+    window->pendingTimer_->setInterval(10);
+    QTest::qWait(300);
+  }
+  QStringList boxTexts() const {
+    QStringList texts;
+    for (const auto& b : prompt.boxes) texts << b.text;
+    return texts;
+  }
+  int orders() { return scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(); }
+  static QString auditLog() {
+    QFile file(auditLogPath(Program::Ilha));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+
+  vexo::testing::TcpProxy proxy{3050};
+  std::function<void()> afterCoupon;
+  bool couponClosed = false;
+  LinkedBematechFi2Library printerLibrary{[this](const QString& function) {
+    if (couponClosed && afterCoupon) std::exchange(afterCoupon, {})();
+    couponClosed = function == "FechaCupom";
+  }};
+};
+
+TEST_F(OrdersOverAProxy, ACutConnectionIsMadeAgainAndTheSaleBookedOnceWithoutABox) {
+  const int couponsBefore = coupons();
+  key(window->DBLookupComboBox1, Qt::Key_Return);
+  afterCoupon = [&] { proxy.cut(); };
+  const int acceptedBefore = proxy.accepted();
+  closeTheFueling();
+  EXPECT_EQ(orders(), 1);
+  EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 0);
+  EXPECT_EQ(scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
+  EXPECT_EQ(boxTexts(), QStringList{"Fechar Pedido e Imprimir Cupom Fiscal?"});
+  EXPECT_GT(proxy.accepted(), acceptedBefore) << "a new connection";
+  expectReadyForTheNextOrder(2);
+  // The screen, its queries and its pickers go on on the new connection.
+  newFueling();
+  closeTheFueling();
+  sell("789", "2");
+  closeBy(4);
+  EXPECT_EQ(orders(), 3);
+  EXPECT_EQ(coupons(), couponsBefore + 3);
+  EXPECT_EQ(money("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = 10"), dec("48"));
+}
+
+TEST_F(OrdersOverAProxy, AServerAwayIsToldInOneBoxAndThePrintedSaleBookedWhenItAnswers) {
+  const int couponsBefore = coupons();
+  key(window->DBLookupComboBox1, Qt::Key_Return);
+  afterCoupon = [&] {
+    proxy.stall();  // what is sent is held, new connections too
+    proxy.cut();
+  };
+  closeTheFueling();
+  ASSERT_EQ(prompt.boxes.size(), 2u);
+  const QString box = prompt.boxes[1].text;
+  EXPECT_TRUE(box.startsWith("O Cupom Fiscal foi impresso, mas o pedido ainda não foi gravado")) << box.toStdString();
+  EXPECT_TRUE(box.contains("A conexão com a Base de Dados foi perdida.")) << box.toStdString();
+  EXPECT_FALSE(box.contains("Error") || box.contains("connection")) << box.toStdString();
+  EXPECT_TRUE(auditLog().contains("cupom impresso e pedido não gravado")) << auditLog().toStdString();
+  expectReadyForTheNextOrder(2);
+
+  // Still away: a product typed is not found, and the status line says
+  // why; no second box for the outage.
+  type(window->Edit1, "789");
+  key(window->Edit1, Qt::Key_Return);
+  EXPECT_EQ(window->statusText(0), kDatabaseAway);
+  retryPendingSales();
+  EXPECT_EQ(prompt.boxes.size(), 2u) << boxTexts().join(" | ").toStdString();
+  EXPECT_TRUE(window->order().isEmpty());
+  EXPECT_EQ(coupons(), couponsBefore + 1);
+
+  proxy.resume();
+  retryPendingSales();
+  ASSERT_EQ(prompt.boxes.size(), 3u) << boxTexts().join(" | ").toStdString();
+  EXPECT_EQ(prompt.boxes[2].text, "1 venda(s) com Cupom Fiscal impresso gravada(s) agora.");
+  EXPECT_EQ(orders(), 1);
+  // And the next order closes on the new connection.
+  window->Edit1->clear();
+  sell("789", "1");
+  closeBy(4);
+  EXPECT_EQ(orders(), 2);
+  EXPECT_EQ(coupons(), couponsBefore + 2);
+  EXPECT_EQ(scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
+}
+
+TEST_F(OrdersOverAProxy, ARowHeldElsewhereIsToldInPortugueseWithTheEnginesTextInTheLog) {
+  key(window->DBLookupComboBox1, Qt::Key_Return);
+  db::Attachment other = db::Attachment::connect(*database.server());
+  db::Transaction holding(other);
+  afterCoupon = [&] { holding.execute("update CAIXAOPCL set TOT_VENDAS = TOT_VENDAS where CODCAIXAOPCL = 11"); };
+  closeTheFueling();
+  ASSERT_EQ(prompt.boxes.size(), 2u) << boxTexts().join(" | ").toStdString();
+  const QString box = prompt.boxes[1].text;
+  EXPECT_TRUE(box.contains("O registro está sendo alterado por outro usuário.")) << box.toStdString();
+  EXPECT_FALSE(box.contains("deadlock") || box.contains("update conflicts")) << box.toStdString();
+  EXPECT_TRUE(auditLog().contains("update conflicts with concurrent update")) << auditLog().toStdString();
+  EXPECT_EQ(orders(), 0);
+  holding.rollback();
+  retryPendingSales();
+  EXPECT_EQ(orders(), 1);
+  EXPECT_EQ(prompt.boxes.back().text, "1 venda(s) com Cupom Fiscal impresso gravada(s) agora.");
+  other.close();
 }
 
 }  // namespace

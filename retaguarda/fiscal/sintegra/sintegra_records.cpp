@@ -1,11 +1,21 @@
 #include "retaguarda/fiscal/sintegra/sintegra_records.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 
 #include "platform/sintegra/records.h"
+#include "shared/db/statement.h"
 #include "shared/text/format.h"
 
 namespace vexo::fiscal {
+
+void eachRowOf(db::Transaction& transaction, const QString& sql, const db::Params& params,
+               const std::function<void(const db::Row&)>& take) {
+  db::Statement statement(transaction, sql);
+  db::Cursor cursor = statement.open(params);
+  while (cursor.next()) take(cursor.row());
+}
 
 QDateTime periodStart(const QDate& month) { return QDateTime(QDate(month.year(), month.month(), 1), QTime(0, 0)); }
 QDateTime periodEnd(const QDate& month) {
@@ -29,7 +39,11 @@ QString amount(const db::Value& v) { return text::formatNumber(v.toDecimal().rou
 
 QString quantity(const db::Value& v) { return text::formatNumber(v.toDecimal().rounded(4), u"0.000"); }
 
-QString shortDate(const db::Value& v) { return v.isNull() ? QString() : text::formatDate(v.toDateTime().date()); }
+QString shortDate(const db::Value& v) {
+  if (v.isNull()) return {};
+  // A date or a moment gives its date without a QDateTime's time zone lookup.
+  return text::formatDate(std::holds_alternative<QString>(v.storage()) ? v.toDateTime().date() : v.toDate());
+}
 
 QString stateRegistration(const db::Value& v) {
   QString digits;
@@ -113,27 +127,34 @@ struct Layout {
   std::vector<Field<Campos, Source>> fields;
 };
 
-struct Built {
-  QString line;
-  QStringList listing;
-};
-
+// The record's line.
 template <class Campos, class Source>
-Built build(const Layout<Campos, Source>& layout, const Source& source, bool incoming = false) {
+QString lineOf(const Layout<Campos, Source>& layout, const Source& source) {
   Campos campos;
-  Built out;
+  for (const auto& field : layout.fields)
+    if (field.member) campos.*(field.member) = field.value(source);
+  return layout.build(campos);
+}
+
+// The fields of a refused record, as the log lists them. Made only for a
+// refused one: most records never need it.
+template <class Campos, class Source>
+QStringList listingOf(const Layout<Campos, Source>& layout, const Source& source, bool incoming = false) {
+  QStringList out;
   for (const auto& field : layout.fields) {
-    const QString value = field.value(source);
-    if (field.member) campos.*(field.member) = value;
     if (field.caption.isEmpty()) continue;
     const QString& caption = incoming && !field.incomingCaption.isEmpty() ? field.incomingCaption : field.caption;
-    out.listing << caption + (field.listed ? field.listed(source) : value);
+    out << caption + (field.listed ? field.listed(source) : field.value(source));
   }
-  out.line = layout.build(campos);
   return out;
 }
 
 bool isIncoming(const db::Row& row) { return row["INCOMING"].toInt() == 1; }
+Format<db::Row> ifIncoming(const QString& incoming, const QString& outgoing) {
+  return [incoming, outgoing, kind = Column("INCOMING")](const db::Row& r) {
+    return kind.of(r).toInt() == 1 ? incoming : outgoing;
+  };
+}
 
 // ------------------------------------------------------------ the queries
 
@@ -152,10 +173,16 @@ const NoteTable kNoteTables[] = {
     {"NF_ENTRADA", "COD_NF_ENTRADA", "NF_ENTRADA_ITENS", "COD_NF_ENTRADA_ITENS", "FORNECEDOR", "DATAHORA_RECEBIMENTO",
      1}};
 
+// The note N's date and time as a number, to sort by: a moment in a row
+// (a QDateTime) costs a time zone lookup to make and to compare.
+QString momentOf(const NoteTable& t) {
+  return "DATEDIFF(MILLISECOND FROM TIMESTAMP '2000-01-01 00:00:00' TO N." + t.date + ")";
+}
+
 // The note N's columns under the names both kinds share.
 QStringList noteColumns(const NoteTable& t) {
   return {"N." + t.key + " DOC_KEY", "N.CNPJ_" + t.party + " CNPJ", "N.IE_" + t.party + " IE",
-          "N.UF_" + t.party + " UF", "N." + t.date + " DOC_DATE", "N.MODELO_NF", "N.SERIE_NF", "N.NUM_NF", "N.CFOP",
+          "N.UF_" + t.party + " UF", "CAST(N." + t.date + " AS DATE) DOC_DATE", momentOf(t) + " DOC_MOMENT", "N.MODELO_NF", "N.SERIE_NF", "N.NUM_NF", "N.CFOP",
           "N.EMITENTE_NF", "N.VALOR_TOTALNF", "N.VALOR_IPI", "N.VALOR_ISENTO_IPI", "N.VALOR_ISENTO_ICMS",
           "N.OUTRAS_DESPESAS", "N.BASE_ICMS_SUBST", "N.ICMS_RETIDO", "N.BRANCOS", "N.SITUACAO_NF"};
 }
@@ -201,8 +228,8 @@ QString rateGroupsOfTheMonth() {
 QString itemsOfTheNotes() {
   return bothKinds([](const NoteTable& t) {
     return "SELECT " + QString::number(t.incoming) + " INCOMING, N." + t.key + " DOC_KEY, I." + t.itemKey +
-           " ITEM_KEY, N.CNPJ_" + t.party + " CNPJ, N.MODELO_NF, N.SERIE_NF, N.NUM_NF, N.CFOP, N." + t.date +
-           " DOC_DATE, I.S_TRIB, I.NUM_ITEM, I.REF_PRODUTOS, I.QUANTIDADE, I.SUBTOTAL, I.VALOR_DESCONTO, "
+           " ITEM_KEY, N.CNPJ_" + t.party + " CNPJ, N.MODELO_NF, N.SERIE_NF, N.NUM_NF, N.CFOP, " + momentOf(t) +
+           " DOC_MOMENT, I.S_TRIB, I.NUM_ITEM, I.REF_PRODUTOS, I.QUANTIDADE, I.SUBTOTAL, I.VALOR_DESCONTO, "
            "I.BASE_ICMS, I.BASE_ICMS_SUBST, I.VALOR_IPI, I.ALIQUOTA_ICMS FROM " +
            t.table + " N JOIN " + t.items + " I ON " + itemsOf(t) + ofTheMonth(t, kFiveModels);
   });
@@ -237,25 +264,31 @@ QString productsOfTheMonth(bool withInventory) {
 
 // ------------------------------------------------------------ in memory
 
-// A value as it sorts: NULL first, numbers by value, moments by time,
+// How two values sort: NULL first, numbers by value, moments by time,
 // texts by their characters.
-struct SortKey {
-  int kind = 0;  // 0 NULL, 1 number or moment, 2 text
-  Decimal number;
-  QString text;
-  friend bool operator<(const SortKey& a, const SortKey& b) {
-    if (a.kind != b.kind) return a.kind < b.kind;
-    return a.kind == 1 ? a.number < b.number : a.kind == 2 && a.text < b.text;
-  }
-};
-SortKey sortKey(const db::Value& v) {
+int kindOf(const db::Value& v) {
   const auto& s = v.storage();
-  if (v.isNull()) return {};
-  if (std::holds_alternative<QDateTime>(s)) return {1, Decimal::fromInt(v.toDateTime().toMSecsSinceEpoch()), {}};
+  if (v.isNull()) return 0;
   if (std::holds_alternative<std::int64_t>(s) || std::holds_alternative<Decimal>(s) ||
-      std::holds_alternative<double>(s))
-    return {1, v.toDecimal(), {}};
-  return {2, {}, v.toString()};
+      std::holds_alternative<double>(s) || std::holds_alternative<QDateTime>(s))
+    return 1;
+  return 2;
+}
+Decimal numberOf(const db::Value& v) {
+  if (const auto* moment = std::get_if<QDateTime>(&v.storage())) return Decimal::fromInt(moment->toMSecsSinceEpoch());
+  return v.toDecimal();
+}
+bool sortsBefore(const db::Value& a, const db::Value& b) {
+  const int kind = kindOf(a), other = kindOf(b);
+  if (kind != other) return kind < other;
+  if (kind == 0) return false;
+  const auto* x = std::get_if<std::int64_t>(&a.storage());
+  const auto* y = std::get_if<std::int64_t>(&b.storage());
+  if (x && y) return *x < *y;
+  if (kind == 1) return numberOf(a) < numberOf(b);
+  const auto* p = std::get_if<QString>(&a.storage());
+  const auto* q = std::get_if<QString>(&b.storage());
+  return p && q ? *p < *q : a.toString() < b.toString();
 }
 
 // Sorts the rows by the columns, each ascending; rows alike keep their order.
@@ -263,15 +296,19 @@ void sortRows(std::vector<db::Row>& rows, const std::vector<const char*>& column
   if (rows.empty()) return;
   std::vector<int> at;
   for (const char* column : columns) at.push_back(rows.front().indexOf(column));
-  std::vector<std::pair<std::vector<SortKey>, std::size_t>> keys(rows.size());
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    for (int i : at) keys[r].first.push_back(sortKey(rows[r][i]));
-    keys[r].second = r;
-  }
-  std::sort(keys.begin(), keys.end());
+  std::vector<std::size_t> order(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) order[r] = r;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    for (int i : at) {
+      const db::Value &x = rows[a][i], &y = rows[b][i];
+      if (sortsBefore(x, y)) return true;
+      if (sortsBefore(y, x)) return false;
+    }
+    return false;
+  });
   std::vector<db::Row> out;
   out.reserve(rows.size());
-  for (const auto& key : keys) out.push_back(std::move(rows[key.second]));
+  for (std::size_t r : order) out.push_back(std::move(rows[r]));
   rows = std::move(out);
 }
 
@@ -282,24 +319,33 @@ std::vector<db::Row> withRateGroups(const std::vector<db::Row>& notes, std::vect
   std::vector<db::Row> out;
   if (notes.empty()) return out;
   sortRows(groups, {"INCOMING", "DOC_KEY", "GROUP_RATE"});
+  const Column kind = "INCOMING", key = "DOC_KEY", subtotal = "GROUP_SUBTOTAL", ipi = "GROUP_IPI";
   std::map<std::pair<qint64, qint64>, std::pair<std::size_t, std::size_t>> ofNote;  // first group, count
   for (std::size_t i = 0; i < groups.size(); ++i) {
-    auto& range = ofNote.try_emplace({groups[i]["INCOMING"].toInt64(), groups[i]["DOC_KEY"].toInt64()}, i, 0)
-                      .first->second;
+    auto& range = ofNote.try_emplace({kind.of(groups[i]).toInt64(), key.of(groups[i]).toInt64()}, i, 0).first->second;
     ++range.second;
   }
   const QStringList added{"GROUP_RATE", "GROUP_SUBTOTAL", "GROUP_IPI", "GROUP_BASE_ICMS", "GROUP_VALOR_ICMS"};
+  std::vector<int> addedAt;  // where they lie in a group's row
+  for (const QString& name : added) addedAt.push_back(groups.empty() ? -1 : groups.front().indexOf(name));
   auto columns = std::make_shared<std::vector<db::Column>>(notes.front().columns());
-  for (const QString& name : added + QStringList{"GROUP_NO", "ITEMS_TOTAL"}) columns->push_back({.name = name});
+  for (const QString& name : added + QStringList{"GROUP_NO", "ITEMS_TOTAL"}) {
+    db::Column column;
+    column.name = name;
+    columns->push_back(std::move(column));
+  }
+  out.reserve(groups.size() + notes.size());
   for (const db::Row& note : notes) {
-    const auto found = ofNote.find({note["INCOMING"].toInt64(), note["DOC_KEY"].toInt64()});
+    const auto found = ofNote.find({kind.of(note).toInt64(), key.of(note).toInt64()});
     const auto [first, count] = found == ofNote.end() ? std::pair<std::size_t, std::size_t>{0, 0} : found->second;
     Decimal carried;
     for (std::size_t g = first; g < first + count; ++g)
-      carried += groups[g]["GROUP_SUBTOTAL"].toDecimal() + groups[g]["GROUP_IPI"].toDecimal();
+      carried += subtotal.of(groups[g]).toDecimal() + ipi.of(groups[g]).toDecimal();
     for (std::size_t g = first; g < first + std::max<std::size_t>(count, 1); ++g) {
-      std::vector<db::Value> values = note.values();
-      for (const QString& name : added) values.push_back(count ? groups[g][name] : db::Value());
+      std::vector<db::Value> values;
+      values.reserve(columns->size());
+      values = note.values();
+      for (int at : addedAt) values.push_back(count ? groups[g][at] : db::Value());
       values.push_back(qint64(g - first + 1));
       values.push_back(carried);
       out.emplace_back(columns, std::move(values));
@@ -331,22 +377,36 @@ std::vector<Field<Campos>> joined(std::vector<Field<Campos>> head, const std::ve
 // first also carries what no item holds (freight, insurance, other charges,
 // the IPI outside the items) and the note's exempt and other amounts. A
 // cancelled note keeps its identity with zeros.
-bool isCancelledNote(const db::Row& r) { return r["SITUACAO_NF"].toString().trimmed().toUpper() == "S"; }
-bool isFirstGroup(const db::Row& r) { return r["GROUP_NO"].toInt() == 1; }
+// The columns of the rows of record 50 its amounts look at.
+struct NoteColumns {
+  Column situation = "SITUACAO_NF", groupNo = "GROUP_NO", subtotal = "GROUP_SUBTOTAL", ipi = "GROUP_IPI",
+         noteTotal = "VALOR_TOTALNF", itemsTotal = "ITEMS_TOTAL", exempt = "VALOR_ISENTO_ICMS",
+         others = "OUTRAS_DESPESAS";
+  bool cancelled(const db::Row& r) const { return situation.of(r).toString().trimmed().toUpper() == "S"; }
+  bool firstGroup(const db::Row& r) const { return groupNo.of(r).toInt() == 1; }
+};
 // An amount of the note's record: zero on a cancelled note.
-Format<db::Row> noteAmount(Decimal (*value)(const db::Row&)) {
-  return [value](const db::Row& r) { return amount(isCancelledNote(r) ? db::Value() : db::Value(value(r))); };
+Format<db::Row> noteAmount(Decimal (*value)(const NoteColumns&, const db::Row&)) {
+  return [value, c = NoteColumns()](const db::Row& r) {
+    return amount(c.cancelled(r) ? db::Value() : db::Value(value(c, r)));
+  };
 }
 Format<db::Row> noteAmount(const char* column) {
-  return [c = Column(column)](const db::Row& r) { return amount(isCancelledNote(r) ? db::Value() : c.of(r)); };
+  return [c = NoteColumns(), value = Column(column)](const db::Row& r) {
+    return amount(c.cancelled(r) ? db::Value() : value.of(r));
+  };
 }
-Decimal groupTotal(const db::Row& r) {
-  Decimal total = r["GROUP_SUBTOTAL"].toDecimal() + r["GROUP_IPI"].toDecimal();
-  if (isFirstGroup(r)) total += r["VALOR_TOTALNF"].toDecimal() - r["ITEMS_TOTAL"].toDecimal();
+Decimal groupTotal(const NoteColumns& c, const db::Row& r) {
+  Decimal total = c.subtotal.of(r).toDecimal() + c.ipi.of(r).toDecimal();
+  if (c.firstGroup(r)) total += c.noteTotal.of(r).toDecimal() - c.itemsTotal.of(r).toDecimal();
   return total;
 }
-Decimal exemptOfNote(const db::Row& r) { return isFirstGroup(r) ? r["VALOR_ISENTO_ICMS"].toDecimal() : Decimal(); }
-Decimal othersOfNote(const db::Row& r) { return isFirstGroup(r) ? r["OUTRAS_DESPESAS"].toDecimal() : Decimal(); }
+Decimal exemptOfNote(const NoteColumns& c, const db::Row& r) {
+  return c.firstGroup(r) ? c.exempt.of(r).toDecimal() : Decimal();
+}
+Decimal othersOfNote(const NoteColumns& c, const db::Row& r) {
+  return c.firstGroup(r) ? c.others.of(r).toDecimal() : Decimal();
+}
 
 Layout<lib::Registro50Campos> record50() {
   using C = lib::Registro50Campos;
@@ -363,7 +423,9 @@ Layout<lib::Registro50Campos> record50() {
                      {"    Isenta: ", &C::isenta, noteAmount(exemptOfNote)},
                      {"    Outras: ", &C::outras, noteAmount(othersOfNote)},
                      {"    Aliquota: ", &C::aliquota, noteAmount("GROUP_RATE"),
-                      [](const db::Row& r) { return hundredfold(isCancelledNote(r) ? db::Value() : r["GROUP_RATE"]); }},
+                      [c = NoteColumns()](const db::Row& r) {
+                        return hundredfold(c.cancelled(r) ? db::Value() : r["GROUP_RATE"]);
+                      }},
                      {"    Situacao: ", &C::situacao, as("SITUACAO_NF")}})};
 }
 
@@ -394,7 +456,7 @@ Layout<lib::Registro53Campos> record53() {
                      {"    ICMS Retido: ", &C::icmsRetido, as(amount, "ICMS_RETIDO")},
                      {"    Despesas: ", &C::despesasAcessorias, as(amount, "OUTRAS_DESPESAS")},
                      {"    Situacao: ", &C::situacao, as("SITUACAO_NF")},
-                     {{}, &C::codAntecipacao, [](const db::Row& r) { return isIncoming(r) ? "" : " "; }},
+                     {{}, &C::codAntecipacao, ifIncoming("", " ")},
                      {"    Brancos: ", &C::brancos, as("BRANCOS")}})};
 }
 
@@ -570,13 +632,14 @@ db::Params SintegraRecords::period() const {
   return {{"datahora_ini", periodStart(options_.month)}, {"datahora_fim", periodEnd(options_.month)}};
 }
 
-bool SintegraRecords::deliver(int record, const QString& line, const QStringList& listing, QString& errors,
+template <class Listing>
+bool SintegraRecords::deliver(int record, const QString& line, const Listing& listing, QString& errors,
                               RecordCounts& counts) {
   if (handleLine_(line)) {
     ++counts.written;
   } else {
     ++counts.failed;
-    errors += listingText(listing);
+    errors += listingText(listing());
   }
   if (onRecord) onRecord(record, counts);
   return !isCancelled();
@@ -596,9 +659,8 @@ bool SintegraRecords::sRegistro10(QString& errors) {
                           {"    Cod. Convênio: ", &C::codConvenio, fixed("3")},
                           {"    Cod. Natureza: ", &C::codNatureza, fixed(QString::number(options_.nature))},
                           {"    Cod. Finalidade: ", &C::codFinalidade, fixed(QString::number(options_.purpose))}}};
-  const Built b = build(layout, informant());
-  const bool ok = handleLine_(b.line);
-  if (!ok) errors = b.listing.join('\n');
+  const bool ok = handleLine_(lineOf(layout, informant()));
+  if (!ok) errors = listingOf(layout, informant()).join('\n');
   if (onRecord) onRecord(10, {ok ? 1 : 0, ok ? 0 : 1});
   return ok;
 }
@@ -613,9 +675,8 @@ bool SintegraRecords::sRegistro11(QString& errors) {
                           {"    Cep: ", &C::cep, as("CEP")},
                           {"    Contato: ", &C::nomeContato, as("NOME_CONTATO")},
                           {"    Telefone: ", &C::telefone, as("TELEFONE")}}};
-  const Built b = build(layout, informant());
-  const bool ok = handleLine_(b.line);
-  if (!ok) errors = b.listing.join('\n');
+  const bool ok = handleLine_(lineOf(layout, informant()));
+  if (!ok) errors = listingOf(layout, informant()).join('\n');
   if (onRecord) onRecord(11, {ok ? 1 : 0, ok ? 0 : 1});
   return ok;
 }
@@ -628,22 +689,28 @@ bool SintegraRecords::sRegistro90() {
 
 namespace {
 // 50, 51 and 53: the notes by the date they report, outgoing first.
-const std::vector<const char*> kByDate{"DOC_DATE", "INCOMING", "DOC_KEY"};
+const std::vector<const char*> kByDate{"DOC_MOMENT", "INCOMING", "DOC_KEY"};
 std::vector<db::Row> sorted(std::vector<db::Row> rows, const std::vector<const char*>& columns) {
   sortRows(rows, columns);
   return rows;
 }
 }  // namespace
 
+auto SintegraRecords::delivering(int record, QString& errors, RecordCounts& counts) {
+  return [this, record, &errors, &counts](const QString& line, const auto& listing) {
+    return deliver(record, line, listing, errors, counts);
+  };
+}
+
 // The record of every row of the query, in its order, until a cancel.
-template <class Campos>
-static bool eachRow(const std::vector<db::Row>& rows, const Layout<Campos>& layout,
-                    const std::function<bool(const QString& line, const QStringList& listing)>& deliver,
+template <class Campos, class Deliver>
+static bool eachRow(const std::vector<db::Row>& rows, const Layout<Campos>& layout, const Deliver& deliver,
                     const std::function<bool(const db::Row&)>& wanted = {}) {
+  const bool twoKinds = !rows.empty() && rows.front().has("INCOMING");
   for (const db::Row& row : rows) {
     if (wanted && !wanted(row)) continue;
-    const Built b = build(layout, row, row.has("INCOMING") && isIncoming(row));
-    if (!deliver(b.line, b.listing)) return false;
+    const auto listing = [&] { return listingOf(layout, row, twoKinds && isIncoming(row)); };
+    if (!deliver(lineOf(layout, row), listing)) return false;
   }
   return true;
 }
@@ -654,10 +721,8 @@ bool SintegraRecords::sRegistro50(QString& errors, RecordCounts& counts) {
   // A cancelled note has one record, whatever its rates.
   std::vector<db::Row> notes = rows_.rows(notesOfTheMonth(kFiveModels), period());
   sortRows(notes, kByDate);
-  eachRow(
-      withRateGroups(notes, rows_.rows(rateGroupsOfTheMonth(), period())), record50(),
-      [&](const QString& line, const QStringList& listing) { return deliver(50, line, listing, errors, counts); },
-      [](const db::Row& r) { return isFirstGroup(r) || !isCancelledNote(r); });
+  eachRow(withRateGroups(notes, rows_.rows(rateGroupsOfTheMonth(), period())), record50(), delivering(50, errors, counts),
+      [c = NoteColumns()](const db::Row& r) { return c.firstGroup(r) || !c.cancelled(r); });
   return counts.failed == before;
 }
 
@@ -665,8 +730,7 @@ bool SintegraRecords::sRegistro51(QString& errors, RecordCounts& counts) {
   const int before = counts.failed;
   if (!ipiTaxpayer()) return true;
   fetching(51);
-  eachRow(sorted(rows_.rows(notesOfTheMonth(kTwoModels), period()), kByDate), record51(),
-          [&](const QString& line, const QStringList& listing) { return deliver(51, line, listing, errors, counts); });
+  eachRow(sorted(rows_.rows(notesOfTheMonth(kTwoModels), period()), kByDate), record51(), delivering(51, errors, counts));
   return counts.failed == before;
 }
 
@@ -678,20 +742,37 @@ bool SintegraRecords::sRegistro53(QString& errors, RecordCounts& counts) {
   const QString withSubstitution =
       " AND (COALESCE(N.BASE_ICMS_SUBST, 0) <> 0 OR COALESCE(N.ICMS_RETIDO, 0) <> 0 OR COALESCE(N.OUTRAS_DESPESAS, 0) "
       "<> 0)";
-  eachRow(sorted(rows_.rows(notesOfTheMonth(kTwoModels, withSubstitution), period()), kByDate), record53(),
-          [&](const QString& line, const QStringList& listing) { return deliver(53, line, listing, errors, counts); });
+  eachRow(sorted(rows_.rows(notesOfTheMonth(kTwoModels, withSubstitution), period()), kByDate), record53(), delivering(53, errors, counts));
   return counts.failed == before;
 }
 
 bool SintegraRecords::sRegistro54(QString& errors, RecordCounts& counts) {
   const int before = counts.failed;
   fetching(54);
-  // Outgoing notes, then incoming ones, each by date.
-  const auto items = sorted(rows_.rows(itemsOfTheNotes(), period()), {"INCOMING", "DOC_DATE", "DOC_KEY", "NUM_ITEM"});
+  // The most numerous record: each item's line is built as its row comes,
+  // and only the lines are kept to be put in order (outgoing notes, then
+  // incoming ones, each by date), not the rows.
+  struct Item {
+    std::array<db::Value, 4> order;
+    QString line;
+    QStringList listing;  // of a line the builder refused
+  };
+  std::vector<Item> items;
+  const auto layout = record54();
+  const Column kind = "INCOMING", moment = "DOC_MOMENT", note = "DOC_KEY", number = "NUM_ITEM", code = "REF_PRODUTOS";
+  rows_.forEach(itemsOfTheNotes(), period(), [&](const db::Row& row) {
+    productCodes_.insert(productCode(code.of(row)));
+    Item item{{kind.of(row), moment.of(row), note.of(row), number.of(row)}, lineOf(layout, row), {}};
+    if (lib::isErrorLine(item.line)) item.listing = listingOf(layout, row, kind.of(row).toInt() == 1);
+    items.push_back(std::move(item));
+  });
   if (!items.empty()) productRecords_ = true;
-  for (const db::Row& item : items) productCodes_.insert(productCode(item["REF_PRODUTOS"]));
-  eachRow(items, record54(),
-          [&](const QString& line, const QStringList& listing) { return deliver(54, line, listing, errors, counts); });
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    return std::lexicographical_compare(a.order.begin(), a.order.end(), b.order.begin(), b.order.end(), sortsBefore);
+  });
+  const auto deliver = delivering(54, errors, counts);
+  for (const Item& item : items)
+    if (!deliver(item.line, [&] { return item.listing; })) break;
   return counts.failed == before;
 }
 
@@ -701,9 +782,7 @@ bool SintegraRecords::sRegistro55(QString& errors, RecordCounts& counts) {
   fetching(55);
   eachRow(rows_.rows("SELECT * FROM sintegra_gnre WHERE \n(datahora_gnre BETWEEN :datahora_ini AND :datahora_fim)\n"
                      "ORDER BY datahora_gnre",
-                     period()),
-          record55(),
-          [&](const QString& line, const QStringList& listing) { return deliver(55, line, listing, errors, counts); });
+                     period()), record55(), delivering(55, errors, counts));
   return counts.failed == before;
 }
 
@@ -752,17 +831,17 @@ bool SintegraRecords::sRegistro60(QString& errors, RecordCounts& counts) {
       {{"data_ini", periodStart(options_.month)}, {"data_fim", periodEnd(options_.month)}});
   const auto master = record60M();
   const auto analytic = record60A();
-  auto count = [&](const Built& b) {
-    if (handleLine_(b.line)) {
+  auto count = [&](const auto& layout, const auto& source) {
+    if (handleLine_(lineOf(layout, source))) {
       ++counts.written;
     } else {
       ++counts.failed;
-      errors += listingText(b.listing);
+      errors += listingText(listingOf(layout, source));
     }
   };
   for (const db::Row& z : reductions) {
-    count(build(master, z));
-    for (const Analytic& a : analytics(z)) count(build(analytic, a));
+    count(master, z);
+    for (const Analytic& a : analytics(z)) count(analytic, a);
     for (const QString& warning : valuesWithoutRate(z)) warn(warning);
     if (onRecord) onRecord(60, counts);
     if (isCancelled()) break;
@@ -776,9 +855,7 @@ bool SintegraRecords::sRegistro70(QString& errors, RecordCounts& counts) {
   eachRow(rows_.rows("SELECT * FROM NF_Entrada WHERE \n(datahora_emissao BETWEEN :datahora_ini AND :datahora_fim) "
                      "AND MODELO_NF IN " +
                          kTransportModels + "\nORDER BY datahora_emissao",
-                     period()),
-          record70(),
-          [&](const QString& line, const QStringList& listing) { return deliver(70, line, listing, errors, counts); });
+                     period()), record70(), delivering(70, errors, counts));
   return counts.failed == before;
 }
 
@@ -792,8 +869,7 @@ bool SintegraRecords::sRegistro74(QString& errors, RecordCounts& counts) {
       {{"COD_INVENTARIO", options_.inventory}});
   if (!items.empty()) productRecords_ = true;
   for (const db::Row& item : items) productCodes_.insert(productCode(item["COD_PRODUTOS"]));
-  eachRow(items, record74(),
-          [&](const QString& line, const QStringList& listing) { return deliver(74, line, listing, errors, counts); });
+  eachRow(items, record74(), delivering(74, errors, counts));
   return counts.failed == before;
 }
 
@@ -818,9 +894,9 @@ bool SintegraRecords::sRegistro75(QString& errors, RecordCounts& counts) {
       warn("Produto " + code +
            " do inventário não está mais cadastrado: o registro 75 leva o nome do item, sem NCM, unidade e "
            "alíquotas.");
-    const Built b = build(layout, product);
     const int failed = counts.failed;
-    const bool go = deliver(75, b.line, b.listing, errors, counts);
+    const bool go = deliver(
+        75, lineOf(layout, product), [&] { return listingOf(layout, product); }, errors, counts);
     if (counts.failed == failed) written.insert(code);
     if (!go) return counts.failed == before;
   }

@@ -19,10 +19,18 @@
 
 namespace vexo::fiscal {
 
+// Each row of the query in the transaction, through one cursor.
+void eachRowOf(db::Transaction& transaction, const QString& sql, const db::Params& params,
+               const std::function<void(const db::Row&)>& take);
+
 class RowSource {
  public:
   virtual ~RowSource() = default;
   virtual std::vector<db::Row> rows(const QString& sql, const db::Params& params = {}) = 0;
+  // Each row in turn, none kept: a row lives only during its call.
+  virtual void forEach(const QString& sql, const db::Params& params, const std::function<void(const db::Row&)>& take) {
+    for (const db::Row& row : rows(sql, params)) take(row);
+  }
 };
 
 // Rows read in a transaction of the station database.
@@ -31,6 +39,10 @@ class TransactionRows : public RowSource {
   explicit TransactionRows(db::Transaction& transaction) : transaction_(transaction) {}
   std::vector<db::Row> rows(const QString& sql, const db::Params& params) override {
     return transaction_.select(sql, params);
+  }
+  void forEach(const QString& sql, const db::Params& params,
+               const std::function<void(const db::Row&)>& take) override {
+    eachRowOf(transaction_, sql, params, take);
   }
 
  private:
@@ -110,8 +122,12 @@ class SintegraRecords {
   bool isCancelled() const { return cancelled && cancelled(); }
   void fetching(int record) const;
   void warn(const QString& message) const;
-  // Hands the line on and counts it; a refused one appends its listing.
-  bool deliver(int record, const QString& line, const QStringList& listing, QString& errors, RecordCounts& counts);
+  // Hands the line on and counts it; a refused one appends its listing,
+  // which listing() makes.
+  template <class Listing>
+  bool deliver(int record, const QString& line, const Listing& listing, QString& errors, RecordCounts& counts);
+  // deliver of one record type: takes the line and its listing().
+  auto delivering(int record, QString& errors, RecordCounts& counts);
   db::Params period() const;
 
   RowSource& rows_;

@@ -82,6 +82,11 @@ std::vector<db::Row> SnapshotRows::rows(const QString& sql, const db::Params& pa
   return transaction_.select(sql, params);
 }
 
+void SnapshotRows::forEach(const QString& sql, const db::Params& params,
+                           const std::function<void(const db::Row&)>& take) {
+  eachRowOf(transaction_, sql, params, take);
+}
+
 SintegraRun::SintegraRun(RowSource& rows, SintegraOptions options, QString target, Log log)
     : rows_(rows), options_(std::move(options)), target_(std::move(target)), log_(std::move(log)) {}
 

@@ -12,6 +12,7 @@
 #include "shared/log/audit_log.h"
 #include <QFileInfo>
 #include "shared/testing/recording_prompt.h"
+#include "shared/testing/tcp_proxy.h"
 
 using namespace vexo;
 using namespace vexo::data;
@@ -184,6 +185,49 @@ TEST_F(DataModuleTest, RowsAreFetchedAsNeededAndTheCursorOutlivesAFullCommit) {
   EXPECT_EQ(attendants->fetchedRowCount(), 250) << "the cursor read on after the commit";
   EXPECT_FALSE(attendants->canFetchMore());
   EXPECT_EQ(attendants->fieldAt(249, "NOME").toString(), "FRENTISTA 250");
+}
+
+TEST_F(DataModuleTest, OverItsLinkACutConnectionIsMadeAgainAndTheOpenDatasetsMoveToTheNewOne) {
+  VEXO_REQUIRE_SERVER();
+  Dataset* attendants = dm.dataset("DstFrentista");
+  attendants->setSelectSql("select * from FRENTISTA order by ID_FRENTISTA");
+  dm.OpenIBArray({attendants});
+  for (const char* name : {"Ana", "Bruno"}) {
+    ASSERT_TRUE(dm.NewSave(attendants));
+    attendants->setField("NOME", name);
+    attendants->setField("ID_FRENTISTA", attendants->fetchedRowCount());
+    ASSERT_TRUE(dm.NewSave(attendants)) << prompt.texts().join("|").toStdString();
+  }
+  dm.disconnectDatabase();  // the file goes from the embedded engine to the server, through a proxy
+  vexo::testing::TcpProxy proxy(3050);
+  struct Detach {  // while the proxy still passes the detach on
+    TDM1& dm;
+    ~Detach() { dm.disconnectDatabase(); }
+  } detach{dm};
+  db::ConnectionParams params = *database.server();
+  params.remote = true;
+  params.serverName = proxy.hostAndPort();
+  dm.connectDatabase(params);
+  dm.linkConnection({std::chrono::seconds(3), std::chrono::milliseconds(200)}, 1);
+  dm.OpenIBArray({attendants});
+  ASSERT_TRUE(attendants->locate("NOME", "Bruno"));
+
+  proxy.cut();
+  int count = 0;
+  dm.runLinked([&](const db::Attachment&, bool) { count = dm.IBTransaction1().scalar("select count(*) from FRENTISTA").toInt(); });
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(proxy.accepted(), 2) << "a new connection";
+  EXPECT_TRUE(attendants->isActive());
+  EXPECT_EQ(attendants->field("NOME").toString(), "Bruno") << "read again, on its row";
+  // A save goes through the new connection.
+  ASSERT_TRUE(dm.NewSave(attendants));
+  attendants->setField("NOME", "Carla");
+  attendants->setField("ID_FRENTISTA", 3);
+  ASSERT_TRUE(dm.NewSave(attendants)) << prompt.texts().join("|").toStdString();
+  auto direct = db::Attachment::connect(*database.server());
+  db::Transaction t(direct);
+  EXPECT_EQ(t.scalar("select count(*) from FRENTISTA").toInt(), 3);
+  EXPECT_TRUE(prompt.boxes.empty()) << prompt.texts().join("|").toStdString();
 }
 
 TEST_F(DataModuleTest, AnUpdateWritesOnlyWhatTheEditChanged) {

@@ -66,6 +66,13 @@ struct PreparedStatement {
   std::vector<QString> positions;  // parameter name of each placeholder
   std::vector<QString> names;      // each name once
   std::shared_ptr<std::vector<Column>> columns;
+  // Where each output column lies in the message, read once at prepare
+  // time: a row then costs no metadata call per value.
+  struct Field {
+    unsigned offset = 0, nullOffset = 0, type = 0, length = 0, charset = 0;
+    int scale = 0, subType = 0;
+  };
+  std::vector<Field> fields;
 };
 
 struct AttachmentState {

@@ -87,6 +87,8 @@ TEST(ParseText, BrazilianNumbers) {
       {"1.234,56", "1234.56"}, {"-0,5", "-0.5"}, {"12", "12"},       {" 7,250 ", "7.250"},
       {"1.234.567", "1234567"}, {"0,001", "0.001"}, {"1234,5", "1234.5"},
       {"1,2,3", nullptr},      {"12.34", nullptr}, {"1.2345,6", nullptr}, {"", nullptr}, {"abc", nullptr}, {",5", nullptr},
+      {"+3,10", "3.10"},       {"1234.567", nullptr}, {"1.234.", nullptr}, {"12,", nullptr},  {"-", nullptr},
+      {"1.23", nullptr},       {"1 234", nullptr},  {"5x", nullptr},     {"\u0663", nullptr},
   };
   for (const auto& c : cases) {
     auto v = text::parseNumber(QString::fromUtf8(c.text));
@@ -104,7 +106,9 @@ TEST(ParseText, Dates) {
   EXPECT_EQ(text::parseDate(u"5/3/24"), QDate(2024, 3, 5));
   EXPECT_EQ(text::parseDate(u"01/01/75"), QDate(1975, 1, 1));
   EXPECT_EQ(text::parseDate(u"29/02/2024"), QDate(2024, 2, 29));
-  for (const char16_t* bad : {u"29/02/2023", u"32/01/2024", u"2024-03-05", u"", u"05/13/2024"})
+  EXPECT_EQ(text::parseDate(u" 5/03/2024 "), QDate(2024, 3, 5));
+  for (const char16_t* bad : {u"29/02/2023", u"32/01/2024", u"2024-03-05", u"", u"05/13/2024", u"123/01/2024",
+                              u"05/03/202", u"05/03/20245", u"05//2024", u"05/03/2024x", u"05-03-2024"})
     EXPECT_FALSE(text::parseDate(bad)) << QString::fromUtf16(bad).toStdString();
   EXPECT_EQ(text::parseDateTime(u"05/03/2024 14:30"), QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
   EXPECT_EQ(text::parseDateTime(u"05/03/2024 14:30:15"), QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)));

@@ -1,14 +1,16 @@
 // sintegra-bench: the SINTEGRA file of a month, timed per record type.
 // Prints figures; asserts none.
 //
-//   sintegra-bench [--items N]
+//   sintegra-bench [--items N] [--out FILE]
 //       fills a fresh station database (embedded) with a month of N items
 //       (100,000 by default) in the proportions of a busy station: 45 % on
 //       3,000 outgoing notes per 100,000, 15 % on 1,000 incoming ones, 40 %
 //       on 8,000 island coupons (and as many coupons the month before), with
 //       transport notes, a GNRE guide, 58 Z reductions of two printers and an
 //       inventory of 500 products; then writes March 2024's file with
-//       inventory and prints the time of each record type and the whole run.
+//       inventory and prints the time of each record type and the whole run,
+//       with the processor and the load average; --out keeps the file (the
+//       month is always the same, so two builds' files can be compared).
 //
 //   sintegra-bench --fill PATH [--items N]
 //       makes a new station database file PATH (embedded) with that month
@@ -23,8 +25,11 @@
 //       error; the status is 0 when the file was written.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <map>
 
@@ -50,7 +55,7 @@ struct Options {
 
 [[noreturn]] void usage(const QString& message) {
   std::cerr << "sintegra-bench: " << message.toStdString() << "\n"
-            << "usage: sintegra-bench [--items N]\n"
+            << "usage: sintegra-bench [--items N] [--out FILE]\n"
                "       sintegra-bench --database PATH --month MM/YYYY --out FILE [--inventory N] [--nature N] "
                "[--purpose N] [--embedded]\n";
   std::exit(2);
@@ -91,6 +96,42 @@ Options parse(const QStringList& args) {
 QString environment(const char* name, const char* fallback) {
   const QString v = qEnvironmentVariable(name);
   return v.isEmpty() ? qEnvironmentVariable(fallback) : v;
+}
+
+// ------------------------------------------------------------ the machine
+
+// The processor's name and count, from /proc/cpuinfo.
+QString processor() {
+  QFile info("/proc/cpuinfo");
+  QString name = "unknown processor";
+  if (info.open(QIODevice::ReadOnly))
+    for (const QByteArray& line : info.readAll().split('\n'))
+      if (line.startsWith("model name")) {
+        name = QString::fromUtf8(line.mid(line.indexOf(':') + 1)).trimmed();
+        break;
+      }
+  return name + ", " + QString::number(QThread::idealThreadCount()) + " CPUs";
+}
+
+// The 1, 5 and 15 minute load averages, from /proc/loadavg.
+QString loadAverage() {
+  QFile load("/proc/loadavg");
+  if (!load.open(QIODevice::ReadOnly)) return "unknown";
+  const QList<QByteArray> parts = load.readAll().split(' ');
+  return parts.size() >= 3 ? QString::fromLatin1(parts[0] + " " + parts[1] + " " + parts[2]) : "unknown";
+}
+
+void printMachine(const char* when) {
+  std::printf("%s: %s, load average %s\n", when, qPrintable(processor()), qPrintable(loadAverage()));
+}
+
+// The processor time this process has had, in ms (the embedded engine's
+// included): on a shared machine it says what the run costs where the
+// elapsed time says how busy the machine was.
+double processorMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // ------------------------------------------------------------ the month
@@ -229,6 +270,19 @@ class TimedRows : public vexo::fiscal::RowSource {
     timing_.database[timing_.current] += double(clock.nsecsElapsed()) / 1e6;
     return out;
   }
+  // The time between the rows is the database's.
+  void forEach(const QString& sql, const db::Params& params,
+               const std::function<void(const db::Row&)>& take) override {
+    QElapsedTimer clock, inside;
+    clock.start();
+    qint64 outside = 0;
+    rows_.forEach(sql, params, [&](const db::Row& row) {
+      inside.start();
+      take(row);
+      outside += inside.nsecsElapsed();
+    });
+    timing_.database[timing_.current] += double(clock.nsecsElapsed() - outside) / 1e6;
+  }
 
  private:
   vexo::fiscal::RowSource& rows_;
@@ -254,13 +308,15 @@ int writeFile(db::Attachment& db, const vexo::fiscal::SintegraOptions& options, 
   };
   QElapsedTimer whole;
   whole.start();
+  const double processorBefore = processorMs();
   timing.step.start();
   const auto outcome = run.run();
-  const double total = double(whole.nsecsElapsed()) / 1e6;
+  const double total = double(whole.nsecsElapsed()) / 1e6, processor = processorMs() - processorBefore;
   t.commit();
   for (const auto& [record, ms] : timing.ms)
     std::printf("  record %2d  %9.1f ms, %9.1f ms of it reading the database\n", record, ms, timing.database[record]);
-  std::printf("  the file   %9.1f ms  (%d records, %d refused)\n", total, run.totals().written, run.totals().failed);
+  std::printf("  the file   %9.1f ms, %9.1f ms of processor time (%d records, %d refused), load average %s\n", total,
+              processor, run.totals().written, run.totals().failed, qPrintable(loadAverage()));
   return outcome == SintegraRun::Outcome::Done ? 0 : 1;
 }
 
@@ -280,7 +336,7 @@ int bench(const Options& o) {
   int status = 0;
   for (const char* round : {"first run", "second run"}) {
     std::printf("%s:\n", round);
-    status |= writeFile(db, options, dir.filePath("sintegra.txt"), true);
+    status |= writeFile(db, options, o.out.isEmpty() ? dir.filePath("sintegra.txt") : o.out, true);
   }
   db.close();
   return status;
@@ -325,6 +381,7 @@ int existing(const Options& o) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const Options options = parse(app.arguments());
+  if (options.fill.isEmpty()) printMachine("sintegra-bench");
   try {
     const int status = !options.fill.isEmpty()       ? fillFile(options)
                        : !options.database.isEmpty() ? existing(options)

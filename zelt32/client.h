@@ -63,6 +63,7 @@ class Client {
 
   Log& log() { return log_; }
   bool connected() const { return connection_->connected(); }
+  int connectionAttempts() const { return connection_->attemptsMade(); }
 
  private:
   // Sends a command and decodes the reply (ACK/NAK commands).

@@ -106,6 +106,7 @@ void Connection::keepSocketAlive() {
       return;
     }
     int error = connectSocket(fd);
+    ++attempts_;
     if (exit_) {
       log_.write("%s - Exit detected after connect", kThreadTag);
       ::close(fd);

@@ -48,6 +48,9 @@ class Connection {
   void stop();
 
   bool connected() const { return socket_ >= 0 && !broken_; }
+  // Connection attempts that have ended so far, made or failed (what tests
+  // wait on).
+  int attemptsMade() const { return attempts_; }
 
  private:
   enum class WatchEnd { Exit, Lost };
@@ -73,6 +76,7 @@ class Connection {
   std::atomic<int> socket_{-1};
   std::atomic<bool> broken_{false};
   std::atomic<bool> exit_{false};
+  std::atomic<int> attempts_{0};
   std::string leftover_;  // bytes read past a reply; under commandMutex_
 
   std::mutex stateMutex_;

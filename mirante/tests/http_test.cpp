@@ -395,15 +395,19 @@ TEST_F(MiranteHttp, ASessionWhoseConnectionTheServerDroppedStillEnds) {
   EXPECT_EQ(serverConnections(), 1);
 }
 
+// A directory in the file's place can be neither written nor read (by root
+// either): both are said, and the session stays without a database rather
+// than trying the default one.
 TEST_F(MiranteHttp, AConfigurationFileThatCannotBeWrittenAlerts) {
   std::filesystem::remove(programDir->path() / "VexoPostoConfig.ini");
   std::filesystem::create_directory(programDir->path() / "VexoPostoConfig.ini");
   startServer();
   Browser b = browser();
   b.open();
-  EXPECT_EQ(alertsOf(b.lastBody()), QStringList{"Erro no processo de criação de arquivo INI de Configurações Default."});
+  EXPECT_EQ(alertsOf(b.lastBody()),
+            (QStringList{"Erro no processo de criação de arquivo INI de Configurações Default.", kStartFailed}));
   b.click("principal", "IWLink1");
-  EXPECT_EQ(alertsOf(b.search("abastecimentos", "10/03/2024", "11/03/2024")), QStringList{kConnectionFailed});
+  EXPECT_EQ(alertsOf(b.search("abastecimentos", "10/03/2024", "11/03/2024")), QStringList{kNoConnection});
 }
 
 TEST_F(MiranteHttp, EachNewSessionCompletesTheConfigurationFile) {

@@ -16,6 +16,7 @@
 #include "monitoria/app/monitor_reports.h"
 #include "monitoria/app/monitoria_frm.h"
 #include "monitoria/forecourt/zelt.h"
+#include "platform/report/preview.h"
 #include "shared/program.h"
 #include "shared/ui/prompt.h"
 
@@ -114,7 +115,7 @@ TComandosPistaMFrm::TComandosPistaMFrm(TMonitoriaFrm& main, QWidget* parent)
     FormActivate();
   });
   connect(BitBtn1, &QPushButton::clicked, this, [this] {
-    if (main_.monitor()) showReport(allPumpsReport(*main_.monitor()), this);
+    if (main_.monitor()) report::showReport(allPumpsReport(*main_.monitor()), this);
     FormActivate();
   });
   connect(BitBtnEsc, &QPushButton::clicked, this, &QDialog::reject);

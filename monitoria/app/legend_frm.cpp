@@ -9,6 +9,7 @@
 
 #include "monitoria/app/legend.h"
 #include "monitoria/app/monitor_reports.h"
+#include "platform/report/preview.h"
 
 namespace vexo::monitoria {
 
@@ -52,7 +53,7 @@ TLegendaEstadoListMFrm::TLegendaEstadoListMFrm(QString logoPath, QWidget* parent
     buttons->addWidget(b);
   }
   column->addLayout(buttons);
-  connect(BtnImprimir, &QPushButton::clicked, this, [this] { showReport(legendReport(logoPath_), this); });
+  connect(BtnImprimir, &QPushButton::clicked, this, [this] { report::showReport(legendReport(logoPath_), this); });
   connect(BtnFechar, &QPushButton::clicked, this, &QDialog::reject);
 }
 

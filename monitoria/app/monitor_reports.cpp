@@ -189,20 +189,4 @@ Report pumpReport(const PumpInfoTexts& pump, const QString& logoPath) {
   return r;
 }
 
-namespace {
-ReportViewer& viewer() {
-  static ReportViewer v;
-  return v;
-}
-}  // namespace
-
-void setReportViewer(ReportViewer v) { viewer() = std::move(v); }
-
-void showReport(const Report& report, QWidget* parent) {
-  if (viewer())
-    viewer()(report, parent);
-  else
-    execPreview(report, parent);
-}
-
 }  // namespace vexo::monitoria

@@ -3,9 +3,8 @@
 // open pump information window), never from the database: the state legend,
 // the closing readings of one pump and those of all pumps.
 //
-//   showReport(allPumpsReport(monitor), this);   // the preview, modal
+//   report::showReport(allPumpsReport(monitor), this);   // the preview, modal
 #include <QString>
-#include <functional>
 #include <vector>
 
 #include "monitoria/app/pump_info.h"
@@ -31,10 +30,5 @@ std::vector<ReadingLine> closingReadingsLines(const TZelt& monitor);
 report::Report allPumpsReport(const TZelt& monitor);
 report::Report legendReport(const QString& logoPath);
 report::Report pumpReport(const PumpInfoTexts& pump, const QString& logoPath);
-
-// How a report is shown; the preview unless a test puts something else.
-using ReportViewer = std::function<void(const report::Report&, QWidget* parent)>;
-void setReportViewer(ReportViewer viewer);  // empty: the preview again
-void showReport(const report::Report& report, QWidget* parent);
 
 }  // namespace vexo::monitoria

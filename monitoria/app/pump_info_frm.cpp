@@ -14,6 +14,7 @@
 #include "monitoria/app/monitoria_frm.h"
 #include "monitoria/app/pump_actions.h"
 #include "monitoria/forecourt/bomba.h"
+#include "platform/report/preview.h"
 
 namespace vexo::monitoria {
 namespace {
@@ -121,7 +122,7 @@ TEncerrantesListMFrm::TEncerrantesListMFrm(TMonitoriaFrm& main, QWidget* parent)
   connect(BitBtn01, &QPushButton::clicked, this, [this] { main_.GBoxBomba1DblClick(main_.selectedTag()); });
   connect(BitBtn02, &QPushButton::clicked, &main_, &TMonitoriaFrm::FecharBombaPopMnuClick);
   connect(BitBtn04, &QPushButton::clicked, this,
-          [this] { showReport(pumpReport(texts_, main_.logoPath()), this); });
+          [this] { report::showReport(pumpReport(texts_, main_.logoPath()), this); });
   connect(BitBtn05, &QPushButton::clicked, this, [this] { TLegendaEstadoListMFrm::open(main_.logoPath(), this); });
   connect(BitBtn06, &QPushButton::clicked, this, &QDialog::reject);
   connect(CheckBox1, &QCheckBox::clicked, this, [this](bool on) {

@@ -36,9 +36,17 @@ bool sameName(std::string_view a, std::string_view b) { return lower(a) == lower
 struct Lines {
   std::vector<std::string> lines;
 
+  // A missing file is an empty one; one that is there but cannot be read
+  // throws, so that nobody takes its defaults for its content (nor writes
+  // them over it).
   static Lines load(const std::filesystem::path& file) {
     Lines result;
-    std::ifstream in(file, std::ios::binary);
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (status.type() == std::filesystem::file_type::not_found) return result;
+    std::ifstream in;
+    if (status.type() == std::filesystem::file_type::regular) in.open(file, std::ios::binary);
+    if (!in.is_open()) throw IniError("cannot read " + file.string());
     std::string line;
     // A byte order mark, as some editors save UTF-8, is no part of the first line.
     if (in.peek() == 0xEF) {
@@ -52,6 +60,7 @@ struct Lines {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       result.lines.push_back(line);
     }
+    if (in.bad()) throw IniError("cannot read " + file.string());
     return result;
   }
 

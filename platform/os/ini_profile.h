@@ -56,7 +56,9 @@ class IniProfile {
   // IniLockTimeout (5 seconds unless set).
   void setLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
 
-  // The value of an existing key (an empty value counts as existing).
+  // The value of an existing key (an empty value counts as existing). A
+  // missing file reads as empty; every read of a file that is there but
+  // cannot be read (no permission, not a file) throws IniError.
   std::optional<std::string> read(const std::string& section, const std::string& key) const;
   bool keyExists(const std::string& section, const std::string& key) const;
   bool sectionExists(const std::string& section) const;

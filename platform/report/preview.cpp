@@ -24,6 +24,11 @@ QPrintPreviewDialog* makePreview(const Report& report, QWidget* parent) {
   return dialog;
 }
 
+ReportViewer& viewer() {
+  static ReportViewer v;
+  return v;
+}
+
 }  // namespace
 
 QPrintPreviewDialog* openPreview(const Report& report, QWidget* parent) {
@@ -34,6 +39,15 @@ QPrintPreviewDialog* openPreview(const Report& report, QWidget* parent) {
 }
 
 void execPreview(const Report& report, QWidget* parent) { makePreview(report, parent)->exec(); }
+
+void setReportViewer(ReportViewer v) { viewer() = std::move(v); }
+
+void showReport(const Report& report, QWidget* parent) {
+  if (viewer())
+    viewer()(report, parent);
+  else
+    execPreview(report, parent);
+}
 
 bool printWithDialog(const Report& report, QWidget* parent) {
   QPrinter printer(QPrinter::HighResolution);

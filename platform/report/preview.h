@@ -3,6 +3,8 @@
 // set-up and a print button. Both ways of opening it keep the program's event
 // loop running, so the timers of the program (the forecourt poll) go on while
 // it is open.
+#include <functional>
+
 #include "platform/report/report.h"
 
 class QPrintPreviewDialog;
@@ -20,6 +22,14 @@ QPrintPreviewDialog* openPreview(const Report& report, QWidget* parent = nullptr
 // window runs its own event loop: timers, sockets and other windows' updates
 // are served meanwhile.
 void execPreview(const Report& report, QWidget* parent = nullptr);
+
+// How the programs show a report: the modal preview (execPreview), unless a
+// test has put a viewer of its own in its place (testing/caught_reports.h).
+void showReport(const Report& report, QWidget* parent = nullptr);
+
+using ReportViewer = std::function<void(const Report&, QWidget* parent)>;
+// Replaces the preview of showReport; an empty viewer restores it.
+void setReportViewer(ReportViewer viewer);
 
 // Asks for a printer with the print dialog and prints; false when cancelled
 // or the printer failed.

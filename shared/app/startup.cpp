@@ -7,6 +7,7 @@
 #include "shared/app/brand.h"
 #include "shared/app/second_copy.h"
 #include "shared/log/audit_log.h"
+#include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::app {
@@ -88,7 +89,8 @@ Startup::Failure Startup::connectDatabase() {
       if (steps_.connect) steps_.connect(connectionParams(settings));
     }
     if (!(steps_.answers && steps_.answers())) return Failure::NoAnswer;
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    failureCause_ = ui::errorText(error).cause;
     return Failure::StepFailed;
   }
   return Failure::None;
@@ -111,7 +113,7 @@ void Startup::connectionFailed(Failure failure) {
                   "Erro ao tentar acessar a Base de Dados, este aplicativo não funcionará corretamente.");
   } else {
     WriteErrorLog("Problemas ao tentar acessar Base de Dados do Interbase",
-                  "Erro ao tentar acessar Base de Dados. Verifique sua configuração.");
+                  "Erro ao tentar acessar Base de Dados. Verifique sua configuração.", failureCause_);
   }
   const QString question = QString(noAnswer ? "Erro ao tentar acessar a Base de Dados."
                                             : "Erro ao tentar acessar Base de Dados.") +

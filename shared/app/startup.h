@@ -78,6 +78,7 @@ class Startup {
   std::unique_ptr<TSplashFrm> splash_;
   QPointer<QWidget> mainWindow_;
   QStringList history_;
+  QString failureCause_;  // of a failed connection step, for the log
   bool splashShown_ = false;
   int progress_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "shared/config/secret.h"
 #include "shared/log/audit_log.h"
 #include "shared/text/format.h"
+#include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
 #include "shared/util/clock.h"
 
@@ -177,9 +178,11 @@ std::vector<os::IniEntry> defaultEntries(Program program) {
 
 os::FileAccess stationFileAccess() { return {0660, os::stationGroup()}; }
 
+QString configFilePath() { return programDirectoryText() + "/VexoPostoConfig.ini"; }
+
 QString CreateIniFile(Program program) {
   ui::BusyCursor busy;
-  const QString path = programDirectoryText() + "/VexoPostoConfig.ini";
+  const QString path = configFilePath();
   try {
     os::IniProfile(utf8(path), stationFileAccess()).addMissing(defaultEntries(program));
   } catch (const std::exception& e) {
@@ -188,24 +191,36 @@ QString CreateIniFile(Program program) {
     if (dynamic_cast<const os::IniLockTimeout*>(&e)) text += "\n\n" + qtext(e.what());
     ui::prompt().message("Atenção", text, ui::Icon::Error);
     WriteErrorLog("Problemas ao Iniciar processo de criação de arquivo INI default - DM1.Procedure CreateIniFile",
-                  "Erro ao iniciar processo de criação de arquivo INI com configurações Default.");
+                  "Erro ao iniciar processo de criação de arquivo INI com configurações Default.", qtext(e.what()));
   }
   return path;
 }
 
 Config::Config(const QString& path) : ini_(utf8(path), stationFileAccess()) {}
 
+// A file that is there but cannot be read is told in words the user can act
+// on; its defaults are never taken for its content.
+template <class Read>
+auto Config::reading(Read read) const {
+  try {
+    return read();
+  } catch (const os::IniError&) {
+    throw UserError("Não foi possível ler o arquivo de Configurações\n" + qtext(ini_.path().string()) +
+                    "\nVerifique se ele existe e se este usuário pode lê-lo (grupo vexoposto).");
+  }
+}
+
 QString Config::readString(const QString& section, const QString& key, const QString& fallback) const {
-  return qtext(ini_.readString(utf8(section), utf8(key), utf8(fallback)));
+  return reading([&] { return qtext(ini_.readString(utf8(section), utf8(key), utf8(fallback))); });
 }
 long long Config::readInteger(const QString& section, const QString& key, long long fallback) const {
-  return ini_.readInteger(utf8(section), utf8(key), fallback);
+  return reading([&] { return ini_.readInteger(utf8(section), utf8(key), fallback); });
 }
 bool Config::readBool(const QString& section, const QString& key, bool fallback) const {
-  return ini_.readBool(utf8(section), utf8(key), fallback);
+  return reading([&] { return ini_.readBool(utf8(section), utf8(key), fallback); });
 }
 bool Config::keyExists(const QString& section, const QString& key) const {
-  return ini_.keyExists(utf8(section), utf8(key));
+  return reading([&] { return ini_.keyExists(utf8(section), utf8(key)); });
 }
 void Config::writeString(const QString& section, const QString& key, const QString& value) {
   ini_.writeString(utf8(section), utf8(key), utf8(value));

@@ -14,6 +14,9 @@ namespace vexo {
 // The program directory as text, without a trailing separator.
 QString programDirectoryText();
 
+// The configuration file's path, beside the programs.
+QString configFilePath();
+
 // Dates in the file follow the Brazilian short date whatever the machine's
 // locale (shared/text/format.h). The month part of log names: the short date from its third character on
 // without "/", i.e. MMYYYY.
@@ -34,7 +37,8 @@ std::vector<os::IniEntry> defaultEntries(Program program);
 // 0660, the station's group.
 os::FileAccess stationFileAccess();
 
-// The configuration file, for reading and writing single values.
+// The configuration file, for reading and writing single values. A read of
+// a file that is there but cannot be read throws a UserError that names it.
 class Config {
  public:
   explicit Config(const QString& path);
@@ -48,6 +52,8 @@ class Config {
   const os::IniProfile& profile() const { return ini_; }
 
  private:
+  template <class Read>
+  auto reading(Read read) const;
   os::IniProfile ini_;
 };
 

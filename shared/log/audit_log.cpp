@@ -75,4 +75,9 @@ void WriteErrorLog(const QString& erro, const QString& msg) {
   WriteLog("Msg  :: " + msg, false);
 }
 
+void WriteErrorLog(const QString& erro, const QString& msg, const QString& cause) {
+  WriteErrorLog(erro, msg);
+  WriteLog("Causa:: " + cause, false);
+}
+
 }  // namespace vexo

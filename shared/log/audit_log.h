@@ -16,6 +16,9 @@ void WriteLog(const QString& msg, bool stamped);
 // A failure as the programs log it: a stamped "Erro :: " line and an
 // indented "Msg  :: " line.
 void WriteErrorLog(const QString& erro, const QString& msg);
+// The same with the error's own cause (ui::errorText(error).cause) on a
+// third, indented "Causa:: " line, where the message is the program's own.
+void WriteErrorLog(const QString& erro, const QString& msg, const QString& cause);
 
 // The log file of the given program for the current month (empty for the
 // programs that keep none).

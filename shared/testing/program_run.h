@@ -58,6 +58,8 @@ class ProgramRun {
   }
 
   QProcessEnvironment& environment() { return env_; }
+  // The program's directory: its configuration file and audit log.
+  QString folder() const { return dir_.path(); }
   QProcess& process() { return process_; }
 
   // The desktop programs' "ns": no splash.

@@ -132,6 +132,7 @@ TEST_F(StartupTest, ConnectionFailurePathsLogAskAndOfferTheSettings) {
     ui::Answer answer;
     bool withSettings;
     QString erro, msg, question;
+    QString cause;  // the failed step's own text, on a line of its own
     bool splashError;
     int settings;
   };
@@ -140,19 +141,19 @@ TEST_F(StartupTest, ConnectionFailurePathsLogAskAndOfferTheSettings) {
       {"no answer, No", true, false, ui::Answer::No, true,
        "Erro :: Problemas ao tentar acessar a Base de Dados do Interbase",
        "Msg  :: Erro ao tentar acessar a Base de Dados, este aplicativo não funcionará corretamente.",
-       "Erro ao tentar acessar a Base de Dados." + tail, true, 0},
+       "Erro ao tentar acessar a Base de Dados." + tail, "", true, 0},
       {"no answer, Yes", true, false, ui::Answer::Yes, true,
        "Erro :: Problemas ao tentar acessar a Base de Dados do Interbase",
        "Msg  :: Erro ao tentar acessar a Base de Dados, este aplicativo não funcionará corretamente.",
-       "Erro ao tentar acessar a Base de Dados." + tail, true, 1},
+       "Erro ao tentar acessar a Base de Dados." + tail, "", true, 1},
       {"step failed, Yes", false, false, ui::Answer::Yes, true,
        "Erro :: Problemas ao tentar acessar Base de Dados do Interbase",
        "Msg  :: Erro ao tentar acessar Base de Dados. Verifique sua configuração.",
-       "Erro ao tentar acessar Base de Dados." + tail, false, 1},
+       "Erro ao tentar acessar Base de Dados." + tail, "connection refused", false, 1},
       {"no settings window (the monitor)", false, false, ui::Answer::Yes, false,
        "Erro :: Problemas ao tentar acessar Base de Dados do Interbase",
        "Msg  :: Erro ao tentar acessar Base de Dados. Verifique sua configuração.",
-       "Erro ao tentar acessar Base de Dados." + tail, false, 0},
+       "Erro ao tentar acessar Base de Dados." + tail, "connection refused", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,7 +171,8 @@ TEST_F(StartupTest, ConnectionFailurePathsLogAskAndOfferTheSettings) {
     EXPECT_TRUE(prompt.boxes[0].question);
     EXPECT_EQ(prompt.boxes[0].title, "Atenção");
     EXPECT_EQ(prompt.boxes[0].text, c.question);
-    EXPECT_TRUE(log().endsWith(c.erro + "\n                  - " + c.msg + "\n")) << log().toStdString();
+    const QString causeLine = c.cause.isEmpty() ? "" : "                  - Causa:: " + c.cause + "\n";
+    EXPECT_TRUE(log().endsWith(c.erro + "\n                  - " + c.msg + "\n" + causeLine)) << log().toStdString();
   }
   // The question's default is No: an unanswered box ends without the settings.
   FakeProgram unanswered;
@@ -187,6 +189,7 @@ TEST_F(StartupTest, UnreadablePasswordIsAFailedStepAndNeverLogged) {
   EXPECT_EQ(startup.run(), Startup::Outcome::ConnectionFailed);
   EXPECT_EQ(program.connectCalls, 0);
   EXPECT_TRUE(log().contains("Erro :: Problemas ao tentar acessar Base de Dados do Interbase"));
+  EXPECT_TRUE(log().contains("Causa:: stored password unreadable"));
   EXPECT_FALSE(log().contains("enc1:")) << "the stored password stays out of the log";
 }
 

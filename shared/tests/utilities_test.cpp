@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "platform/os/shell.h"
@@ -154,6 +155,22 @@ TEST_F(ShellFilesTest, IslandHelpRemembersTheLocatedFile) {
   ExecHelpFile();  // opens without asking now
   EXPECT_TRUE(prompt.boxes.empty());
   EXPECT_EQ(dir.read("opened"), dir.text() + "/manual.pdf\n" + dir.text() + "/manual.pdf\n");
+}
+
+TEST_F(ShellFilesTest, HelpOverAnUnreadableSettingsFileSaysSoAndLogsWhy) {
+  vexo::testing::ManualClock clock{QDateTime(QDate(2026, 5, 4), QTime(8, 0, 0))};
+  setCurrentProgram(Program::Ilha);
+  const QString ini = dir.text() + "/VexoPostoConfig.ini";
+  ASSERT_TRUE(QDir().mkdir(ini));  // there, but no file that can be read
+  ExecHelpFile();
+  ASSERT_FALSE(prompt.boxes.empty());
+  EXPECT_EQ(prompt.boxes.back().text, "Erro no processo de execução do arquivo de Ajuda");
+  const QString log = dir.read("VEXOPostoLog052026.log");
+  EXPECT_TRUE(log.contains("Erro :: Falha na Execução do arquivo de Help (Procedure ExecHelpFile)\n"
+                           "                  - Causa:: Não foi possível ler o arquivo de Configurações " + ini +
+                           " Verifique se ele existe e se este usuário pode lê-lo (grupo vexoposto).\n"))
+      << log.toStdString();
+  EXPECT_FALSE(QFile::exists(dir.text() + "/opened"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/os/shell.h"
 #include "shared/config/config_file.h"
 #include "shared/log/audit_log.h"
+#include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo {
@@ -48,8 +49,9 @@ void ExecHelpFile() {
       shellOpen(path);
     else
       locateHelpFile(config, help, path);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     WriteLog("Erro :: Falha na Execução do arquivo de Help (Procedure ExecHelpFile)", true);
+    WriteLog("Causa:: " + ui::errorText(error).cause, false);
     ui::prompt().message("Atenção", "Erro no processo de execução do arquivo de Ajuda", ui::Icon::Error);
   }
 }
@@ -87,7 +89,8 @@ int ExecFile(const QString& path) {
           result = shellOpen(*picked);
       }
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    WriteErrorLog("Falha na Execução do arquivo (Procedure ExecFile)", "Arquivo: " + path, ui::errorText(error).cause);
     ui::prompt().message("Atenção", "Erro no processo de execução do arquivo de Ajuda", ui::Icon::Error);
   }
   if (QString message = shellResultMessage(result, path); !message.isEmpty())

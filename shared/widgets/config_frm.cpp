@@ -360,8 +360,17 @@ void TConfigFrm::LoadDefaultIniVars() {
     Config config(CreateIniFile(options_.program));
     loaded_ = loadConfigValues(config, options_.program);
     setFieldValues(loaded_);
-  } catch (const std::exception&) {
-    // A field that could not be filled keeps what it showed.
+    unreadReason_.clear();
+  } catch (const std::exception& error) {
+    // What the window shows is not the file's: saving it would overwrite
+    // every setting the file holds.
+    const ui::ErrorText reason = ui::errorText(error);
+    unreadReason_ = reason.message;
+    WriteErrorLog("Falha ao Ler as Configurações (Procedure ConfigFrm.LoadDefaultIniVars)",
+                  "Arquivo de Configurações não lido: " + configFilePath(), reason.cause);
+    ui::prompt().message(ui::kErrorTitle,
+                         unreadReason_ + "\n\nOs valores na tela não são os do arquivo e não serão gravados.",
+                         Icon::Error);
   }
 }
 
@@ -442,6 +451,13 @@ void TConfigFrm::Save() {
 
 // Writes the file and the tax rows; a failure is shown and logged.
 bool TConfigFrm::writeSettings() {
+  if (fileUnread()) {
+    ui::prompt().message(ui::kErrorTitle,
+                         "As Configurações não foram gravadas.\n" + unreadReason_ +
+                             "\nDepois, use \"Cancelar\" para ler o arquivo de novo.",
+                         Icon::Error);
+    return false;
+  }
   try {
     Config config(CreateIniFile(options_.program));
     saveConfigValues(config, fieldValues(), loaded_, options_.program);

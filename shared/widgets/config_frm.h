@@ -45,6 +45,9 @@ class TConfigFrm : public QDialog {
   ConfigValues fieldValues() const;
   void setFieldValues(const ConfigValues& values);
   bool taxGridUnlocked() const { return DBGrid1->isEnabled(); }
+  // The settings file could not be read: the fields are not its values, and
+  // nothing is saved until it is read again.
+  bool fileUnread() const { return !unreadReason_.isEmpty(); }
 
   // Tab "Impressora Fiscal  "
   QComboBox* ComboBox1;  // model
@@ -117,6 +120,7 @@ class TConfigFrm : public QDialog {
   data::FieldBinder* binder_;
   ConfigValues loaded_;
   bool closing_ = false;
+  QString unreadReason_;  // why the file could not be read, for the box
 };
 
 }  // namespace vexo::retaguarda

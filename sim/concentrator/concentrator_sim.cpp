@@ -1,10 +1,12 @@
 #include "sim/concentrator/concentrator_sim.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -359,6 +361,21 @@ void ConcentratorSim::refuseConnections(bool refuse) {
 
 void ConcentratorSim::sendUnsolicited(const std::string& bytes) {
   runOnServer([this, bytes] { rawSend(client_, bytes); });
+}
+
+bool ConcentratorSim::waitForDelivery(milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    bool delivered = false;
+    runOnServer([&] {
+      int unacknowledged = 0;
+      delivered = timed_.empty() && (client_ < 0 || (::ioctl(client_, SIOCOUTQ, &unacknowledged) == 0 &&
+                                                      unacknowledged == 0));
+    });
+    if (delivered) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(milliseconds(2));
+  }
 }
 
 void ConcentratorSim::setObserver(std::function<void(const std::string&, const std::string&)> observer) {

@@ -113,6 +113,10 @@ class ConcentratorSim {
   void dropConnection();
   void refuseConnections(bool refuse);  // stop listening (connects are refused) or listen again
   void sendUnsolicited(const std::string& bytes);
+  // Waits until every byte sent or due to be sent (late replies included)
+  // has reached the client's end: nothing is left to send, and the client's
+  // system has acknowledged all that was sent.
+  bool waitForDelivery(milliseconds limit);
 
   // Called on the server thread for every command with the reply sent.
   void setObserver(std::function<void(const std::string& command, const std::string& reply)> observer);

@@ -183,7 +183,7 @@ TEST_F(ClientTest, StaleBytesNeverAnswerALaterCommand) {
   ASSERT_EQ(client_.lerEstado(0, states), 0);
   // An ACK nobody asked for, then a command the pump refuses (pump 1 is not paused).
   sim_.sendUnsolicited(ACK);
-  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(sim_.waitForDelivery(10s)) << "the ACK waits at the client before the command goes";
   EXPECT_EQ(client_.continuarAbastecimento(1), 1);
   // A stray byte after a reply.
   sim_.inject(Fault::strayByte().on('B'));

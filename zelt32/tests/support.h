@@ -78,7 +78,8 @@ inline Settings quickSettings(std::uint16_t port, const std::filesystem::path& l
   return s;
 }
 
-inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 3000ms) {
+// The limit is generous: it only bounds a test whose event never comes.
+inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10000ms) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;

@@ -43,7 +43,8 @@ TEST_F(TransportTest, FirstCommandWaitsForTheFirstAttempt) {
 TEST_F(TransportTest, NoServerGivesTwoAndOneLogLinePerSeries) {
   Client client(settings(unusedPort()));
   EXPECT_EQ(statesOf(client), 2) << "once the first attempt failed";
-  std::this_thread::sleep_for(300ms);  // several more attempts
+  const int attempts = client.connectionAttempts();
+  ASSERT_TRUE(waitUntil([&] { return client.connectionAttempts() >= attempts + 3; })) << "several more attempts";
   EXPECT_EQ(statesOf(client), 2);
   auto lines = log();
   EXPECT_EQ(countOf(lines, "ResolveHostName - Orvan address is [127.0.0.1]"), 1);
@@ -57,7 +58,8 @@ TEST_F(TransportTest, ServerClosingIsSeenAndTheConnectionMadeAgain) {
   sim_.refuseConnections(true);
   sim_.dropConnection();
   ASSERT_TRUE(waitUntil([&] { return !client.connected(); }));
-  std::this_thread::sleep_for(200ms);  // failed attempts meanwhile
+  const int attempts = client.connectionAttempts();
+  ASSERT_TRUE(waitUntil([&] { return client.connectionAttempts() >= attempts + 3; })) << "failed attempts meanwhile";
   EXPECT_EQ(statesOf(client), 2) << "no connection";
   sim_.refuseConnections(false);
   ASSERT_TRUE(waitUntil([&] { return client.connected(); }));
@@ -82,7 +84,7 @@ TEST_F(TransportTest, SilentServerTimesOutAndItsLateReplyIsNeverTaken) {
   std::string states;
   EXPECT_EQ(statesOf(client, &states), 0);
   EXPECT_EQ(states, "2111") << "the reply to this command, not the late sale";
-  std::this_thread::sleep_for(400ms);  // the late reply is due now
+  ASSERT_TRUE(sim_.waitForDelivery(10s)) << "the late reply is due, and gone";
   EXPECT_EQ(statesOf(client, &states), 0);
   EXPECT_EQ(states, "2111");
   sim_.inject(Fault::silence());

@@ -9,6 +9,7 @@
 #include "platform/os/ini_profile.h"
 #include "shared/widgets/config_frm.h"
 #include "shared/log/audit_log.h"
+#include "shared/testing/screenshot.h"
 
 using namespace vexo;
 using namespace vexo::ilha;
@@ -195,10 +196,7 @@ TEST_F(IslandConfig, FailedSaveSaysSoAndStaysOpen) {
 TEST_F(IslandConfig, Screenshot) {
   TConfigFrm window(dm, {Program::Ilha, true});
   window.show();
-  QTest::qWait(50);
-  const QString out = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (!out.isEmpty()) window.grab().save(out + "/ilha-config.png");
-  SUCCEED();
+  vexo::testing::checkScreenshot(&window, "ilha-config");
 }
 
 }  // namespace

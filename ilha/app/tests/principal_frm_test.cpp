@@ -16,6 +16,7 @@
 #include "shared/widgets/config_frm.h"
 #include "shared/app/single_instance.h"
 #include "shared/log/audit_log.h"
+#include "shared/testing/screenshot.h"
 #include "shared/testing/modal_watch.h"
 
 using namespace vexo;
@@ -86,6 +87,20 @@ TEST_F(IslandMainWindow, CashStateOfThePointOfSale) {
   dm.disconnectDatabase();
   auto offline = showMainWindow();
   EXPECT_EQ(offline->statusText(1), "Erro ao ler Status do Caixa...");
+
+  // A read the database refuses (a login without rights) says so too, and
+  // leaves the database's reason in the log.
+  db::ConnectionParams stranger = database.embedded();
+  stranger.user = "SEM_ACESSO";
+  db::Attachment attachment = db::Attachment::connect(stranger);
+  {
+    db::Transaction refused(attachment);
+    EXPECT_EQ(cashStateText(refused, 0), "Erro ao ler Status do Caixa...");
+  }
+  attachment.close();
+  const QString log = dir.read(QFileInfo(auditLogPath(Program::Ilha)).fileName());
+  EXPECT_TRUE(log.contains("Erro :: Falha ao ler o Status do Caixa\n                  - Msg  :: no permission"))
+      << log.toStdString();
 }
 
 TEST_F(IslandMainWindow, PrinterMenuOffersTheModelsItems) {
@@ -182,11 +197,7 @@ TEST_F(IslandMainWindow, ExitIsAsked) {
 TEST_F(IslandMainWindow, Screenshot) {
   auto window = showMainWindow();
   window->resize(1024, 700);
-  QTest::qWait(50);
-  window->grab().save(dir.text() + "/ilha-principal.png");
-  const QString out = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (!out.isEmpty()) window->grab().save(out + "/ilha-principal.png");
-  SUCCEED();
+  vexo::testing::checkScreenshot(window.get(), "ilha-principal");
 }
 
 // The start-up of the program itself.

@@ -13,6 +13,7 @@
 #include "shared/widgets/decimal_edit.h"
 #include "shared/testing/entry_keys.h"
 #include "shared/testing/modal_watch.h"
+#include "shared/testing/screenshot.h"
 
 using namespace vexo;
 using namespace vexo::ilha;
@@ -484,15 +485,12 @@ TEST_F(SaleScreen, Screenshot) {
   }
   withPicker<TVendaBicoEnc_TempListFrm>([&] { key(window->Edit1, Qt::Key_F7); },
                                         [&](TVendaBicoEnc_TempListFrm& p) {
-                                          const QString out = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-                                          if (!out.isEmpty()) p.grab().save(out + "/ilha-abastecimentos.png");
+                                          vexo::testing::checkScreenshot(&p, "ilha-abastecimentos");
                                           key(p.Edit2, Qt::Key_F2);
                                         });
   ASSERT_EQ(window->order().rowCount(), 3);
   window->resize(1100, 720);
-  QTest::qWait(50);
-  const QString out = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (!out.isEmpty()) window->grab().save(out + "/ilha-venda.png");
+  vexo::testing::checkScreenshot(window.get(), "ilha-venda");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "monitoria/app/legend_frm.h"
 #include "monitoria/app/monitor_reports.h"
 #include "monitoria/app/tests/monitor_fixture.h"
+#include "platform/report/testing/caught_reports.h"
 
 namespace vexo::monitoria::testing {
 namespace {
@@ -157,10 +158,10 @@ TEST_F(Commands, ShowTheHelpOfTheButtonUnderTheMouse) {
 }
 
 TEST_F(Commands, F10ListsTheClosingReadingsOfAllPumps) {
-  std::vector<ReadingLine> shown;
-  setReportViewer([&](const report::Report&, QWidget*) { shown = closingReadingsLines(*window->monitor()); });
+  report::testing::CaughtReports caught;
   inWindow([&](TComandosPistaMFrm& w) { w.BitBtn1->click(); });
-  setReportViewer({});
+  ASSERT_EQ(caught.count(), 1);
+  const std::vector<ReadingLine> shown = closingReadingsLines(*window->monitor());
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.front().name, "Bomba 01:");
   EXPECT_EQ(shown.back().value, "R$0,00");

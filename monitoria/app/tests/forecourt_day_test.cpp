@@ -27,26 +27,19 @@
 #include "platform/report/render.h"
 #include "shared/data/data_module.h"
 #include "shared/db/db.h"
+#include "shared/testing/screenshot.h"
 
 namespace vexo::monitoria::testing {
 namespace {
 
 using sim::PumpState;
 
-QString screenshots() {
-  const QString dir = QCoreApplication::applicationDirPath() + "/screenshots";
-  QDir().mkpath(dir);
-  return dir;
-}
-
-void save(QWidget& widget, const QString& name) {
-  ASSERT_TRUE(widget.grab().save(screenshots() + "/" + name));
-}
+void save(QWidget& widget, const QString& name) { vexo::testing::checkScreenshot(&widget, name); }
 
 void save(const report::Report& report, const QString& name) {
   auto pages = report::renderImages(report, 110);
   ASSERT_FALSE(pages.empty());
-  ASSERT_TRUE(pages[0].save(screenshots() + "/" + name));
+  ASSERT_TRUE(pages[0].save(vexo::testing::screenshotFolder() + "/" + name + ".png"));
 }
 
 class ForecourtDay : public ::testing::Test {
@@ -130,9 +123,9 @@ class ForecourtDay : public ::testing::Test {
   std::unique_ptr<TMonitoriaFrm> window;
 };
 
-TEST_F(ForecourtDay, FuelingsAreRecordedWhileTheWindowsAreOpenAndThePicturesAreSaved) {
+TEST_F(ForecourtDay, FuelingsAreRecordedWhileTheWindowsAreOpenInScreenshots) {
   busyForecourt();
-  save(*window, "main-window-fueling.png");
+  save(*window, "main-window-fueling");
   EXPECT_EQ(window->pumpBox(8)->Litros->text(), "31,250");
   EXPECT_EQ(window->pumpBox(8)->TotalPagar->text(), "R$ 124,69");
   EXPECT_EQ(window->pumpBox(6)->stateText(), "Fora do Ar");
@@ -144,8 +137,8 @@ TEST_F(ForecourtDay, FuelingsAreRecordedWhileTheWindowsAreOpenAndThePicturesAreS
     sim.forecourt().hangUp(1);
     ASSERT_TRUE(waitFor([&] { return rows("BICOENC") == 2 && w.LabelUltBico->text() == "Bico 01"; }));
     ASSERT_TRUE(waitFor([&] { return w.StatusLabel->text() == "Autorizada"; }));
-    save(w, "pump-information.png");
-    save(pumpReport(w.texts(), window->logoPath()), "report-pump.png");
+    save(w, "pump-information");
+    save(pumpReport(w.texts(), window->logoPath()), "report-pump");
   });
   window->BitBtn2->click();
   EXPECT_EQ(rows("BICOENC_TEMP"), 2);
@@ -159,13 +152,13 @@ TEST_F(ForecourtDay, FuelingsAreRecordedWhileTheWindowsAreOpenAndThePicturesAreS
 
   onModal<TComandosPistaMFrm>([&](TComandosPistaMFrm& w) {
     w.resize(560, 420);
-    save(w, "forecourt-commands.png");
+    save(w, "forecourt-commands");
   });
   window->BitBtn6->click();
-  onModal<TLegendaEstadoListMFrm>([&](TLegendaEstadoListMFrm& w) { save(w, "legend.png"); });
+  onModal<TLegendaEstadoListMFrm>([&](TLegendaEstadoListMFrm& w) { save(w, "legend"); });
   window->openLegend();
   window->GBoxBomba1Click(2);
-  onModal<TPresetBicoFrm>([&](TPresetBicoFrm& w) { save(w, "preset.png"); });
+  onModal<TPresetBicoFrm>([&](TPresetBicoFrm& w) { save(w, "preset"); });
   window->BitBtn3->click();
 
   // A recording failure's notice: not modal, the poll goes on beneath it.
@@ -177,13 +170,13 @@ TEST_F(ForecourtDay, FuelingsAreRecordedWhileTheWindowsAreOpenAndThePicturesAreS
   EXPECT_EQ(notice->windowModality(), Qt::NonModal);
   EXPECT_EQ(notice->text(), failure);
   EXPECT_EQ(window->noticesShown(), QStringList{failure});
-  save(*notice, "notice-recording-failure.png");
+  save(*notice, "notice-recording-failure");
   sim.forecourt().liftNozzle(2, 1);
   EXPECT_TRUE(shows(2, '2')) << "polled and authorised with the notice open";
   notice->close();
 
-  save(allPumpsReport(*window->monitor()), "report-all-pumps.png");
-  save(legendReport(window->logoPath()), "report-legend.png");
+  save(allPumpsReport(*window->monitor()), "report-all-pumps");
+  save(legendReport(window->logoPath()), "report-legend");
   EXPECT_TRUE(prompt.boxes().empty()) << prompt.texts().join(" | ").toStdString();
 }
 

@@ -88,14 +88,77 @@ TEST_F(IniProfileTest, WriteReplacesInPlaceOrAppendsToSection) {
   EXPECT_EQ(ini.keys("b"), (std::vector<std::string>{"k2", "flag"}));
 }
 
+constexpr uid_t kNobody = 65534;
+
+// Runs `body` in a child process; as root, the child drops to nobody first,
+// for whom permissions hold. The child's exit status (or 99 when it could not
+// drop).
+template <class Body>
+int inChildWithoutRoot(Body body) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(99);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
 TEST_F(IniProfileTest, UnwritableFileThrowsAndKeepsItsContent) {
   writeText("[A]\nk=1\n");
-  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
-  std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  ::chmod(file.c_str(), 0444);
+  ::chmod(dir.c_str(), 0555);  // nor a temporary file beside it
+  const int result = inChildWithoutRoot([this] {
+    IniProfile ini(file);
+    if (ini.read("A", "k") != "1") return 4;
+    try {
+      ini.writeString("A", "k", "2");
+      return 1;
+    } catch (const vexo::os::IniError&) {
+      return 0;
+    }
+  });
+  ::chmod(dir.c_str(), 0755);
+  ASSERT_NE(result, 4) << "the writer cannot even read " << file;
+  EXPECT_EQ(result, 0) << "the write must throw";
+  EXPECT_EQ(text(), "[A]\nk=1\n");
+}
+
+// A file that is there but cannot be read is no empty file: reads throw,
+// and a change writes nothing over it.
+TEST_F(IniProfileTest, UnreadableFileThrowsAndIsNotOverwritten) {
+  std::filesystem::create_directory(file);  // cannot be read as a file, even by root
   IniProfile ini(file);
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-  EXPECT_THROW(ini.writeString("A", "k", "2"), vexo::os::IniError);
-  EXPECT_EQ(ini.read("A", "k"), "1");
+  EXPECT_THROW(ini.read("A", "k"), vexo::os::IniError);
+  EXPECT_THROW(ini.readString("A", "k", "x"), vexo::os::IniError);
+  EXPECT_THROW(ini.addMissing({{"A", "k", "1"}}), vexo::os::IniError);
+  EXPECT_TRUE(std::filesystem::is_directory(file));
+  std::filesystem::remove(file);
+
+  writeText("[A]\nk=1\n");
+  // Writable but not readable by the child, in a folder where it may lock.
+  if (::geteuid() == 0) ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+  ::chmod(file.c_str(), 0200);
+  ::chmod(dir.c_str(), 0777);
+  const int result = inChildWithoutRoot([this] {
+    IniProfile ini(file);
+    try {
+      ini.read("A", "k");
+      return 1;
+    } catch (const vexo::os::IniError&) {
+    }
+    try {
+      ini.writeString("A", "other", "2");
+      return 2;
+    } catch (const vexo::os::IniError&) {
+      return 0;
+    }
+  });
+  ::chmod(file.c_str(), 0644);
+  ::chmod(dir.c_str(), 0755);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(text(), "[A]\nk=1\n") << "nothing written over the unread keys";
 }
 
 TEST_F(IniProfileTest, AByteOrderMarkIsReadAsNothing) {
@@ -139,7 +202,6 @@ TEST_F(IniProfileTest, NewFilesGetTheirModeAndRewrittenFilesKeepIt) {
 // keeps its access.
 TEST_F(IniProfileTest, ARewriteKeepsOwnerAndGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to others";
-  constexpr uid_t kNobody = 65534;
   constexpr gid_t kOtherGroup = 4242;
   writeText("[A]\nk=1\n");
   ASSERT_EQ(::chown(file.c_str(), kNobody, kOtherGroup), 0);

@@ -5,6 +5,8 @@
 #include <signal.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include "db/testing/fresh_database.h"
@@ -52,6 +54,32 @@ TEST(RetaguardaProgram, EndsOnSigtermAndSigint) {
     EXPECT_TRUE(waitFor([&] { return !attached(db, pid); }));
   }
   db.close();
+}
+
+// A login the server refuses: the start-up's log keeps the server's own
+// reason under its "Verifique sua configuração" (the program then waits on
+// its question, and is ended here).
+TEST(RetaguardaProgram, ARefusedLoginLeavesTheServersReasonInTheLog) {
+  VEXO_REQUIRE_SERVER();
+  db::testing::FreshDatabase fresh;
+  db::ConnectionParams refused = *fresh.server();
+  refused.password = "nao-e-a-senha";
+  vexo::testing::ProgramRun run(RETAGUARDA_PROGRAM, refused);
+  run.start();
+  QString log;
+  const bool logged = waitFor([&] {
+    for (const QString& name : QDir(run.folder()).entryList({"QuorvelLog*.log"}, QDir::Files)) {
+      QFile file(QDir(run.folder()).filePath(name));
+      if (file.open(QIODevice::ReadOnly)) log = QString::fromUtf8(file.readAll());
+    }
+    return log.contains("Causa:: ");
+  });
+  ASSERT_TRUE(logged) << log.toStdString();
+  EXPECT_TRUE(log.contains("Msg  :: Erro ao tentar acessar Base de Dados. Verifique sua configuração.\n"
+                           "                  - Causa:: cannot open the database "))
+      << log.toStdString();
+  EXPECT_TRUE(log.contains("Your user name and password are not defined")) << log.toStdString();
+  EXPECT_FALSE(log.contains("nao-e-a-senha"));
 }
 
 }  // namespace

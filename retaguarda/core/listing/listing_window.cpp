@@ -13,14 +13,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/report/preview.h"
 #include "retaguarda/core/listing/pick_from.h"
-#include "retaguarda/core/listing/report_viewer.h"
 #include "shared/app/focus_colour.h"
 #include "shared/db/error.h"
 #include "shared/search/select_frm.h"
 #include "shared/text/format.h"
-#include "shared/ui/prompt.h"
 #include "shared/ui/error_message.h"
+#include "shared/ui/prompt.h"
 
 namespace vexo::retaguarda::listing {
 namespace {
@@ -586,7 +586,7 @@ void ListingWindow::Imprimir() {
       if (query_->isActive()) query_->fetchAll();
       printed = report();
     }
-    if (printed) showReport(*printed, context_.mainWindow());
+    if (printed) report::showReport(*printed, context_.mainWindow());
   } catch (const std::exception& error) {
     showError(error);
   }

@@ -20,6 +20,7 @@
 #include "shared/search/consulta_geral.h"
 #include "shared/search/select_frm.h"
 #include "shared/testing/recording_prompt.h"
+#include "shared/testing/screenshot.h"
 
 using namespace vexo;
 using namespace vexo::retaguarda;
@@ -317,7 +318,7 @@ TEST_F(PrincipalFrmTest, ChildrenOpenWholeInsideTheAreaAndFixedOnesOfferNoMaximi
   EXPECT_TRUE(sized->windowFlags() & Qt::WindowMaximizeButtonHint) << "a window that can grow keeps it";
 }
 
-// The main window as the user sees it, saved where VEXO_SCREENSHOT_DIR says.
+// The main window as the user sees it.
 TEST_F(PrincipalFrmTest, Screenshot) {
   QPixmap picture(64, 48);
   picture.fill(QColor(40, 110, 170));
@@ -342,20 +343,12 @@ TEST_F(PrincipalFrmTest, Screenshot) {
   window.AddAChild("FrentistaMnu");
   dm.HandleBtn(allFlags());
   window.setStatusText(1, "Consultando Registros...");
-  QCoreApplication::processEvents();
-  QPixmap shot = window.grab();
-  ASSERT_EQ(shot.size(), window.size());
-  // The child lies whole inside the work area, drawn over the background.
+  // The child lies whole inside the work area (checked), drawn over the background.
+  const QImage shot = vexo::testing::checkScreenshot(&window, "principal");
   QMdiSubWindow* child = window.mdiArea()->currentSubWindow();
   ASSERT_NE(child, nullptr);
-  EXPECT_TRUE(window.mdiArea()->viewport()->rect().contains(child->geometry())) << "the child is clipped";
   const QPoint inside = child->mapTo(&window, child->rect().center());
-  EXPECT_NE(shot.toImage().pixelColor(inside), QColor(40, 110, 170)) << "the picture shows the child";
-  const QString out = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (!out.isEmpty()) {
-    QDir().mkpath(out);
-    EXPECT_TRUE(shot.save(out + "/principal.png"));
-  }
+  EXPECT_NE(shot.pixelColor(inside), QColor(40, 110, 170)) << "the picture shows the child";
   dm.setCommandHost(principal.get());
 }
 

@@ -64,4 +64,49 @@ Band totalSummary(double ruleFrom, Element caption, Element value) {
   return b;
 }
 
+void addCaptioned(Band& band, QRectF caption, double valueWidth, const QString& text, TextFn value) {
+  band.add(label(caption, text).bold().points(8));
+  band.add(field({caption.right(), caption.top(), valueWidth, caption.height()}, std::move(value)).points(8));
+}
+
+Band listingTitle(const QString& name, const QString& station, double height) {
+  Band b;
+  b.name = "title";
+  b.height = height;
+  b.add(label({0, 0, kPortraitWidth, 10}, name).withFont({.family = "Arial Black", .points = 18}));
+  b.add(label({0, 11, kPortraitWidth, 6}, station).points(12).bold());
+  return b;
+}
+
+DataBand columnLines(const QString& name, const std::vector<ReportColumn>& columns, CountFn rows,
+                     std::function<QString(const Context&, int)> text) {
+  DataBand lines;
+  lines.name = name + "s";
+  lines.rows = std::move(rows);
+  lines.detail.name = name;
+  lines.detail.height = 5;
+  for (int i = 0; i < int(columns.size()); ++i) {
+    const ReportColumn& c = columns[std::size_t(i)];
+    lines.detail.add(field({c.x, 0, c.width, 5}, [text, i](const Context& ctx) { return text(ctx, i); })
+                         .aligned(c.align)
+                         .points(8));
+  }
+  return lines;
+}
+
+Report masterDetailReport(MasterDetail listing) {
+  Report r;
+  r.caption = std::move(listing.caption);
+  r.title = std::move(listing.title);
+  r.pageFooter = listingFooter();
+  DataBand masters;
+  masters.name = listing.master.name + "s";
+  masters.rows = std::move(listing.masters);
+  masters.detail = std::move(listing.master);
+  masters.children = std::move(listing.details);
+  r.data.push_back(std::move(masters));
+  r.summary = std::move(listing.summary);
+  return r;
+}
+
 }  // namespace vexo::fiscal

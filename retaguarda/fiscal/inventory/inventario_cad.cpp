@@ -4,11 +4,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
+#include "platform/report/preview.h"
 #include "retaguarda/core/listing/listing_statement.h"
-#include "retaguarda/core/listing/report_viewer.h"
+#include "retaguarda/core/listing/pick_from.h"
 #include "retaguarda/fiscal/inventory/inventario_rep.h"
 #include "retaguarda/fiscal/inventory/inventory_store.h"
-#include "retaguarda/core/listing/pick_from.h"
 #include "shared/app/focus_colour.h"
 #include "shared/search/select_frm.h"
 #include "shared/text/format.h"
@@ -188,7 +188,7 @@ void TInventarioCadFrm::Imprimir() {
       ui::BusyCursor busy;
       printout = readInventory(dm().IBTransaction1(), inventory->keyValue(), context().LogoLabel());
     }
-    listing::showReport(inventoryReport(printout), context().mainWindow());
+    report::showReport(inventoryReport(printout), context().mainWindow());
   } catch (const std::exception& error) {
     showError(error);
   }

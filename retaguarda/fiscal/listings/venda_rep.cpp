@@ -18,12 +18,7 @@ const std::vector<ReportColumn> kColumns = {{"Referência", 0, 34, kLeft},
                                             {"Sub-Total", 164, 22, kRight}};
 
 Band titleBand(const VendaPrintout& p) {
-  Band b;
-  b.name = "title";
-  b.height = 22;
-  b.add(label({0, 0, kPortraitWidth, 10}, "Relatório de Vendas (por Itens)")
-            .withFont({.family = "Arial Black", .points = 18}));
-  b.add(label({0, 11, kPortraitWidth, 6}, p.station).points(12).bold());
+  Band b = listingTitle("Relatório de Vendas (por Itens)", p.station, 22);
   b.add(memo({0, 18, kPortraitWidth, 4.5}, p.memo));
   return b;
 }

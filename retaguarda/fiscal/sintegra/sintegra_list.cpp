@@ -332,7 +332,8 @@ void TSIntegra_ListFrm::BitBtn2Click() {
   QString path;
   try {
     path = Config(CreateIniFile(Program::Retaguarda)).readString("SINTEGRA", "ValidadorPath", kValidatorDefault);
-  } catch (...) {
+  } catch (const std::exception& error) {
+    ui::reportError("Falha ao abrir o Validador (Procedure SIntegra_ListFrm.BitBtn2Click)", error);
     return;
   }
   ExecFile(path);

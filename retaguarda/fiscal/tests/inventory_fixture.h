@@ -5,7 +5,6 @@
 #include <QDateEdit>
 #include <QDir>
 
-#include "retaguarda/core/listing/report_viewer.h"
 #include "retaguarda/core/registration/tests/station_fixture.h"
 #include "retaguarda/fiscal/fiscal_windows.h"
 #include "shared/search/select_frm.h"

@@ -2,6 +2,7 @@
 // fresh station database.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -232,6 +233,49 @@ TEST_F(ConfigFrmTest, AChangedValueOfAMissingKeyIsWritten) {
   save(window, Answer::Yes);
   EXPECT_EQ(config().readString("IBDB", "IbDBPath", "?"), dir.text() + "/Outro/Posto.IB");
   EXPECT_EQ(config().readString("IBDB", "IbDBDir", "?"), dir.text() + "/Outro");
+}
+
+// A file that is there but cannot be read: the window says so, logs why, and
+// a save writes nothing over it until the file is read again.
+TEST_F(ConfigFrmTest, AnUnreadableFileIsSaidAndNeverOverwritten) {
+  const QString path = dir.text() + "/VexoPostoConfig.ini";
+  const QString before = ini();
+  ASSERT_TRUE(QFile::rename(path, path + ".kept"));
+  ASSERT_TRUE(QDir().mkdir(path));  // no file that can be read, for root too
+  prompt.boxes.clear();
+  TConfigFrm window(dm);
+  window.show();
+  EXPECT_TRUE(window.fileUnread());
+  ASSERT_FALSE(prompt.boxes.empty());
+  EXPECT_EQ(prompt.boxes.back().title, "Atenção :: Erro");
+  const QString reason = "Não foi possível ler o arquivo de Configurações\n" + path +
+                         "\nVerifique se ele existe e se este usuário pode lê-lo (grupo vexoposto).";
+  EXPECT_EQ(prompt.boxes.back().text,
+            reason + "\n\nOs valores na tela não são os do arquivo e não serão gravados.");
+  EXPECT_TRUE(log().contains("Erro :: Falha ao Ler as Configurações (Procedure ConfigFrm.LoadDefaultIniVars)\n"
+                             "                  - Msg  :: Arquivo de Configurações não lido: " +
+                             path + "\n                  - Causa:: " + QString(reason).replace('\n', ' ') + "\n"))
+      << log().toStdString();
+
+  window.UserName->setText("MARIA");
+  save(window, Answer::Yes);
+  EXPECT_TRUE(window.isVisible()) << "nothing saved: the window stays open";
+  EXPECT_EQ(prompt.boxes.back().text, "As Configurações não foram gravadas.\n" + reason +
+                                          "\nDepois, use \"Cancelar\" para ler o arquivo de novo.");
+  EXPECT_TRUE(QFileInfo(path).isDir()) << "nothing written in its place";
+
+  // Readable again: "Cancelar" reads it, and a save writes what changed.
+  ASSERT_TRUE(QDir().rmdir(path));
+  ASSERT_TRUE(QFile::rename(path + ".kept", path));
+  prompt.answers.push_back(Answer::Yes);
+  window.CancelarBtn->click();
+  EXPECT_FALSE(window.fileUnread());
+  EXPECT_EQ(window.Password->text(), "bluefinch") << "the file's values, not the window's";
+  EXPECT_EQ(ini(), before);
+  window.UserName->setText("MARIA");
+  save(window, Answer::Yes);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(config().readString("IBDB", "UserName", "?"), "MARIA");
 }
 
 }  // namespace

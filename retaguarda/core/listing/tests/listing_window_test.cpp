@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <optional>
 
 #include "db/testing/gtest_qt.h"
+#include "platform/report/testing/caught_reports.h"
 #include "retaguarda/core/listing/listing_window.h"
-#include "retaguarda/core/listing/report_viewer.h"
 #include "retaguarda/core/testing/back_office_fixture.h"
 #include "shared/testing/modal_watch.h"
+#include "shared/testing/screenshot.h"
 
 namespace vexo::retaguarda::listing {
 namespace {
@@ -69,14 +71,14 @@ class TTestListFrm : public ListingWindow {
 class ListingWindowTest : public testing::BackOfficeFixture {
  public:
   TTestListFrm* window = nullptr;
-  int previews = 0;
+  std::optional<report::testing::CaughtReports> previews;
 
   void registerWindows() override {
     registerChildWindow("ListProdMnu", [](ChildContext& c) -> QWidget* { return new TTestListFrm(c); });
   }
   void SetUp() override {
     BackOfficeFixture::SetUp();
-    setReportViewer([this](const report::Report&, QWidget*) { ++previews; });
+    previews.emplace();
     addProduct("P03", "ÓLEO 20W50", "12", "2024-01-31 23:59:59.5000");
     addProduct("P01", "GASOLINA COMUM", "-4", "2024-01-15 10:00:00");
     addProduct("P02", "ADITIVO", "7", "2024-02-01 00:00:00");
@@ -87,7 +89,7 @@ class ListingWindowTest : public testing::BackOfficeFixture {
     ASSERT_TRUE(window);
   }
   void TearDown() override {
-    setReportViewer({});
+    previews.reset();
     BackOfficeFixture::TearDown();
   }
   void addProduct(const QString& reference, const QString& name, const QString& stock, const QString& bought) {
@@ -148,7 +150,7 @@ TEST_F(ListingWindowTest, APeriodHoldsTheLastSecondOfItsLastDayAndReversedDatesA
 TEST_F(ListingWindowTest, AChangedFilterWithdrawsTheResultAndPrintingIsThenRefused) {
   principal->clickCommand(Command::Gerar);
   principal->clickCommand(Command::Imprimir);
-  EXPECT_EQ(previews, 1);
+  EXPECT_EQ(previews->count(), 1);
   window->filterEdit("Edit1")->setText("G");
   EXPECT_FALSE(window->resultShown());
   EXPECT_FALSE(window->mainQuery()->isActive());
@@ -156,7 +158,7 @@ TEST_F(ListingWindowTest, AChangedFilterWithdrawsTheResultAndPrintingIsThenRefus
   EXPECT_EQ(window->stripText(), " Listagem de Produtos");
   EXPECT_FALSE(visible(Command::Imprimir));
   window->Imprimir();  // the menu's key, with the button hidden
-  EXPECT_EQ(previews, 1);
+  EXPECT_EQ(previews->count(), 1);
   ASSERT_FALSE(prompt.boxes.empty());
   EXPECT_EQ(prompt.boxes.back().text, noReportMessage());
 }
@@ -275,13 +277,10 @@ namespace vexo::retaguarda::listing {
 namespace {
 
 TEST_F(ListingWindowTest, ScreenshotOfAResult) {
-  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the picture";
   principal->resize(1280, 800);
   principal->clickCommand(Command::Gerar);
   window->ResizeGrid(Resize::GrowStep);
-  QApplication::processEvents();
-  ASSERT_TRUE(window->parentWidget()->grab().save(QDir(folder).filePath("ListingWindow.png")));
+  vexo::testing::checkScreenshot(window->parentWidget(), "ListingWindow");
 }
 
 }  // namespace

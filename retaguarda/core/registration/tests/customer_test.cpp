@@ -4,6 +4,7 @@
 #include "retaguarda/core/registration/cliente_cad.h"
 #include "retaguarda/core/registration/customer_rules.h"
 #include "retaguarda/core/registration/tests/station_fixture.h"
+#include "shared/testing/screenshot.h"
 #include "shared/text/rtf.h"
 
 #include <QDir>
@@ -299,8 +300,6 @@ TEST_F(CustomerTest, AHistoryThatIsNotRichTextIsShownAndKept) {
 }
 
 TEST_F(CustomerTest, Screenshot) {
-  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the pictures";
   const text::RtfColour green{0, 128, 0}, blue{0, 0, 255};
   const QString history = text::writeRtf({{{"02/12/2026 09:15:02 - Atendente: CARLOS", green, 10, false}},
                                           {{"Pediu cotação de diesel S10 para a frota, 12.000 L/mês.", blue, 10, false}},
@@ -327,20 +326,20 @@ TEST_F(CustomerTest, Screenshot) {
   auto* window = openCustomers();
   ASSERT_TRUE(window->mainDataset()->locate("CODCLI", row));
   QApplication::processEvents();
-  ASSERT_TRUE(principal->grab().save(QDir(folder).filePath("TClienteCadFrm.png")));
+  vexo::testing::checkScreenshot(principal.get(), "TClienteCadFrm");
   window->tabs()->setCurrentIndex(1);
   QApplication::processEvents();
-  ASSERT_TRUE(principal->grab().save(QDir(folder).filePath("TClienteCadFrm-historico.png")));
+  vexo::testing::checkScreenshot(principal.get(), "TClienteCadFrm-historico");
   window->tabs()->setCurrentIndex(0);
   window->contactsButton()->click();
   QApplication::processEvents();
-  ASSERT_TRUE(principal->grab().save(QDir(folder).filePath("TContatoCadFrm.png")));
+  vexo::testing::checkScreenshot(principal.get(), "TContatoCadFrm");
   principal->childWindow("TContatoCadFrm")->parentWidget()->close();
   QApplication::processEvents();
   click(Command::Alterar);
   window->channelPanel()->Novo();
   QApplication::processEvents();
-  ASSERT_TRUE(principal->grab().save(QDir(folder).filePath("TClienteCadFrm-editando.png")));
+  vexo::testing::checkScreenshot(principal.get(), "TClienteCadFrm-editando");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Pictures of the windows in edit state, for a person to look at (kept when
-// VEXO_SCREENSHOT_DIR names a folder): each window opens whole inside the
-// main window's work area and is drawn there.
+// Pictures of the windows in edit state, checked and kept for a person to
+// look at: each window opens whole inside the main window's work area and is
+// drawn there.
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -12,6 +12,7 @@
 
 #include "retaguarda/core/registration/produto_cad.h"
 #include "retaguarda/core/registration/tests/station_fixture.h"
+#include "shared/testing/screenshot.h"
 
 namespace vexo::retaguarda::testing {
 namespace {
@@ -20,16 +21,7 @@ using data::Command;
 
 class ScreenshotTest : public StationTest {};
 
-int colours(const QImage& picture) {
-  QSet<QRgb> seen;
-  for (int y = 0; y < picture.height(); y += 3)
-    for (int x = 0; x < picture.width(); x += 3) seen.insert(picture.pixel(x, y));
-  return int(seen.size());
-}
-
 TEST_F(ScreenshotTest, WindowsInEditState) {
-  QTemporaryDir scratch;
-  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR", scratch.path());
   const qint64 gasoline = addProduct("GC", "GASOLINA COMUM", 1);
   addProduct("DS", "DIESEL S10", 2);
   const qint64 pump = addPump(1);
@@ -44,12 +36,7 @@ TEST_F(ScreenshotTest, WindowsInEditState) {
     QApplication::processEvents();
     auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
     ASSERT_TRUE(frame) << item;
-    EXPECT_TRUE(frame->mdiArea()->viewport()->rect().contains(frame->geometry()))
-        << item << " is clipped";
-    const QImage picture = frame->grab().toImage();
-    EXPECT_EQ(picture.size(), frame->size()) << item;
-    EXPECT_GT(colours(picture), 8) << item << " draws its controls";
-    ASSERT_TRUE(picture.save(QDir(folder).filePath(window->objectName() + ".png")));
+    vexo::testing::checkScreenshot(frame, window->objectName());
     click(Command::Cancelar);
     frame->close();  // each window opens alone, as a user opens one at a time
     QApplication::processEvents();
@@ -70,7 +57,6 @@ std::map<QString, QRect> entryGeometries(QWidget* window) {
 // second time another window stands maximised (it came up so over the
 // product window), as a clerk's session leaves it.
 TEST_F(ScreenshotTest, TheProductWindowOpenedAgainIsLaidOutAsTheFirstTime) {
-  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
   principal->resize(1280, 900);
   std::map<QString, QRect> first;
   for (int time = 1; time <= 2; ++time) {
@@ -92,8 +78,7 @@ TEST_F(ScreenshotTest, TheProductWindowOpenedAgainIsLaidOutAsTheFirstTime) {
       first = entries;
     else
       EXPECT_EQ(entries, first);
-    if (!folder.isEmpty())
-      principal->grab().save(QDir(folder).filePath(QString("TProdutoCadFrm-%1.png").arg(time)));
+    vexo::testing::checkScreenshot(principal.get(), QString("TProdutoCadFrm-%1").arg(time));
     if (time == 1) {
       RegistrationWindow* pumps = open("BombaMnu");
       ASSERT_TRUE(pumps);
@@ -107,8 +92,6 @@ TEST_F(ScreenshotTest, TheProductWindowOpenedAgainIsLaidOutAsTheFirstTime) {
 }
 
 TEST_F(ScreenshotTest, ProductWindowShowingAProduct) {
-  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the picture";
   exec("insert into GRUPOP (NOME) values ('LUBRIFICANTES')");
   exec("insert into SUBGRUPOP (CODGRUPOP, NOME) select CODGRUPOP, 'MOTOR 4T' from GRUPOP");
   exec("insert into CADASTRO (NOME, TIPO) values ('DISTRIBUIDORA CENTRO-OESTE LTDA', 'F')");
@@ -123,9 +106,9 @@ TEST_F(ScreenshotTest, ProductWindowShowingAProduct) {
   ASSERT_TRUE(TProdutoCadFrm::openOnReference(*principal, "7891234567890"));
   QApplication::processEvents();
   QWidget* window = principal->childWindow("ProdutosMnu");
-  ASSERT_TRUE(principal->grab().save(QDir(folder).filePath(window->objectName() + ".png")));
+  ASSERT_TRUE(window);
+  vexo::testing::checkScreenshot(principal.get(), window->objectName());
 }
-
 
 }  // namespace
 }  // namespace vexo::retaguarda::testing

@@ -8,6 +8,7 @@
 
 #include "db/testing/gtest_qt.h"
 #include "platform/report/render.h"
+#include "platform/report/testing/caught_reports.h"
 #include "platform/report/testing/pdf_text.h"
 #include "retaguarda/fiscal/inventory/inventario_cad.h"
 #include "retaguarda/fiscal/inventory/inventario_itens_cad.h"
@@ -31,12 +32,11 @@ TEST_F(InventoryReportTest, ImprimirPrintsTheCurrentInventoryOnLandscapePagesWit
   for (int i = 0; i < 60; ++i) addItem(inventory, "P" + QString::number(i), "1", "10");
   addItem(other, "OUTRO", "1", "999");
 
-  std::optional<report::Report> shown;
-  retaguarda::listing::setReportViewer([&](const report::Report& r, QWidget*) { shown = r; });
-  auto* window = open<TInventarioCadFrm>("CadInventarioMnu");
-  ASSERT_TRUE(window->mainDataset()->locate("COD_INVENTARIO", inventory));
-  click(data::Command::Imprimir);
-  retaguarda::listing::setReportViewer({});
+  const std::optional<report::Report> shown = report::testing::reportShownBy([&] {
+    auto* window = open<TInventarioCadFrm>("CadInventarioMnu");
+    ASSERT_TRUE(window->mainDataset()->locate("COD_INVENTARIO", inventory));
+    click(data::Command::Imprimir);
+  });
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->caption, "Relatório :: Inventário");
 

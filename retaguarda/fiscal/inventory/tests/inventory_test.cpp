@@ -10,6 +10,7 @@
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
 #include "shared/search/consulta_geral.h"
 #include "shared/search/select_frm.h"
+#include "shared/testing/screenshot.h"
 
 namespace vexo::fiscal::testing {
 namespace {
@@ -323,20 +324,16 @@ TEST_F(NoInventoryTest, TheItemsWindowSaysSoAndCloses) {
 }
 
 TEST_F(ItemsTest, ScreenshotOfTheItemsWindow) {
-  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the picture";
   addItem(second, "7891000100103", "24", "358.80");
   addItem(second, "7894900011517", "-2", "0", 2);
   reload();
   principal->resize(1280, 800);
   click(Command::Alterar);
-  QApplication::processEvents();
-  ASSERT_TRUE(window->parentWidget()->grab().save(QDir(folder).filePath("TInventario_ItensCadFrm.png")));
+  vexo::testing::checkScreenshot(window->parentWidget(), "TInventario_ItensCadFrm");
   click(Command::Cancelar);
   auto* header = open<TInventarioCadFrm>("CadInventarioMnu");
   click(Command::Alterar);
-  QApplication::processEvents();
-  ASSERT_TRUE(header->parentWidget()->grab().save(QDir(folder).filePath("TInventarioCadFrm.png")));
+  vexo::testing::checkScreenshot(header->parentWidget(), "TInventarioCadFrm");
   click(Command::Cancelar);
 }
 

@@ -9,10 +9,12 @@
 #include <QTest>
 
 #include "db/testing/gtest_qt.h"
+#include "platform/report/testing/caught_reports.h"
 #include "platform/report/testing/pdf_text.h"
 #include "retaguarda/fiscal/listings/encerrantes_list.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
 #include "retaguarda/fiscal/listings/tests/listing_report.h"
+#include "shared/testing/screenshot.h"
 
 namespace vexo::fiscal::testing {
 namespace {
@@ -199,10 +201,7 @@ TEST_F(EncerrantesTest, ImprimirPreviewsTheListedFuelingsWithTheirTotal) {
   period("01/03/2024", "31/03/2024");
   pick(window->filterList("DBLookupComboBox3"), "BETO");
   click(Command::Gerar);
-  std::optional<report::Report> shown;
-  retaguarda::listing::setReportViewer([&](const report::Report& r, QWidget*) { shown = r; });
-  click(Command::Imprimir);
-  retaguarda::listing::setReportViewer({});
+  const std::optional<report::Report> shown = report::testing::reportShownBy([&] { click(Command::Imprimir); });
   ASSERT_TRUE(shown);
 
   const Pdf pdf = pdfOf(*shown, "TRepEncBicoFrm");
@@ -247,7 +246,7 @@ TEST_F(EncerrantesTest, ImprimirPrintsEveryFuelingAndTheTotalOfAllGroups) {
     click(Command::Limpar);
     period("01/05/2024", "31/05/2024");
     click(Command::Gerar);
-    const std::optional<report::Report> shown = previewedReport([&] { click(Command::Imprimir); });
+    const std::optional<report::Report> shown = report::testing::reportShownBy([&] { click(Command::Imprimir); });
     ASSERT_TRUE(shown);
 
     const Pdf pdf = pdfOf(*shown, QString("TRepEncBicoFrm-%1").arg(&c - cases));
@@ -261,13 +260,10 @@ TEST_F(EncerrantesTest, ImprimirPrintsEveryFuelingAndTheTotalOfAllGroups) {
 }
 
 TEST_F(EncerrantesTest, ScreenshotOfTheListing) {
-  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the picture";
   principal->resize(1280, 800);
   period("01/03/2024", "31/03/2024");
   click(Command::Gerar);
-  QApplication::processEvents();
-  ASSERT_TRUE(window->parentWidget()->grab().save(QDir(folder).filePath("TEncerrantesListFrm.png")));
+  vexo::testing::checkScreenshot(window->parentWidget(), "TEncerrantesListFrm");
 }
 
 }  // namespace

@@ -1,24 +1,11 @@
 #pragma once
 // What a listing's IMPRIMIR prints, for tests that hold it against SQL: the
-// report caught instead of previewed, and the amounts of its detail lines.
+// amounts of its detail lines.
 #include <QRegularExpression>
-#include <functional>
-#include <optional>
 
-#include "platform/report/report.h"
-#include "retaguarda/core/listing/report_viewer.h"
 #include "shared/text/decimal.h"
 
 namespace vexo::fiscal::testing {
-
-// The report that Imprimir previews.
-inline std::optional<report::Report> previewedReport(const std::function<void()>& imprimir) {
-  std::optional<report::Report> shown;
-  retaguarda::listing::setReportViewer([&](const report::Report& r, QWidget*) { shown = r; });
-  imprimir();
-  retaguarda::listing::setReportViewer({});
-  return shown;
-}
 
 // A number as a report prints it ("3.451,50") in SQL's form ("3451.50").
 inline QString plainNumber(QString printed) { return printed.remove('.').replace(',', '.'); }

@@ -15,6 +15,7 @@
 #include "retaguarda/fiscal/listings/produto_list_sel.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
 #include "retaguarda/fiscal/common/warranty.h"
+#include "shared/testing/screenshot.h"
 
 namespace vexo::fiscal::testing {
 namespace {
@@ -376,8 +377,6 @@ TEST_F(ProdutoListTest, ThePrintoutMatchesItsGoldenPages) {
 }
 
 TEST_F(ProdutoListTest, Screenshots) {
-  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the pictures";
   principal->resize(1280, 800);
   const qint64 battery = product("B01", "BATERIA 60A MOURA", "3", QString("EST_IDEAL = 5, COD_GRUPOP = %1").arg(oils));
   serial(battery, "MR-2024-001", QDateTime(QDate::currentDate().addYears(1), QTime(0, 0)));
@@ -387,20 +386,19 @@ TEST_F(ProdutoListTest, Screenshots) {
   check("CheckBox7");
   generate();
   moveTo("B01");
-  QApplication::processEvents();
-  ASSERT_TRUE(window->parentWidget()->grab().save(QDir(folder).filePath("TProdutoListFrm.png")));
+  vexo::testing::checkScreenshot(window->parentWidget(), "TProdutoListFrm");
   TProdutoListSelFrm picker(*window);
   for (const char* caption : {"  Nome", "  Referência", "  Estoque"}) picker.columnBox(columnOf(caption))->setChecked(true);
   picker.CheckBox14()->setChecked(true);
   picker.show();
-  QApplication::processEvents();
-  ASSERT_TRUE(picker.grab().save(QDir(folder).filePath("TProdutoListSelFrm.png")));
+  vexo::testing::checkScreenshot(&picker, "TProdutoListSelFrm");
   std::optional<textprint::TextDocument> printed;
   setTextViewer([&](const textprint::TextDocument& doc, QWidget*) { printed = doc; });
   picker.BitBtn1Click();
   setTextViewer({});
   ASSERT_TRUE(printed);
-  ASSERT_TRUE(textprint::renderTextPage(*printed, 0).save(QDir(folder).filePath("ProdutoPrintout.png")));
+  const QString printout = QDir(vexo::testing::screenshotFolder()).filePath("ProdutoPrintout.png");
+  ASSERT_TRUE(textprint::renderTextPage(*printed, 0).save(printout));
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include <QTest>
 
 #include "db/testing/gtest_qt.h"
+#include "platform/report/testing/caught_reports.h"
 #include "platform/report/testing/pdf_text.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
+#include "retaguarda/fiscal/common/warranty.h"
 #include "retaguarda/fiscal/listings/tests/listing_report.h"
 #include "retaguarda/fiscal/listings/venda_list.h"
-#include "retaguarda/fiscal/common/warranty.h"
+#include "shared/testing/screenshot.h"
 
 namespace vexo::fiscal::testing {
 namespace {
@@ -241,10 +243,7 @@ TEST_F(VendaTest, ImprimirPreviewsTheItemsWithTheirTotalAndTheFiltersUsed) {
   period("01/03/2024", "31/03/2024");
   pick(window->filterList("DBLookupComboBox2"), "LUBRIFICANTES");
   click(Command::Gerar);
-  std::optional<report::Report> shown;
-  retaguarda::listing::setReportViewer([&](const report::Report& r, QWidget*) { shown = r; });
-  click(Command::Imprimir);
-  retaguarda::listing::setReportViewer({});
+  const std::optional<report::Report> shown = report::testing::reportShownBy([&] { click(Command::Imprimir); });
   ASSERT_TRUE(shown);
 
   const Pdf pdf = pdfOf(*shown, "TVendaRepFrm");
@@ -275,7 +274,7 @@ TEST_F(VendaTest, ImprimirPrintsEveryItemAndTheirTotal) {
 
   period("01/05/2024", "31/05/2024");
   click(Command::Gerar);
-  const std::optional<report::Report> shown = previewedReport([&] { click(Command::Imprimir); });
+  const std::optional<report::Report> shown = report::testing::reportShownBy([&] { click(Command::Imprimir); });
   ASSERT_TRUE(shown);
 
   const Pdf pdf = pdfOf(*shown, "TVendaRepFrm-250");
@@ -296,13 +295,10 @@ TEST_F(VendaTest, ImprimirWithoutAResultSaysSo) {
 }
 
 TEST_F(VendaTest, ScreenshotOfTheListing) {
-  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the picture";
   principal->resize(1280, 800);
   period("01/03/2024", "31/03/2024");
   click(Command::Gerar);
-  QApplication::processEvents();
-  ASSERT_TRUE(window->parentWidget()->grab().save(QDir(folder).filePath("TVendaListFrm.png")));
+  vexo::testing::checkScreenshot(window->parentWidget(), "TVendaListFrm");
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST_F(FiscalRegistrationTest, ANewReductionProposesItsCountersFromTheSerialsLas
   EXPECT_EQ(shown(w, "IMPOSTO01"), "34,00");
   principal->resize(1280, 900);
   QApplication::processEvents();
-  screenshot(principal.get(), "sintegra_reducao_z.png");
+  screenshot(principal.get(), "sintegra_reducao_z");
 }
 
 TEST_F(FiscalRegistrationTest, ASecondReductionOfASerialOnADayIsRefusedOnInsertAndOnEdit) {
@@ -178,7 +178,7 @@ TEST_F(InformantTest, WithoutNumberTheComplementSaysSoAndASecondInformantIsRefus
   w->CheckBox1()->click();
   EXPECT_EQ(qobject_cast<QLineEdit*>(w->control("COMPLEMENTO"))->text(), "s/n");
   EXPECT_FALSE(w->control("NRO")->isEnabled());
-  screenshot(principal.get(), "sintegra_informante.png");
+  screenshot(principal.get(), "sintegra_informante");
   click(Command::Save);
   ASSERT_EQ(w->mainDataset()->state(), DatasetState::Browse) << boxTexts().join('|').toStdString();
   EXPECT_EQ(stored("select COMPLEMENTO || '|' || coalesce(NRO, -1) || '|' || COD_FINALIDADE || '|' || "

@@ -13,6 +13,7 @@
 #include "db/testing/fresh_database.h"
 #include "retaguarda/fiscal/sintegra/sintegra_records.h"
 #include "shared/db/db.h"
+#include "shared/testing/screenshot.h"
 
 namespace vexo::fiscal::testing {
 
@@ -20,11 +21,8 @@ inline QString N(const QString& digits, int width) { return digits.rightJustifie
 inline QString N(qint64 value, int width) { return N(QString::number(value), width); }
 inline QString X(const QString& text, int width) { return text.leftJustified(width, u' '); }
 
-// A picture of a window for the eye, into VEXO_SCREENSHOT_DIR when it is set.
-inline void screenshot(QWidget* window, const QString& name) {
-  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (!folder.isEmpty()) window->grab().save(QDir(folder).filePath(name));
-}
+// A picture of a window for the eye, checked as the screenshot tests check theirs.
+inline void screenshot(QWidget* window, const QString& name) { vexo::testing::checkScreenshot(window, name); }
 
 class SintegraStation : public ::testing::Test {
  public:

@@ -5,6 +5,9 @@
 // the window answers), the inventory option without an inventory.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +15,8 @@
 #include "retaguarda/fiscal/sintegra/sintegra_list.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
 #include "retaguarda/fiscal/sintegra/tests/sintegra_fixture.h"
+#include "shared/config/config_file.h"
+#include "shared/log/audit_log.h"
 
 namespace vexo::fiscal::testing {
 namespace {
@@ -193,6 +198,33 @@ class SintegraWindowTest : public InventoryTest {
   Gate gate;
 };
 
+// "Validador" over a settings file that cannot be read says what to do and
+// leaves the cause in the log, instead of doing nothing.
+TEST_F(SintegraWindowTest, ValidadorOverAnUnreadableSettingsFileSaysSoAndLogsWhy) {
+  auto w = window();
+  const QString ini = configFilePath();
+  if (QFile::exists(ini)) {
+    ASSERT_TRUE(QFile::rename(ini, ini + ".kept"));
+  }
+  ASSERT_TRUE(QDir().mkdir(ini));  // there, but no file that can be read
+  prompt.boxes.clear();
+  w->findChild<QAbstractButton*>("BitBtn2")->click();
+  ASSERT_TRUE(QDir().rmdir(ini));
+  if (QFile::exists(ini + ".kept")) {
+    ASSERT_TRUE(QFile::rename(ini + ".kept", ini));
+  }
+  ASSERT_FALSE(prompt.boxes.empty());
+  EXPECT_EQ(prompt.boxes.back().title, "Atenção :: Erro");
+  EXPECT_TRUE(prompt.boxes.back().text.startsWith("Não foi possível ler o arquivo de Configurações\n" + ini + "\n"))
+      << prompt.boxes.back().text.toStdString();
+  QFile log(auditLogPath(Program::Retaguarda));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString logged = QString::fromUtf8(log.readAll());
+  EXPECT_TRUE(logged.contains("Erro :: Falha ao abrir o Validador (Procedure SIntegra_ListFrm.BitBtn2Click)\n"
+                              "                  - Msg  :: Não foi possível ler o arquivo de Configurações " + ini))
+      << logged.toStdString();
+}
+
 TEST_F(SintegraWindowTest, StartsOnThePreviousMonthWithTheDefaultChoices) {
   auto w = std::make_unique<TSIntegra_ListFrm>(*principal);
   const QDate today = clock().now().date();
@@ -244,7 +276,7 @@ TEST_F(SintegraWindowTest, DuringARunTheWindowAnswersAndEscStopsIt) {
   EXPECT_GT(w->ProgressBar1()->value(), 0);
   EXPECT_FALSE(w->BitBtn1()->isEnabled());
   EXPECT_TRUE(w->BitBtn5()->isEnabled()) << "Sair stays at hand";
-  screenshot(w.get(), "sintegra_window_running.png");
+  screenshot(w.get(), "sintegra_window_running");
 
   QTest::keyClick(w->RichEdit1(), Qt::Key_Escape);
   gate.released.release();

@@ -14,6 +14,7 @@
 #include "db/testing/gtest_qt.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
 #include "shared/search/select_frm.h"
+#include "shared/testing/screenshot.h"
 
 namespace vexo::fiscal::testing {
 namespace {
@@ -305,11 +306,11 @@ TEST_F(EntradaNfCadTest, SerialNumbersAreCheckedInTheirOrderUpToTheQuantity) {
     addUnit(w, number);
   }
   w->itemList()->setCurrentItem(w->itemList()->topLevelItem(0));
-  principal->resize(1280, 860);
+  principal->resize(1320, 860);  // a workspace the window fits in whole
   w->parentWidget()->resize(1200, 760);
   QTest::qWait(20);
   if (const QString out = qEnvironmentVariable("VEXO_SCREENSHOT_DIR"); !out.isEmpty())
-    principal->grab().save(out + "/entrada-nf-serie.png");
+    vexo::testing::checkScreenshot(principal.get(), "entrada-nf-serie");
   // The same product's number again: offered for removal.
   prompt.answers = {Answer::No};
   addUnit(w, "A-1");
@@ -337,10 +338,10 @@ TEST_F(EntradaNfCadTest, SerialNumbersAreCheckedInTheirOrderUpToTheQuantity) {
     type(w->quantityEdit(), "2");
     type(w->priceEdit(), "12,5");
     QTest::qWait(20);
-    principal->grab().save(out + "/entrada-nf-itens.png");
+    vexo::testing::checkScreenshot(principal.get(), "entrada-nf-itens");
     w->tabs()->setCurrentIndex(1);
     QTest::qWait(20);
-    principal->grab().save(out + "/entrada-nf-impostos.png");
+    vexo::testing::checkScreenshot(principal.get(), "entrada-nf-impostos");
   }
 }
 

@@ -11,11 +11,13 @@
 #include <QTest>
 
 #include "db/testing/gtest_qt.h"
+#include "platform/report/testing/caught_reports.h"
 #include "platform/report/testing/pdf_text.h"
 #include "retaguarda/fiscal/invoices/incoming/entrada_nf_cad.h"
 #include "retaguarda/fiscal/invoices/incoming/entrada_nf_store.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
 #include "retaguarda/fiscal/common/warranty.h"
+#include "shared/testing/screenshot.h"
 
 namespace vexo::fiscal::testing {
 namespace {
@@ -434,10 +436,7 @@ TEST_F(EntradaNFListTest, DeleteGivesBackWhatAnActiveNoteHolds) {
 TEST_F(EntradaNFListTest, ImprimirPreviewsTheNotesWithItemsSerialsAndTotals) {
   period("01/03/2024", "30/04/2024");
   click(Command::Gerar);
-  std::optional<report::Report> shown;
-  retaguarda::listing::setReportViewer([&](const report::Report& r, QWidget*) { shown = r; });
-  click(Command::Imprimir);
-  retaguarda::listing::setReportViewer({});
+  const std::optional<report::Report> shown = report::testing::reportShownBy([&] { click(Command::Imprimir); });
   ASSERT_TRUE(shown);
 
   const Pdf pdf = pdfOf(*shown, "TEntradaNFRepFrm");
@@ -477,15 +476,12 @@ TEST_F(EntradaNFListTest, ADoubleClickOpensTheNoteInTheEntryWindow) {
 }
 
 TEST_F(EntradaNFListTest, ScreenshotOfTheListing) {
-  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the picture";
   principal->resize(1280, 800);
   click(Command::Gerar);
   window->ResizeGrid(retaguarda::listing::Resize::GrowFully);
   ASSERT_TRUE(window->mainQuery()->locate("NUM_NF", "100"));
   ASSERT_TRUE(window->QryProduto()->locate("REFERENCIA", "8001"));
-  QApplication::processEvents();
-  ASSERT_TRUE(window->parentWidget()->grab().save(QDir(folder).filePath("TEntradaNFListFrm.png")));
+  vexo::testing::checkScreenshot(window->parentWidget(), "TEntradaNFListFrm");
 }
 
 }  // namespace

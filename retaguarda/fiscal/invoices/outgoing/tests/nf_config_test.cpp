@@ -17,6 +17,7 @@
 #include "shared/log/audit_log.h"
 #include "shared/testing/modal_watch.h"
 #include "shared/testing/recording_prompt.h"
+#include "shared/testing/screenshot.h"
 
 namespace vexo::fiscal {
 namespace {
@@ -61,15 +62,12 @@ TEST_F(NfConfig, ShowsEveryControlWithTheStoredValues) {
 
 // The window, its whole scroll box and both previews, for a look.
 TEST_F(NfConfig, Screenshots) {
-  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the pictures";
   TSaidaNFConfigFrm window;
   window.show();
-  QApplication::processEvents();
-  window.grab().save(folder + "/nf_config_window.png");
-  window.findChild<QScrollArea*>("ScrollBox1")->widget()->grab().save(folder + "/nf_config_content.png");
+  vexo::testing::checkScreenshot(&window, "nf_config_window");
+  vexo::testing::checkScreenshot(window.findChild<QScrollArea*>("ScrollBox1")->widget(), "nf_config_content");
   testing::ModalWatch watch([&](QWidget* modal) {
-    modal->grab().save(folder + "/nf_config_preview.png");
+    vexo::testing::checkScreenshot(modal, "nf_config_preview");
     modal->close();
   });
   buttonOf(&window, "Preview")->click();

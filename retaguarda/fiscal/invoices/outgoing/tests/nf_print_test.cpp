@@ -12,6 +12,7 @@
 #include "shared/log/audit_log.h"
 #include "shared/testing/modal_watch.h"
 #include "shared/testing/recording_prompt.h"
+#include "shared/testing/screenshot.h"
 
 namespace vexo::fiscal {
 namespace {
@@ -266,8 +267,7 @@ TEST_F(NfPrintCommand, PreviewShowsThePageAndPrintsFromIt) {
     title = modal->windowTitle();
     for (auto* b : modal->findChildren<QAbstractButton*>())
       if (b->text() == "&Imprimir") b->click();
-    const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");  // for a look
-    if (!folder.isEmpty()) modal->grab().save(folder + "/nf_print_preview.png");
+    vexo::testing::checkScreenshot(modal, "nf_print_preview");  // for a look
     modal->close();
   });
   EXPECT_TRUE(printOutgoingNote(nullptr, sampleNote(), NfLayout(), true));

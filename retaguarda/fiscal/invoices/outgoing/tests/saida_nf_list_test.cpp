@@ -10,10 +10,12 @@
 #include <QTest>
 
 #include "db/testing/gtest_qt.h"
+#include "platform/report/testing/caught_reports.h"
+#include "platform/report/testing/pdf_text.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_cad.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_list.h"
-#include "platform/report/testing/pdf_text.h"
 #include "retaguarda/fiscal/invoices/outgoing/tests/saida_nf_fixture.h"
+#include "shared/testing/screenshot.h"
 #include "shared/text/format.h"
 
 namespace vexo::fiscal::testing {
@@ -320,10 +322,7 @@ TEST_F(SaidaNfListTest, ImprimirPreviewsTheNotesWithTheirItemsAndTotals) {
   window->filterEdit("DateEdit2")->setText("31/03/2024");
   window->filterEdit("Edit5")->setText("7891");
   click(Command::Gerar);
-  std::optional<report::Report> shown;
-  retaguarda::listing::setReportViewer([&](const report::Report& r, QWidget*) { shown = r; });
-  click(Command::Imprimir);
-  retaguarda::listing::setReportViewer({});
+  const std::optional<report::Report> shown = report::testing::reportShownBy([&] { click(Command::Imprimir); });
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->caption, "Relatório :: Saída de Nota Fiscal");
 
@@ -353,14 +352,11 @@ TEST_F(SaidaNfListTest, ThePrintoutHasNoPeriodLineWithOneDate) {
 }
 
 TEST_F(SaidaNfListTest, ScreenshotOfTheListingAndTheReport) {
-  const QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "set VEXO_SCREENSHOT_DIR to write the pictures";
   principal->resize(1280, 800);
   click(Command::Gerar);
   select(first);
   window->ResizeGrid(retaguarda::listing::Resize::GrowFully);
-  QApplication::processEvents();
-  ASSERT_TRUE(window->parentWidget()->grab().save(QDir(folder).filePath("TSaidaNFListFrm.png")));
+  vexo::testing::checkScreenshot(window->parentWidget(), "TSaidaNFListFrm");
   pdfOf(saidaNfReport(window->printout()), "TSaidaNFRepFrm-all");
 }
 

@@ -11,6 +11,7 @@
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_cad.h"
 #include "retaguarda/fiscal/invoices/outgoing/tests/saida_nf_fixture.h"
 #include "shared/config/config_file.h"
+#include "shared/testing/screenshot.h"
 
 namespace vexo::fiscal::testing {
 namespace {
@@ -519,7 +520,7 @@ TEST_F(SaidaNfCadTest, ThePlaceholderRowOffersOnlyInsertAndThePicture) {
   if (const QString dir = qEnvironmentVariable("VEXO_SCREENSHOT_DIR"); !dir.isEmpty()) {
     principal->resize(1200, 860);
     QApplication::processEvents();
-    principal->grab().save(QDir(dir).filePath("saida_nf_cad.png"));
+    vexo::testing::checkScreenshot(principal.get(), "saida_nf_cad");
     click(Command::Alterar);
     w->itemPages()->setCurrentIndex(0);
     w->referenceEdit()->setFocus();
@@ -528,10 +529,10 @@ TEST_F(SaidaNfCadTest, ThePlaceholderRowOffersOnlyInsertAndThePicture) {
     w->quantityEdit()->clear();
     QTest::keyClicks(w->quantityEdit(), "3");
     QApplication::processEvents();
-    principal->grab().save(QDir(dir).filePath("saida_nf_cad_item.png"));
+    vexo::testing::checkScreenshot(principal.get(), "saida_nf_cad_item");
     w->tabs()->setCurrentIndex(2);
     QApplication::processEvents();
-    principal->grab().save(QDir(dir).filePath("saida_nf_cad_carrier.png"));
+    vexo::testing::checkScreenshot(principal.get(), "saida_nf_cad_carrier");
   }
 }
 

@@ -1,0 +1,96 @@
+#include "shared/testing/screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QSet>
+#include <QWidget>
+
+namespace vexo::testing {
+
+namespace {
+
+std::string describe(const QRect& r) {
+  return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+std::string nameOf(const QWidget* widget) {
+  const QString name = widget->objectName();
+  return (QString(widget->metaObject()->className()) + (name.isEmpty() ? "" : " " + name)).toStdString();
+}
+
+void expectInsideTheWorkspace(QMdiSubWindow* frame) {
+  if (!frame->mdiArea()) return;
+  const QRect area = frame->mdiArea()->viewport()->rect();
+  EXPECT_TRUE(area.contains(frame->geometry()))
+      << nameOf(frame->widget() ? frame->widget() : frame) << " at " << describe(frame->geometry())
+      << " leaves its workspace " << describe(area);
+}
+
+// The window inside the screen, and each child window shown (the window
+// itself, when it is one) inside its workspace.
+void expectInsideItsPlace(QWidget* window) {
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(window)) expectInsideTheWorkspace(frame);
+  for (QMdiSubWindow* frame : window->findChildren<QMdiSubWindow*>())
+    if (frame->isVisibleTo(window)) expectInsideTheWorkspace(frame);
+  QWidget* topLevel = window->window();
+  const QScreen* screen = topLevel->screen();
+  ASSERT_TRUE(screen);
+  const QRect available = screen->availableGeometry();
+  EXPECT_TRUE(available.contains(topLevel->frameGeometry()))
+      << nameOf(topLevel) << " at " << describe(topLevel->frameGeometry()) << " leaves the screen "
+      << describe(available);
+}
+
+// Qt's own inner parts (scroll area corners, the corner button of a table,
+// the header of a table without columns) are not the window's controls.
+bool isQtInternal(const QWidget* widget) {
+  if (widget->objectName().startsWith(QLatin1String("qt_"))) return true;
+  if (qstrcmp(widget->metaObject()->className(), "QTableCornerButton") == 0) return true;
+  const auto* header = qobject_cast<const QHeaderView*>(widget);
+  return header && header->count() == 0;
+}
+
+void expectNoEmptyControl(QWidget* window) {
+  for (QWidget* child : window->findChildren<QWidget*>()) {
+    if (!child->isVisibleTo(window) || isQtInternal(child)) continue;
+    EXPECT_FALSE(child->width() <= 0 || child->height() <= 0)
+        << nameOf(child) << " is shown with no size (" << child->width() << "x" << child->height() << ")";
+  }
+}
+
+}  // namespace
+
+QString screenshotFolder() {
+  QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");
+  if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath() + "/../screenshots";
+  QDir().mkpath(folder);
+  return QDir(folder).absolutePath();
+}
+
+int sampledColours(const QImage& picture) {
+  QSet<QRgb> seen;
+  for (int y = 0; y < picture.height(); y += 3)
+    for (int x = 0; x < picture.width(); x += 3) seen.insert(picture.pixel(x, y));
+  return int(seen.size());
+}
+
+QImage checkScreenshot(QWidget* window, const QString& name) {
+  QApplication::processEvents();  // the layout settles before it is judged
+  EXPECT_TRUE(window->isVisible()) << name.toStdString() << " is not shown";
+  expectInsideItsPlace(window);
+  expectNoEmptyControl(window);
+  const QImage picture = window->grab().toImage();
+  EXPECT_EQ(picture.size(), window->size()) << name.toStdString();
+  EXPECT_GT(sampledColours(picture), 8) << name.toStdString() << " looks blank";
+  const QString file = QDir(screenshotFolder()).filePath(name + ".png");
+  EXPECT_TRUE(picture.save(file)) << file.toStdString();
+  return picture;
+}
+
+}  // namespace vexo::testing

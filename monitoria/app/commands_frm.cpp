@@ -18,6 +18,7 @@
 #include "monitoria/forecourt/zelt.h"
 #include "platform/report/preview.h"
 #include "shared/program.h"
+#include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::monitoria {
@@ -183,7 +184,7 @@ void TComandosPistaMFrm::BitBtn02Click() {
   try {
     fuels = main_.committedFuels();  // the prices as committed now, not as at start-up
   } catch (const std::exception& error) {
-    ui::prompt().message(applicationTitle(Program::Monitoria), QString::fromUtf8(error.what()), Icon::Error);
+    ui::reportError(QStringLiteral("Falha ao ler os preços dos produtos"), error);
     return;
   }
   for (const FuelSetup& fuel : fuels)

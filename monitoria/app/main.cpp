@@ -16,6 +16,7 @@
 #include "shared/app/translations.h"
 #include "shared/config/config_file.h"
 #include "shared/data/data_module.h"
+#include "shared/ui/error_message.h"
 #include "shared/ui/qt_prompt.h"
 
 using namespace vexo;
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
       case app::Startup::Outcome::Started: break;
     }
   } catch (const std::exception& error) {  // the registrations could not be read
-    ui::prompt().message(applicationTitle(Program::Monitoria), QString::fromUtf8(error.what()), ui::Icon::Error);
+    ui::reportError(QStringLiteral("Falha ao ler os cadastros da pista"), error);
     return 1;
   }
   // Nothing reads through the data module's own snapshot: the registrations

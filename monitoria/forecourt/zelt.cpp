@@ -6,6 +6,7 @@
 #include "monitoria/forecourt/zelt_api.h"
 #include "monitoria/forecourt/zelt_utils.h"
 #include "shared/program.h"
+#include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
 #include "shared/util/clock.h"
 
@@ -141,7 +142,7 @@ void TZelt::TimerTick() {
   try {
     TimerHandler();
   } catch (const std::exception& error) {
-    ui::prompt().message(applicationTitle(Program::Monitoria), QString::fromUtf8(error.what()), ui::Icon::Error);
+    ui::reportError(QStringLiteral("Falha na leitura da pista"), error);
   }
   inPass_ = false;
   if (active_) timer_.start();

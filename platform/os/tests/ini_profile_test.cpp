@@ -138,7 +138,9 @@ TEST_F(IniProfileTest, UnreadableFileThrowsAndIsNotOverwritten) {
 
   writeText("[A]\nk=1\n");
   // Writable but not readable by the child, in a folder where it may lock.
-  if (::geteuid() == 0) ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+  }
   ::chmod(file.c_str(), 0200);
   ::chmod(dir.c_str(), 0777);
   const int result = inChildWithoutRoot([this] {

@@ -127,7 +127,7 @@ TEST_F(VendaTest, AGroupChosenAfterGerarKeepsTheResultUntilGerarRunsAgain) {
   EXPECT_TRUE(window->resultShown());
   EXPECT_EQ(lines(), march);
   EXPECT_EQ(window->stripText(), "  Listagem de Itens Vendidos");
-  const std::optional<report::Report> shown = previewedReport([&] { click(Command::Imprimir); });
+  const std::optional<report::Report> shown = report::testing::reportShownBy([&] { click(Command::Imprimir); });
   ASSERT_TRUE(shown);
   const Pdf pdf = pdfOf(*shown, "TVendaRepFrm-kept");
   EXPECT_FALSE(pdf.text.contains("Grupo:")) << "the printout names the filters of what it lists";

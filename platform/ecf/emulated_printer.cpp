@@ -1,6 +1,7 @@
 #include "platform/ecf/emulated_printer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
 
@@ -116,6 +117,18 @@ void issueDocument(FiscalMemory& m) {
   if (m.lastCoupon) m.lastCoupon->cancellable = false;
 }
 
+// Prints what the last printout still lacks: all of it when the program was
+// killed after the memory was replaced, the rest when it was killed while
+// printing, nothing when it is all there. A printout shorter than where those
+// lines began is not the one they went to, and is left alone.
+bool completePrintout(const QString& path, const std::optional<LastPrintout>& last) {
+  if (!last) return true;
+  const QByteArray bytes = last->text.toUtf8();
+  const qint64 printed = QFileInfo(path).size() - last->offset;
+  if (printed < 0 || printed >= bytes.size()) return true;
+  return printout::append(path, bytes.mid(printed));
+}
+
 }  // namespace
 
 QString printerDirectory(const QString& librarySettingsFile) {
@@ -132,7 +145,18 @@ QString printerDirectory(const QString& librarySettingsFile) {
 EmulatedPrinter::EmulatedPrinter(QString directory, QString model)
     : directory_(std::move(directory)), model_(std::move(model)), faults_(directory_ + "/falhas.ini") {
   QDir().mkpath(directory_);
+  finishPrintout();
 }
+
+// Switched on again, the printer first prints what a killed program left
+// unprinted. A command under way (the lock taken) does it itself.
+void EmulatedPrinter::finishPrintout() const {
+  QLockFile lock(lockPath());
+  if (!lock.tryLock(0)) return;
+  if (auto m = memory()) completePrintout(printoutPath(), m->lastPrintout);
+}
+
+QString EmulatedPrinter::lockPath() const { return directory_ + "/.memoria.lock"; }
 
 QString EmulatedPrinter::memoryPath() const { return directory_ + "/memoria-fiscal.json"; }
 QString EmulatedPrinter::printoutPath() const { return directory_ + "/bobina.txt"; }
@@ -152,17 +176,22 @@ QStringList EmulatedPrinter::heading(const FiscalMemory& m, const QString& title
 }
 
 Refusal EmulatedPrinter::run(const Command& command, bool prints) {
-  QLockFile lock(directory_ + "/.memoria.lock");
+  QLockFile lock(lockPath());
   if (!lock.lock()) return Refusal::MemoryFailure;
   auto m = memory();
   if (!m) return Refusal::MemoryFailure;
+  // Nothing is printed before what is still missing of the last command.
+  if (!completePrintout(printoutPath(), m->lastPrintout) && prints) return Refusal::PaperOut;
   if (prints && faults_.paper() == Paper::Out) return Refusal::PaperOut;
   FiscalMemory changed = *m;
   QStringList printed;
   Refusal r = command(changed, printed);
   if (r != Refusal::None) return r;
+  // The memory carries the lines: it and the printout change as one step.
+  if (!printed.isEmpty())
+    changed.lastPrintout = LastPrintout{QFileInfo(printoutPath()).size(), printout::text(printed)};
   if (!saveFiscalMemory(memoryPath(), changed, nullptr)) return Refusal::MemoryFailure;
-  if (!printed.isEmpty()) printout::append(printoutPath(), printed);
+  completePrintout(printoutPath(), changed.lastPrintout);
   return Refusal::None;
 }
 

@@ -8,6 +8,12 @@
 // its control file of faults ("falhas.ini", see faults.h). Where that
 // directory is comes from printerDirectory() below.
 //
+// A command's memory and printout change as one step, as on a printer of
+// its own that the program's death does not stop: the memory is replaced
+// with the command's lines in it, then the lines are printed. What of them a
+// killed program left unprinted is printed, once, when the printer is next
+// opened or before its next command.
+//
 // Fiscal rules kept: one coupon open at a time; a day opens with its first
 // document and closes with a reduction Z, after which it sells nothing more;
 // a day left open past midnight must be reduced first; the last coupon can be
@@ -117,8 +123,12 @@ class EmulatedPrinter {
  private:
   using Command = std::function<Refusal(FiscalMemory&, QStringList& printed)>;
   // Runs one command on the memory under the printer's lock; the memory is
-  // saved and the printed lines appended only when it was accepted.
+  // saved and the printed lines appended only when it was accepted. A
+  // printing command is refused (paper out) while the last one's lines
+  // cannot be completed.
   Refusal run(const Command& command, bool prints = true);
+  void finishPrintout() const;
+  QString lockPath() const;
   QStringList heading(const FiscalMemory& m, const QString& title) const;
   Refusal switchDaylightSaving(std::optional<bool> on);
 

@@ -85,6 +85,9 @@ QJsonObject toJson(const FiscalMemory& m) {
                                   {"total", out(m.lastCoupon->total)},
                                   {"cancellable", m.lastCoupon->cancellable}};
   if (m.lastReduction) o["lastReduction"] = out(*m.lastReduction);
+  if (m.lastPrintout)
+    o["lastPrintout"] =
+        QJsonObject{{"offset", QString::number(m.lastPrintout->offset)}, {"text", m.lastPrintout->text}};
   return o;
 }
 
@@ -125,6 +128,10 @@ FiscalMemory fromJson(const QJsonObject& o) {
     m.lastCoupon = LastCoupon{c["coo"].toInt(), inTotalizers(c["net"]), in<2>(c["total"]), c["cancellable"].toBool()};
   }
   if (o.contains("lastReduction")) m.lastReduction = inReduction(o["lastReduction"].toObject());
+  if (o.contains("lastPrintout")) {
+    QJsonObject p = o["lastPrintout"].toObject();
+    m.lastPrintout = LastPrintout{p["offset"].toString().toLongLong(), p["text"].toString()};
+  }
   return m;
 }
 

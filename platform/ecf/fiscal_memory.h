@@ -1,6 +1,7 @@
 #pragma once
 // The emulated printer's fiscal memory: counters, grand total, the day's
-// totalizers, the open coupon and what the last coupon and reduction left.
+// totalizers, the open coupon, what the last coupon and reduction left, and
+// the lines of the last printing command.
 // It lives in one file, read before and replaced after every command, so a
 // restarted program (or a second process) finds the printer as it was.
 #include <QDate>
@@ -61,6 +62,15 @@ struct LastCoupon {
   bool cancellable = true;
 };
 
+// The lines the last printing command sent to the printout, and the
+// printout's length in bytes before them. The memory is replaced with them
+// before they are printed, so that a program killed in between leaves them
+// here, and the printer prints what of them is missing (EmulatedPrinter).
+struct LastPrintout {
+  qint64 offset = 0;
+  QString text;  // each line ended by a newline
+};
+
 // What a reduction Z recorded: the day's master and analytic data.
 struct Reduction {
   QDate day;
@@ -90,6 +100,7 @@ struct FiscalMemory {
   std::optional<OpenCoupon> openCoupon;
   std::optional<LastCoupon> lastCoupon;
   std::optional<Reduction> lastReduction;
+  std::optional<LastPrintout> lastPrintout;
 
   int drawerOpenReads = 0;  // state reads left before an opened drawer shows closed
 };

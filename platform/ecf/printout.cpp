@@ -92,12 +92,15 @@ QStringList reduction(const Reduction& r) {
 
 QStringList note(const QString& text) { return {centred(text)}; }
 
-bool append(const QString& path, const QStringList& lines) {
+QString text(const QStringList& lines) {
+  QString out;
+  for (const QString& line : lines) out += line + u'\n';
+  return out;
+}
+
+bool append(const QString& path, const QByteArray& bytes) {
   QFile file(path);
-  if (!file.open(QIODevice::Append)) return false;
-  QByteArray text;
-  for (const QString& line : lines) text += line.toUtf8() + '\n';
-  return file.write(text) == text.size();
+  return file.open(QIODevice::Append) && file.write(bytes) == bytes.size() && file.flush();
 }
 
 }  // namespace vexo::ecf::printout

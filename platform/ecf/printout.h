@@ -30,6 +30,9 @@ QStringList note(const QString& text);
 // A label on the left and a value on the right of one line.
 QString spread(const QString& left, const QString& right);
 
-bool append(const QString& path, const QStringList& lines);
+// The lines as the printout holds them, each ended by a newline.
+QString text(const QStringList& lines);
+// Appends to the printout file; false when not all of it was written.
+bool append(const QString& path, const QByteArray& bytes);
 
 }  // namespace vexo::ecf::printout

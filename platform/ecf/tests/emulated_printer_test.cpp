@@ -1,8 +1,16 @@
 #include "platform/ecf/emulated_printer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
 
 #include "shared/testing/recording_prompt.h"
 
@@ -190,6 +198,89 @@ TEST_F(EmulatedPrinterTest, DrawerAndDaylightSaving) {
   clock.moment = clock.moment.addSecs(3600);
   EXPECT_EQ(printer.toggleDaylightSaving(), Refusal::None);
   EXPECT_FALSE(memory().daylightSaving);
+}
+
+// The printer's program killed after a command replaced its fiscal memory and
+// before its lines were all on the printout. The command runs in a child
+// process whose file size limit is the printout's length (plus the bytes it
+// may write of it): the kernel ends the child at its first byte beyond, the
+// memory, smaller, being written already. The printer opened again loses no
+// line and prints none twice: its printout equals that of a printer that ran
+// the same commands uncut.
+TEST_F(EmulatedPrinterTest, KilledBetweenItsMemoryAndItsPrintoutItLosesNoLine) {
+  using Command = std::function<Refusal(EmulatedPrinter&)>;
+  const Command openAndSell = [](EmulatedPrinter& p) {
+    Refusal r = p.openCoupon("");
+    return r != Refusal::None ? r : p.sellItem(item("1", "Gasolina", "T01", units(2), price(5790)));
+  };
+  const Command payCash = [](EmulatedPrinter& p) {
+    return p.closeCoupon({false, false, {}, "Dinheiro", reais(12000), ""});
+  };
+  const Command nothing = [](EmulatedPrinter&) { return Refusal::None; };
+  struct Case {
+    const char* name;
+    Command before, cut;
+    qint64 bytesWritten;  // of the cut command's lines
+  };
+  const Case cases[] = {
+      {"a coupon's end", openAndSell, payCash, 0},
+      {"a coupon's end cut in its first line", openAndSell, payCash, 10},
+      {"an open coupon's cancellation", openAndSell, [](EmulatedPrinter& p) { return p.cancelCoupon(); }, 0},
+      {"a coupon's opening", nothing, [](EmulatedPrinter& p) { return p.openCoupon(""); }, 0},
+  };
+  auto read = [](const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString cutDir = QString("%1/cortada-%2").arg(dir.text()).arg(n);
+    const QString wholeDir = QString("%1/inteira-%2").arg(dir.text()).arg(n++);
+    EmulatedPrinter whole(wholeDir, "Emulada"), cut(cutDir, "Emulada");
+    for (EmulatedPrinter* p : {&whole, &cut}) {
+      // A few coupons first: the printout is then longer than the memory.
+      for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(openAndSell(*p), Refusal::None);
+        ASSERT_EQ(payCash(*p), Refusal::None);
+      }
+      ASSERT_EQ(c.before(*p), Refusal::None);
+    }
+    ASSERT_EQ(c.cut(whole), Refusal::None);
+    const qint64 printout = QFileInfo(cut.printoutPath()).size();
+    ASSERT_LT(QFileInfo(whole.memoryPath()).size(), printout) << "the memory is written within the limit";
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit noCore{0, 0}, size{rlim_t(printout + c.bytesWritten), rlim_t(printout + c.bytesWritten)};
+      setrlimit(RLIMIT_CORE, &noCore);
+      setrlimit(RLIMIT_FSIZE, &size);
+      EmulatedPrinter inChild(cutDir, "Emulada");
+      c.cut(inChild);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "ended at its printout, status " << status;
+    EXPECT_EQ(read(cut.memoryPath()).toStdString(), read(whole.memoryPath()).toStdString())
+        << "the command is in the memory";
+    EXPECT_EQ(QFileInfo(cut.printoutPath()).size(), printout + c.bytesWritten) << "and not all on the printout";
+
+    EmulatedPrinter restarted(cutDir, "Emulada");
+    EXPECT_EQ(read(restarted.printoutPath()).toStdString(), read(whole.printoutPath()).toStdString())
+        << "printed when the printer is opened again";
+    // Then the same commands on both printers: nothing printed twice.
+    for (EmulatedPrinter* p : {&whole, &restarted}) {
+      EXPECT_EQ(p->readDrawer(), Drawer::Closed);
+      if (p->couponOpen()) {
+        EXPECT_EQ(p->cancelCoupon(EmulatedPrinter::EmptyCoupon::Cancellable), Refusal::None);
+      }
+      EXPECT_EQ(p->readingX(), Refusal::None);
+    }
+    EXPECT_EQ(read(restarted.printoutPath()).toStdString(), read(whole.printoutPath()).toStdString());
+    EXPECT_EQ(read(restarted.memoryPath()).toStdString(), read(whole.memoryPath()).toStdString());
+  }
 }
 
 TEST(FaultControlTest, ARefusalIsTakenOnceAndOthersStay) {

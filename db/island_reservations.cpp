@@ -25,4 +25,17 @@ bool addIslandReservations(const Attachment& attachment) {
   return true;
 }
 
+bool addCancelledCouponColumn(const Attachment& attachment) {
+  Transaction t(attachment);
+  if (t.scalar("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'ILHA_RESERVA' and "
+               "RDB$FIELD_NAME = 'CUPOM_CANCELADO'")
+          .toInt() == 1) {
+    t.commit();
+    return false;
+  }
+  t.executeDdl("alter table ILHA_RESERVA add CUPOM_CANCELADO SMALLINT");
+  t.commit();
+  return true;
+}
+
 }  // namespace vexo::db

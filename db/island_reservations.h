@@ -16,5 +16,8 @@ bool hasIslandReservations(const Attachment& attachment);
 // Adds the reservation tables to a station database made before them;
 // false, changing nothing, when they are there already. Throws DbError.
 bool addIslandReservations(const Attachment& attachment);
+// Adds ILHA_RESERVA.CUPOM_CANCELADO to reservation tables made before it;
+// false, changing nothing, when it is there. Throws DbError.
+bool addCancelledCouponColumn(const Attachment& attachment);
 
 }  // namespace vexo::db

@@ -10,6 +10,9 @@
    ESTACAO names the island (its machine and program folder), so that only
    its own printer settles it; while the island that made it is printing,
    its booking transaction holds the row locked, and nobody settles it.
+   CUPOM_CANCELADO is set before the island cancels the open coupon a
+   reservation expected (a failed coupon, or the settlement): that sale is
+   released, never booked, even should the island stop before releasing it.
 
    Run after station.sql on a new database, or on an existing one by
    vexo-createdb --upgrade. The web monitor's summaries never see it. */
@@ -22,6 +25,7 @@ CREATE TABLE ILHA_RESERVA (
   COO_ESPERADO             INTEGER,
   DATAHORA                 TIMESTAMP NOT NULL,
   PEDIDO                   BLOB SUB_TYPE TEXT NOT NULL,
+  CUPOM_CANCELADO          SMALLINT,
   CONSTRAINT PK_ILHA_RESERVA PRIMARY KEY (COD_ILHA_RESERVA)
 );
 

@@ -245,7 +245,12 @@ int upgrade(const Options& o) {
   UniqueKeysReport keys = addUniqueKeys(attachment);
   std::cerr << describe(keys).toStdString();
   upgradeSummaries(attachment);
-  std::cerr << (addIslandReservations(attachment) ? "island reservations added\n" : "island reservations: already there\n");
+  if (addIslandReservations(attachment))
+    std::cerr << "island reservations added\n";
+  else if (addCancelledCouponColumn(attachment))
+    std::cerr << "island reservations: CUPOM_CANCELADO added\n";
+  else
+    std::cerr << "island reservations: already there\n";
   const QStringList indexes = addLaterIndexes(attachment);
   if (indexes.isEmpty()) std::cerr << "indexes: already there\n";
   else std::cerr << "indexes added: " << indexes.join(", ").toStdString() << "\n";

@@ -197,6 +197,31 @@ TEST(CreateDbTool, UpgradeAddsTheIslandReservationsOnce) {
   EXPECT_TRUE(tables());
   ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
   EXPECT_TRUE(output.contains("island reservations: already there")) << output.toStdString();
+
+  // Reservation tables made before their cancelled-coupon column, with a reservation in them.
+  {
+    Attachment db = Attachment::connect(fresh.embedded());
+    Transaction tr(db);
+    tr.executeDdl("alter table ILHA_RESERVA drop CUPOM_CANCELADO");
+    tr.commit();
+    Transaction row(db);
+    row.execute(
+        "insert into ILHA_RESERVA (CODPDV, ESTACAO, MODELO_ECF, COO_ESPERADO, DATAHORA, PEDIDO) values "
+        "(1, 'ilha', 1, 7, current_timestamp, '{}')");
+    row.commit();
+    db.close();
+  }
+  ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("island reservations: CUPOM_CANCELADO added")) << output.toStdString();
+  {
+    Attachment db = Attachment::connect(fresh.embedded());
+    Transaction tr(db);
+    EXPECT_TRUE(tr.scalar("select CUPOM_CANCELADO from ILHA_RESERVA where COO_ESPERADO = 7").isNull());
+    tr.commit();
+    db.close();
+  }
+  ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("island reservations: already there")) << output.toStdString();
 }
 
 }  // namespace

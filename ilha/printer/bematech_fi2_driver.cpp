@@ -342,7 +342,12 @@ bool BematechFi2Driver::cancelCoupon(CancelScope scope) {
 
 void BematechFi2Driver::couponStepFailed() {
   Grava_Log_Erro_Bematech_Fi2();
-  cancelCoupon(CancelScope::OpenOnly);
+  cancelFailedCoupon();
+}
+
+// After a failed coupon step: the coupon that is open, once the sale allows it.
+void BematechFi2Driver::cancelFailedCoupon() {
+  if (cancelAllowed()) cancelCoupon(CancelScope::OpenOnly);
 }
 
 // After a coupon command: refused when the library or the printer refused
@@ -355,14 +360,14 @@ bool BematechFi2Driver::couponStepAccepted(const QString& caption, const QString
     if (iRetorno == kNoCommunication && unknown == Outcome::AskThePrinter && couponIssued()) return true;
     Grava_Log_Erro_Bematech_Fi2();
     box(failureBox);
-    cancelCoupon(CancelScope::OpenOnly);
+    cancelFailedCoupon();
     return false;
   }
   int notExecuted = Retorno_Impressora_Bematech_Fi2(kCommandNotExecuted);
   if (notExecuted == 1) {
     Grava_Log_Erro_Bematech_Fi2();
     Retorno_Impressora_Bematech_Fi2(-1, caption);
-    cancelCoupon(CancelScope::OpenOnly);
+    cancelFailedCoupon();
     return false;
   }
   if (notExecuted == -1) {
@@ -400,7 +405,7 @@ bool BematechFi2Driver::Abre_Cupom_Bematech_Fi2(const QString& cgcCpf) {
     Analisa_iRetorno_Bematech_Fi2();
     Grava_Log_Erro_Bematech_Fi2();
     box("Erro durante Abertura de Cupom Fiscal...\nVerifique: Não foi possível realizar abertura de cupom fiscal.");
-    cancelCoupon(CancelScope::OpenOnly);
+    cancelFailedCoupon();
     return false;
   }
   // Paper out, printer in error, rate not programmed, or not executed at
@@ -418,7 +423,7 @@ bool BematechFi2Driver::Abre_Cupom_Bematech_Fi2(const QString& cgcCpf) {
           -1,
           "ERRO: Abertura de Cupom Fiscal\nNão foi possível realizar abertura de cupom fiscal.\nRedução Z já foi "
           "realizada ou ocorreu um erro durante\na abertura do cupom fiscal. Verifique!\n\n");
-      cancelCoupon(CancelScope::OpenOnly);
+      cancelFailedCoupon();
       return false;
     }
   }

@@ -63,7 +63,8 @@ class BematechFi2Driver final : public PrinterDriver {
 
   // The coupon routines of the sale: true when the printer took the command.
   // A refused step writes the command log into the audit log, says which
-  // step failed and cancels the coupon that is open. A closing whose outcome
+  // step failed and cancels the coupon that is open (as the cancel guard,
+  // PrinterDriver, allows). A closing whose outcome
   // cannot be read asks the printer: true when no coupon is open any more and
   // its last document is the coupon the opening opened.
   bool Abre_Cupom_Bematech_Fi2(const QString& cgcCpf);
@@ -98,6 +99,7 @@ class BematechFi2Driver final : public PrinterDriver {
   bool couponStepAccepted(const QString& caption, const QString& failureBox, Outcome unknown);
   bool couponIssued();
   void couponStepFailed();
+  void cancelFailedCoupon();
 
   BematechFi2Library& library_;
   int iRetorno = 0;

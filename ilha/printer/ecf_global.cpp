@@ -60,6 +60,9 @@ std::optional<CouponState> PrinterDispatcher::couponState() {
   return printsCoupons() ? driver()->couponState() : std::nullopt;
 }
 bool PrinterDispatcher::cancelOpenCoupon() { return printsCoupons() && driver()->cancelOpenCoupon(); }
+void PrinterDispatcher::setCancelGuard(const std::function<bool()>& guard) {
+  for (const auto& [model, d] : drivers_) d->setCancelGuard(guard);
+}
 
 void PrinterDispatcher::ECF_Abre_Gaveta() {
   if (!settings_.drawerInstalled) {

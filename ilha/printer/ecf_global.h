@@ -24,6 +24,7 @@
 // driver is always there (the start of the day asks it for the record-60
 // reports whatever the model), and the coupon sequences reach each model's
 // coupon routines through bematechFi1(), bematechFi2() and sweda().
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,8 @@ class PrinterDispatcher {
   // The configured printer's coupon number and state (PrinterDriver).
   std::optional<CouponState> couponState();
   bool cancelOpenCoupon();
+  // Every driver's cancel guard (PrinterDriver); none: the drivers cancel freely.
+  void setCancelGuard(const std::function<bool()>& guard);
 
  private:
   PrinterDriver* driver() const;

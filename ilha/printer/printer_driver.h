@@ -5,6 +5,7 @@
 // routine's name). Operations a model does not have keep the defaults: they
 // send nothing and answer false.
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace vexo::ilha {
@@ -39,6 +40,17 @@ class PrinterDriver {
   virtual std::optional<CouponState> couponState() { return std::nullopt; }
   // Cancels the coupon that is open, never a closed one: true when done.
   virtual bool cancelOpenCoupon() { return false; }
+
+  // While a sale's coupon prints: asked before a coupon routine cancels the
+  // coupon after a failed step, so that the sale records it first. False
+  // leaves the coupon as it is (the sale's settlement sees to it).
+  void setCancelGuard(std::function<bool()> guard) { cancelGuard_ = std::move(guard); }
+
+ protected:
+  bool cancelAllowed() const { return !cancelGuard_ || cancelGuard_(); }
+
+ private:
+  std::function<bool()> cancelGuard_;
 };
 
 }  // namespace vexo::ilha

@@ -371,13 +371,19 @@ bool SwedaIfs7000Driver::Abre_Cupom_Sweda_IFS7000(const QString& cgc) {
   return true;
 }
 
+// After a failed coupon step: the coupon cancelled (the one open, or else
+// the last one), once the sale allows it.
+void SwedaIfs7000Driver::cancelFailedCoupon() {
+  if (cancelAllowed()) Cancela_Cupom_Sweda_IFS7000();
+}
+
 // A coupon command refused: the command log into the audit log, the box,
 // and the coupon cancelled.
 bool SwedaIfs7000Driver::couponStep(const QString& text, const QString& caption, const QString& advice) {
   if (send(text)) return true;
   Grava_Log_Erro_Sweda_IFS7000();
   box(caption + details() + "\n\n" + advice, kStatusTitle, Icon::Information);
-  Cancela_Cupom_Sweda_IFS7000();
+  cancelFailedCoupon();
   return false;
 }
 
@@ -385,7 +391,7 @@ bool SwedaIfs7000Driver::couponStep(const QString& text, const QString& caption,
 bool SwedaIfs7000Driver::refused(const QString& routine, const QString& what, const QString& value) {
   driver::refuseTooLong(routine, what, value);
   Grava_Log_Erro_Sweda_IFS7000();
-  Cancela_Cupom_Sweda_IFS7000();
+  cancelFailedCoupon();
   return false;
 }
 
@@ -408,7 +414,7 @@ bool SwedaIfs7000Driver::Vende_Item_Sweda_IFS7000(const SwedaItem& item) {
     Grava_Log_Erro_Sweda_IFS7000();
     box("Erro ao tentar Enviar Item para Cupom Fiscal:\n" + details() + "\n\nVerifique o ECF e tente novamente",
         kStatusTitle, Icon::Information);
-    Cancela_Cupom_Sweda_IFS7000();
+    cancelFailedCoupon();
     return false;
   }
   sleepFor(250ms);

@@ -6,7 +6,8 @@
 // well-formed reply whose result is "+" counts as done: an empty, short or
 // garbled one is a failure. The routines carry the names their audit-log
 // lines begin with. A refused item, discount, totalization or closing
-// writes the command log into the audit log and cancels the coupon.
+// writes the command log into the audit log and cancels the coupon (as the
+// cancel guard allows, PrinterDriver).
 #include <QString>
 
 #include "ilha/printer/command_log.h"
@@ -92,6 +93,7 @@ class SwedaIfs7000Driver final : public PrinterDriver {
   DrawerReading readDrawer();
   bool couponStep(const QString& command, const QString& caption, const QString& advice);
   bool refused(const QString& routine, const QString& what, const QString& value);
+  void cancelFailedCoupon();
 
   SwedaLibrary& library_;
   int serialPort_;

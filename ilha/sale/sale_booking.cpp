@@ -190,14 +190,16 @@ QString islandName() {
 std::vector<Reservation> reservationsOf(const db::Attachment& attachment, int codPdv) {
   db::Transaction t(attachment);
   std::vector<Reservation> found;
-  for (const db::Row& row : t.select("select COD_ILHA_RESERVA, MODELO_ECF, COO_ESPERADO, PEDIDO from ILHA_RESERVA "
-                                     "where CODPDV = :CODPDV and ESTACAO = :ESTACAO order by COD_ILHA_RESERVA",
-                                     {{"CODPDV", codPdv}, {"ESTACAO", islandName()}})) {
+  for (const db::Row& row :
+       t.select("select COD_ILHA_RESERVA, MODELO_ECF, COO_ESPERADO, PEDIDO, CUPOM_CANCELADO from ILHA_RESERVA "
+                "where CODPDV = :CODPDV and ESTACAO = :ESTACAO order by COD_ILHA_RESERVA",
+                {{"CODPDV", codPdv}, {"ESTACAO", islandName()}})) {
     Reservation r;
     r.key = row[0].toInt();
     r.printerModel = row[1].toInt();
     if (!row[2].isNull()) r.expectedCoo = row[2].toInt();
     readSale(row[3].toString(), r);
+    r.couponCancelled = !row[4].isNull() && row[4].toInt() != 0;
     found.push_back(std::move(r));
   }
   t.commit();
@@ -226,6 +228,10 @@ void releaseReservation(const db::Attachment& attachment, int key) {
   db::Transaction t(attachment);
   t.execute("delete from ILHA_RESERVA where COD_ILHA_RESERVA = :K", {{"K", key}});
   t.commit();
+}
+
+void markCouponCancelled(db::Transaction& t, int key) {
+  t.execute("update ILHA_RESERVA set CUPOM_CANCELADO = 1 where COD_ILHA_RESERVA = :K", {{"K", key}});
 }
 
 // ---- the booking ------------------------------------------------------------
@@ -268,6 +274,19 @@ void SaleBooking::reserve(int printerModel, std::optional<int> expectedCoo) {
     // Held until the booking: no settlement takes a sale that may be printing.
     transaction_.start();
     takeReservation(transaction_, key);
+  } catch (...) {
+    transaction_.rollback();
+    throw;
+  }
+}
+
+void SaleBooking::markCouponCancelled() {
+  if (!transaction_.isActive()) transaction_.start();
+  try {
+    ilha::markCouponCancelled(transaction_, reservation_);
+    transaction_.commit();
+    transaction_.start();
+    takeReservation(transaction_, reservation_);
   } catch (...) {
     transaction_.rollback();
     throw;
@@ -334,11 +353,13 @@ void SaleBooking::lockSerialUnit(const SaleRow& row) {
 }
 
 // The reservation goes with the booking; gone already, its sale was booked
-// (or released) by another settlement, and must not be booked twice.
+// (or released) by another settlement, and must not be booked twice; its
+// coupon cancelled, it is never booked.
 void SaleBooking::settleReservation() {
   if (reservation_ == 0) return;
-  if (transaction_.execute("delete from ILHA_RESERVA where COD_ILHA_RESERVA = :K", {{"K", reservation_}}) != 1)
-    throw SaleRefused("Esta venda já foi gravada.");
+  if (transaction_.execute("delete from ILHA_RESERVA where COD_ILHA_RESERVA = :K and coalesce(CUPOM_CANCELADO, 0) = 0",
+                           {{"K", reservation_}}) != 1)
+    throw SaleRefused("Esta venda já foi gravada, ou o seu Cupom Fiscal foi cancelado.");
 }
 
 int SaleBooking::book() {

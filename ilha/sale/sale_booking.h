@@ -49,6 +49,7 @@ struct Reservation {
   int key = 0;                     // COD_ILHA_RESERVA
   int printerModel = 0;            // MODELO_ECF
   std::optional<int> expectedCoo;  // none: the model prints no coupon
+  bool couponCancelled = false;    // its coupon was to be cancelled while open: never booked
   SaleOrder order;
   int attendant = 0, paymentKind = 0;
   QString customerLabel;
@@ -66,6 +67,9 @@ bool takeReservation(db::Transaction& transaction, int key);
 bool reservationStands(const db::Attachment& attachment, int key);
 // Drops a reservation (its sale was not printed): what it held is free again.
 void releaseReservation(const db::Attachment& attachment, int key);
+// Records, before its open coupon is cancelled, that the reservation's sale
+// is never to be booked (CUPOM_CANCELADO).
+void markCouponCancelled(db::Transaction& transaction, int key);
 
 class SaleBooking {
  public:
@@ -83,9 +87,11 @@ class SaleBooking {
   // Books the sale of a reservation read back from the database.
   void resume(int reservation) { reservation_ = reservation; }
   int reservation() const { return reservation_; }
+  // Commits markCouponCancelled() for the reservation and holds it again.
+  void markCouponCancelled();
   // Writes the sale, deletes its reservation and commits; returns the new
   // order's COD_PEDIDOS. Any failure rolls back and throws; the reservation
-  // then stays.
+  // then stays. A reservation whose coupon was cancelled is refused.
   int book();
 
  private:

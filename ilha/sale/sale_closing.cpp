@@ -154,6 +154,30 @@ std::optional<int> SaleClosing::expectedCoupon() {
   throw NotPrintable();
 }
 
+// The coupon, with the drivers' cancellations after a failed step guarded:
+// only an open coupon, once its reservation records that it is cancelled, so
+// that no settlement books it. Unrecorded (the database away), the coupon
+// stays open for the settlement to cancel.
+bool SaleClosing::printGuarded(const CouponInput& input, SaleBooking& booking) {
+  PrinterDispatcher& printer = *setup_.dispatcher;
+  printer.setCancelGuard([&] {
+    const auto state = printer.couponState();
+    if (!state || !state->open) return false;
+    try {
+      booking.markCouponCancelled();
+      return true;
+    } catch (const std::exception& e) {
+      WriteErrorLog("Fechar_Pedido: cupom aberto não cancelado, reserva não marcada", ui::errorText(e).cause);
+      return false;
+    }
+  });
+  struct Unguard {
+    PrinterDispatcher& printer;
+    ~Unguard() { printer.setCancelGuard({}); }
+  } unguard{printer};
+  return printCoupon(printer, input, [this](int ms) { pause(ms); });
+}
+
 SaleClosing::Outcome SaleClosing::close(const SaleToClose& sale, const std::function<void()>& printing) {
   settlePending();
   if (auto failed = checkSession()) return *failed;
@@ -182,7 +206,7 @@ SaleClosing::Outcome SaleClosing::close(const SaleToClose& sale, const std::func
     return *failed;
   if (setup_.dispatcher) {
     openDrawerFor(sale);
-    if (!printCoupon(*setup_.dispatcher, input, [this](int ms) { pause(ms); })) {
+    if (!printGuarded(input, *booking)) {
       booking.reset();  // its lock goes, so that the settlement cancels an FI coupon left open and releases it
       settlePending();
       return Outcome::NotPrinted;

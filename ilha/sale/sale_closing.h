@@ -27,6 +27,8 @@ bool tellDatabaseFailure(const QString& what, const std::exception& error);
 extern const QString kDatabaseAway;
 
 // An order as the cashier asked to close it.
+class SaleBooking;
+
 struct SaleToClose {
   SaleOrder order;
   int attendant = 0;       // COD_FRENTISTA
@@ -76,6 +78,7 @@ class SaleClosing {
  private:
   std::optional<Outcome> onDatabase(const QString& what, const db::DatabaseLink::Work& work);
   std::optional<int> expectedCoupon();
+  bool printGuarded(const CouponInput& input, SaleBooking& booking);
   std::optional<Outcome> checkSession();
   bool confirmed();
   void openDrawerFor(const SaleToClose& sale);

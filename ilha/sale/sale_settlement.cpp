@@ -32,6 +32,9 @@ Settled SaleSettlement::settle() {
       continue;
     }
     if (printer->open && printer->lastCoo == *r.expectedCoo) {
+      // Recorded first: a coupon cancelled here is never booked, even should
+      // the island stop before the release.
+      if (!r.couponCancelled) markCancelled(r.key);
       if (!dispatcher_->cancelOpenCoupon()) {
         ++settled.left;
         continue;
@@ -40,7 +43,7 @@ Settled SaleSettlement::settle() {
       releaseReservation(attachment_, r.key);
       WriteLog("Fechar_Pedido: cupom aberto cancelado e " + which + " liberada", true);
       ++settled.cancelled;
-    } else if (printer->lastCoo >= *r.expectedCoo) {
+    } else if (printer->lastCoo >= *r.expectedCoo && !r.couponCancelled) {
       SaleBooking booking(attachment_, r.sale(codPdv_));
       booking.resume(r.key);
       try {
@@ -54,11 +57,19 @@ Settled SaleSettlement::settle() {
       ++settled.booked;
     } else {
       releaseReservation(attachment_, r.key);
-      WriteLog("Fechar_Pedido: " + which + " não impressa, liberada", true);
+      WriteLog(
+          "Fechar_Pedido: " + which + (r.couponCancelled ? " com o cupom cancelado" : " não impressa") + ", liberada",
+          true);
       ++settled.released;
     }
   }
   return settled;
+}
+
+void SaleSettlement::markCancelled(int key) {
+  db::Transaction t(attachment_);
+  markCouponCancelled(t, key);
+  t.commit();
 }
 
 QString SaleSettlement::summary(const Settled& s) {

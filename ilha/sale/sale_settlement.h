@@ -22,7 +22,9 @@ class SaleSettlement {
   SaleSettlement(db::Attachment attachment, PrinterDispatcher* dispatcher, int codPdv);
 
   // Every reservation of the point of sale:
-  //   its coupon open on the printer          -> cancelled there, released;
+  //   its coupon open on the printer          -> marked cancelled, cancelled
+  //                                              there, released;
+  //   its coupon marked cancelled             -> released;
   //   the printer's last COO reached it       -> printed: booked;
   //   the printer's last COO below it, or a
   //   model that prints no coupon             -> never printed: released.
@@ -34,6 +36,8 @@ class SaleSettlement {
   static QString summary(const Settled& settled);
 
  private:
+  void markCancelled(int key);
+
   db::Attachment attachment_;
   PrinterDispatcher* dispatcher_;
   int codPdv_;

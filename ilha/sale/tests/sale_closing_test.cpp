@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <functional>
+#include <map>
 
 #include "platform/ecf/bemafi32.h"
 #include "shared/config/config_file.h"
@@ -161,19 +162,68 @@ TEST_F(Closing, APrintedOrderWhoseBookingFailsIsBookedLaterWithoutASecondCoupon)
   EXPECT_EQ(ecf::bemafi::printer().memory().value().coo, coupons + 1);
 }
 
+// A coupon step the printer refuses once the coupon is open: the driver
+// cancels the coupon, its reservation marked first, and the sale is neither
+// booked nor held; the order closes on the next try.
+TEST_F(Closing, ACouponCancelledAfterARefusedStepIsNeitherBookedNorHeld) {
+  struct Case {
+    int model;
+    const char* refusal;
+    int atPause;  // set at the coupon sequence's n-th pause (0: before the closing)
+  };
+  const Case cases[] = {
+      {kBematechFi2, "VendeItem", 0},
+      {kBematechFi2, "FechaCupom", 0},
+      {kSwedaIfs7000, "EnviaComando", 1},  // its totalling, after the item
+      {kSwedaIfs7000, "EnviaComando", 2},  // its closing
+  };
+  open(kBematechFi2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString("%1 %2 at pause %3").arg(c.model).arg(c.refusal).arg(c.atPause).toStdString());
+    usePrinter(c.model);
+    int pauses = 0;
+    auto refuse = [&] { ecf::bemafi::printer().faults().set("Recusar", c.refusal); };
+    closing = std::make_unique<SaleClosing>(ClosingSetup{&dm, dispatcher.get(), 3, "T01", [&](int) {
+                                                           if (++pauses == c.atPause) refuse();
+                                                         }});
+    if (c.atPause == 0) refuse();
+    const int coo = ecf::bemafi::printer().memory().value().coo, ordersBefore = orders();
+    prompt.boxes.clear();
+    prompt.answers = {Answer::Yes};
+    EXPECT_EQ(closing->close(sale), SaleClosing::Outcome::NotPrinted);
+    auto memory = ecf::bemafi::printer().memory().value();
+    EXPECT_EQ(memory.coo, coo + 1);
+    EXPECT_FALSE(memory.openCoupon.has_value());
+    EXPECT_FALSE(memory.lastCoupon.has_value()) << "the coupon was cancelled";
+    EXPECT_EQ(orders(), ordersBefore) << prompt.texts().join(" / ").toStdString();
+    EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
+    for (const QString& text : prompt.texts()) EXPECT_FALSE(text.contains("gravada")) << text.toStdString();
+
+    prompt.answers = {Answer::Yes};
+    EXPECT_EQ(closing->close(sale), SaleClosing::Outcome::Booked) << prompt.texts().join(" / ").toStdString();
+    memory = ecf::bemafi::printer().memory().value();
+    EXPECT_EQ(orders(), ordersBefore + 1);
+    ASSERT_TRUE(memory.lastCoupon.has_value());
+    EXPECT_EQ(memory.lastCoupon->coo, coo + 2);
+  }
+}
+
 // A reservation a crash left, settled by what the printer says of the
 // coupon it expected.
 TEST_F(Closing, ALeftReservationIsSettledByThePrintersCouponNumberAndState) {
   struct Case {
     const char* name;
-    int couponCommands;  // 0 none sent; 2 opened with an item; 3 closed
+    const char* couponCommands;  // sent: A AbreCupom, V VendeItem, F FechaCupom, C CancelaCupom
+    bool markedCancelled;        // the reservation records that its coupon is cancelled
     int orders, reservations, couponsAdded;
     bool openAfter;
   };
   const Case cases[] = {
-      {"killed before the coupon opened", 0, 0, 0, 0, false},
-      {"killed with the coupon open", 2, 0, 0, 1, false},
-      {"killed after the coupon closed", 3, 1, 0, 1, false},
+      {"killed before the coupon opened", "", false, 0, 0, 0, false},
+      {"killed with the coupon open", "AV", false, 0, 0, 1, false},
+      {"killed after the coupon closed", "AVF", false, 1, 0, 1, false},
+      {"killed after marking its open coupon cancelled", "AV", true, 0, 0, 1, false},
+      {"killed after cancelling its open coupon, before the release", "AVC", true, 0, 0, 1, false},
   };
   open(kBematechFi2);
   for (const Case& c : cases) {
@@ -183,11 +233,16 @@ TEST_F(Closing, ALeftReservationIsSettledByThePrintersCouponNumberAndState) {
     SaleBooking(dm.IBDatabase1(), {&sale.order, 1, sale.paymentKind, sale.customerLabel, 3})
         .reserve(kBematechFi2, before + 1);
     // The coupon as far as the kill let it go.
-    const std::vector<std::function<int()>> commands{
-        [] { return Bematech_FI_AbreCupom(""); },
-        [] { return Bematech_FI_VendeItem("789", "Oleo", "T01", "F", "0020000", 3, "25900", "$", "0000"); },
-        [] { return Bematech_FI_FechaCupom("Cartao", "D", "$", "0000", "5180", ""); }};
-    for (int i = 0; i < c.couponCommands && i < 3; ++i) ASSERT_EQ(commands[i](), 1);
+    if (c.markedCancelled) {
+      sql("update ILHA_RESERVA set CUPOM_CANCELADO = 1");
+      dm.IBTransaction1().commitRetaining();
+    }
+    const std::map<char, std::function<int()>> commands{
+        {'A', [] { return Bematech_FI_AbreCupom(""); }},
+        {'V', [] { return Bematech_FI_VendeItem("789", "Oleo", "T01", "F", "0020000", 3, "25900", "$", "0000"); }},
+        {'F', [] { return Bematech_FI_FechaCupom("Cartao", "D", "$", "0000", "5180", ""); }},
+        {'C', [] { return Bematech_FI_CancelaCupom(); }}};
+    for (const char* command = c.couponCommands; *command; ++command) ASSERT_EQ(commands.at(*command)(), 1);
 
     EXPECT_TRUE(closing->settlePending());
     EXPECT_TRUE(closing->settlePending()) << "a second settlement finds nothing";

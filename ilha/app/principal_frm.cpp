@@ -233,8 +233,11 @@ void TPrincipalFrm::FormShow() {
 
   // Sales a crash or a lost connection left between their coupon and their
   // booking: booked once or released, by what the printer says.
-  if (dm_.connected())
-    SaleClosing({&dm_, dispatcher_.get(), settings_.codPdv, settings_.defaultTaxName, {}}).settlePending();
+  if (dm_.connected()) SaleClosing(closingSetup()).settlePending();
+}
+
+ClosingSetup TPrincipalFrm::closingSetup() {
+  return {&dm_, dispatcher_.get(), settings_.codPdv, settings_.defaultTaxName, {}};
 }
 
 void TPrincipalFrm::closeEvent(QCloseEvent* event) {
@@ -247,6 +250,11 @@ void TPrincipalFrm::closeEvent(QCloseEvent* event) {
 // ------------------------------------------------------------------ commands
 
 void TPrincipalFrm::ModuloVendasMnuClick() {
+  TVendaFrm sale(saleContext(), this);
+  sale.exec();
+}
+
+SaleContext TPrincipalFrm::saleContext() {
   SaleContext context;
   context.dm = &dm_;
   context.dispatcher = dispatcher_.get();
@@ -255,8 +263,7 @@ void TPrincipalFrm::ModuloVendasMnuClick() {
   context.logoText = LogoLabel();
   context.cancelLastCoupon = [this] { CancelaltimoCupom1Click(); };
   context.readingX = [this] { LeituraX1Click(); };
-  TVendaFrm sale(std::move(context), this);
-  sale.exec();
+  return context;
 }
 
 void TPrincipalFrm::ConfigMnuClick() {
@@ -284,7 +291,7 @@ void TPrincipalFrm::CancelaltimoCupom1Click() {
   auto answer = ui::prompt().ask("Atenção", "Tem certeza que deseja cancelar o último cupom fiscal?",
                                  ui::Buttons::YesNo, ui::Answer::No, ui::Icon::Question);
   if (answer != ui::Answer::Yes) return;
-  sendToPrinter(printerSentText(PrinterItem::CancelaCupom), [this] { dispatcher_->ECF_Cancela_Cupom(); });
+  sendToPrinter(printerSentText(PrinterItem::CancelaCupom), [this] { SaleClosing(closingSetup()).cancelLastCoupon(); });
 }
 
 void TPrincipalFrm::IniciodeDiaClick() {

@@ -19,7 +19,8 @@
 
 namespace vexo::ilha {
 
-class TVendaFrm;
+struct ClosingSetup;
+struct SaleContext;
 
 // Builds the dispatcher of the configured model with its drivers.
 using DispatcherFactory = std::function<std::unique_ptr<PrinterDispatcher>(const PrinterSettings&)>;
@@ -42,6 +43,8 @@ class TPrincipalFrm : public QMainWindow {
   QAction* menuAction(const QString& name) const;
   QToolButton* vendasButton() const { return vendasButton_; }
   bool hasBackground() const { return hasBackground_; }
+  // What the sale window gets from this window (Vendas opens it with it).
+  SaleContext saleContext();
 
  public slots:
   // The settings of the run, then the printer driver's start.
@@ -59,6 +62,7 @@ class TPrincipalFrm : public QMainWindow {
 
  private:
   void FormShow();
+  ClosingSetup closingSetup();
   void buildMenus();
   void buildPrinterMenu(QMenu* menu);
   void buildToolBar();

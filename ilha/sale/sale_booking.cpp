@@ -234,6 +234,10 @@ void markCouponCancelled(db::Transaction& t, int key) {
   t.execute("update ILHA_RESERVA set CUPOM_CANCELADO = 1 where COD_ILHA_RESERVA = :K", {{"K", key}});
 }
 
+void unmarkCouponCancelled(db::Transaction& t, int key) {
+  t.execute("update ILHA_RESERVA set CUPOM_CANCELADO = null where COD_ILHA_RESERVA = :K", {{"K", key}});
+}
+
 // ---- the booking ------------------------------------------------------------
 
 SaleBooking::SaleBooking(const db::Attachment& attachment, SaleToBook sale)

@@ -70,6 +70,8 @@ void releaseReservation(const db::Attachment& attachment, int key);
 // Records, before its open coupon is cancelled, that the reservation's sale
 // is never to be booked (CUPOM_CANCELADO).
 void markCouponCancelled(db::Transaction& transaction, int key);
+// Withdraws that record: the coupon was not cancelled after all, and stands.
+void unmarkCouponCancelled(db::Transaction& transaction, int key);
 
 class SaleBooking {
  public:

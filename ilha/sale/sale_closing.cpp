@@ -4,7 +4,6 @@
 
 #include "ilha/sale/sale_booking.h"
 #include "ilha/sale/sale_catalog.h"
-#include "ilha/sale/sale_settlement.h"
 #include "shared/config/config_file.h"
 #include "shared/config/secret.h"
 #include "shared/log/audit_log.h"
@@ -15,6 +14,18 @@ namespace vexo::ilha {
 namespace {
 
 const QString kClosed = "Caixa está Fechado\rRealize a abertura do caixa e tente novamente...";
+const QString kPrinterSilent =
+    "O ECF não responde.\rVerifique se a impressora está ligada e conectada e tente novamente.";
+
+// The last coupon left as it is: whether it is a sale's that waits to be
+// booked could not be seen.
+void refuseCancel(const QString& message, const QString& cause) {
+  WriteErrorLog("Cancela Último Cupom: cupom não cancelado, vendas à espera de gravação não verificadas", cause);
+  ui::prompt().message("Atenção",
+                       "O último Cupom Fiscal não foi cancelado: não foi possível verificar se ele é de uma venda "
+                       "ainda não gravada.\r" + message,
+                       ui::Icon::Warning);
+}
 
 QString orderText(const SaleToClose& sale) {
   return QString("atendente %1, %2 itens, total %3")
@@ -148,10 +159,53 @@ std::optional<int> SaleClosing::expectedCoupon() {
   if (!setup_.dispatcher || !setup_.dispatcher->printsCoupons()) return std::nullopt;
   if (auto state = setup_.dispatcher->couponState()) return state->lastCoo + 1;
   WriteLog("Erro :: Fechar_Pedido: o ECF não respondeu à leitura do número do cupom", true);
-  ui::prompt().message("Atenção",
-                       "O ECF não responde.\rVerifique se a impressora está ligada e conectada e tente novamente.",
-                       ui::Icon::Warning);
+  ui::prompt().message("Atenção", kPrinterSilent, ui::Icon::Warning);
   throw NotPrintable();
+}
+
+bool SaleClosing::cancelLastCoupon() {
+  if (!setup_.dispatcher) return false;
+  PrinterDispatcher& printer = *setup_.dispatcher;
+  if (!printer.printsCoupons()) return printer.ECF_Cancela_Cupom();  // no sale expects a coupon
+  const auto mark = markLastCoupon();
+  if (!mark) return false;
+  if (printer.ECF_Cancela_Cupom()) return true;
+  keepIfStanding(*mark);
+  return false;
+}
+
+// The sales whose coupon is the printer's last, marked; nothing, with a box,
+// when the database or the printer does not answer.
+std::optional<LastCouponMark> SaleClosing::markLastCoupon() {
+  std::optional<LastCouponMark> mark;
+  try {
+    setup_.dm->runLinked([&](const db::Attachment& database, bool) {
+      mark = SaleSettlement(database, setup_.dispatcher, setup_.codPdv).markLastCoupon();
+    });
+  } catch (const std::exception& e) {
+    const ui::ErrorText text = ui::errorText(e);
+    refuseCancel(text.message, text.cause);
+    return std::nullopt;
+  }
+  if (!mark) refuseCancel(kPrinterSilent, "o ECF não respondeu à leitura do número do cupom");
+  return mark;
+}
+
+// A cancel that failed: a coupon that still stands is booked, not released.
+void SaleClosing::keepIfStanding(const LastCouponMark& mark) {
+  if (mark.reservations.empty()) return;
+  bool known = false;
+  try {
+    setup_.dm->runLinked([&](const db::Attachment& database, bool) {
+      known = SaleSettlement(database, setup_.dispatcher, setup_.codPdv).unmarkIfStanding(mark);
+    });
+  } catch (const std::exception& e) {
+    WriteErrorLog("Cancela Último Cupom: cupom não cancelado e a sua venda continua marcada", ui::errorText(e).cause);
+    return;
+  }
+  if (!known)
+    WriteLog("Erro :: Cancela Último Cupom: o ECF não disse se o cupom foi cancelado; a sua venda continua marcada",
+             true);
 }
 
 // The coupon, with the drivers' cancellations after a failed step guarded:

@@ -2,7 +2,9 @@
 // The closing of an order, without the sale window: the session check, the
 // question, the drawer, the coupon of the configured model, then the
 // booking. The window hands it the order as the cashier built it and
-// shows the outcome; tests drive it the same way.
+// shows the outcome; tests drive it the same way. The cashier's cancel of
+// the printer's last coupon goes through it too, as that coupon may be a
+// sale's that waits to be booked.
 //
 // Its database work goes through the data module's link: a connection lost
 // is replaced on the next attempt (at once when the server answers), and a
@@ -13,6 +15,7 @@
 
 #include "ilha/sale/coupon_sequences.h"
 #include "ilha/sale/sale_order.h"
+#include "ilha/sale/sale_settlement.h"
 #include "shared/data/data_module.h"
 
 namespace vexo::ilha {
@@ -75,9 +78,19 @@ class SaleClosing {
   // True when none is left.
   bool settlePending();
 
+  // The printer's last coupon cancelled ("Cancela Último Cupom"). A sale of
+  // this point of sale whose coupon it is (printed and not yet booked, or
+  // open) is first marked, so that the settlement releases it and never
+  // books it. Refused with a box, nothing sent, when that cannot be made
+  // sure (the database or the printer does not answer): the sale stays, to
+  // be booked. True when the printer cancelled.
+  bool cancelLastCoupon();
+
  private:
   std::optional<Outcome> onDatabase(const QString& what, const db::DatabaseLink::Work& work);
   std::optional<int> expectedCoupon();
+  std::optional<LastCouponMark> markLastCoupon();
+  void keepIfStanding(const LastCouponMark& mark);
   bool printGuarded(const CouponInput& input, SaleBooking& booking);
   std::optional<Outcome> checkSession();
   bool confirmed();

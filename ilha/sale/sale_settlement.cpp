@@ -66,6 +66,43 @@ Settled SaleSettlement::settle() {
   return settled;
 }
 
+std::optional<LastCouponMark> SaleSettlement::markLastCoupon() {
+  LastCouponMark mark;
+  bool printerRead = false;
+  for (const Reservation& r : reservationsOf(attachment_, codPdv_)) {
+    if (!r.expectedCoo || r.couponCancelled || !dispatcher_ || dispatcher_->settings().model != r.printerModel)
+      continue;
+    if (!printerRead) {
+      const auto state = dispatcher_->couponState();
+      if (!state) return std::nullopt;
+      mark.printer = *state;
+      printerRead = true;
+    }
+    if (mark.printer.lastCoo != *r.expectedCoo) continue;
+    markCancelled(r.key);
+    mark.reservations.push_back(r.key);
+    WriteLog(QString("Cancela Último Cupom: reserva %1 (COO %2) marcada com o cupom cancelado")
+                 .arg(r.key)
+                 .arg(*r.expectedCoo),
+             true);
+  }
+  return mark;
+}
+
+bool SaleSettlement::unmarkIfStanding(const LastCouponMark& mark) {
+  if (mark.reservations.empty() || mark.printer.open) return true;  // an open coupon is the settlement's to cancel
+  const auto now = dispatcher_->couponState();
+  if (!now) return false;
+  if (now->open || now->lastCoo != mark.printer.lastCoo) return true;
+  db::Transaction t(attachment_);
+  for (int key : mark.reservations) unmarkCouponCancelled(t, key);
+  t.commit();
+  WriteLog(
+      QString("Cancela Último Cupom: cupom %1 não cancelado, a sua venda será gravada").arg(mark.printer.lastCoo),
+      true);
+  return true;
+}
+
 void SaleSettlement::markCancelled(int key) {
   db::Transaction t(attachment_);
   markCouponCancelled(t, key);

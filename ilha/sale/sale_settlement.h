@@ -3,6 +3,9 @@
 // sale whose coupon may have printed while its booking was lost (a crash,
 // a cut connection, a refused booking) is booked once or released, by what
 // the printer itself says of the coupon the reservation expected.
+#include <optional>
+#include <vector>
+
 #include "ilha/printer/ecf_global.h"
 #include "shared/db/connection.h"
 
@@ -14,6 +17,12 @@ struct Settled {
   int released = 0;   // never printed: released
   int left = 0;       // the printer or the database did not answer: still held
   bool any() const { return booked + cancelled + released > 0; }
+};
+
+// The reservations marked before the printer's last coupon is cancelled.
+struct LastCouponMark {
+  std::vector<int> reservations;  // marked by this cancel
+  CouponState printer;            // as it read before the cancel
 };
 
 class SaleSettlement {
@@ -31,6 +40,17 @@ class SaleSettlement {
   // A printer that cannot be read, or a reservation made with another
   // model, is left standing: its fuelings stay held, nothing is guessed.
   Settled settle();
+
+  // Before the printer's last coupon is cancelled: every reservation whose
+  // coupon it is (printed and not yet booked, or still open) is marked
+  // cancelled, so that it is released, never booked. Nothing, and nothing
+  // marked, when reservations wait and the printer cannot say its last coupon.
+  std::optional<LastCouponMark> markLastCoupon();
+  // After that cancel failed: a coupon that was closed and still is the
+  // printer's last stands (a cancelled one leaves its receipt's number), and
+  // its reservations lose the mark, to be booked. False when the printer
+  // cannot tell: the mark stays.
+  bool unmarkIfStanding(const LastCouponMark& mark);
 
   // A text for the cashier of what a settlement did; empty when nothing.
   static QString summary(const Settled& settled);

@@ -2,14 +2,20 @@
 // printed on the emulated Bematech FI II printer and booked, compared with
 // the printer's own figures and with hand arithmetic through SQL; and the
 // same screen with its database connection cut, or its row held, between a
-// coupon and its booking.
+// coupon and its booking; and the main window's cancel of the last coupon
+// while such a sale waits.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTest>
+#include <map>
 
+#include "ilha/app/principal_frm.h"
 #include "ilha/sale/bicoenc_temp_list_frm.h"
 #include "ilha/sale/cliente_list_frm.h"
+#include "ilha/sale/sale_booking.h"
 #include "ilha/sale/testing/island_database_fixture.h"
 #include "ilha/sale/venda_frm.h"
 #include "platform/ecf/bemafi32.h"
@@ -356,6 +362,184 @@ TEST_F(OrdersOverAProxy, ARowHeldElsewhereIsToldInPortugueseWithTheEnginesTextIn
   EXPECT_EQ(orders(), 1);
   EXPECT_EQ(prompt.boxes.back().text, "1 venda(s) com Cupom Fiscal impresso gravada(s) agora.");
   other.close();
+}
+
+// The island's main window over the same screen, the sale window made with
+// what it hands Vendas: its "Cancela Último Cupom", from the sale window's
+// context menu or from the printer menu, while a printed sale waits to be
+// booked.
+class CancelOverAProxy : public OrdersOverAProxy {
+ protected:
+  void SetUp() override {
+    OrdersOverAProxy::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    config().writeInteger("ECF", "CodPDV", 3);
+    main = startIsland();
+    SaleContext context = main->saleContext();
+    context.pause = [](int) {};
+    window = std::make_unique<TVendaFrm>(std::move(context), main.get());
+    window->show();
+    QApplication::setActiveWindow(window.get());
+  }
+  // The main window as the start-up shows it, on this fixture's printer library.
+  std::unique_ptr<TPrincipalFrm> startIsland() {
+    auto island = std::make_unique<TPrincipalFrm>(dm, [this](const PrinterSettings& settings) {
+      return std::make_unique<PrinterDispatcher>(settings, printerLibrary);
+    });
+    island->setEnabled(true);
+    island->show();
+    return island;
+  }
+  void TearDown() override {
+    window.reset();
+    main.reset();
+    OrdersOverAProxy::TearDown();
+  }
+
+  // A right click on the sale window, and its menu's "C&ancela Último Cupom" by its key.
+  void cancelFromTheSaleWindow() {
+    bool chosen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu && !chosen) {
+        chosen = true;
+        QTest::keyClick(menu, Qt::Key_A);
+      }
+    });
+    poll.start(10);
+    const QPoint at(5, window->height() - 5);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, window->mapToGlobal(at));
+    QApplication::sendEvent(window.get(), &click);
+    poll.stop();
+    EXPECT_TRUE(chosen);
+  }
+  bool lastCouponStands(int coo) {
+    const auto memory = ecf::bemafi::printer().memory().value();
+    return memory.lastCoupon && memory.lastCoupon->coo == coo && memory.coo == coo;
+  }
+
+  std::unique_ptr<TPrincipalFrm> main;
+};
+
+const QString kCancelAsked = "Tem certeza que deseja cancelar o último cupom fiscal?";
+const QString kCancelled = "Último Cupom Fiscal Cancelado com sucesso!";
+const QString kCancelRefused =
+    "O último Cupom Fiscal não foi cancelado: não foi possível verificar se ele é de uma venda ainda não "
+    "gravada.\r";
+
+TEST_F(CancelOverAProxy, ThePendingSalesCouponIsCancelledOnlyOnceItsSaleIsMarkedNeverToBeBooked) {
+  const int couponsBefore = coupons();
+  key(window->DBLookupComboBox1, Qt::Key_Return);
+
+  // 1. The server away since the coupon printed: the cancel is refused, and
+  // the sale booked with its coupon when the server answers.
+  afterCoupon = [&] {
+    proxy.stall();
+    proxy.cut();
+  };
+  closeTheFueling();
+  ASSERT_EQ(prompt.boxes.size(), 2u) << boxTexts().join(" | ").toStdString();
+  ASSERT_TRUE(prompt.boxes[1].text.startsWith("O Cupom Fiscal foi impresso, mas o pedido ainda não foi gravado"));
+  const int pendingCoupon = coupons();
+  prompt.answers = {Answer::Yes};
+  cancelFromTheSaleWindow();
+  ASSERT_EQ(prompt.boxes.size(), 4u) << boxTexts().join(" | ").toStdString();
+  EXPECT_EQ(prompt.boxes[2].text, kCancelAsked);
+  EXPECT_EQ(prompt.boxes[3].text, kCancelRefused +
+                                      "A conexão com a Base de Dados foi perdida.\nVerifique a rede e o servidor de "
+                                      "banco de dados; o programa volta a se conectar sozinho.");
+  EXPECT_TRUE(lastCouponStands(pendingCoupon)) << "nothing sent to the printer";
+  proxy.resume();
+  retryPendingSales();
+  EXPECT_EQ(prompt.boxes.back().text, "1 venda(s) com Cupom Fiscal impresso gravada(s) agora.");
+  EXPECT_EQ(orders(), 1);
+  EXPECT_TRUE(lastCouponStands(pendingCoupon));
+
+  // 2. The booking refused while the server answers (a row held elsewhere):
+  // the cancel marks the sale first, and the settlement releases it.
+  newFueling();
+  db::Attachment other = db::Attachment::connect(*database.server());
+  db::Transaction holding(other);
+  afterCoupon = [&] { holding.execute("update CAIXAOPCL set TOT_VENDAS = TOT_VENDAS where CODCAIXAOPCL = 11"); };
+  closeTheFueling();
+  ASSERT_TRUE(prompt.boxes.back().text.startsWith("O Cupom Fiscal foi impresso, mas o pedido ainda não foi gravado"));
+  const int cancelledCoupon = coupons();
+  prompt.boxes.clear();
+  prompt.answers = {Answer::Yes};
+  cancelFromTheSaleWindow();
+  EXPECT_EQ(boxTexts().mid(0, 2), (QStringList{kCancelAsked, kCancelled}));
+  EXPECT_EQ(coupons(), cancelledCoupon + 1) << "the cancellation's receipt";
+  EXPECT_FALSE(ecf::bemafi::printer().memory().value().lastCoupon.has_value());
+  holding.rollback();
+  other.close();
+  retryPendingSales();  // its retry may have come already
+  EXPECT_EQ(boxTexts().mid(2), QStringList{"1 venda(s) sem Cupom Fiscal impresso liberada(s)."});
+  EXPECT_EQ(orders(), 1) << "no order for the cancelled coupon";
+  EXPECT_EQ(scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
+  EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 1) << "the fueling waits to be sold again";
+
+  // The fueling sold again, on a coupon of its own.
+  closeTheFueling();
+  EXPECT_EQ(orders(), 2);
+  EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 0);
+  EXPECT_EQ(coupons(), couponsBefore + 4);  // three sales' coupons and one cancellation
+  EXPECT_EQ(money("select VALOR_TOTALNF from PEDIDOS where COD_PEDIDOS = (select max(COD_PEDIDOS) from PEDIDOS)"),
+            lastCouponTotal());
+}
+
+// A sale a crash left between its coupon and its booking, found by the
+// printer menu's cancel before any settlement; the next start's settlement
+// then books it or releases it.
+TEST_F(CancelOverAProxy, ThePrinterMenusCancelAgainstASaleLeftByACrash) {
+  struct Case {
+    const char* name;
+    bool reserved;               // a reservation expects the coupon
+    const char* couponCommands;  // sent: A AbreCupom, V VendeItem, F FechaCupom
+    const char* faultKey;        // set on the printer before the cancel
+    const char* faultValue;
+    bool cancelled;  // the printer cancelled the coupon
+    bool refused;    // the cancel was refused before anything was sent
+    int booked;      // orders the settlement booked
+  };
+  const Case cases[] = {
+      {"printed, not booked", true, "AVF", "", "", true, false, 0},
+      {"left open", true, "AV", "", "", true, false, 0},
+      {"the printer refuses to cancel", true, "AVF", "Recusar", "CancelaCupom", false, false, 1},
+      {"the printer off", true, "AVF", "Desligada", "1", false, true, 1},
+      {"no sale waits (as before)", false, "AVF", "", "", true, false, 0},
+  };
+  SaleOrder order;
+  order.addProduct(*SaleCatalog(dm.IBTransaction1(), "T01").productByReference("789"), dec("2"));
+  const std::map<char, std::function<int()>> commands{
+      {'A', [] { return Bematech_FI_AbreCupom(""); }},
+      {'V', [] { return Bematech_FI_VendeItem("789", "Oleo", "T01", "F", "0020000", 3, "25900", "$", "0000"); }},
+      {'F', [] { return Bematech_FI_FechaCupom("Cartao", "D", "$", "0000", "5180", ""); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int coupon = coupons() + 1, ordersBefore = orders();
+    if (c.reserved) SaleBooking(dm.IBDatabase1(), {&order, 1, 3, "Venda Avulso.", 3}).reserve(kBematechFi2, coupon);
+    for (const char* command = c.couponCommands; *command; ++command) ASSERT_EQ(commands.at(*command)(), 1);
+    if (*c.faultKey) ecf::bemafi::printer().faults().set(c.faultKey, c.faultValue);
+
+    prompt.boxes.clear();
+    prompt.answers = {Answer::Yes};
+    main->menuAction("CancelaltimoCupom1")->trigger();
+    ASSERT_FALSE(prompt.boxes.empty());
+    EXPECT_EQ(prompt.boxes.front().text, kCancelAsked);
+    EXPECT_EQ(prompt.boxes.back().text == kCancelled, c.cancelled) << boxTexts().join(" | ").toStdString();
+    if (c.refused) {
+      EXPECT_EQ(boxTexts(), (QStringList{kCancelAsked, kCancelRefused + "O ECF não responde.\rVerifique se a "
+                                                                       "impressora está ligada e conectada e tente "
+                                                                       "novamente."}));
+    }
+    ecf::bemafi::printer().faults().clear();
+    EXPECT_EQ(lastCouponStands(coupon), !c.cancelled);
+
+    const auto restart = startIsland();  // its settlement
+    EXPECT_EQ(orders(), ordersBefore + c.booked);
+    EXPECT_EQ(scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
+    EXPECT_EQ(lastCouponStands(coupon), !c.cancelled);
+  }
 }
 
 }  // namespace

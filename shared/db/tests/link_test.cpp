@@ -23,18 +23,26 @@
 // kept for the tests, and go on to the log unless held back.
 namespace {
 
-std::mutex clientLogMutex;
-QStringList clientLogEntries;
-bool clientLogHeldBack = false;
+struct ClientLog {
+  std::mutex mutex;
+  QStringList entries;
+  bool heldBack = false;
+};
+
+// Never destroyed: the library may still write while the program ends.
+ClientLog& clientLog() {
+  static ClientLog* const log = new ClientLog;
+  return *log;
+}
 
 QStringList clientLogSince(qsizetype from) {
-  std::lock_guard lock(clientLogMutex);
-  return clientLogEntries.mid(from);
+  std::lock_guard lock(clientLog().mutex);
+  return clientLog().entries.mid(from);
 }
 
 qsizetype clientLogSize() {
-  std::lock_guard lock(clientLogMutex);
-  return clientLogEntries.size();
+  std::lock_guard lock(clientLog().mutex);
+  return clientLog().entries.size();
 }
 
 // Keeps this process's entries out of the server's log while it lives.
@@ -42,8 +50,8 @@ struct HeldBackFromTheServersLog {
   HeldBackFromTheServersLog() { setHeldBack(true); }
   ~HeldBackFromTheServersLog() { setHeldBack(false); }
   static void setHeldBack(bool held) {
-    std::lock_guard lock(clientLogMutex);
-    clientLogHeldBack = held;
+    std::lock_guard lock(clientLog().mutex);
+    clientLog().heldBack = held;
   }
 };
 
@@ -55,9 +63,10 @@ extern "C" void gds__log(const char* text, ...) {
   va_start(arguments, text);
   std::vsnprintf(entry, sizeof entry, text, arguments);
   va_end(arguments);
-  std::lock_guard lock(clientLogMutex);
-  clientLogEntries << QString::fromUtf8(entry);
-  if (clientLogHeldBack) return;
+  ClientLog& log = clientLog();
+  std::lock_guard lock(log.mutex);
+  log.entries << QString::fromUtf8(entry);
+  if (log.heldBack) return;
   using Log = void (*)(const char*, ...);
   static const auto serversLog = reinterpret_cast<Log>(::dlsym(RTLD_NEXT, "gds__log"));
   if (serversLog) serversLog("%s", entry);

@@ -6,6 +6,35 @@
 #include "shared/db/error.h"
 
 namespace vexo::mirante {
+namespace {
+
+// How long the cancel sent over the session's own connection has to stop
+// the statement before it is made again from another connection.
+constexpr std::chrono::milliseconds kCancelLanding{200};
+
+}  // namespace
+
+// Marks the statement under way for cancel(), from its start to its end.
+class TDataModule1::UnderWay {
+ public:
+  explicit UnderWay(TDataModule1& dm) : dm_(dm) {
+    std::lock_guard lock(dm_.cancelling_);
+    ++dm_.statements_;
+    dm_.running_ = true;
+  }
+  ~UnderWay() {
+    {
+      std::lock_guard lock(dm_.cancelling_);
+      dm_.running_ = false;
+    }
+    dm_.statementEnded_.notify_all();
+  }
+  UnderWay(const UnderWay&) = delete;
+  UnderWay& operator=(const UnderWay&) = delete;
+
+ private:
+  TDataModule1& dm_;
+};
 
 TDataModule1::~TDataModule1() { disconnect(); }
 
@@ -23,9 +52,11 @@ void TDataModule1::configure(Database database) {
 void TDataModule1::connect(const db::ConnectionParams& params) {
   disconnect();
   db::Attachment attachment = db::Attachment::connect(params);
+  const std::int64_t id = db::connectionIdOf(attachment);
   IBTransaction1_.emplace(attachment, transactionOptions());
   std::lock_guard lock(cancelling_);
   IBDatabase1_ = std::move(attachment);
+  connectionId_ = id;
 }
 
 void TDataModule1::disconnect() noexcept {
@@ -42,6 +73,7 @@ void TDataModule1::disconnect() noexcept {
   } catch (const std::exception&) {
   }
   IBDatabase1_ = db::Attachment();
+  connectionId_ = 0;
 }
 
 void TDataModule1::close() noexcept {
@@ -53,8 +85,28 @@ void TDataModule1::close() noexcept {
 }
 
 void TDataModule1::cancel() noexcept {
-  std::lock_guard lock(cancelling_);
-  db::cancelOperation(IBDatabase1_);
+  std::uint64_t statement = 0;
+  std::int64_t connection = 0;
+  {
+    std::unique_lock lock(cancelling_);
+    if (!running_) return;
+    statement = statements_;
+    db::cancelOperation(IBDatabase1_);
+    if (statementEnded_.wait_for(lock, kCancelLanding, [&] { return !runs(statement); })) return;
+    connection = connectionId_;
+  }
+  // Held back behind the statement on its own connection: the server's
+  // monitoring tables reach it from another.
+  try {
+    db::Attachment other = db::Attachment::connect(database_());
+    {
+      std::lock_guard lock(cancelling_);
+      if (!runs(statement)) return;
+    }
+    db::cancelStatementOf(other, connection);
+  } catch (const std::exception&) {
+    // The server is out of reach: the statement ends with its connection.
+  }
 }
 
 std::vector<db::Row> TDataModule1::open(const QString& sql, const db::Params& params) {
@@ -68,6 +120,7 @@ std::vector<db::Row> TDataModule1::open(const QString& sql, const db::Params& pa
     }
   }
   try {
+    UnderWay underWay(*this);
     if (!IBTransaction1_->isActive()) IBTransaction1_->start();
     auto found = prepared_.find(sql);
     if (found == prepared_.end()) found = prepared_.emplace(sql, db::Statement(*IBTransaction1_, sql)).first;

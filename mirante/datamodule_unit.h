@@ -8,6 +8,8 @@
 // One data module serves one request at a time (its session's lock), so
 // the connection is never used by two threads at once.
 #include <QString>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -57,7 +59,10 @@ class TDataModule1 {
   void close() noexcept;
 
   // Asks the server to stop the statement running on the connection (it
-  // then fails with db::DbError); nothing when none runs. Any thread.
+  // then fails with db::DbError); nothing when none runs. Any thread. A
+  // cancel the server holds back behind the statement (one that came in
+  // with its request) is made again from a connection of its own, so the
+  // call may take the time of a connection.
   void cancel() noexcept;
 
   // A read-only snapshot ("concurrency", nowait), one per search: a search's
@@ -73,7 +78,18 @@ class TDataModule1 {
   db::Attachment IBDatabase1_;
   std::optional<db::Transaction> IBTransaction1_;
   std::map<QString, db::Statement> prepared_;
-  std::mutex cancelling_;  // the attachment that cancel() reaches
+
+  // What cancel() reaches, under cancelling_: the attachment, its number on
+  // the server, and the statement under way, counted so that a cancel late
+  // for one statement never stops the next.
+  class UnderWay;
+  std::mutex cancelling_;
+  std::condition_variable statementEnded_;
+  std::int64_t connectionId_ = 0;
+  std::uint64_t statements_ = 0;
+  bool running_ = false;
+  // Under cancelling_: whether that statement is still under way.
+  bool runs(std::uint64_t statement) const { return running_ && statements_ == statement; }
 };
 
 // The data module of the session being served on the calling thread.

@@ -12,6 +12,7 @@
 #include "mirante/datamodule_unit.h"
 #include "mirante/tests/mirante_fixture.h"
 #include "shared/db/error.h"
+#include "shared/testing/tcp_proxy.h"
 
 namespace vexo::mirante::testing {
 namespace {
@@ -178,6 +179,50 @@ TEST(DataModule, CancelStopsTheStatementUnderWay) {
     dm.cancel();
     return failed.load();
   }, 60s));
+  statement.join();
+  dm.close();
+  EXPECT_EQ(dm.open("select 1 from RDB$DATABASE", {}).size(), 1u);  // the connection goes on
+  dm.disconnect();
+}
+
+// A cancel that reaches the server together with the statement's request
+// waits there behind that statement; the statement stops all the same. The
+// proxy holds the request until the cancel is sent behind it.
+TEST(DataModule, CancelStopsAStatementWhoseRequestItCameInWith) {
+  VEXO_REQUIRE_SERVER();
+  db::testing::FreshDatabase fresh;
+  vexo::testing::TcpProxy proxy(3050);
+  db::ConnectionParams throughProxy = *fresh.server();
+  throughProxy.remote = true;
+  throughProxy.serverName = proxy.hostAndPort();
+  TDataModule1 dm;
+  dm.configure([&] { return throughProxy; });
+  const QString counting =
+      "execute block (L integer = :L) returns (N integer) as begin N = 0; while (N < L) do N = N + 1; suspend; end";
+  ASSERT_EQ(dm.open(counting, {{"L", 1}}).size(), 1u);  // connected and prepared: a run sends its request alone
+
+  proxy.stall();
+  std::atomic<bool> failed{false};
+  std::thread statement([&] {
+    try {
+      dm.open(counting, {{"L", 2000000000}});
+    } catch (const db::DbError&) {
+      failed = true;
+    }
+  });
+  EXPECT_TRUE(waitUntil([&] { return proxy.heldFromClients() > 0; }));
+  const int request = proxy.heldFromClients();
+  std::thread cancel([&] { dm.cancel(); });
+  EXPECT_TRUE(waitUntil([&] { return proxy.heldFromClients() > request; }));  // the cancel, right behind it
+  proxy.resume();
+  EXPECT_TRUE(waitUntil([&] { return failed.load(); }, 60s));
+  cancel.join();
+  if (!failed) {  // the statement would run for minutes: the case ends here
+    db::Attachment direct = db::Attachment::connect(*fresh.server());
+    db::Transaction stop(direct);
+    stop.execute("delete from MON$STATEMENTS where MON$STATE = 1 and MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    stop.commit();
+  }
   statement.join();
   dm.close();
   EXPECT_EQ(dm.open("select 1 from RDB$DATABASE", {}).size(), 1u);  // the connection goes on

@@ -3,6 +3,7 @@
 #include <ibase.h>  // iberror.h needs its types
 #include <iberror.h>
 
+#include "shared/db/cancel.h"
 #include "shared/db/transaction.h"
 
 namespace vexo::db {
@@ -23,10 +24,6 @@ std::int64_t scalarOf(const Attachment& database, const char* sql, const Params&
   const std::int64_t value = tr.scalar(sql, params).toInt64();
   tr.commit();
   return value;
-}
-
-std::int64_t currentConnection(const Attachment& database) {
-  return scalarOf(database, "select CURRENT_CONNECTION from RDB$DATABASE");
 }
 
 const DbError& silence() {
@@ -97,7 +94,7 @@ void DatabaseLink::runWatched(const Work& work, bool again) {
       link.deadline_ = kNoDeadline;
     }
   } unwatch{*this};
-  if (!connectionId_) connectionId_ = currentConnection(database_);  // the connection the program made
+  if (!connectionId_) connectionId_ = connectionIdOf(database_);  // the connection the program made
   work(database_, again);
 }
 
@@ -120,7 +117,7 @@ bool DatabaseLink::connectIfDue() {
 
 void DatabaseLink::endCutConnection() {
   auto scalar = [this](const char* sql, const Params& params) { return scalarOf(database_, sql, params); };
-  connectionId_ = currentConnection(database_);
+  connectionId_ = connectionIdOf(database_);
   const std::int64_t cut = std::exchange(cutConnection_, 0);
   if (!cut) return;
   // A program may end its own connections; the server then rolls back what

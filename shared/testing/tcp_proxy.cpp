@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -81,6 +82,16 @@ void TcpProxy::cut() {
     reset(p.server);
   }
   pairs_.clear();
+}
+
+int TcpProxy::heldFromClients() {
+  std::lock_guard lock(mutex_);
+  int held = 0;
+  for (const Pair& p : pairs_) {
+    int waiting = 0;
+    if (::ioctl(p.client, FIONREAD, &waiting) == 0) held += waiting;
+  }
+  return held;
 }
 
 void TcpProxy::wake() {

@@ -8,6 +8,7 @@
 //   proxy.stall();    // every byte held both ways, connections kept, no reset
 //   proxy.resume();   // what was held goes on, and what comes after it
 //   proxy.cut();      // every connection reset; new ones are taken as before
+//   proxy.heldFromClients();  // bytes held on their way to the peer
 //
 // While stalled, new connections are accepted and held like the others, as
 // a paused server's kernel accepts them.
@@ -37,6 +38,8 @@ class TcpProxy {
   void cut();
   // Connections accepted so far.
   int accepted() const { return accepted_; }
+  // Bytes the clients sent that wait in the proxy now (while stalled).
+  int heldFromClients();
 
  private:
   struct Pair {

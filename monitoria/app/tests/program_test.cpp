@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "db/testing/fresh_database.h"
 #include "monitoria/forecourt/tests/event_wait.h"
@@ -13,6 +15,7 @@
 #include "shared/db/db.h"
 #include "shared/testing/program_run.h"
 #include "sim/concentrator/concentrator_sim.h"
+#include "zelt32/wire.h"
 
 namespace vexo::monitoria {
 namespace {
@@ -52,6 +55,23 @@ class MonitoriaProgram : public ::testing::Test {
     auto all = sim.commands();
     return std::find(all.begin(), all.end(), command) != all.end();
   }
+  // From now on, each pump's state right after the forecourt accepted its
+  // sale's confirmation (R). The monitor authorises a confirmed pump on its
+  // next pass, so the state is taken at the confirmation itself rather
+  // than looked for afterwards.
+  void watchConfirmations() {
+    sim.setObserver([this](const std::string& command, const std::string& reply) {
+      if (command.size() != 3 || command[0] != 'R' || reply != std::string(1, zelt::wire::kAck)) return;
+      const int pump = std::stoi(command.substr(1));
+      const PumpState state = sim.forecourt().state(pump);
+      std::lock_guard lock(confirmedMutex);
+      confirmed[pump] = state;
+    });
+  }
+  std::map<int, PumpState> confirmations() {
+    std::lock_guard lock(confirmedMutex);
+    return confirmed;
+  }
   // A customer at an authorised pump pours and hangs up.
   void customer(int pump) {
     ASSERT_TRUE(sim.forecourt().liftNozzle(pump, 1));
@@ -69,6 +89,8 @@ class MonitoriaProgram : public ::testing::Test {
 
   db::testing::FreshDatabase fresh;
   db::Attachment db;
+  std::mutex confirmedMutex;  // the observer writes on the simulator's thread
+  std::map<int, PumpState> confirmed;
   sim::ConcentratorSim sim{forecourt()};
   int port = 0;
 };
@@ -86,10 +108,10 @@ TEST_F(MonitoriaProgram, EndsOnSigtermAndConfirmsItsPendingSaleAfterARestart) {
   customer(2);
   ASSERT_EQ(sim.forecourt().state(2), PumpState::EndOfSale);
 
+  watchConfirmations();
   monitor = start();
-  ASSERT_TRUE(waitFor([&] {
-    return sim.forecourt().state(1) == PumpState::NotAuthorised && sim.forecourt().state(2) == PumpState::NotAuthorised;
-  }, 20000));
+  ASSERT_TRUE(waitFor([&] { return confirmations().size() == 2; }, 20000));
+  EXPECT_EQ(confirmations(), (std::map<int, PumpState>{{1, PumpState::NotAuthorised}, {2, PumpState::NotAuthorised}}));
   EXPECT_EQ(fuelings(1), 1) << "confirmed, not recorded again";
   EXPECT_EQ(fuelings(2), 1);
   EXPECT_TRUE(monitor->terminate());

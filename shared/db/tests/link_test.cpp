@@ -2,32 +2,81 @@
 // holds the data without a reset is found within its limit, a cut one is
 // made again, one outage is told once, and no dead connection is detached
 // over its dead link.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTextStream>
+#include <QStringList>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
 
 #include "db/testing/fresh_database.h"
 #include "shared/db/database_link.h"
 #include "shared/db/db.h"
 #include "shared/testing/tcp_proxy.h"
 
+// The client library writes its complaints (an unsuccessful detach) into
+// the server's log, which every program on the machine writes, other tests
+// too, and no entry tells whose it is. This process's entries come here
+// first (the program's gds__log stands before the library's own): they are
+// kept for the tests, and go on to the log unless held back.
+namespace {
+
+struct ClientLog {
+  std::mutex mutex;
+  QStringList entries;
+  bool heldBack = false;
+};
+
+// Never destroyed: the library may still write while the program ends.
+ClientLog& clientLog() {
+  static ClientLog* const log = new ClientLog;
+  return *log;
+}
+
+QStringList clientLogSince(qsizetype from) {
+  std::lock_guard lock(clientLog().mutex);
+  return clientLog().entries.mid(from);
+}
+
+qsizetype clientLogSize() {
+  std::lock_guard lock(clientLog().mutex);
+  return clientLog().entries.size();
+}
+
+// Keeps this process's entries out of the server's log while it lives.
+struct HeldBackFromTheServersLog {
+  HeldBackFromTheServersLog() { setHeldBack(true); }
+  ~HeldBackFromTheServersLog() { setHeldBack(false); }
+  static void setHeldBack(bool held) {
+    std::lock_guard lock(clientLog().mutex);
+    clientLog().heldBack = held;
+  }
+};
+
+}  // namespace
+
+extern "C" void gds__log(const char* text, ...) {
+  char entry[4096];
+  va_list arguments;
+  va_start(arguments, text);
+  std::vsnprintf(entry, sizeof entry, text, arguments);
+  va_end(arguments);
+  ClientLog& log = clientLog();
+  std::lock_guard lock(log.mutex);
+  log.entries << QString::fromUtf8(entry);
+  if (log.heldBack) return;
+  using Log = void (*)(const char*, ...);
+  static const auto serversLog = reinterpret_cast<Log>(::dlsym(RTLD_NEXT, "gds__log"));
+  if (serversLog) serversLog("%s", entry);
+}
+
 namespace vexo::db {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// The server's log as the Debian package writes it; the client library
-// writes its own complaints into it too.
-const char* const kServerLog = "/var/log/firebird/firebird3.0.log";
-
-QStringList serverLogLines() {
-  QFile file(kServerLog);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(file.readAll()).split('\n');
-}
 
 class Link : public ::testing::Test {
  protected:
@@ -163,8 +212,7 @@ TEST_F(Link, AServerOutOfReachIsToldOnceAndTriedAtMostEveryRetryInterval) {
 }
 
 TEST_F(Link, TenDroppedConnectionsLeaveNoUnsuccessfulDetachInTheServersLog) {
-  if (!QFile(kServerLog).open(QIODevice::ReadOnly)) GTEST_SKIP() << "the server's log " << kServerLog << " is not readable here";
-  const qsizetype logBefore = serverLogLines().size();
+  const qsizetype logBefore = clientLogSize();
   DatabaseLink link(connect(), {kSilence, 0ms});
   link.run([](const Attachment& database, bool) { addRow(database); });
   for (int i = 0; i < 10; ++i) {
@@ -182,8 +230,19 @@ TEST_F(Link, TenDroppedConnectionsLeaveNoUnsuccessfulDetachInTheServersLog) {
     }
   }
   EXPECT_EQ(proxy.accepted(), 11);
-  const QStringList added = serverLogLines().mid(logBefore);
+  const QStringList added = clientLogSince(logBefore);
   EXPECT_FALSE(added.join('\n').contains("Unsuccessful detach")) << added.join('\n').toStdString();
+
+  // Such an entry does come here: a plain detach over a cut connection (a
+  // proxy of its own, the link's connection stays).
+  HeldBackFromTheServersLog heldBack;
+  vexo::testing::TcpProxy cutting{3050};
+  ConnectionParams throughCutting = params;
+  throughCutting.serverName = cutting.hostAndPort();
+  Attachment detached = Attachment::connect(throughCutting);
+  cutting.cut();
+  detached.close();
+  EXPECT_TRUE(clientLogSince(logBefore).join('\n').contains("Unsuccessful detach"));
 }
 
 }  // namespace

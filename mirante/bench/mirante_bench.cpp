@@ -301,12 +301,11 @@ double statementMs(db::Attachment& station, const QString& sql, const db::Params
 }
 
 // The month's statements of the fuelings page (by product, with its
-// totals) and of the sales page, as the summaries stand.
+// totals) and of the sales page (with its total), as the summaries stand.
 double monthStatementsMs(db::Attachment& station) {
   const db::Params march{{"DATA_INI", QDate(2024, 3, 1)}, {"DATA_FIM", QDate(2024, 3, 31)}};
   double ms = 0;
-  for (const QString* sql : {&mirante::TAbastecimentosListFrm::QryPorProduto, &mirante::TAbastecimentosListFrm::QryTotais,
-                             &mirante::TVendasListFrm::QryPorProduto, &mirante::TVendasListFrm::QryTotais})
+  for (const QString* sql : {&mirante::TAbastecimentosListFrm::QryPorProduto, &mirante::TVendasListFrm::QryPorProduto})
     ms += statementMs(station, *sql, march);
   return ms;
 }

@@ -43,18 +43,23 @@ const QString kRawSalesByProduct = QStringLiteral(
     "sum(SUBTOTAL) VALOR from PEDIDOS_ITENS where DATAHORA between :DATA_INI and :DATA_FIM "
     "group by COD_PRODUTOS, PRODUTO, PRC_VENDA");
 
+// A page's statement: its groups against the raw grouping, and the totals
+// the page takes from beside them against the raw totals.
 struct Statement {
   const char* name;
   const QString& summaries;
   const QString& raw;
+  const QString& rawTotals;
+  db::Row (*totalsOf)(const std::vector<db::Row>&);
 };
 const Statement kStatements[] = {
-    {"fuelings totals", TAbastecimentosListFrm::QryTotais, kRawFuelingsTotals},
-    {"fuelings by product", TAbastecimentosListFrm::QryPorProduto, kRawByProduct},
-    {"fuelings by attendant", TAbastecimentosListFrm::QryPorFrentista, kRawByAttendant},
-    {"fuelings by pump", TAbastecimentosListFrm::QryPorBomba, kRawByPump},
-    {"sales total", TVendasListFrm::QryTotais, kRawSalesTotal},
-    {"sales by product", TVendasListFrm::QryPorProduto, kRawSalesByProduct},
+    {"fuelings by product", TAbastecimentosListFrm::QryPorProduto, kRawByProduct, kRawFuelingsTotals,
+     TAbastecimentosListFrm::totalsOf},
+    {"fuelings by attendant", TAbastecimentosListFrm::QryPorFrentista, kRawByAttendant, kRawFuelingsTotals,
+     TAbastecimentosListFrm::totalsOf},
+    {"fuelings by pump", TAbastecimentosListFrm::QryPorBomba, kRawByPump, kRawFuelingsTotals,
+     TAbastecimentosListFrm::totalsOf},
+    {"sales by product", TVendasListFrm::QryPorProduto, kRawSalesByProduct, kRawSalesTotal, TVendasListFrm::totalsOf},
 };
 
 // A value as the page gets it: its kind and text. Texts that the collation
@@ -70,11 +75,15 @@ QString shown(const db::Value& v) {
   return QString::number(v.storage().index()) + u':' + text;
 }
 
+// The rows' cells, but for the totals beside the groups (TOTAL_...).
 std::vector<QStringList> shown(const std::vector<db::Row>& rows) {
   std::vector<QStringList> out;
   for (const db::Row& row : rows) {
     QStringList cells;
-    for (int i = 0; i < row.size(); ++i) cells << row.columns()[std::size_t(i)].name + u'=' + shown(row[i]);
+    for (int i = 0; i < row.size(); ++i) {
+      const QString& name = row.columns()[std::size_t(i)].name;
+      if (!name.startsWith(u"TOTAL_")) cells << name + u'=' + shown(row[i]);
+    }
     out.push_back(cells);
   }
   return out;
@@ -170,10 +179,15 @@ class Summaries : public MiranteTest {
       for (const Statement& s : kStatements) {
         SCOPED_TRACE(std::string(when) + ", " + s.name + ", " + first.toString(u"dd/MM").toStdString() + "-" +
                      last.toString(u"dd/MM").toStdString());
+        const std::vector<db::Row> rows = t.select(s.summaries, period.dayParams());
         const auto raw = shown(t.select(s.raw, period.params()));
-        const auto summed = shown(t.select(s.summaries, period.dayParams()));
+        const auto summed = shown(rows);
         EXPECT_EQ(summed, raw) << "summaries:\n" << dump(summed).toStdString() << "raw:\n" << dump(raw).toStdString();
-        differ += summed != raw;
+        const auto rawTotals = shown(t.select(s.rawTotals, period.params()));
+        const auto totals = shown({s.totalsOf(rows)});
+        EXPECT_EQ(totals, rawTotals) << "totals:\n" << dump(totals).toStdString() << "raw:\n"
+                                     << dump(rawTotals).toStdString();
+        differ += summed != raw || totals != rawTotals;
       }
     }
     return differ;

@@ -1,6 +1,7 @@
 // The pages' statements over the daily summaries against the same groupings
 // over the raw tables, on a fixture of awkward rows: texts that the UNICODE
-// collation takes as one, NULL texts and amounts, one product code with
+// collation takes as one (of up to 30 bytes and longer), NULL texts and
+// amounts, one product code with
 // several texts, duplicate and unregistered attendants, the last moment of
 // a day, and rows changed or deleted after they were summed. Also: the
 // writers' transactions (two writers on one key, an autonomous transaction,
@@ -145,6 +146,11 @@ class Summaries : public MiranteTest {
     fueling(2, 1, 1, "GASOLINA C.", "5.990", "3.000", "17.970", at("10:00:00"));        // same code, other text
     fueling(1, 9, 2, QStringLiteral(u"ÉTANOL"), "3.990", "5.000", "19.950", at("11:00:00"));  // unregistered
     fueling(1, 7, 2, QStringLiteral(u"E\u0301TANOL"), "3.990", "6.000", "23.940", at("12:00:00"));  // decomposed
+    // Texts of 30 bytes and of more (30 letters, one of them taking three
+    // bytes decomposed), that the collation takes as one.
+    fueling(2, 7, 2, QStringLiteral(u"ÉTANOL ADITIVADO ESPECIAL 999"), "4.190", "1.000", "4.190", at("12:10:00"));
+    fueling(2, 7, 2, QStringLiteral(u"E\u0301TANOL ADITIVADO ESPECIAL 999"), "4.190", "2.000", "8.380", at("12:20:00"));
+    fueling(2, 1, 2, QStringLiteral(u"ÁLCOOL HIDRATADO ÚNICO DA ILHA"), "4.190", "3.000", "12.570", at("12:30:00"));
     fueling(3, 3, 3, std::nullopt, nullptr, "7.000", "30.000", at("13:00:00"));  // NULL text and price
     fueling(3, 3, 4, "DIESEL S10", "6.090", nullptr, nullptr, at("14:00:00"));    // NULL amounts only
     fueling(4, 3, 4, "DIESEL S10", "6.090", nullptr, "60.900", at("15:00:00"));

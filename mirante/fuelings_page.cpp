@@ -10,6 +10,40 @@ using html::WebColumn;
 
 const QString kDecimal = QStringLiteral("###,###,##0.000");
 
+// The period's totals beside every group of a grouping (see below).
+const QString kTotals = QStringLiteral(
+    ", sum(sum(OPERACOES)) over () TOTAL_OPERACOES, "
+    "case when sum(sum(N_DINHEIRO)) over () > 0 then sum(sum(DINHEIRO)) over () end TOTAL_DINHEIRO, "
+    "case when sum(sum(N_LITROS)) over () > 0 then sum(sum(LITROS)) over () end TOTAL_LITROS");
+
+// The period's summary rows grouped by `keys` and by the product's text
+// (PRODUTOS_DESC) to the byte, with their sums under the amounts' names; the
+// statement then groups these few groups by the text as the raw rows are
+// grouped (under its collation), which gives the same groups and sums.
+// Grouped at once by the text, a month of rows costs Firebird 3 a collation
+// key per row and a sort too wide for its memory. A text of up to 30 bytes
+// (nearly all) is a short key of bytes; a longer one (accented letters take
+// two) is grouped apart. The union with no rows makes the server sort the
+// bytes rather than carry the whole text along.
+QString byTextBytes(const QString& keys) {
+  const QString sums = QStringLiteral(
+      "sum(OPERACOES) OPERACOES, sum(LITROS) LITROS, sum(N_LITROS) N_LITROS, sum(DINHEIRO) DINHEIRO, "
+      "sum(N_DINHEIRO) N_DINHEIRO");
+  const QString noKeys = QStringLiteral("null, ").repeated(int(keys.count(u',')) + 1);
+  return QStringLiteral(
+             "select %1, cast(BYTES as type of column RESUMO_BICOENC.PRODUTOS_DESC) PRODUTOS_DESC, %2 from \n"
+             "(select %1, cast(PRODUTOS_DESC as varchar(30) character set octets) BYTES, OPERACOES, LITROS, "
+             "N_LITROS, DINHEIRO, N_DINHEIRO from RESUMO_BICOENC \n"
+             "where DIA between :DATA_INI and :DATA_FIM and coalesce(octet_length(PRODUTOS_DESC), 0) <= 30 \n"
+             "union all select %3null, null, null, null, null, null from RDB$DATABASE where 1 = 0) \n"
+             "group by %1, BYTES \n"
+             "union all \n"
+             "select %1, PRODUTOS_DESC, %2 from RESUMO_BICOENC \n"
+             "where DIA between :DATA_INI and :DATA_FIM and octet_length(PRODUTOS_DESC) > 30 \n"
+             "group by %1, PRODUTOS_DESC")
+      .arg(keys, sums, noKeys);
+}
+
 struct GroupingView {
   QString choice;  // the radio item
   QString label;   // above the grid
@@ -53,22 +87,23 @@ const std::vector<GroupingView>& groupings() {
 // same groupings over BICOENC give: a summary row counts its fuelings, sums
 // their amounts and counts the amounts that are not NULL, so an all-NULL
 // group stays NULL; a group whose fuelings were all deleted has no row.
-const QString TAbastecimentosListFrm::QryTotais = QStringLiteral(
-    "select coalesce(sum(OPERACOES), 0) OPERACOES, case when sum(N_DINHEIRO) > 0 then sum(DINHEIRO) end DINHEIRO, "
-    "case when sum(N_LITROS) > 0 then sum(LITROS) end LITROS from RESUMO_BICOENC \n"
-    "where DIA between :DATA_INI and :DATA_FIM");
+// Beside every group they give the period's totals (TOTAL_OPERACOES,
+// TOTAL_DINHEIRO, TOTAL_LITROS): the sums of the groups' sums, a group left
+// out summing to nothing. One statement per search: the grid and its totals
+// come from one reading of the rows, in one round trip.
 const QString TAbastecimentosListFrm::QryPorProduto = QStringLiteral(
     "select ID_PRODUTOS CODIGO, PRODUTOS_DESC PRODUTO, sum(OPERACOES) OPERACOES, PRECO, "
     "case when sum(N_LITROS) > 0 then sum(LITROS) end VOLUME, "
-    "case when sum(N_DINHEIRO) > 0 then sum(DINHEIRO) end VALOR from RESUMO_BICOENC \n"
-    "where DIA between :DATA_INI and :DATA_FIM \n"
-    "group by ID_PRODUTOS, PRODUTOS_DESC, PRECO having sum(OPERACOES) > 0");
+    "case when sum(N_DINHEIRO) > 0 then sum(DINHEIRO) end VALOR") + kTotals + QStringLiteral(" from \n(") +
+    byTextBytes(QStringLiteral("ID_PRODUTOS, PRECO")) +
+    QStringLiteral(") \ngroup by ID_PRODUTOS, PRODUTOS_DESC, PRECO having sum(OPERACOES) > 0");
 // The attendant's name is looked up as the page runs, as over BICOENC,
 // once per attendant of the period (their sums first).
 const QString TAbastecimentosListFrm::QryPorFrentista = QStringLiteral(
     "select FRENTISTA.NOME NOME, sum(R.OPERACOES) OPERACOES, "
     "case when sum(R.N_LITROS) > 0 then sum(R.LITROS) end VOLUME, "
-    "case when sum(R.N_DINHEIRO) > 0 then sum(R.DINHEIRO) end VALOR from \n"
+    "case when sum(R.N_DINHEIRO) > 0 then sum(R.DINHEIRO) end VALOR") + kTotals + QStringLiteral(
+    " from \n"
     "(select COD_FRENTISTA, sum(OPERACOES) OPERACOES, sum(LITROS) LITROS, sum(N_LITROS) N_LITROS, "
     "sum(DINHEIRO) DINHEIRO, sum(N_DINHEIRO) N_DINHEIRO from RESUMO_BICOENC \n"
     "where DIA between :DATA_INI and :DATA_FIM group by COD_FRENTISTA) R \n"
@@ -77,9 +112,14 @@ const QString TAbastecimentosListFrm::QryPorFrentista = QStringLiteral(
 const QString TAbastecimentosListFrm::QryPorBomba = QStringLiteral(
     "select ID_BOMBA, sum(OPERACOES) OPERACOES, PRECO, PRODUTOS_DESC PRODUTO, "
     "case when sum(N_LITROS) > 0 then sum(LITROS) end VOLUME, "
-    "case when sum(N_DINHEIRO) > 0 then sum(DINHEIRO) end VALOR from RESUMO_BICOENC \n"
-    "where DIA between :DATA_INI and :DATA_FIM \n"
-    "group by ID_BOMBA, PRECO, PRODUTOS_DESC having sum(OPERACOES) > 0");
+    "case when sum(N_DINHEIRO) > 0 then sum(DINHEIRO) end VALOR") + kTotals + QStringLiteral(" from \n(") +
+    byTextBytes(QStringLiteral("ID_BOMBA, PRECO")) +
+    QStringLiteral(") \ngroup by ID_BOMBA, PRECO, PRODUTOS_DESC having sum(OPERACOES) > 0");
+
+db::Row TAbastecimentosListFrm::totalsOf(const std::vector<db::Row>& rows) {
+  static const db::Row none = namedRow({"OPERACOES", "DINHEIRO", "LITROS"}, {db::Value(std::int64_t(0)), {}, {}});
+  return totalsBeside(rows, none);
+}
 
 void TAbastecimentosListFrm::readFields(const FormFields& fields) {
   auto found = fields.find("IWRadioGroup1");
@@ -94,12 +134,11 @@ TListPage::Search TAbastecimentosListFrm::search(const Period& period) {
   auto* page = this;
   return [page, chosen = Grouping(IWRadioGroup1), params = period.dayParams()](TDataModule1& dm) -> Shows {
     std::vector<db::Row> found = dm.open(*groupings()[chosen].sql, params);
-    std::vector<db::Row> sums = dm.open(QryTotais, params);
-    return [page, chosen, found = std::move(found), sums = std::move(sums)]() mutable {
+    return [page, chosen, found = std::move(found)]() mutable {
       page->shown = chosen;
+      page->totals = totalsOf(found);
       page->rows = std::move(found);
-      page->totals = sums.empty() ? db::Row() : sums.front();
-      const bool any = page->totals.size() > 0 && page->totals["OPERACOES"].toInt64() > 0;
+      const bool any = page->totals["OPERACOES"].toInt64() > 0;
       page->resultVisible = any;
       page->noticeVisible = !any;
       page->hintVisible = !any;

@@ -18,11 +18,13 @@ class TAbastecimentosListFrm final : public TListPage {
   std::string_view name() const override { return "abastecimentos"; }
   QString render(const TUserSession& session) const override;
 
-  // The statements, with the parameters DATA_INI and DATA_FIM.
-  static const QString QryTotais;
+  // The statements, with the parameters DATA_INI and DATA_FIM: the rows of
+  // a grouping, the period's totals beside each.
   static const QString QryPorProduto;
   static const QString QryPorFrentista;
   static const QString QryPorBomba;
+  // The totals row (OPERACOES, DINHEIRO, LITROS) beside a grouping's rows.
+  static db::Row totalsOf(const std::vector<db::Row>& rows);
 
   int IWRadioGroup1 = PorProduto;
   // The last result: the grouping it shows, its rows and the totals row

@@ -121,7 +121,10 @@ struct Server::State {
   Handler handler;
   RefusalPage refusal;
   Limits limits;
-  MHD_Daemon* daemon = nullptr;
+  // One per thread, each listening on the address with a socket of its
+  // own (SO_REUSEPORT): the kernel hands a new connection to one of them,
+  // where a pool's threads, all polling one socket, would all wake for it.
+  std::vector<MHD_Daemon*> daemons;
 
   std::mutex mutex;  // the connections, their phases and counts
   std::unordered_set<Connection*> connections;
@@ -388,50 +391,87 @@ Server::Server(Handler handler, RefusalPage refusal, Limits limits) : limits_(li
 
 Server::~Server() { stop(); }
 
-int Server::start(const std::string& bindAddress, int port) {
+namespace {
+
+// Where to listen: an IPv4 or IPv6 numeric address and port.
+struct Listening {
   sockaddr_storage address{};
-  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_ALLOW_SUSPEND_RESUME;
-  auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
-  auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+  bool v6 = false;
+  void setPort(int port) {
+    if (v6) reinterpret_cast<sockaddr_in6*>(&address)->sin6_port = htons(uint16_t(port));
+    else reinterpret_cast<sockaddr_in*>(&address)->sin_port = htons(uint16_t(port));
+  }
+};
+
+Listening listeningOn(const std::string& bindAddress, int port) {
+  Listening l;
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&l.address);
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&l.address);
   if (::inet_pton(AF_INET, bindAddress.c_str(), &v4->sin_addr) == 1) {
     v4->sin_family = AF_INET;
-    v4->sin_port = htons(uint16_t(port));
   } else if (::inet_pton(AF_INET6, bindAddress.c_str(), &v6->sin6_addr) == 1) {
     v6->sin6_family = AF_INET6;
-    v6->sin6_port = htons(uint16_t(port));
-    flags |= MHD_USE_IPv6;
+    l.v6 = true;
   } else {
     throw std::runtime_error("not a numeric address: " + bindAddress);
   }
-  State* s = state_.get();
+  l.setPort(port);
+  return l;
+}
+
+MHD_Daemon* startDaemon(State* s, Listening& listening, unsigned connectionLimit) {
+  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_ALLOW_SUSPEND_RESUME;
+  if (listening.v6) flags |= MHD_USE_IPv6;
   const auto seconds = [](std::chrono::milliseconds ms) { return unsigned((ms.count() + 999) / 1000); };
-  s->daemon = MHD_start_daemon(
+  return MHD_start_daemon(
       flags, 0, nullptr, nullptr, onAccess, s,                                     //
-      MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),                 //
-      MHD_OPTION_THREAD_POOL_SIZE, unsigned(std::max(1, limits_.threads)),         //
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits_.connectionMemory,                //
-      MHD_OPTION_CONNECTION_LIMIT, unsigned(limits_.maxConnections + limits_.maxConnections / 10 + 16),
+      MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&listening.address),       //
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, s->limits.connectionMemory,              //
+      MHD_OPTION_CONNECTION_LIMIT, connectionLimit,                                //
       // A backstop for answers the client does not read; requests and idle
       // connections have the watchdog's shorter limits.
-      MHD_OPTION_CONNECTION_TIMEOUT, seconds(limits_.idleTime) + seconds(limits_.requestTime) + 30,
+      MHD_OPTION_CONNECTION_TIMEOUT, seconds(s->limits.idleTime) + seconds(s->limits.requestTime) + 30,
       MHD_OPTION_URI_LOG_CALLBACK, onRequestLine, s,                               //
       MHD_OPTION_NOTIFY_COMPLETED, onCompleted, s,                                 //
       MHD_OPTION_NOTIFY_CONNECTION, onConnection, s,                               //
       MHD_OPTION_LISTENING_ADDRESS_REUSE, 1u,                                      //
       MHD_OPTION_END);
-  if (!s->daemon) throw std::runtime_error("cannot listen on " + bindAddress + ":" + std::to_string(port));
-  const MHD_DaemonInfo* bound = MHD_get_daemon_info(s->daemon, MHD_DAEMON_INFO_BIND_PORT);
+}
+
+}  // namespace
+
+int Server::start(const std::string& bindAddress, int port) {
+  State* s = state_.get();
+  Listening listening = listeningOn(bindAddress, port);
+  const unsigned threads = unsigned(std::max(1, limits_.threads));
+  // Beyond maxConnections the library still takes some, to answer them with
+  // the refusal page; the rest wait in the kernel.
+  const unsigned backstop = unsigned(limits_.maxConnections + limits_.maxConnections / 10 + 16);
+  const unsigned perThread = (backstop + threads - 1) / threads + 16;
+  for (unsigned i = 0; i < threads; ++i) {
+    MHD_Daemon* daemon = startDaemon(s, listening, perThread);
+    if (!daemon) {
+      stop();
+      throw std::runtime_error("cannot listen on " + bindAddress + ":" + std::to_string(port));
+    }
+    s->daemons.push_back(daemon);
+    if (i == 0) {  // the others listen on the port the first one got
+      const MHD_DaemonInfo* bound = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
+      if (bound && bound->port) port = bound->port;
+      listening.setPort(port);
+    }
+  }
   {
     std::lock_guard lock(s->mutex);
     s->stopping = false;
   }
   s->watchdog = std::thread([s] { s->watch(); });
-  return bound && bound->port ? int(bound->port) : port;
+  return port;
 }
 
 void Server::stop() {
   State* s = state_.get();
-  if (!s->daemon) return;
+  if (s->daemons.empty()) return;
   {
     std::lock_guard lock(s->mutex);
     s->stopping = true;
@@ -439,10 +479,10 @@ void Server::stop() {
   s->wake.notify_all();
   if (s->watchdog.joinable()) s->watchdog.join();
   s->releaseDeferred();
-  MHD_stop_daemon(s->daemon);
-  s->daemon = nullptr;
+  for (MHD_Daemon* daemon : s->daemons) MHD_stop_daemon(daemon);
+  s->daemons.clear();
 }
 
-bool Server::running() const { return state_->daemon != nullptr; }
+bool Server::running() const { return !state_->daemons.empty(); }
 
 }  // namespace vexo::mirante::http

@@ -8,6 +8,19 @@
 
 namespace vexo::mirante {
 
+db::Row totalsBeside(const std::vector<db::Row>& rows, const db::Row& none) {
+  if (rows.empty()) return none;
+  std::vector<db::Value> values;
+  for (const db::Column& c : none.columns()) values.push_back(rows.front()[QStringLiteral("TOTAL_") + c.name]);
+  return db::Row(std::make_shared<const std::vector<db::Column>>(none.columns()), std::move(values));
+}
+
+db::Row namedRow(const std::vector<QString>& names, std::vector<db::Value> values) {
+  auto columns = std::make_shared<std::vector<db::Column>>();
+  for (const QString& name : names) columns->push_back({name});
+  return db::Row(std::move(columns), std::move(values));
+}
+
 TListPage::TListPage(QString stationLabel)
     : IWLabel5(std::move(stationLabel)), IWEdit1(todayText()), IWEdit2(todayText()) {}
 

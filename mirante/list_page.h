@@ -6,10 +6,12 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "mirante/html.h"
 #include "mirante/period.h"
 #include "mirante/web_form.h"
+#include "shared/db/value.h"
 
 namespace vexo::mirante {
 
@@ -23,6 +25,13 @@ inline const QString kNoConnection =
     QStringLiteral("Sem conexão com o banco de dados. Abra o Mirante novamente para tentar conectar.");
 
 class TDataModule1;
+
+// The period's totals that a grouping's statement gives beside every group
+// (columns TOTAL_<name>): `none` names them and holds the totals of a period
+// without rows.
+db::Row totalsBeside(const std::vector<db::Row>& rows, const db::Row& none);
+// A row of the given columns and values.
+db::Row namedRow(const std::vector<QString>& names, std::vector<db::Value> values);
 
 class TListPage : public WebForm {
  public:

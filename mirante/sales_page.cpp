@@ -26,27 +26,30 @@ const std::vector<html::WebColumn>& columns() {
 
 // Over the daily summaries (db/summaries.sql), with the rows, groups, total
 // and order of the same statements over PEDIDOS_ITENS: count(COD_PRODUTOS)
-// counts no item whose code is NULL.
-const QString TVendasListFrm::QryTotais = QStringLiteral(
-    "select case when sum(N_SUBTOTAL) > 0 then sum(SUBTOTAL) end Valor\n"
-    "from RESUMO_PEDIDOS_ITENS \n"
-    "where DIA between :DATA_INI and :DATA_FIM");
+// counts no item whose code is NULL. Beside every group, the period's total
+// (TOTAL_VALOR): the sum of the groups' sums, in the same reading.
 const QString TVendasListFrm::QryPorProduto = QStringLiteral(
     "select COD_PRODUTOS, PRODUTO, PRC_VENDA, iif(COD_PRODUTOS is null, 0, sum(ITENS)) OPERACOES, "
     "case when sum(N_QUANTIDADE) > 0 then sum(QUANTIDADE) end QUANTIDADE, "
-    "case when sum(N_SUBTOTAL) > 0 then sum(SUBTOTAL) end VALOR from RESUMO_PEDIDOS_ITENS \n"
+    "case when sum(N_SUBTOTAL) > 0 then sum(SUBTOTAL) end VALOR, "
+    "case when sum(sum(N_SUBTOTAL)) over () > 0 then sum(sum(SUBTOTAL)) over () end TOTAL_VALOR "
+    "from RESUMO_PEDIDOS_ITENS \n"
     "where DIA between :DATA_INI and :DATA_FIM \n"
     "group by COD_PRODUTOS, PRODUTO, PRC_VENDA having sum(ITENS) > 0");
+
+db::Row TVendasListFrm::totalsOf(const std::vector<db::Row>& rows) {
+  static const db::Row none = namedRow({"VALOR"}, {db::Value()});
+  return totalsBeside(rows, none);
+}
 
 TListPage::Search TVendasListFrm::search(const Period& period) {
   // The page changes only by the result, under the session's lock.
   auto* page = this;
   return [page, params = period.dayParams()](TDataModule1& dm) -> Shows {
     std::vector<db::Row> found = dm.open(QryPorProduto, params);
-    std::vector<db::Row> sums = dm.open(QryTotais, params);
-    return [page, found = std::move(found), sums = std::move(sums)]() mutable {
+    return [page, found = std::move(found)]() mutable {
+      page->total = totalsOf(found)["VALOR"];
       page->rows = std::move(found);
-      page->total = sums.empty() ? db::Value() : sums.front()["VALOR"];
       // The region shows even for a period without sales: an empty grid and
       // an empty total.
       page->resultVisible = true;

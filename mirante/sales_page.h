@@ -15,9 +15,11 @@ class TVendasListFrm final : public TListPage {
   std::string_view name() const override { return "vendas"; }
   QString render(const TUserSession& session) const override;
 
-  // The statements, with the parameters DATA_INI and DATA_FIM.
-  static const QString QryTotais;
+  // The statement, with the parameters DATA_INI and DATA_FIM: the rows by
+  // product, the period's total beside each.
   static const QString QryPorProduto;
+  // The totals row (VALOR) beside its rows.
+  static db::Row totalsOf(const std::vector<db::Row>& rows);
 
   // The last result: the rows by product and the total (VALOR, NULL for a
   // period without sales).

@@ -14,8 +14,10 @@ SearchQueue::~SearchQueue() { stop(); }
 bool SearchQueue::submit(Job job) {
   std::lock_guard lock(mutex_);
   if (stopping_) return false;
-  waiting_.push_back({std::move(job), Clock::now() + limits_.timeLimit});
-  wake_.notify_all();
+  const Clock::time_point deadline = Clock::now() + limits_.timeLimit;
+  waiting_.push_back({std::move(job), deadline});
+  workReady_.notify_one();
+  if (deadline < watchingUntil_) deadlineAhead_.notify_one();
   return true;
 }
 
@@ -29,7 +31,7 @@ std::list<SearchQueue::Entry>::iterator SearchQueue::nextRunnable() {
 void SearchQueue::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return stopping_ || nextRunnable() != waiting_.end(); });
+    workReady_.wait(lock, [this] { return stopping_ || nextRunnable() != waiting_.end(); });
     if (stopping_) return;
     running_.splice(running_.end(), waiting_, nextRunnable());
     const auto entry = std::prev(running_.end());
@@ -39,7 +41,8 @@ void SearchQueue::work() {
     lock.lock();
     if (--runningPerAddress_[entry->job.address] == 0) runningPerAddress_.erase(entry->job.address);
     running_.erase(entry);
-    wake_.notify_all();  // an address has room again, or stop() waits
+    // A search its address held back is this thread's next one: the loop
+    // takes it without a wake-up.
   }
 }
 
@@ -73,12 +76,12 @@ void SearchQueue::watch() {
       lock.lock();
       continue;
     }
-    auto next = Clock::time_point::max();
-    for (const Entry& e : waiting_) next = std::min(next, e.deadline);
+    watchingUntil_ = Clock::time_point::max();
+    for (const Entry& e : waiting_) watchingUntil_ = std::min(watchingUntil_, e.deadline);
     for (const Entry& e : running_)
-      if (!e.expired) next = std::min(next, e.deadline);
-    if (next == Clock::time_point::max()) wake_.wait(lock);
-    else wake_.wait_until(lock, next);
+      if (!e.expired) watchingUntil_ = std::min(watchingUntil_, e.deadline);
+    if (watchingUntil_ == Clock::time_point::max()) deadlineAhead_.wait(lock);
+    else deadlineAhead_.wait_until(lock, watchingUntil_);
   }
 }
 
@@ -90,7 +93,8 @@ void SearchQueue::stop() {
     stopping_ = true;
     waiting.swap(waiting_);
   }
-  wake_.notify_all();
+  workReady_.notify_all();
+  deadlineAhead_.notify_all();
   for (Entry& e : waiting) e.job.expire(false);
   for (std::thread& t : threads_) t.join();  // a running search finishes first
 }

@@ -59,7 +59,10 @@ class SearchQueue {
 
   const SearchLimits limits_;
   std::mutex mutex_;
-  std::condition_variable wake_;
+  // Each wakes only the threads that have something to do: a search thread
+  // per search, the watch only for a deadline earlier than its own.
+  std::condition_variable workReady_, deadlineAhead_;
+  Clock::time_point watchingUntil_ = Clock::time_point::max();
   std::list<Entry> waiting_, running_;
   std::map<std::string, int> runningPerAddress_;
   bool stopping_ = false;

@@ -9,7 +9,9 @@
 //      its own, search the whole month on the fuelings page (by product,
 //      attendant, pump), on the sales page and an empty period, --rounds
 //      times; median and 95th percentile per page, the ratio to the
-//      empty-period page, and the p95 of all searches;
+//      empty-period page, the p95 of all searches, and per search the
+//      processor time of this process and of the database server and the
+//      round trips to the database;
 //   2. the same after eleven more months of history around March
 //      (--history-fuelings, 900,000: a year of 1,000,000), written the same
 //      way; the month's statements over the summaries as the writers left
@@ -61,6 +63,7 @@
 
 #include "db/summaries.h"
 #include "db/testing/fresh_database.h"
+#include "mirante/bench/database_traffic.h"
 #include "mirante/fuelings_page.h"
 #include "mirante/sample/sample_station.h"
 #include "mirante/sales_page.h"
@@ -251,7 +254,11 @@ void measurePages(const char* title, int port, int sessions, int rounds) {
     browsers.emplace_back(browse, port, i, rounds, std::ref(together), std::ref(figures));
   together.arrive_and_wait();
   const auto start = Steady::now();
+  const std::uint64_t packetsBefore = bench::packetsToDatabase();  // the sessions' first searches are done
+  const double serverBefore = bench::databaseServerMs();
   for (auto& b : browsers) b.join();
+  const double serverMs = bench::databaseServerMs() - serverBefore;
+  const std::uint64_t packets = bench::packetsToDatabase() - packetsBefore;
   const double empty = percentile(figures.milliseconds["periodo vazio"], 0.5);
   const std::vector<double> first = std::move(figures.milliseconds["primeira busca (conecta)"]);
   figures.milliseconds.erase("primeira busca (conecta)");
@@ -272,6 +279,11 @@ void measurePages(const char* title, int port, int sessions, int rounds) {
   // and the server (not the database server) spent per search.
   std::printf("  processor time of this process (browsers and web server): %.2f ms per search\n",
               double(std::clock() - cpuBefore) * 1000.0 / CLOCKS_PER_SEC / double(all.size() + first.size()));
+  // Of the searches after the first ones: round trips to the database, and
+  // the database server's processor time (with whatever else it served).
+  std::printf("  database round trips (packets sent to the server): %.2f per search; database server's processor "
+              "time: %.2f ms per search\n",
+              double(packets) / double(all.size()), serverMs / double(all.size()));
 }
 
 // ---- Statements and triggers --------------------------------------------------------
@@ -289,12 +301,11 @@ double statementMs(db::Attachment& station, const QString& sql, const db::Params
 }
 
 // The month's statements of the fuelings page (by product, with its
-// totals) and of the sales page, as the summaries stand.
+// totals) and of the sales page (with its total), as the summaries stand.
 double monthStatementsMs(db::Attachment& station) {
   const db::Params march{{"DATA_INI", QDate(2024, 3, 1)}, {"DATA_FIM", QDate(2024, 3, 31)}};
   double ms = 0;
-  for (const QString* sql : {&mirante::TAbastecimentosListFrm::QryPorProduto, &mirante::TAbastecimentosListFrm::QryTotais,
-                             &mirante::TVendasListFrm::QryPorProduto, &mirante::TVendasListFrm::QryTotais})
+  for (const QString* sql : {&mirante::TAbastecimentosListFrm::QryPorProduto, &mirante::TVendasListFrm::QryPorProduto})
     ms += statementMs(station, *sql, march);
   return ms;
 }

@@ -1,6 +1,7 @@
 // The pages' statements over the daily summaries against the same groupings
 // over the raw tables, on a fixture of awkward rows: texts that the UNICODE
-// collation takes as one, NULL texts and amounts, one product code with
+// collation takes as one (of up to 30 bytes and longer), NULL texts and
+// amounts, one product code with
 // several texts, duplicate and unregistered attendants, the last moment of
 // a day, and rows changed or deleted after they were summed. Also: the
 // writers' transactions (two writers on one key, an autonomous transaction,
@@ -43,18 +44,23 @@ const QString kRawSalesByProduct = QStringLiteral(
     "sum(SUBTOTAL) VALOR from PEDIDOS_ITENS where DATAHORA between :DATA_INI and :DATA_FIM "
     "group by COD_PRODUTOS, PRODUTO, PRC_VENDA");
 
+// A page's statement: its groups against the raw grouping, and the totals
+// the page takes from beside them against the raw totals.
 struct Statement {
   const char* name;
   const QString& summaries;
   const QString& raw;
+  const QString& rawTotals;
+  db::Row (*totalsOf)(const std::vector<db::Row>&);
 };
 const Statement kStatements[] = {
-    {"fuelings totals", TAbastecimentosListFrm::QryTotais, kRawFuelingsTotals},
-    {"fuelings by product", TAbastecimentosListFrm::QryPorProduto, kRawByProduct},
-    {"fuelings by attendant", TAbastecimentosListFrm::QryPorFrentista, kRawByAttendant},
-    {"fuelings by pump", TAbastecimentosListFrm::QryPorBomba, kRawByPump},
-    {"sales total", TVendasListFrm::QryTotais, kRawSalesTotal},
-    {"sales by product", TVendasListFrm::QryPorProduto, kRawSalesByProduct},
+    {"fuelings by product", TAbastecimentosListFrm::QryPorProduto, kRawByProduct, kRawFuelingsTotals,
+     TAbastecimentosListFrm::totalsOf},
+    {"fuelings by attendant", TAbastecimentosListFrm::QryPorFrentista, kRawByAttendant, kRawFuelingsTotals,
+     TAbastecimentosListFrm::totalsOf},
+    {"fuelings by pump", TAbastecimentosListFrm::QryPorBomba, kRawByPump, kRawFuelingsTotals,
+     TAbastecimentosListFrm::totalsOf},
+    {"sales by product", TVendasListFrm::QryPorProduto, kRawSalesByProduct, kRawSalesTotal, TVendasListFrm::totalsOf},
 };
 
 // A value as the page gets it: its kind and text. Texts that the collation
@@ -70,11 +76,15 @@ QString shown(const db::Value& v) {
   return QString::number(v.storage().index()) + u':' + text;
 }
 
+// The rows' cells, but for the totals beside the groups (TOTAL_...).
 std::vector<QStringList> shown(const std::vector<db::Row>& rows) {
   std::vector<QStringList> out;
   for (const db::Row& row : rows) {
     QStringList cells;
-    for (int i = 0; i < row.size(); ++i) cells << row.columns()[std::size_t(i)].name + u'=' + shown(row[i]);
+    for (int i = 0; i < row.size(); ++i) {
+      const QString& name = row.columns()[std::size_t(i)].name;
+      if (!name.startsWith(u"TOTAL_")) cells << name + u'=' + shown(row[i]);
+    }
     out.push_back(cells);
   }
   return out;
@@ -136,6 +146,11 @@ class Summaries : public MiranteTest {
     fueling(2, 1, 1, "GASOLINA C.", "5.990", "3.000", "17.970", at("10:00:00"));        // same code, other text
     fueling(1, 9, 2, QStringLiteral(u"ÉTANOL"), "3.990", "5.000", "19.950", at("11:00:00"));  // unregistered
     fueling(1, 7, 2, QStringLiteral(u"E\u0301TANOL"), "3.990", "6.000", "23.940", at("12:00:00"));  // decomposed
+    // Texts of 30 bytes and of more (30 letters, one of them taking three
+    // bytes decomposed), that the collation takes as one.
+    fueling(2, 7, 2, QStringLiteral(u"ÉTANOL ADITIVADO ESPECIAL 999"), "4.190", "1.000", "4.190", at("12:10:00"));
+    fueling(2, 7, 2, QStringLiteral(u"E\u0301TANOL ADITIVADO ESPECIAL 999"), "4.190", "2.000", "8.380", at("12:20:00"));
+    fueling(2, 1, 2, QStringLiteral(u"ÁLCOOL HIDRATADO ÚNICO DA ILHA"), "4.190", "3.000", "12.570", at("12:30:00"));
     fueling(3, 3, 3, std::nullopt, nullptr, "7.000", "30.000", at("13:00:00"));  // NULL text and price
     fueling(3, 3, 4, "DIESEL S10", "6.090", nullptr, nullptr, at("14:00:00"));    // NULL amounts only
     fueling(4, 3, 4, "DIESEL S10", "6.090", nullptr, "60.900", at("15:00:00"));
@@ -170,10 +185,15 @@ class Summaries : public MiranteTest {
       for (const Statement& s : kStatements) {
         SCOPED_TRACE(std::string(when) + ", " + s.name + ", " + first.toString(u"dd/MM").toStdString() + "-" +
                      last.toString(u"dd/MM").toStdString());
+        const std::vector<db::Row> rows = t.select(s.summaries, period.dayParams());
         const auto raw = shown(t.select(s.raw, period.params()));
-        const auto summed = shown(t.select(s.summaries, period.dayParams()));
+        const auto summed = shown(rows);
         EXPECT_EQ(summed, raw) << "summaries:\n" << dump(summed).toStdString() << "raw:\n" << dump(raw).toStdString();
-        differ += summed != raw;
+        const auto rawTotals = shown(t.select(s.rawTotals, period.params()));
+        const auto totals = shown({s.totalsOf(rows)});
+        EXPECT_EQ(totals, rawTotals) << "totals:\n" << dump(totals).toStdString() << "raw:\n"
+                                     << dump(rawTotals).toStdString();
+        differ += summed != raw || totals != rawTotals;
       }
     }
     return differ;

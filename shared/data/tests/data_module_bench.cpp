@@ -3,6 +3,11 @@
 // against its bare update and commit, with other windows open. It prints
 // its figures; the machines are shared, so it asserts only what is not a
 // matter of time (how many rows the first screen read).
+//
+// Under callgrind the timed parts of the save's comparison are counted in
+// instructions, each part in a dump of its own (not noisy, unlike the times):
+//   valgrind --tool=callgrind --collect-atstart=no build-release/tests/data_bench --gtest_filter='*SavingOneRow*'
+//   callgrind_annotate callgrind.out.<pid>.<n> | head -20   (one file per part)
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +22,13 @@
 #include "shared/program.h"
 #include "shared/testing/recording_prompt.h"
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
+#endif
+
 using namespace vexo;
 using namespace vexo::data;
 
@@ -28,6 +40,24 @@ double median(std::vector<double> values) {
 }
 
 double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+// A timed part as callgrind counts it: what runs between start() and stop()
+// of the rounds after the first ones (which prepare statements and read
+// pages, and so do not count, as the median of the times leaves them out);
+// dump() ends the part. No-ops outside callgrind.
+struct CountedPart {
+  static constexpr int kFirstCounted = 5;
+  bool counting = false;
+  void start(int round) {
+    counting = round >= kFirstCounted;
+    if (counting) CALLGRIND_TOGGLE_COLLECT;
+  }
+  void stop() {
+    if (counting) CALLGRIND_TOGGLE_COLLECT;
+    counting = false;
+  }
+  void dump(const char* name) { CALLGRIND_DUMP_STATS_AT(name); }
+};
 
 // Customers and products written on the server in one statement each.
 void fill(const db::ConnectionParams& params, int customers, int products) {
@@ -101,15 +131,19 @@ TEST_F(DataModuleBench, SavingOneRowAgainstItsBareUpdateAndCommit) {
   db::Transaction bare(other);
   constexpr int kRounds = 25;
 
+  CountedPart counted;
   std::vector<double> bareRuns;
   for (int i = 0; i < kRounds; ++i) {
     QElapsedTimer timer;
     timer.start();
+    counted.start(i);
     bare.execute("update CADASTRO set OBS = :OBS where CODCLI = 5", {{"OBS", "bare " + QString::number(i)}});
     bare.commit();
     bare.start();  // as the data module goes on after its full commit
+    counted.stop();
     bareRuns.push_back(elapsedMs(timer));
   }
+  counted.dump("bare update, commit and start");
   const double bareMs = median(bareRuns);
   std::printf("[bench] bare update, commit and next start of one customer: %.2f ms (median of %d)\n", bareMs,
               kRounds);
@@ -131,14 +165,18 @@ TEST_F(DataModuleBench, SavingOneRowAgainstItsBareUpdateAndCommit) {
     for (int i = 0; i < kRounds; ++i) {
       QElapsedTimer timer;
       timer.start();
+      counted.start(i);
       ASSERT_TRUE(dm.EditCancel(customers));
       customers->setField("OBS", "janela " + QString::number(i));
-      ASSERT_TRUE(dm.NewSave(customers)) << prompt.texts().join("|").toStdString();
+      const bool saved = dm.NewSave(customers);
+      counted.stop();
+      ASSERT_TRUE(saved) << prompt.texts().join("|").toStdString();
       saves.push_back(elapsedMs(timer));
       timer.restart();
       QApplication::processEvents();  // the other windows catch up
       catchUps.push_back(elapsedMs(timer));
     }
+    counted.dump(withOthers ? "save, 8 other windows open" : "save, no other window");
     const double saveMs = median(saves);
     std::printf("[bench] saving one customer through the data module, %s: %.2f ms = %.2f times the bare update "
                 "and commit; the windows catch up after it in %.2f ms\n",

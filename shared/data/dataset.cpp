@@ -137,8 +137,11 @@ void Dataset::open() {
     bound.set(name, v ? *v : Value());
   }
   cursor_ = std::make_unique<db::Cursor>(statement.open(bound));
-  columns_ = statement.columns();
-  learnColumns();
+  // Opened again on the same columns (a refresh), what was learnt of them holds.
+  if (statement.columns() != columns_ || fieldIndex_.isEmpty()) {
+    columns_ = statement.columns();
+    learnColumns();
+  }
   rows_.clear();
   pending_.clear();
   fetchBatch(kFetchBatch, false);

@@ -187,6 +187,38 @@ TEST_F(DataModuleTest, RowsAreFetchedAsNeededAndTheCursorOutlivesAFullCommit) {
   EXPECT_EQ(attendants->fieldAt(249, "NOME").toString(), "FRENTISTA 250");
 }
 
+// A long list shows its saved row as the write returned it; what the
+// window's own work or another program wrote after it shows once the
+// windows catch up.
+TEST_F(DataModuleTest, TheSavedRowOfALongListShowsWhatWasCommitted) {
+  {
+    auto other = db::Attachment::connect(database.embedded());
+    db::Transaction t(other);
+    t.executeDdl("execute block as declare i integer = 1; begin while (i <= 150) do begin "
+                 "insert into CADASTRO (NOME, TIPO) values ('CLIENTE ' || :i, 'C'); i = i + 1; end end");
+    t.commit();
+  }
+  Dataset* customers = dm.dataset("DstCadastro");
+  dm.OpenIBArray({customers});
+  ASSERT_TRUE(customers->canFetchMore());
+  const QString key = QString::number(customers->fieldAt(20, "CODCLI").toInt64());
+  customers->moveTo(20);
+  const std::vector<std::pair<const char*, WriteHook>> saves = {
+      {"sem trabalho da janela", {}},
+      {"com trabalho da janela",
+       [&](db::Transaction& t) { t.execute("update CADASTRO set CIDADE = 'ANAPOLIS' where CODCLI = " + key); }},
+  };
+  for (const auto& [name, hook] : saves) {
+    ASSERT_TRUE(dm.EditCancel(customers));
+    customers->setField("OBS", name);
+    ASSERT_TRUE(dm.NewSave(customers, hook)) << prompt.texts().join("|").toStdString();
+    EXPECT_EQ(customers->field("OBS").toString(), name);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(customers->field("OBS").toString(), name);
+  }
+  EXPECT_EQ(customers->field("CIDADE").toString(), "ANAPOLIS") << "the window's work shows after the catch-up";
+}
+
 TEST_F(DataModuleTest, OverItsLinkACutConnectionIsMadeAgainAndTheOpenDatasetsMoveToTheNewOne) {
   VEXO_REQUIRE_SERVER();
   Dataset* attendants = dm.dataset("DstFrentista");

@@ -37,6 +37,9 @@ class TcpProxy {
   void cut();
   // Connections accepted so far.
   int accepted() const { return accepted_; }
+  // Reads that came from the programs' side so far: the requests a
+  // program that waits for each answer sent (its round trips).
+  int requests() const { return requests_; }
 
  private:
   struct Pair {
@@ -58,6 +61,7 @@ class TcpProxy {
   bool stopping_ = false;
   std::vector<Pair> pairs_;
   std::atomic<int> accepted_{0};
+  std::atomic<int> requests_{0};
   std::thread thread_;
 };
 

@@ -332,6 +332,17 @@ struct StatementState {
     return layout;
   }
 
+  // Where a run without a cursor gets its output row: the engine writes
+  // every field and null flag of it, so one buffer serves every run.
+  unsigned char* outputBuffer() const {
+    auto& buffer = prepared->outputBuffer;
+    if (buffer.empty()) {
+      Status status;
+      buffer.resize(output()->getMessageLength(&status));
+    }
+    return buffer.data();
+  }
+
   Row row(const unsigned char* buffer) const {
     std::vector<Value> values;
     IAttachment* attachment = transaction->attachment->open();
@@ -451,14 +462,9 @@ int Statement::execute(const Params& params) {
   if (state_->isQuery()) throw DbError(QStringLiteral("a query returns rows: open it as a cursor"));
   auto message = state_->bind(params);
   Status status;
-  std::vector<unsigned char> out;
-  IMessageMetadata* outMeta = nullptr;
-  if (!state_->columns().empty()) {
-    out.assign(state_->output()->getMessageLength(&status), 0);
-    outMeta = state_->output();
-  }
-  state_->handle()->execute(&status, state_->transaction->active(), message.meta, message.buffer.data(), outMeta,
-                          out.empty() ? nullptr : out.data());
+  const bool output = !state_->columns().empty();
+  state_->handle()->execute(&status, state_->transaction->active(), message.meta, message.buffer.data(),
+                            output ? state_->output() : nullptr, output ? state_->outputBuffer() : nullptr);
   return state_->affectedRows();
 }
 
@@ -473,10 +479,10 @@ Row Statement::executeReturning(const Params& params) {
   }
   auto message = state_->bind(params);
   Status status;
-  std::vector<unsigned char> out(state_->output()->getMessageLength(&status), 0);
+  unsigned char* out = state_->outputBuffer();
   state_->handle()->execute(&status, state_->transaction->active(), message.meta, message.buffer.data(),
-                          state_->output(), out.data());
-  return state_->row(out.data());
+                            state_->output(), out);
+  return state_->row(out);
 }
 
 bool Cursor::next() {

@@ -47,7 +47,18 @@ QStringList header() {
 QString logPathAt(Program program, const QDateTime& now) {
   LogStyle style = styleOf(program);
   if (style.stem.isEmpty()) return {};
-  return programDirectoryText() + "/" + style.stem + monthTag(now.date()) + ".log";
+  // Every save writes a line: the month's name is put together once.
+  struct Named {
+    Program program;
+    int month;
+    QString directory, path;
+  };
+  static thread_local Named last{program, 0, {}, {}};
+  const QString directory = programDirectoryText();
+  const int month = now.date().year() * 100 + now.date().month();
+  if (last.month != month || last.program != program || last.directory != directory)
+    last = {program, month, directory, directory + "/" + style.stem + monthTag(now.date()) + ".log"};
+  return last.path;
 }
 
 // The month's log stays open between lines, so a line costs one write

@@ -87,6 +87,7 @@ struct PreparedStatement {
     std::vector<std::pair<unsigned, unsigned>> places;  // offset and null offset of each position
   };
   InputLayout lastInput;
+  std::vector<unsigned char> outputBuffer;  // of a run without a cursor
 };
 
 struct AttachmentState {

@@ -167,6 +167,13 @@ TEST_F(Layer, OneStatementRunAgainWithValuesOfOtherKinds) {
       EXPECT_EQ(r[1].isNull() ? QString("(nulo)") : QString::fromStdString(r[1].toDecimal().toString()), c.shownNumber);
       EXPECT_EQ(r[2].isNull() ? QDateTime() : r[2].toDateTime(), c.shownWhen);
     }
+  // The same for what a write returns.
+  Statement write(tr, "update CADASTRO set OBS = :o where CODCLI = 0 returning OBS, CODCLI");
+  for (const Value& obs : {Value(longText.left(250)), Value(), Value("x"), Value(), Value(""), Value("y")}) {
+    Row r = write.executeReturning({{"o", obs}});
+    EXPECT_EQ(shown(r[0]), shown(obs));
+    EXPECT_EQ(r[1].toInt(), 0);
+  }
 }
 
 TEST_F(Layer, ErrorsCarryFirebirdsCodes) {

@@ -362,14 +362,17 @@ std::vector<Dataset*> TDM1::heldDetailsOf(const Dataset* owner) const {
 
 // In the owner's save, after its row is written: its waiting rows get its
 // stored key and are written in the same unit.
-void TDM1::writeHeldRows(Dataset* owner) {
+bool TDM1::writeHeldRows(Dataset* owner) {
+  bool wrote = false;
   for (Dataset* d : heldDetailsOf(owner)) {
     if (!d->hasPendingUpdates()) continue;
     d->takeMasterKey();
     d->setWritesGuarded(true);
     d->applyUpdates();
     d->setWritesGuarded(false);
+    wrote = true;
   }
+  return wrote;
 }
 
 void TDM1::forgetHeldRows(Dataset* owner) {
@@ -420,14 +423,19 @@ bool TDM1::NewSave(Dataset* dataset, const WriteHook& afterWrite, const FailureR
     result = true;
   } else if (dataset->isEditing()) {
     stampAuditColumns(dataset);
+    bool heldRows = false;
     result = writeChange(
         dataset,
-        [this, dataset] {
+        [this, dataset, &heldRows] {
           dataset->post();
           dataset->applyUpdates();
-          writeHeldRows(dataset);
+          heldRows = writeHeldRows(dataset);
         },
         afterWrite, failed);
+    // The write returned its row as stored, and nothing else in the unit
+    // wrote: the current row, all that the catch-up would read again of a
+    // list not read to its end, is up to date.
+    if (result && !afterWrite && !heldRows && dataset->canFetchMore()) stale_.removeAll(dataset);
     if (result) WriteLog("Att  :: Inserção de Registro (Procedure DM1.NewSave - " + dataset->name() + ")", true);
   } else {
     refusal("Impossível Inserir Registro: Base de Dados não acessível.\nFeche o programa e tente novamente...",

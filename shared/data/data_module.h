@@ -110,7 +110,8 @@ class TDM1 : public QObject {
   // in their own transaction, so they stay open, and are brought up to date
   // on the next pass of the event loop (or when a window opens them), the
   // lists that were read to their end read again, the others their current
-  // row. A save so costs the same however many windows are open.
+  // row (but for the row a save just wrote, which its write returned as
+  // stored). A save so costs the same however many windows are open.
   void commitByRule();
   // Brings the datasets a full commit or rollback left behind up to date now.
   void catchUp();
@@ -155,7 +156,8 @@ class TDM1 : public QObject {
   void stampAuditColumns(Dataset* dataset);
   bool mayClose(Dataset* dataset);
   std::vector<Dataset*> heldDetailsOf(const Dataset* owner) const;
-  void writeHeldRows(Dataset* owner);
+  // True when there were any.
+  bool writeHeldRows(Dataset* owner);
   void forgetHeldRows(Dataset* owner);
 
   Build build_;

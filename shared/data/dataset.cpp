@@ -137,8 +137,11 @@ void Dataset::open() {
     bound.set(name, v ? *v : Value());
   }
   cursor_ = std::make_unique<db::Cursor>(statement.open(bound));
-  columns_ = statement.columns();
-  learnColumns();
+  // Opened again on the same columns (a refresh), what was learnt of them holds.
+  if (statement.columns() != columns_ || fieldIndex_.isEmpty()) {
+    columns_ = statement.columns();
+    learnColumns();
+  }
   rows_.clear();
   pending_.clear();
   fetchBatch(kFetchBatch, false);
@@ -358,17 +361,16 @@ void Dataset::cancel() {
 
 void Dataset::post() {
   if (!isEditing()) return;
-  Record record = buffer_;
-  const bool inserting = state_ == DatasetState::Insert;
+  const auto kind = state_ == DatasetState::Insert ? PendingChange::Insert : PendingChange::Update;
   if (options_.cachedUpdates) {
-    queue(inserting ? PendingChange::Insert : PendingChange::Update, record);
+    rows_[current_] = buffer_;
+    queue(kind, std::move(buffer_));
   } else {
     requireTable();
-    PendingChange change{inserting ? PendingChange::Insert : PendingChange::Update, record};
+    PendingChange change{kind, buffer_};
     write(change);  // throws: the edit stays as it was
-    record = change.record;
+    rows_[current_] = std::move(change.record);
   }
-  rows_[current_] = record;
   buffer_ = {};
   setState(DatasetState::Browse);
   emit rowChanged(current_);
@@ -377,12 +379,11 @@ void Dataset::post() {
 
 void Dataset::remove() {
   if (state_ != DatasetState::Browse || rows_.empty()) return;
-  Record record = rows_[current_];
   if (options_.cachedUpdates) {
-    queue(PendingChange::Delete, record);
+    queue(PendingChange::Delete, rows_[current_]);
   } else {
     requireTable();
-    writeDelete(record);
+    writeDelete(rows_[current_]);
   }
   removeRowAt(current_);
   current_ = rows_.empty() ? -1 : std::min(current_, fetchedRowCount() - 1);
@@ -400,9 +401,9 @@ void Dataset::applyUpdates() {
   for (auto& change : written) write(change);
   if (savepoint) savepoint->release();
   // Rows now show what the server stored, new ones their keys.
-  for (const auto& change : written) {
+  for (auto& change : written) {
     if (change.kind == PendingChange::Delete) continue;
-    if (int row = rowOfId(change.record.id); row >= 0) rows_[row] = change.record;
+    if (int row = rowOfId(change.record.id); row >= 0) rows_[row] = std::move(change.record);
   }
   pending_.clear();
   emit rowsReset();
@@ -419,16 +420,16 @@ void Dataset::removeRowAt(int row) { rows_.erase(rows_.begin() + row); }
 
 // One pending change per row: a row inserted and then edited is still one
 // insert, and deleting a row never written forgets it.
-void Dataset::queue(PendingChange::Kind kind, const Record& record) {
+void Dataset::queue(PendingChange::Kind kind, Record record) {
   auto same = std::find_if(pending_.begin(), pending_.end(),
                            [&](const PendingChange& p) { return p.record.id == record.id; });
   if (same == pending_.end()) {
-    pending_.push_back({kind, record});
+    pending_.push_back({kind, std::move(record)});
   } else if (kind == PendingChange::Delete && same->kind == PendingChange::Insert) {
     pending_.erase(same);
   } else {
     if (kind == PendingChange::Delete) same->kind = kind;
-    same->record = record;
+    same->record = std::move(record);
   }
 }
 

@@ -210,7 +210,7 @@ class Dataset : public QObject {
   void followMaster();
   void requireTransaction() const;
   void requireTable() const;
-  void queue(PendingChange::Kind kind, const Record& record);
+  void queue(PendingChange::Kind kind, Record record);
   void write(PendingChange& change);
   void writeInsert(Record& record);
   void writeUpdate(Record& record);

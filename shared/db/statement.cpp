@@ -117,6 +117,14 @@ QDate decodeDate(ISC_DATE d) {
   return QDate(int(y), int(m), int(day));
 }
 
+// A text's room in the input message: its length rounded up, so that texts
+// of about the same length are sent in the same message layout.
+unsigned roomFor(unsigned bytes) {
+  unsigned room = 32;
+  while (room < bytes) room *= 2;
+  return std::min<unsigned>(room, kMaxVarcharBytes);
+}
+
 // How a bound value is sent: the message field is described after the value,
 // and the server converts it to the parameter's own type (rounding decimals to
 // the column's scale as SQL assignment does).
@@ -265,44 +273,74 @@ struct StatementState {
   }
 
   struct Message {
-    Ref<IMessageMetadata> meta;
+    IMessageMetadata* meta;  // the prepared statement's, which outlives the message
     std::vector<unsigned char> buffer;
   };
 
   Message bind(const Params& params) const {
+    const auto& names = prepared->names;
     for (const auto& [name, value] : params.items())
-      if (std::find(prepared->names.begin(), prepared->names.end(), name.toUpper()) == prepared->names.end())
+      if (std::none_of(names.begin(), names.end(), [&](const QString& n) { return n.compare(name, Qt::CaseInsensitive) == 0; }))
         throw DbError(QStringLiteral("the statement has no parameter :%1").arg(name));
-    Status status;
-    Ref<IMetadataBuilder> builder(input()->getBuilder(&status));
-    std::vector<const Value*> values;
-    std::vector<Encoding> encodings;
-    for (unsigned i = 0; i < prepared->positions.size(); ++i) {
-      const Value* value = params.find(prepared->positions[i]);
-      if (!value) throw DbError(QStringLiteral("the parameter :%1 has no value").arg(prepared->positions[i]));
-      Encoding e = encodingOf(*value, baseType(input(), i));
-      if (e.type != 0) {
-        builder->setType(&status, i, e.type);
-        builder->setSubType(&status, i, e.type == SQL_BLOB ? input()->getSubType(&status, i) : 0);
-        builder->setLength(&status, i, e.length);
-        builder->setScale(&status, i, e.scale);
-        if (e.type == SQL_VARYING) builder->setCharSet(&status, i, e.charset);
-      }
-      values.push_back(value);
-      encodings.push_back(std::move(e));
+    const std::size_t count = prepared->positions.size();
+    std::vector<const Value*> values(count);
+    std::vector<Encoding> encodings(count);
+    std::vector<std::array<int, 5>> shape(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      values[i] = params.find(prepared->positions[i]);
+      if (!values[i]) throw DbError(QStringLiteral("the parameter :%1 has no value").arg(prepared->positions[i]));
+      Encoding& e = encodings[i] = encodingOf(*values[i], prepared->inputTypes[i]);
+      if (e.type == SQL_VARYING) e.length = roomFor(e.length);
+      const int subType = e.type == SQL_BLOB ? prepared->inputSubTypes[i] : 0;
+      shape[i] = {int(e.type), subType, int(e.length), e.scale, int(e.charset)};
     }
-    Message message;
-    message.meta.reset(builder->getMetadata(&status));
-    message.buffer.assign(message.meta->getMessageLength(&status), 0);
+    const auto& layout = inputLayout(std::move(shape));
+    Message message{layout.meta.get(), std::vector<unsigned char>(layout.length, 0)};
     IAttachment* attachment = transaction->attachment->open();
     ITransaction* tra = transaction->active();
-    for (unsigned i = 0; i < prepared->positions.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
       unsigned char* base = message.buffer.data();
       bool null = encodings[i].type == 0;
-      put<ISC_SHORT>(base + message.meta->getNullOffset(&status, i), null ? -1 : 0);
-      if (!null) writeValue(base + message.meta->getOffset(&status, i), *values[i], encodings[i], attachment, tra);
+      put<ISC_SHORT>(base + layout.places[i].second, null ? -1 : 0);
+      if (!null) writeValue(base + layout.places[i].first, *values[i], encodings[i], attachment, tra);
     }
     return message;
+  }
+
+  // The input message for values sent as Shape says; a NULL keeps the
+  // parameter's own type.
+  const PreparedStatement::InputLayout& inputLayout(std::vector<std::array<int, 5>> shape) const {
+    auto& layout = prepared->lastInput;
+    if (layout.meta && layout.shape == shape) return layout;
+    Status status;
+    Ref<IMetadataBuilder> builder(input()->getBuilder(&status));
+    for (unsigned i = 0; i < shape.size(); ++i) {
+      const auto [type, subType, length, scale, charset] = shape[i];
+      if (type == 0) continue;
+      builder->setType(&status, i, unsigned(type));
+      builder->setSubType(&status, i, subType);
+      builder->setLength(&status, i, unsigned(length));
+      builder->setScale(&status, i, scale);
+      if (type == SQL_VARYING) builder->setCharSet(&status, i, unsigned(charset));
+    }
+    layout.meta.reset(builder->getMetadata(&status));
+    layout.length = layout.meta->getMessageLength(&status);
+    layout.places.resize(shape.size());
+    for (unsigned i = 0; i < shape.size(); ++i)
+      layout.places[i] = {layout.meta->getOffset(&status, i), layout.meta->getNullOffset(&status, i)};
+    layout.shape = std::move(shape);
+    return layout;
+  }
+
+  // Where a run without a cursor gets its output row: the engine writes
+  // every field and null flag of it, so one buffer serves every run.
+  unsigned char* outputBuffer() const {
+    auto& buffer = prepared->outputBuffer;
+    if (buffer.empty()) {
+      Status status;
+      buffer.resize(output()->getMessageLength(&status));
+    }
+    return buffer.data();
   }
 
   Row row(const unsigned char* buffer) const {
@@ -376,6 +414,10 @@ std::unique_ptr<detail::PreparedStatement> prepare(const detail::TransactionStat
   p->output.reset(p->handle->getOutputMetadata(&status));
   p->columns = describe(p->output.get());
   p->fields = fieldsOf(p->output.get());
+  for (unsigned i = 0, n = p->input->getCount(&status); i < n; ++i) {
+    p->inputTypes.push_back(baseType(p->input.get(), i));
+    p->inputSubTypes.push_back(p->input->getSubType(&status, i));
+  }
   return p;
 }
 
@@ -399,7 +441,7 @@ Cursor Statement::open(const Params& params) {
   cursor->statement = state_;
   Status status;
   cursor->buffer.assign(state_->output()->getMessageLength(&status), 0);
-  cursor->handle = state_->handle()->openCursor(&status, state_->transaction->active(), message.meta.get(),
+  cursor->handle = state_->handle()->openCursor(&status, state_->transaction->active(), message.meta,
                                               message.buffer.data(), state_->output(), 0);
   return Cursor(std::move(cursor));
 }
@@ -420,14 +462,9 @@ int Statement::execute(const Params& params) {
   if (state_->isQuery()) throw DbError(QStringLiteral("a query returns rows: open it as a cursor"));
   auto message = state_->bind(params);
   Status status;
-  std::vector<unsigned char> out;
-  IMessageMetadata* outMeta = nullptr;
-  if (!state_->columns().empty()) {
-    out.assign(state_->output()->getMessageLength(&status), 0);
-    outMeta = state_->output();
-  }
-  state_->handle()->execute(&status, state_->transaction->active(), message.meta.get(), message.buffer.data(), outMeta,
-                          out.empty() ? nullptr : out.data());
+  const bool output = !state_->columns().empty();
+  state_->handle()->execute(&status, state_->transaction->active(), message.meta, message.buffer.data(),
+                            output ? state_->output() : nullptr, output ? state_->outputBuffer() : nullptr);
   return state_->affectedRows();
 }
 
@@ -442,10 +479,10 @@ Row Statement::executeReturning(const Params& params) {
   }
   auto message = state_->bind(params);
   Status status;
-  std::vector<unsigned char> out(state_->output()->getMessageLength(&status), 0);
-  state_->handle()->execute(&status, state_->transaction->active(), message.meta.get(), message.buffer.data(),
-                          state_->output(), out.data());
-  return state_->row(out.data());
+  unsigned char* out = state_->outputBuffer();
+  state_->handle()->execute(&status, state_->transaction->active(), message.meta, message.buffer.data(),
+                            state_->output(), out);
+  return state_->row(out);
 }
 
 bool Cursor::next() {

@@ -94,6 +94,7 @@ struct Column {
   int scale = 0;     // negative for NUMERIC/DECIMAL
   unsigned length = 0;
   bool nullable = true;
+  bool operator==(const Column&) const = default;
 };
 
 // One fetched row; columns by position or by name (case-insensitive).

@@ -1,7 +1,12 @@
 #include "shared/log/audit_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
-#include <QTextStream>
+#include <cerrno>
+#include <mutex>
 
 #include "shared/config/config_file.h"
 #include "shared/config/maker.h"
@@ -42,31 +47,116 @@ QStringList header() {
 QString logPathAt(Program program, const QDateTime& now) {
   LogStyle style = styleOf(program);
   if (style.stem.isEmpty()) return {};
-  return programDirectoryText() + "/" + style.stem + monthTag(now.date()) + ".log";
+  // Every save writes a line: the month's name is put together once.
+  struct Named {
+    Program program;
+    int month;
+    QString directory, path;
+  };
+  static thread_local Named last{program, 0, {}, {}};
+  const QString directory = programDirectoryText();
+  const int month = now.date().year() * 100 + now.date().month();
+  if (last.month != month || last.program != program || last.directory != directory)
+    last = {program, month, directory, directory + "/" + style.stem + monthTag(now.date()) + ".log"};
+  return last.path;
+}
+
+// The month's log stays open between lines, so a line costs one write
+// rather than an open, a write and a close (a save writes one). Each line
+// goes to the file that its path names now: one removed or moved aside is
+// followed by a new file, with its header.
+class OpenLog {
+ public:
+  ~OpenLog() { close(); }
+
+  // Appends Text; Header goes first into a file this call creates.
+  bool append(const QString& path, const QByteArray& header, const QByteArray& text) {
+    std::lock_guard lock(mutex_);
+    bool created = false;
+    if (!stillNames(path) && !open(path, &created)) return false;
+    return (!created || writeAll(header)) && writeAll(text);
+  }
+
+ private:
+  bool stillNames(const QString& path) const {
+    struct stat now {};
+    return fd_ >= 0 && path == path_ && ::stat(QFile::encodeName(path).constData(), &now) == 0 &&
+           now.st_dev == device_ && now.st_ino == inode_;
+  }
+
+  bool open(const QString& path, bool* created) {
+    close();
+    const QByteArray name = QFile::encodeName(path);
+    fd_ = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd_ < 0 && errno == ENOENT) {
+      // Of two programs creating it at once, one writes the header.
+      fd_ = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      *created = fd_ >= 0;
+      if (fd_ < 0 && errno == EEXIST) fd_ = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    }
+    struct stat opened {};
+    if (fd_ < 0 || ::fstat(fd_, &opened) != 0) {
+      close();
+      return false;
+    }
+    path_ = path;
+    device_ = opened.st_dev;
+    inode_ = opened.st_ino;
+    return true;
+  }
+
+  bool writeAll(const QByteArray& bytes) {
+    for (qsizetype at = 0; at < bytes.size();) {
+      const ssize_t n = ::write(fd_, bytes.constData() + at, size_t(bytes.size() - at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        close();  // opened again for the next line
+        return false;
+      }
+      at += n;
+    }
+    return true;
+  }
+
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    path_.clear();
+  }
+
+  std::mutex mutex_;
+  QString path_;
+  int fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+};
+
+OpenLog& openLog() {
+  static OpenLog log;
+  return log;
+}
+
+QByteArray headerText() {
+  QString text;
+  for (const QString& line : header()) text += line + '\n';
+  return text.toUtf8();
 }
 
 }  // namespace
 
 QString auditLogPath(Program program) { return logPathAt(program, clock().now()); }
 
-// The line goes in one write, so a save pays one open, write and close.
+// The line goes in one write, straight to the file (nothing waits in a buffer).
 void WriteLog(const QString& msg, bool stamped) {
   LogStyle style = styleOf(currentProgram());
   if (!style.enabled) return;
   ui::BusyCursor busy;
   const QDateTime now = clock().now();
   const QString path = logPathAt(currentProgram(), now);
-  QString text;
-  QFile file(path);
-  if (!file.exists())
-    for (const QString& line : header()) text += line + '\n';
-  if (stamped)
-    text += text::formatDateTime(now, u"dd/mm/yyyy hh:nn:ss") + " - " + msg + '\n';
-  else
-    text += QString(style.indent, u' ') + "- " + msg + '\n';
-  const QByteArray bytes = text.toUtf8();
-  bool ok = file.open(QIODevice::Append | QIODevice::Text) && file.write(bytes) == bytes.size() && file.flush();
-  if (!ok)
+  const QString line = stamped ? text::formatDateTime(now, u"dd/mm/yyyy hh:nn:ss") + " - " + msg + '\n'
+                               : QString(style.indent, u' ') + "- " + msg + '\n';
+  static const QByteArray kHeader = headerText();
+  if (!openLog().append(path, kHeader, line.toUtf8()))
     ui::prompt().message("Atenção", "Erro ao tentar gravar registro de LOG no arquivo: \n" + path, ui::Icon::Error);
 }
 

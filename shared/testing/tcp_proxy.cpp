@@ -132,7 +132,10 @@ void TcpProxy::serve() {
       auto pair = std::find_if(pairs_.begin(), pairs_.end(), [&](const Pair& p) { return p.client == client; });
       if (pair == pairs_.end() || pair->server != server) continue;  // cut meanwhile
       bool open = true;
-      if (watched[i].revents) open = forward(client, server);
+      if (watched[i].revents) {
+        open = forward(client, server);
+        ++requests_;
+      }
       if (open && watched[i + 1].revents) open = forward(server, client);
       if (open) continue;
       ::close(client);

@@ -40,6 +40,9 @@ class TcpProxy {
   int accepted() const { return accepted_; }
   // Bytes the clients sent that wait in the proxy now (while stalled).
   int heldFromClients();
+  // Reads that came from the programs' side so far: the requests a
+  // program that waits for each answer sent (its round trips).
+  int requests() const { return requests_; }
 
  private:
   struct Pair {
@@ -61,6 +64,7 @@ class TcpProxy {
   bool stopping_ = false;
   std::vector<Pair> pairs_;
   std::atomic<int> accepted_{0};
+  std::atomic<int> requests_{0};
   std::thread thread_;
 };
 

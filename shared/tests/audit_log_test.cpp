@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "shared/testing/recording_prompt.h"
 
 using namespace vexo;
@@ -42,6 +45,27 @@ TEST_F(AuditLogTest, NewMonthFileGetsTheHeaderThenLinesAppend) {
   WriteLog("Msg :: segundo mês", true);
   EXPECT_EQ(dir.read("QuorvelLog122026.log").toStdString(),
             std::string(kHeader) + "01/12/2026 00:00:01 - Msg :: segundo mês\n");
+  EXPECT_TRUE(prompt.boxes.empty());
+}
+
+// The log stays open between lines: each line still goes to the end of the
+// file its path names at that moment.
+TEST_F(AuditLogTest, LinesFollowTheFileThePathNamesNow) {
+  setCurrentProgram(Program::Retaguarda);
+  const auto log = dir.path() / "QuorvelLog112026.log";
+  WriteLog("primeira", true);
+  std::ofstream(log, std::ios::app) << "linha de outra instância\n";
+  WriteLog("segunda", true);
+  std::filesystem::rename(log, dir.path() / "guardado.log");
+  WriteLog("terceira", true);
+  EXPECT_EQ(dir.read("guardado.log").toStdString(),
+            std::string(kHeader) + "30/11/2026 23:59:58 - primeira\nlinha de outra instância\n"
+                                   "30/11/2026 23:59:58 - segunda\n");
+  EXPECT_EQ(dir.read("QuorvelLog112026.log").toStdString(), std::string(kHeader) + "30/11/2026 23:59:58 - terceira\n");
+
+  std::filesystem::remove(log);
+  WriteLog("quarta", false);
+  EXPECT_EQ(dir.read("QuorvelLog112026.log").toStdString(), std::string(kHeader) + "                  - quarta\n");
   EXPECT_TRUE(prompt.boxes.empty());
 }
 

@@ -161,7 +161,11 @@ const QStringList kLongMonths = {u"janeiro"_s, u"fevereiro"_s, u"março"_s,   u"
                                  u"maio"_s,    u"junho"_s,     u"julho"_s,   u"agosto"_s,
                                  u"setembro"_s, u"outubro"_s,  u"novembro"_s, u"dezembro"_s};
 
-QString two(int v) { return QString::number(v).rightJustified(2, u'0'); }
+QString two(int v) {
+  if (v < 0 || v > 99) return QString::number(v).rightJustified(2, u'0');
+  const QChar digits[2] = {QChar(u'0' + v / 10), QChar(u'0' + v % 10)};
+  return QString(digits, 2);
+}
 
 // "0" or "0.00...": the commonest patterns, whose text is the number's own
 // digits at the pattern's decimals.
@@ -214,6 +218,7 @@ namespace {
 // built only to be shown would cost a time zone lookup.
 QString renderDateTime(const QDate& date, const QTime& time, QStringView pattern) {
   QString out;
+  out.reserve(pattern.size() + 8);
   bool afterHour = false;
   qsizetype i = 0;
   while (i < pattern.size()) {
@@ -270,7 +275,7 @@ QString renderDateTime(const QDate& date, const QTime& time, QStringView pattern
         out += formatTime(time, run == 1 ? u"hh:nn" : u"hh:nn:ss");
         break;
       default:
-        out += QString(run, c);  // '/', ':', blanks and other literal text
+        for (qsizetype k = 0; k < run; ++k) out += c;  // '/', ':', blanks and other literal text
         i += run;
         continue;  // separators keep "m" after "h" meaning minutes
     }

@@ -69,6 +69,13 @@ class DataModuleTest : public vexo::testing::DataModuleFixture {
     ASSERT_TRUE(dm.NewSave(pumps())) << prompt.texts().join("|").toStdString();
   }
   QString log() const { return dir.read(QFileInfo(auditLogPath(Program::Retaguarda)).fileName()); }
+  // Another program runs Sql (no parameters) and commits.
+  void byAnotherProgram(const QString& sql) {
+    auto other = db::Attachment::connect(database.embedded());
+    db::Transaction t(other);
+    t.executeDdl(sql);
+    t.commit();
+  }
   db::Value stored(const QString& sql) {
     auto other = db::Attachment::connect(database.embedded());
     db::Transaction t(other);
@@ -162,13 +169,8 @@ TEST_F(DataModuleTest, FullCommitReopensEveryDatasetOnItsRowOrTheFirst) {
 }
 
 TEST_F(DataModuleTest, RowsAreFetchedAsNeededAndTheCursorOutlivesAFullCommit) {
-  {
-    auto other = db::Attachment::connect(database.embedded());
-    db::Transaction t(other);
-    t.executeDdl("execute block as declare i integer = 1; begin while (i <= 250) do begin "
-                 "insert into FRENTISTA (ID_FRENTISTA, NOME) values (:i, 'FRENTISTA ' || :i); i = i + 1; end end");
-    t.commit();
-  }
+  byAnotherProgram("execute block as declare i integer = 1; begin while (i <= 250) do begin "
+                   "insert into FRENTISTA (ID_FRENTISTA, NOME) values (:i, 'FRENTISTA ' || :i); i = i + 1; end end");
   Dataset* attendants = dm.dataset("DstFrentista");
   attendants->setSelectSql("select * from FRENTISTA order by ID_FRENTISTA");
   dm.OpenIBArray({attendants, pumps()});
@@ -185,6 +187,33 @@ TEST_F(DataModuleTest, RowsAreFetchedAsNeededAndTheCursorOutlivesAFullCommit) {
   EXPECT_EQ(attendants->fetchedRowCount(), 250) << "the cursor read on after the commit";
   EXPECT_FALSE(attendants->canFetchMore());
   EXPECT_EQ(attendants->fieldAt(249, "NOME").toString(), "FRENTISTA 250");
+}
+
+// A long list shows its saved row as the write returned it; what the
+// window's own work wrote after it in the same unit shows once the windows
+// catch up.
+TEST_F(DataModuleTest, TheSavedRowOfALongListShowsWhatWasCommitted) {
+  byAnotherProgram("execute block as declare i integer = 1; begin while (i <= 150) do begin "
+                   "insert into CADASTRO (NOME, TIPO) values ('CLIENTE ' || :i, 'C'); i = i + 1; end end");
+  Dataset* customers = dm.dataset("DstCadastro");
+  dm.OpenIBArray({customers});
+  ASSERT_TRUE(customers->canFetchMore());
+  const QString key = QString::number(customers->fieldAt(20, "CODCLI").toInt64());
+  customers->moveTo(20);
+  const std::vector<std::pair<const char*, WriteHook>> saves = {
+      {"sem trabalho da janela", {}},
+      {"com trabalho da janela",
+       [&](db::Transaction& t) { t.execute("update CADASTRO set CIDADE = 'ANAPOLIS' where CODCLI = " + key); }},
+  };
+  for (const auto& [name, hook] : saves) {
+    ASSERT_TRUE(dm.EditCancel(customers));
+    customers->setField("OBS", name);
+    ASSERT_TRUE(dm.NewSave(customers, hook)) << prompt.texts().join("|").toStdString();
+    EXPECT_EQ(customers->field("OBS").toString(), name);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(customers->field("OBS").toString(), name);
+  }
+  EXPECT_EQ(customers->field("CIDADE").toString(), "ANAPOLIS") << "the window's work shows after the catch-up";
 }
 
 TEST_F(DataModuleTest, OverItsLinkACutConnectionIsMadeAgainAndTheOpenDatasetsMoveToTheNewOne) {

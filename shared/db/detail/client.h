@@ -3,6 +3,7 @@
 // the state behind the public handles. Not for use outside shared/db.
 #include <firebird/Interface.h>
 
+#include <array>
 #include <atomic>
 #include <list>
 #include <memory>
@@ -73,6 +74,20 @@ struct PreparedStatement {
     int scale = 0, subType = 0;
   };
   std::vector<Field> fields;
+  // The input parameters' own types and subtypes, by position.
+  std::vector<unsigned> inputTypes;
+  std::vector<int> inputSubTypes;
+  // The input message as the last run described it: the next run whose
+  // values go as the same types takes it as it is, rather than describing
+  // it again through a round of metadata calls.
+  struct InputLayout {
+    std::vector<std::array<int, 5>> shape;  // type, subtype, length, scale, charset of each position
+    Ref<Firebird::IMessageMetadata> meta;
+    unsigned length = 0;
+    std::vector<std::pair<unsigned, unsigned>> places;  // offset and null offset of each position
+  };
+  InputLayout lastInput;
+  std::vector<unsigned char> outputBuffer;  // of a run without a cursor
 };
 
 struct AttachmentState {

@@ -139,6 +139,43 @@ TEST_F(Layer, ParametersAreAlwaysBoundNeverSpliced) {
   EXPECT_THROW(tr.execute("update PRODUTOS set COR = :c where COD_PRODUTOS = 0", {{"c", "abc"}}), DbError);
 }
 
+// A statement run again and again takes each run's values as they come:
+// texts of other lengths, other kinds of value, NULLs, in any order.
+TEST_F(Layer, OneStatementRunAgainWithValuesOfOtherKinds) {
+  Transaction tr(db);
+  Statement echo(tr, "select cast(:t as varchar(300)), cast(:n as numeric(18,3)), cast(:w as timestamp) "
+                     "from RDB$DATABASE");
+  auto shown = [](const Value& v) { return v.isNull() ? QString("(nulo)") : v.toString(); };
+  const QDateTime noon(QDate(2026, 12, 17), QTime(12, 0));
+  const QString longText = QString("ção ").repeated(70);
+  struct Case {
+    Value text, number, when;
+    QString shownNumber;
+    QDateTime shownWhen;
+  } cases[] = {
+      {"a", 1, noon, "1.000", noon},
+      {longText, dec("2.5"), Value(), "2.500", {}},
+      {Value(), Value(), QDate(2026, 1, 2), "(nulo)", QDateTime(QDate(2026, 1, 2), QTime(0, 0))},
+      {"", "12.345", noon, "12.345", noon},
+      {"b", dec("-0.001"), noon, "-0.001", noon},
+      {"a", 1, noon, "1.000", noon},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const auto& c : cases) {
+      Row r = echo.executeReturning({{"t", c.text}, {"n", c.number}, {"w", c.when}});
+      EXPECT_EQ(shown(r[0]), shown(c.text));
+      EXPECT_EQ(r[1].isNull() ? QString("(nulo)") : QString::fromStdString(r[1].toDecimal().toString()), c.shownNumber);
+      EXPECT_EQ(r[2].isNull() ? QDateTime() : r[2].toDateTime(), c.shownWhen);
+    }
+  // The same for what a write returns.
+  Statement write(tr, "update CADASTRO set OBS = :o where CODCLI = 0 returning OBS, CODCLI");
+  for (const Value& obs : {Value(longText.left(250)), Value(), Value("x"), Value(), Value(""), Value("y")}) {
+    Row r = write.executeReturning({{"o", obs}});
+    EXPECT_EQ(shown(r[0]), shown(obs));
+    EXPECT_EQ(r[1].toInt(), 0);
+  }
+}
+
 TEST_F(Layer, ErrorsCarryFirebirdsCodes) {
   Transaction tr(db);
   try {

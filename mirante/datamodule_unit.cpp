@@ -77,10 +77,17 @@ void TDataModule1::disconnect() noexcept {
 }
 
 void TDataModule1::close() noexcept {
+  if (!IBTransaction1_ || !IBTransaction1_->isActive()) return;
   try {
-    if (IBTransaction1_ && IBTransaction1_->isActive()) IBTransaction1_->commit();
+    IBTransaction1_->commit();
+    return;
   } catch (const std::exception&) {
-    // A lost connection takes its transaction with it; the next search sees it.
+    // A commit that a cancel reached, or a lost connection.
+  }
+  try {
+    IBTransaction1_->rollback();
+  } catch (const std::exception&) {
+    disconnect();  // the next search connects again
   }
 }
 

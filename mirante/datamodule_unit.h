@@ -5,8 +5,9 @@
 // connection opens with the session's first statement (a session that only
 // looks at the main page holds none) and closes with the session.
 //
-// One data module serves one request at a time (its session's lock), so
-// the connection is never used by two threads at once.
+// A session runs one search at a time, and a search holds the data module
+// (reserve()) until its snapshot has ended, so the connection is never used
+// by two threads at once.
 #include <QString>
 #include <condition_variable>
 #include <cstdint>
@@ -55,8 +56,15 @@ class TDataModule1 {
   // lost: it is dropped then, and the next statement connects again),
   // ConnectionFailed or db::DbError.
   std::vector<db::Row> open(const QString& sql, const db::Params& params);
-  // Ends IBTransaction1 after a search's statements (it holds nothing).
+  // Ends IBTransaction1 after a search's statements (it holds nothing). A
+  // snapshot that cannot be ended goes with its connection, so that the
+  // next search never reads an old one.
   void close() noexcept;
+
+  // Held by a search from its first statement to the end of its snapshot,
+  // which comes after the search's answer: the session's next search waits
+  // here for that.
+  std::unique_lock<std::mutex> reserve() { return std::unique_lock(inUse_); }
 
   // Asks the server to stop the statement running on the connection (it
   // then fails with db::DbError); nothing when none runs. Any thread. A
@@ -90,6 +98,7 @@ class TDataModule1 {
   bool running_ = false;
   // Under cancelling_: whether that statement is still under way.
   bool runs(std::uint64_t statement) const { return running_ && statements_ == statement; }
+  std::mutex inUse_;
 };
 
 // The data module of the session being served on the calling thread.

@@ -47,10 +47,6 @@ std::optional<TListPage::Search> TListPage::IWButton1Click(const FormFields& fie
 }
 
 TListPage::Outcome TListPage::run(const Search& search, TDataModule1& dm) {
-  struct EndsTheSnapshot {
-    TDataModule1& dm;
-    ~EndsTheSnapshot() { dm.close(); }
-  } ends{dm};
   try {
     return {search(dm), {}};
   } catch (const NoConnection&) {

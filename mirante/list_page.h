@@ -54,8 +54,9 @@ class TListPage : public WebForm {
   // search to run, or nothing when an alert refused the period.
   std::optional<Search> IWButton1Click(const FormFields& fields, TUserSession& session);
 
-  // Runs a search and ends its snapshot: what shows its result, or else the
-  // alert of its failure (the page then stays as it was).
+  // Runs a search's statements: what shows its result, or else the alert of
+  // its failure (the page then stays as it was). Its snapshot stays open
+  // until the caller ends it (TDataModule1::close).
   struct Outcome {
     Shows shows;
     QString alert;

@@ -85,8 +85,17 @@ struct SearchJob {
   void run() {
     TUserSession& session = lease->session();
     if (beforeSearch) beforeSearch(address);
-    // The data module is this search's alone: one search per session.
-    const TListPage::Outcome outcome = TListPage::run(search, session.dataModule());
+    // The data module is this search's alone (one search per session) until
+    // its snapshot ends, which the answer does not wait for: the session's
+    // next search waits for it instead, if it comes that soon.
+    TDataModule1& dm = session.dataModule();
+    const auto reserved = dm.reserve();
+    answerWith(TListPage::run(search, dm));
+    dm.close();
+  }
+
+  void answerWith(const TListPage::Outcome& outcome) {
+    TUserSession& session = lease->session();
     TUserSession::Serving serving(session);
     session.endSearch();
     if (over.exchange(true)) return;  // the time-out page went instead

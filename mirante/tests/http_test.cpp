@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "db/summaries.h"
 #include "mirante/fuelings_page.h"
 #include "mirante/list_page.h"
 #include "mirante/main_page.h"
@@ -220,6 +221,24 @@ TEST_F(MiranteHttp, SalesAreListedByProductAndPriceWithTheirTotal) {
             sorted({{"1", "1", "GASOLINA COMUM", "5,890", "10,000", "58,90"},
                     {"101", "1", "AGUA MINERAL 500ML", "3,500", "2,000", "7,00"},
                     {"101", "1", "AGUA MINERAL 500ML", "3,750", "1,000", "3,75"}}));
+}
+
+// A session's searches one after the other, each right after a fueling was
+// committed (some while the summaries were folded in between): each search
+// sees every fueling committed before it, the snapshot of the one before
+// having ended behind its answer.
+TEST_F(MiranteHttp, EachSearchOfASessionSeesWhatWasCommittedBeforeIt) {
+  startServer();
+  Browser b = onPage("IWLink1");
+  for (int i = 1; i <= 6; ++i) {
+    SCOPED_TRACE(i);
+    const std::string litres = std::to_string(i) + ".000";  // 1 + 2 + ... + i in all
+    addFuelings({fueling(1, 1, 1, 1, "GASOLINA COMUM", "5.890", litres.c_str(), "1.000", at(10, 8, i))});
+    if (i % 2 == 0) db::compactSummaries(station);
+    const QString page = b.search("abastecimentos", "10/03/2024", "10/03/2024");
+    EXPECT_EQ(textOf(page, "OPERACOES"), QString::number(i));
+    EXPECT_EQ(textOf(page, "LITROS"), QString::number(i * (i + 1) / 2) + QStringLiteral(",000"));
+  }
 }
 
 TEST_F(MiranteHttp, LimparShowsTheHintAgainWithTodaysDates) {

@@ -14,8 +14,9 @@ const QString& islandReservationsScript() {
 
 bool hasIslandReservations(const Attachment& attachment) {
   Transaction t(attachment);
-  return t.scalar("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME in ('ILHA_RESERVA', "
-                  "'ILHA_RESERVA_ITENS')")
+  return t.scalar(
+              "select count(*) from RDB$RELATIONS where RDB$RELATION_NAME in ('ILHA_RESERVA', "
+              "'ILHA_RESERVA_ITENS')")
              .toInt() == 2;
 }
 

@@ -15,8 +15,9 @@ namespace {
 
 // isql settings with no meaning to the server.
 bool isIsqlSetting(const QString& statement) {
-  static const QRegularExpression setting(QStringLiteral(R"(^SET\s+(SQL\s+DIALECT|NAMES|AUTODDL|TERM|ECHO|LIST|STATS|PLAN|HEADING|BAIL)\b)"),
-                                          QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression setting(
+      QStringLiteral(R"(^SET\s+(SQL\s+DIALECT|NAMES|AUTODDL|TERM|ECHO|LIST|STATS|PLAN|HEADING|BAIL)\b)"),
+      QRegularExpression::CaseInsensitiveOption);
   return setting.match(statement).hasMatch();
 }
 
@@ -26,9 +27,8 @@ bool isKeyword(const QString& statement, const char* word) {
 }
 
 bool changesSchema(const QString& statement) {
-  static const QRegularExpression ddl(
-      QStringLiteral(R"(^(CREATE|ALTER|DROP|RECREATE|DECLARE|GRANT|REVOKE|COMMENT)\b)"),
-      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression ddl(QStringLiteral(R"(^(CREATE|ALTER|DROP|RECREATE|DECLARE|GRANT|REVOKE|COMMENT)\b)"),
+                                      QRegularExpression::CaseInsensitiveOption);
   return ddl.match(statement).hasMatch();
 }
 

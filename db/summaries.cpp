@@ -52,9 +52,11 @@ struct SummaryTable {
 };
 
 const SummaryTable kTables[] = {
-    {"RESUMO_BICOENC", "ID_BOMBA, ID_PRODUTOS, COD_FRENTISTA, PRODUTOS_DESC, PRECO",
+    {"RESUMO_BICOENC",
+     "ID_BOMBA, ID_PRODUTOS, COD_FRENTISTA, PRODUTOS_DESC, PRECO",
      {"OPERACOES", "LITROS", "N_LITROS", "DINHEIRO", "N_DINHEIRO"}},
-    {"RESUMO_PEDIDOS_ITENS", "COD_PRODUTOS, PRODUTO, PRC_VENDA",
+    {"RESUMO_PEDIDOS_ITENS",
+     "COD_PRODUTOS, PRODUTO, PRC_VENDA",
      {"ITENS", "QUANTIDADE", "N_QUANTIDADE", "SUBTOTAL", "N_SUBTOTAL"}},
 };
 
@@ -81,7 +83,8 @@ const char* const kDaysToFold =
     "select DIA from RESUMO_BICOENC where SLOT >= 0 union select DIA from RESUMO_PEDIDOS_ITENS where SLOT >= 0";
 
 bool exists(Transaction& t, const char* table, const char* column, const char* name) {
-  return t.scalar(QStringLiteral("select count(*) from %1 where %2 = :NAME").arg(QLatin1String(table), QLatin1String(column)),
+  return t.scalar(QStringLiteral("select count(*) from %1 where %2 = :NAME")
+                      .arg(QLatin1String(table), QLatin1String(column)),
                   {{"NAME", QString::fromLatin1(name)}})
              .toInt() > 0;
 }
@@ -97,8 +100,9 @@ const QString& summariesScript() {
 
 bool hasSummaries(const Attachment& attachment) {
   Transaction t(attachment);
-  return t.scalar("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME in ('RESUMO_BICOENC', "
-                  "'RESUMO_PEDIDOS_ITENS')")
+  return t.scalar(
+              "select count(*) from RDB$RELATIONS where RDB$RELATION_NAME in ('RESUMO_BICOENC', "
+              "'RESUMO_PEDIDOS_ITENS')")
              .toInt() == 2;
 }
 

@@ -14,7 +14,8 @@ const std::vector<UniqueKey>& stationUniqueKeys() {
 
 bool hasConstraint(Transaction& transaction, const QString& name) {
   return transaction
-             .scalar("select count(*) from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = :NAME", {{"NAME", name}})
+             .scalar("select count(*) from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = :NAME",
+                     {{"NAME", name}})
              .toInt64() > 0;
 }
 
@@ -31,7 +32,8 @@ std::vector<DuplicateValue> duplicatesOf(Transaction& transaction, const UniqueK
                       key.table + " where " + notNull.join(" and ") + " group by " + key.columns +
                       " having count(*) > 1 order by " + key.columns;
   std::vector<DuplicateValue> out;
-  for (const Row& row : transaction.select(sql)) out.push_back({row[0].toString(), row[1].toString(), row[2].toInt64()});
+  for (const Row& row : transaction.select(sql))
+    out.push_back({row[0].toString(), row[1].toString(), row[2].toInt64()});
   return out;
 }
 
@@ -48,7 +50,8 @@ UniqueKeysReport addUniqueKeys(const Attachment& attachment) {
       report.refused.emplace_back(key, std::move(duplicates));
       continue;
     }
-    transaction.executeDdl("ALTER TABLE " + key.table + " ADD CONSTRAINT " + key.name + " UNIQUE (" + key.columns + ")");
+    transaction.executeDdl("ALTER TABLE " + key.table + " ADD CONSTRAINT " + key.name + " UNIQUE (" + key.columns +
+                           ")");
     transaction.commit();
     transaction.start();
     report.added << key.name;
@@ -62,10 +65,8 @@ QString describe(const UniqueKeysReport& report) {
   for (const auto& [key, duplicates] : report.refused) {
     out += QStringLiteral("%1 (%2 of %3) not added: rows share a value\n").arg(key.name, key.columns, key.table);
     for (const DuplicateValue& d : duplicates)
-      out += QStringLiteral("  %1 = %2 in %3 rows (%4 %5)\n")
-                 .arg(key.columns, d.values)
-                 .arg(d.count)
-                 .arg(key.key, d.rows);
+      out +=
+          QStringLiteral("  %1 = %2 in %3 rows (%4 %5)\n").arg(key.columns, d.values).arg(d.count).arg(key.key, d.rows);
   }
   for (const QString& name : report.added) out += name + " added\n";
   if (!report.refused.empty()) out += "give those rows values of their own and run the upgrade again\n";

@@ -157,8 +157,8 @@ void handToServer(const fs::path& file) {
   }
   if (const passwd* firebird = ::getpwnam("firebird")) {
     if (::chown(file.c_str(), firebird->pw_uid, firebird->pw_gid) != 0) std::perror("chown");
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                              fs::perms::group_write);
+    fs::permissions(file,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write);
   }
 }
 
@@ -193,7 +193,8 @@ void progress(int done, int total) {
   static const bool terminal = ::isatty(STDERR_FILENO);
   if (terminal && done < total && done % 10 == 0)
     std::cerr << "\rcreating the station database: " << done << "/" << total << std::flush;
-  if (done == total) std::cerr << (terminal ? "\r" : "") << "creating the station database: " << total << " statements run\n";
+  if (done == total)
+    std::cerr << (terminal ? "\r" : "") << "creating the station database: " << total << " statements run\n";
 }
 
 // PATH on --server HOST with the login of the environment; PATH alone
@@ -212,9 +213,15 @@ ConnectionParams remoteParams(const Options& o) {
 // The daily summaries the web monitor reads.
 void upgradeSummaries(const Attachment& attachment) {
   switch (addSummaries(attachment)) {
-    case SummariesChange::Added: std::cerr << "daily summaries added and filled\n"; break;
-    case SummariesChange::Rebuilt: std::cerr << "daily summaries of the earlier form made again and filled\n"; break;
-    case SummariesChange::None: std::cerr << "daily summaries: already there\n"; break;
+    case SummariesChange::Added:
+      std::cerr << "daily summaries added and filled\n";
+      break;
+    case SummariesChange::Rebuilt:
+      std::cerr << "daily summaries of the earlier form made again and filled\n";
+      break;
+    case SummariesChange::None:
+      std::cerr << "daily summaries: already there\n";
+      break;
   }
 }
 
@@ -245,12 +252,9 @@ int upgrade(const Options& o) {
   UniqueKeysReport keys = addUniqueKeys(attachment);
   std::cerr << describe(keys).toStdString();
   upgradeSummaries(attachment);
-  if (addIslandReservations(attachment))
-    std::cerr << "island reservations added\n";
-  else if (addCancelledCouponColumn(attachment))
-    std::cerr << "island reservations: CUPOM_CANCELADO added\n";
-  else
-    std::cerr << "island reservations: already there\n";
+  if (addIslandReservations(attachment)) std::cerr << "island reservations added\n";
+  else if (addCancelledCouponColumn(attachment)) std::cerr << "island reservations: CUPOM_CANCELADO added\n";
+  else std::cerr << "island reservations: already there\n";
   const QStringList indexes = addLaterIndexes(attachment);
   if (indexes.isEmpty()) std::cerr << "indexes: already there\n";
   else std::cerr << "indexes added: " << indexes.join(", ").toStdString() << "\n";

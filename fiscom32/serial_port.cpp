@@ -19,29 +19,47 @@ using SteadyClock = std::chrono::steady_clock;
 
 std::optional<speed_t> speedOf(int baud) {
   switch (baud) {
-    case 110: return B110;
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    default: return std::nullopt;
+    case 110:
+      return B110;
+    case 300:
+      return B300;
+    case 600:
+      return B600;
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    case 230400:
+      return B230400;
+    default:
+      return std::nullopt;
   }
 }
 
 std::optional<tcflag_t> sizeOf(int dataBits) {
   switch (dataBits) {
-    case 5: return CS5;
-    case 6: return CS6;
-    case 7: return CS7;
-    case 8: return CS8;
-    default: return std::nullopt;
+    case 5:
+      return CS5;
+    case 6:
+      return CS6;
+    case 7:
+      return CS7;
+    case 8:
+      return CS8;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -145,7 +163,8 @@ bool CSerialPort::SetBaudRate(int nBaudRate) {
 bool CSerialPort::SetParityDataStop(int nParity, int nDataBits, int nStopBits) {
   return changeTermios([&](termios& t) {
     auto size = sizeOf(nDataBits);
-    if (!size || nParity < kNoParity || nParity > kSpaceParity || (nStopBits != kOneStopBit && nStopBits != kTwoStopBits)) {
+    if (!size || nParity < kNoParity || nParity > kSpaceParity ||
+        (nStopBits != kOneStopBit && nStopBits != kTwoStopBits)) {
       errno = EINVAL;  // one and a half stop bits included: termios has none
       return false;
     }
@@ -163,14 +182,10 @@ bool CSerialPort::SetParityDataStop(int nParity, int nDataBits, int nStopBits) {
 bool CSerialPort::SetFlowControl(int nFlowCtrl, int, int, char chXOnChar, char chXOffChar) {
   bool rtsCts = nFlowCtrl & kFlowRtsCts, xonXoff = nFlowCtrl & kFlowXonXoff;
   bool done = changeTermios([&](termios& t) {
-    if (rtsCts)
-      t.c_cflag |= CRTSCTS;
-    else
-      t.c_cflag &= ~CRTSCTS;
-    if (xonXoff)
-      t.c_iflag |= IXON | IXOFF;
-    else
-      t.c_iflag &= ~(IXON | IXOFF | IXANY);
+    if (rtsCts) t.c_cflag |= CRTSCTS;
+    else t.c_cflag &= ~CRTSCTS;
+    if (xonXoff) t.c_iflag |= IXON | IXOFF;
+    else t.c_iflag &= ~(IXON | IXOFF | IXANY);
     t.c_cc[VSTART] = cc_t(chXOnChar);
     t.c_cc[VSTOP] = cc_t(chXOffChar);
     return true;
@@ -244,8 +259,8 @@ int CSerialPort::ReadCommBlock(unsigned char* lpBytes, int nBytesToRead, int bEx
 int CSerialPort::WriteCommBlock(const unsigned char* lpBytes, int nBytesToWrite) {
   if (hPortId < 0) return 0;
   dwLastError = 0;
-  auto limit = limitFromNow(std::uint64_t(writeMultiplier_) * std::uint64_t(std::max(nBytesToWrite, 0)) +
-                            writeConstant_);
+  auto limit =
+      limitFromNow(std::uint64_t(writeMultiplier_) * std::uint64_t(std::max(nBytesToWrite, 0)) + writeConstant_);
   int count = 0;
   while (count < nBytesToWrite) {
     ssize_t n = ::write(hPortId, lpBytes + count, size_t(nBytesToWrite - count));
@@ -301,14 +316,18 @@ bool CSerialPort::EscapeCommFunction(int dwFunc) {
       if (rtsHandshake) return errno = EINVAL, fail();
       return modemLines(dwFunc == kSetRts ? TIOCMBIS : TIOCMBIC, TIOCM_RTS);
     case kSetDtr:
-    case kClrDtr: return modemLines(dwFunc == kSetDtr ? TIOCMBIS : TIOCMBIC, TIOCM_DTR);
-    case kSetBreak: return SetCommBreak();
-    case kClrBreak: return ClearCommBreak();
+    case kClrDtr:
+      return modemLines(dwFunc == kSetDtr ? TIOCMBIS : TIOCMBIC, TIOCM_DTR);
+    case kSetBreak:
+      return SetCommBreak();
+    case kClrBreak:
+      return ClearCommBreak();
     case kSetXoff:
     case kSetXon:
       if (!xonXoff) return errno = EINVAL, fail();
       return ::tcflow(hPortId, dwFunc == kSetXoff ? TCOOFF : TCOON) == 0 || fail();
-    default: return errno = EINVAL, fail();
+    default:
+      return errno = EINVAL, fail();
   }
 }
 

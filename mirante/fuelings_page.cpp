@@ -54,7 +54,9 @@ struct GroupingView {
 
 const std::vector<GroupingView>& groupings() {
   static const std::vector<GroupingView> all = {
-      {QStringLiteral("por Produto"), QStringLiteral("por Produto:"), QStringLiteral("GradePorProduto"),
+      {QStringLiteral("por Produto"),
+       QStringLiteral("por Produto:"),
+       QStringLiteral("GradePorProduto"),
        &TAbastecimentosListFrm::QryPorProduto,
        {{{"CODIGO", "Código", {}}, 10, Align::Center},
         {{"OPERACOES", "Operações", {}}, 15, Align::Center},
@@ -62,13 +64,17 @@ const std::vector<GroupingView>& groupings() {
         {{"PRECO", "Preço", kDecimal}, 15, Align::Right},
         {{"VOLUME", "Volume", kDecimal}, 15, Align::Right},
         {{"VALOR", "Valor", kDecimal}, 15, Align::Right}}},
-      {QStringLiteral("por Frentista"), QStringLiteral("por Frentista:"), QStringLiteral("GradePorFrentista"),
+      {QStringLiteral("por Frentista"),
+       QStringLiteral("por Frentista:"),
+       QStringLiteral("GradePorFrentista"),
        &TAbastecimentosListFrm::QryPorFrentista,
        {{{"NOME", "Nome", {}}, 0, Align::Left},
         {{"OPERACOES", "Operações", {}}, 15, Align::Center},
         {{"VOLUME", "Volume", kDecimal}, 15, Align::Right},
         {{"VALOR", "Valor", kDecimal}, 15, Align::Right}}},
-      {QStringLiteral("por Bomba"), QStringLiteral("por Bomba:"), QStringLiteral("GradePorBomba"),
+      {QStringLiteral("por Bomba"),
+       QStringLiteral("por Bomba:"),
+       QStringLiteral("GradePorBomba"),
        &TAbastecimentosListFrm::QryPorBomba,
        {{{"ID_BOMBA", "Bomba", {}}, 10, Align::Center},
         {{"OPERACOES", "Operações", {}}, 10, Align::Center},
@@ -91,29 +97,34 @@ const std::vector<GroupingView>& groupings() {
 // TOTAL_DINHEIRO, TOTAL_LITROS): the sums of the groups' sums, a group left
 // out summing to nothing. One statement per search: the grid and its totals
 // come from one reading of the rows, in one round trip.
-const QString TAbastecimentosListFrm::QryPorProduto = QStringLiteral(
-    "select ID_PRODUTOS CODIGO, PRODUTOS_DESC PRODUTO, sum(OPERACOES) OPERACOES, PRECO, "
-    "case when sum(N_LITROS) > 0 then sum(LITROS) end VOLUME, "
-    "case when sum(N_DINHEIRO) > 0 then sum(DINHEIRO) end VALOR") + kTotals + QStringLiteral(" from \n(") +
-    byTextBytes(QStringLiteral("ID_PRODUTOS, PRECO")) +
+const QString TAbastecimentosListFrm::QryPorProduto =
+    QStringLiteral(
+        "select ID_PRODUTOS CODIGO, PRODUTOS_DESC PRODUTO, sum(OPERACOES) OPERACOES, PRECO, "
+        "case when sum(N_LITROS) > 0 then sum(LITROS) end VOLUME, "
+        "case when sum(N_DINHEIRO) > 0 then sum(DINHEIRO) end VALOR") +
+    kTotals + QStringLiteral(" from \n(") + byTextBytes(QStringLiteral("ID_PRODUTOS, PRECO")) +
     QStringLiteral(") \ngroup by ID_PRODUTOS, PRODUTOS_DESC, PRECO having sum(OPERACOES) > 0");
 // The attendant's name is looked up as the page runs, as over BICOENC,
 // once per attendant of the period (their sums first).
-const QString TAbastecimentosListFrm::QryPorFrentista = QStringLiteral(
-    "select FRENTISTA.NOME NOME, sum(R.OPERACOES) OPERACOES, "
-    "case when sum(R.N_LITROS) > 0 then sum(R.LITROS) end VOLUME, "
-    "case when sum(R.N_DINHEIRO) > 0 then sum(R.DINHEIRO) end VALOR") + kTotals + QStringLiteral(
-    " from \n"
-    "(select COD_FRENTISTA, sum(OPERACOES) OPERACOES, sum(LITROS) LITROS, sum(N_LITROS) N_LITROS, "
-    "sum(DINHEIRO) DINHEIRO, sum(N_DINHEIRO) N_DINHEIRO from RESUMO_BICOENC \n"
-    "where DIA between :DATA_INI and :DATA_FIM group by COD_FRENTISTA) R \n"
-    "left outer join FRENTISTA on (FRENTISTA.COD_FRENTISTA=R.COD_FRENTISTA)\n"
-    "group by FRENTISTA.NOME having sum(R.OPERACOES) > 0");
-const QString TAbastecimentosListFrm::QryPorBomba = QStringLiteral(
-    "select ID_BOMBA, sum(OPERACOES) OPERACOES, PRECO, PRODUTOS_DESC PRODUTO, "
-    "case when sum(N_LITROS) > 0 then sum(LITROS) end VOLUME, "
-    "case when sum(N_DINHEIRO) > 0 then sum(DINHEIRO) end VALOR") + kTotals + QStringLiteral(" from \n(") +
-    byTextBytes(QStringLiteral("ID_BOMBA, PRECO")) +
+const QString TAbastecimentosListFrm::QryPorFrentista =
+    QStringLiteral(
+        "select FRENTISTA.NOME NOME, sum(R.OPERACOES) OPERACOES, "
+        "case when sum(R.N_LITROS) > 0 then sum(R.LITROS) end VOLUME, "
+        "case when sum(R.N_DINHEIRO) > 0 then sum(R.DINHEIRO) end VALOR") +
+    kTotals +
+    QStringLiteral(
+        " from \n"
+        "(select COD_FRENTISTA, sum(OPERACOES) OPERACOES, sum(LITROS) LITROS, sum(N_LITROS) N_LITROS, "
+        "sum(DINHEIRO) DINHEIRO, sum(N_DINHEIRO) N_DINHEIRO from RESUMO_BICOENC \n"
+        "where DIA between :DATA_INI and :DATA_FIM group by COD_FRENTISTA) R \n"
+        "left outer join FRENTISTA on (FRENTISTA.COD_FRENTISTA=R.COD_FRENTISTA)\n"
+        "group by FRENTISTA.NOME having sum(R.OPERACOES) > 0");
+const QString TAbastecimentosListFrm::QryPorBomba =
+    QStringLiteral(
+        "select ID_BOMBA, sum(OPERACOES) OPERACOES, PRECO, PRODUTOS_DESC PRODUTO, "
+        "case when sum(N_LITROS) > 0 then sum(LITROS) end VOLUME, "
+        "case when sum(N_DINHEIRO) > 0 then sum(DINHEIRO) end VALOR") +
+    kTotals + QStringLiteral(" from \n(") + byTextBytes(QStringLiteral("ID_BOMBA, PRECO")) +
     QStringLiteral(") \ngroup by ID_BOMBA, PRECO, PRODUTOS_DESC having sum(OPERACOES) > 0");
 
 db::Row TAbastecimentosListFrm::totalsOf(const std::vector<db::Row>& rows) {

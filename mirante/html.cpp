@@ -5,14 +5,18 @@ namespace {
 
 const char* alignClass(Align align) {
   switch (align) {
-    case Align::Center: return "c";
-    case Align::Right: return "r";
-    case Align::Left: break;
+    case Align::Center:
+      return "c";
+    case Align::Right:
+      return "r";
+    case Align::Left:
+      break;
   }
   return "l";
 }
 
-constexpr std::string_view kStyle = R"(body{font-family:Verdana,Arial,sans-serif;font-size:13px;margin:0;color:#123;background:#f4f7fa}
+constexpr std::string_view kStyle =
+    R"(body{font-family:Verdana,Arial,sans-serif;font-size:13px;margin:0;color:#123;background:#f4f7fa}
 header{background:#0b4f7c;color:#fff;padding:10px 20px;display:flex;align-items:center;gap:16px}
 header h1{font-size:20px;margin:0;flex:1}
 header img{height:40px}
@@ -48,7 +52,8 @@ constexpr std::string_view kScript = R"((function () {
 })();
 )";
 
-constexpr std::string_view kPicture = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64" width="64" height="64">
+constexpr std::string_view kPicture =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64" width="64" height="64">
 <rect x="10" y="8" width="28" height="48" rx="4" fill="#f5b400"/>
 <rect x="15" y="14" width="18" height="12" rx="2" fill="#fff"/>
 <rect x="6" y="54" width="36" height="6" rx="2" fill="#555"/>
@@ -63,12 +68,23 @@ QString escape(QStringView text) {
   out.reserve(text.size() + text.size() / 8);
   for (QChar c : text) {
     switch (c.unicode()) {
-      case '&': out += u"&amp;"; break;
-      case '<': out += u"&lt;"; break;
-      case '>': out += u"&gt;"; break;
-      case '"': out += u"&quot;"; break;
-      case '\'': out += u"&#39;"; break;
-      default: out += c;
+      case '&':
+        out += u"&amp;";
+        break;
+      case '<':
+        out += u"&lt;";
+        break;
+      case '>':
+        out += u"&gt;";
+        break;
+      case '"':
+        out += u"&quot;";
+        break;
+      case '\'':
+        out += u"&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

@@ -189,9 +189,8 @@ struct Server::State {
   }
 
   static void sendTimeoutPage(int fd, const Response& page) {
-    std::string raw = "HTTP/1.1 408 Request Timeout\r\nContent-Type: " +
-                      page.contentType + "\r\nContent-Length: " + std::to_string(page.body.size()) +
-                      "\r\nConnection: close\r\n";
+    std::string raw = "HTTP/1.1 408 Request Timeout\r\nContent-Type: " + page.contentType +
+                      "\r\nContent-Length: " + std::to_string(page.body.size()) + "\r\nConnection: close\r\n";
     for (const auto& [name, value] : page.headers) raw += name + ": " + value + "\r\n";
     raw += "\r\n" + page.body;
     std::size_t sent = 0;
@@ -319,7 +318,8 @@ struct Server::State {
     request.clientAddress = exchange->connection ? exchange->connection->address : std::string();
     MHD_get_connection_values(c, MHD_GET_ARGUMENT_KIND, collectField, &request);
     const char* type = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_TYPE);
-    if (type && std::strncmp(type, "application/x-www-form-urlencoded", 33) == 0) parseForm(exchange->body, request.fields);
+    if (type && std::strncmp(type, "application/x-www-form-urlencoded", 33) == 0)
+      parseForm(exchange->body, request.fields);
     request.answerLater = [this, c, exchange] {
       if (!exchange->later) {
         exchange->later = std::make_shared<Deferred>();
@@ -363,8 +363,8 @@ void Deferred::send(Response r) { state->deliver(*this, std::move(r)); }
 
 using State = Server::State;
 
-MHD_Result onAccess(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
-                    const char* data, std::size_t* size, void** context) {
+MHD_Result onAccess(void* cls, MHD_Connection* c, const char* url, const char* method, const char*, const char* data,
+                    std::size_t* size, void** context) {
   return static_cast<State*>(cls)->access(c, url, method, data, size, context);
 }
 
@@ -423,19 +423,19 @@ MHD_Daemon* startDaemon(State* s, Listening& listening, unsigned connectionLimit
   unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_ALLOW_SUSPEND_RESUME;
   if (listening.v6) flags |= MHD_USE_IPv6;
   const auto seconds = [](std::chrono::milliseconds ms) { return unsigned((ms.count() + 999) / 1000); };
-  return MHD_start_daemon(
-      flags, 0, nullptr, nullptr, onAccess, s,                                     //
-      MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&listening.address),       //
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, s->limits.connectionMemory,              //
-      MHD_OPTION_CONNECTION_LIMIT, connectionLimit,                                //
-      // A backstop for answers the client does not read; requests and idle
-      // connections have the watchdog's shorter limits.
-      MHD_OPTION_CONNECTION_TIMEOUT, seconds(s->limits.idleTime) + seconds(s->limits.requestTime) + 30,
-      MHD_OPTION_URI_LOG_CALLBACK, onRequestLine, s,                               //
-      MHD_OPTION_NOTIFY_COMPLETED, onCompleted, s,                                 //
-      MHD_OPTION_NOTIFY_CONNECTION, onConnection, s,                               //
-      MHD_OPTION_LISTENING_ADDRESS_REUSE, 1u,                                      //
-      MHD_OPTION_END);
+  return MHD_start_daemon(flags, 0, nullptr, nullptr, onAccess, s,                                //
+                          MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&listening.address),  //
+                          MHD_OPTION_CONNECTION_MEMORY_LIMIT, s->limits.connectionMemory,         //
+                          MHD_OPTION_CONNECTION_LIMIT, connectionLimit,                           //
+                          // A backstop for answers the client does not read; requests and idle
+                          // connections have the watchdog's shorter limits.
+                          MHD_OPTION_CONNECTION_TIMEOUT,
+                          seconds(s->limits.idleTime) + seconds(s->limits.requestTime) + 30,
+                          MHD_OPTION_URI_LOG_CALLBACK, onRequestLine, s,  //
+                          MHD_OPTION_NOTIFY_COMPLETED, onCompleted, s,    //
+                          MHD_OPTION_NOTIFY_CONNECTION, onConnection, s,  //
+                          MHD_OPTION_LISTENING_ADDRESS_REUSE, 1u,         //
+                          MHD_OPTION_END);
 }
 
 }  // namespace

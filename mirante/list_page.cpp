@@ -73,7 +73,8 @@ QString TListPage::dateField(const char* id, const QString& label, const QString
 
 QString TListPage::renderTop(const TUserSession& session, const QString& heading, const QString& choices) const {
   using html::escape;
-  QString out = html::banner(heading, html::link("IWLink2", address(session, u"IWLink2"), QStringLiteral("menu principal")));
+  QString out =
+      html::banner(heading, html::link("IWLink2", address(session, u"IWLink2"), QStringLiteral("menu principal")));
   out += QStringLiteral("<main>\n<p id=\"IWLabel5\" class=\"posto\">%1</p>\n").arg(escape(IWLabel5));
   out += QStringLiteral("<form method=\"post\" action=\"%1\">\n").arg(escape(address(session)));
   out += dateField("IWEdit1", QStringLiteral("Data inicial:"), IWEdit1) + u'\n';

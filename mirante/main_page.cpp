@@ -43,7 +43,8 @@ void TformMain::IWAppFormCreate(TUserSession& session) {
 
 QString TformMain::render(const TUserSession& session) const {
   using html::escape;
-  return html::banner(kSystemName) + QStringLiteral(
+  return html::banner(kSystemName) +
+         QStringLiteral(
              "<main>\n"
              "<p id=\"IWLabel5\" class=\"posto\">%2</p>\n"
              "<div class=\"opcao\">%3<p>Listagem de abastecimentos totais, por produto, por frentista e por "
@@ -51,10 +52,10 @@ QString TformMain::render(const TUserSession& session) const {
              "<div class=\"opcao\">%4<p>Listagem de vendas por produto.</p></div>\n"
              "<p class=\"dica\">Selecione a opção desejada...</p>\n</main>\n"
              "<footer><div>%1</div><div id=\"rodape\">%5</div></footer>\n")
-      .arg(escape(kSystemName), escape(IWLabel5),
-           html::link("IWLink1", address(session, u"IWLink1"), QStringLiteral("Controle de Abastecimentos")),
-           html::link("IWLink2", address(session, u"IWLink2"), QStringLiteral("Controle de Vendas")),
-           escape(maker::kName + QStringLiteral(" :: ") + webAddress));
+             .arg(escape(kSystemName), escape(IWLabel5),
+                  html::link("IWLink1", address(session, u"IWLink1"), QStringLiteral("Controle de Abastecimentos")),
+                  html::link("IWLink2", address(session, u"IWLink2"), QStringLiteral("Controle de Vendas")),
+                  escape(maker::kName + QStringLiteral(" :: ") + webAddress));
 }
 
 void TformMain::click(std::string_view control, const FormFields&, TUserSession& session) {

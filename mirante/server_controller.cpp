@@ -26,7 +26,8 @@ void addSecurityHeaders(http::Response& r) {
                     {"X-Content-Type-Options", "nosniff"},
                     {"X-Frame-Options", "DENY"},
                     {"Referrer-Policy", "no-referrer"}});
-  const bool cached = std::any_of(r.headers.begin(), r.headers.end(), [](const auto& h) { return h.first == "Cache-Control"; });
+  const bool cached =
+      std::any_of(r.headers.begin(), r.headers.end(), [](const auto& h) { return h.first == "Cache-Control"; });
   if (!cached) r.headers.emplace_back("Cache-Control", "no-store");
 }
 
@@ -48,10 +49,10 @@ http::Response plainPage(int status, const QString& text, const QString& back = 
   http::Response r;
   r.status = status;
   r.contentType = kHtml;
-  r.body = html::document({kMainTitle, {}},
-                          html::banner(kSystemName) +
-                              QStringLiteral("<main><p id=\"mensagem\">%1</p><p>%2</p></main>\n")
-                                  .arg(html::escape(text), html::link(QStringLiteral("voltar"), back, backText)));
+  r.body = html::document(
+      {kMainTitle, {}},
+      html::banner(kSystemName) + QStringLiteral("<main><p id=\"mensagem\">%1</p><p>%2</p></main>\n")
+                                      .arg(html::escape(text), html::link(QStringLiteral("voltar"), back, backText)));
   return r;
 }
 
@@ -120,11 +121,21 @@ struct SearchJob {
 http::Response refusalPage(int status) {
   QString text;
   switch (status) {
-    case 408: text = QStringLiteral("O pedido demorou demais para chegar e foi encerrado."); break;
-    case 413: text = QStringLiteral("O pedido é grande demais."); break;
-    case 431: text = QStringLiteral("O pedido tem cabeçalhos demais ou grandes demais."); break;
-    case 503: text = QStringLiteral("Conexões demais com o servidor. Tente novamente em alguns instantes."); break;
-    default: text = QStringLiteral("Pedido recusado."); break;
+    case 408:
+      text = QStringLiteral("O pedido demorou demais para chegar e foi encerrado.");
+      break;
+    case 413:
+      text = QStringLiteral("O pedido é grande demais.");
+      break;
+    case 431:
+      text = QStringLiteral("O pedido tem cabeçalhos demais ou grandes demais.");
+      break;
+    case 503:
+      text = QStringLiteral("Conexões demais com o servidor. Tente novamente em alguns instantes.");
+      break;
+    default:
+      text = QStringLiteral("Pedido recusado.");
+      break;
   }
   http::Response r = plainPage(status, text);
   if (status == 503) r.headers.emplace_back("Retry-After", "10");
@@ -168,11 +179,12 @@ http::Response resource(const html::Resource& r) {
 TIWServerController::TIWServerController(ServerOptions options)
     : options_(std::move(options)),
       sessions_(options_.maxSessions, options_.sessionTimeout, options_.clock, options_.maxSessionsPerAddress),
-      server_([this](const http::Request& r) { return serve(r); }, refusalPage, [&] {
-        http::Limits limits = options_.limits;
-        limits.threads = options_.threads;
-        return limits;
-      }()),
+      server_([this](const http::Request& r) { return serve(r); }, refusalPage,
+              [&] {
+                http::Limits limits = options_.limits;
+                limits.threads = options_.threads;
+                return limits;
+              }()),
       searches_(options_.searches) {
   installWebPrompt();
   if (!options_.clock) sessions_.startReaper(options_.reapInterval);
@@ -285,9 +297,8 @@ http::Response TIWServerController::showPage(const std::string& id) {
   return r;
 }
 
-http::Response TIWServerController::event(const http::Request& request, const std::string& id,
-                                          const std::string& page, const std::string& control,
-                                          const FormFields& fields) {
+http::Response TIWServerController::event(const http::Request& request, const std::string& id, const std::string& page,
+                                          const std::string& control, const FormFields& fields) {
   std::unique_ptr<SessionHold> hold = sessions_.hold(id);
   if (!hold) return redirect(QStringLiteral("/"));
   TUserSession& session = hold->session();
@@ -308,7 +319,7 @@ http::Response TIWServerController::event(const http::Request& request, const st
     job->address = request.clientAddress;
     if (searches_.submit({request.clientAddress, [job] { job->run(); }, [job] { job->cancel(); },
                           [job](bool ran) { job->expire(ran); }}))
-      return {};  // answered by the job
+      return {};          // answered by the job
     session.endSearch();  // the server is stopping
     job->answer->send(refusalPage(503));
     return {};

@@ -39,7 +39,7 @@ struct ServerOptions {
   std::chrono::milliseconds reapInterval = std::chrono::seconds(15);
   // Request threads; connections wait for them as events, so a few do.
   int threads = 8;
-  http::Limits limits;  // its thread count is `threads`
+  http::Limits limits;           // its thread count is `threads`
   SessionRegistry::Clock clock;  // tests: a clock of their own, no reaper thread
   SearchLimits searches;
   // Tests: runs on the search thread as each search starts, with its client address.
@@ -77,7 +77,7 @@ class TIWServerController {
 
   ServerOptions options_;
   SessionRegistry sessions_;
-  http::Server server_;  // goes before the sessions
+  http::Server server_;   // goes before the sessions
   SearchQueue searches_;  // goes before the sessions its searches lease
   std::unique_ptr<SummaryMerger> merger_;
   int port_ = 0;

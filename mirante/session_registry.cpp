@@ -93,8 +93,8 @@ std::unique_ptr<SessionHold> SessionRegistry::create(const std::string& address,
     std::lock_guard lock(mutex_);
     const bool full = int(sessions_.size()) >= maxSessions_ && !giveWay(nullptr, ending);
     const auto counted = perAddress_.find(address);
-    const bool fromAddress = !full && counted != perAddress_.end() && counted->second >= maxPerAddress_ &&
-                             !giveWay(&address, ending);
+    const bool fromAddress =
+        !full && counted != perAddress_.end() && counted->second >= maxPerAddress_ && !giveWay(&address, ending);
     if (addressFull) *addressFull = fromAddress;
     if (full || fromAddress) return nullptr;
     std::string id;
@@ -157,7 +157,8 @@ int SessionRegistry::reapExpired() {
     open = int(sessions_.size());
   }
   if (!ending.empty())
-    consoleLog(QStringLiteral("%1 sessão(ões) encerrada(s) por inatividade (%2 aberta(s))").arg(ending.size()).arg(open));
+    consoleLog(
+        QStringLiteral("%1 sessão(ões) encerrada(s) por inatividade (%2 aberta(s))").arg(ending.size()).arg(open));
   return int(ending.size());  // their connections close as `ending` goes
 }
 

@@ -12,10 +12,14 @@ Program currentProgram() { return current; }
 
 QString applicationTitle(Program program) {
   switch (program) {
-    case Program::Retaguarda: return QStringLiteral("Vexo-Posto :: Retaguarda");
-    case Program::Ilha: return QStringLiteral("Vexo-Posto :: Ilha");
-    case Program::Monitoria: return QStringLiteral("Vexo-Posto :: Monitoria");
-    case Program::Mirante: return QStringLiteral("Vexo-Posto :: Mirante");
+    case Program::Retaguarda:
+      return QStringLiteral("Vexo-Posto :: Retaguarda");
+    case Program::Ilha:
+      return QStringLiteral("Vexo-Posto :: Ilha");
+    case Program::Monitoria:
+      return QStringLiteral("Vexo-Posto :: Monitoria");
+    case Program::Mirante:
+      return QStringLiteral("Vexo-Posto :: Mirante");
   }
   return {};
 }

@@ -159,8 +159,8 @@ int Client::lerRTM(int pump, int* cents) {
 int Client::lerTotais(int pump, int product, int priceLevel, char* volumeTotal, char* moneyTotal, int* price) {
   if (!pumpOk(pump) || !productOk(product) || !levelOk(priceLevel)) return kRefused;
   std::string totals;
-  int result = read(format("C%02d%c%d", pump, wire::productCharacter(product), priceLevel), kReplySize,
-                    kTotalsLength, totals);
+  int result =
+      read(format("C%02d%c%d", pump, wire::productCharacter(product), priceLevel), kReplySize, kTotalsLength, totals);
   if (result != kDone) return result;
   if (totals.size() != kTotalsLength) return kNoConnection;
   std::string_view volume = std::string_view(totals).substr(5, 10);

@@ -219,8 +219,7 @@ void Connection::pause(milliseconds duration) {
 
 // --- commands, on the caller's thread ---------------------------------------
 
-Connection::Reply Connection::exchange(std::string_view command, std::size_t replySize,
-                                       std::size_t expectedContent) {
+Connection::Reply Connection::exchange(std::string_view command, std::size_t replySize, std::size_t expectedContent) {
   std::lock_guard lock(commandMutex_);
   {
     std::unique_lock state(stateMutex_);

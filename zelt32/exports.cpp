@@ -52,8 +52,8 @@ void configureExports(const Settings& settings) {
 
 }  // namespace vexo::zelt
 
-using vexo::zelt::Client;
 using vexo::zelt::call;
+using vexo::zelt::Client;
 using vexo::zelt::current;
 
 extern "C" {

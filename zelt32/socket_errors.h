@@ -5,8 +5,8 @@
 // the results 1 and 2.
 namespace vexo::zelt {
 
-constexpr int kWouldBlock = 10035;     // WSAEWOULDBLOCK: no reply in time
-constexpr int kTimedOut = 10060;       // WSAETIMEDOUT: connect took too long
+constexpr int kWouldBlock = 10035;       // WSAEWOULDBLOCK: no reply in time
+constexpr int kTimedOut = 10060;         // WSAETIMEDOUT: connect took too long
 constexpr int kAddressUnusable = 10049;  // WSAEADDRNOTAVAIL: no server address
 
 // The Windows socket number of an errno value (10000 + errno when Windows

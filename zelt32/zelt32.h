@@ -32,14 +32,14 @@ enum {
 };
 
 /* Pumps 1..99, price levels 1..2, nozzles 1..4, fuels (products) 1..64. */
-ZeltResult ZeltAutorizarBomba(int pump);                                   /* S nn       */
-ZeltResult ZeltAutorizarBico(int pump, int priceLevel, int nozzle);        /* S nn L N   */
-ZeltResult ZeltDesautorizarBomba(int pump); /* 0..99, 0: every pump */    /* E nn       */
-ZeltResult ZeltContinuarAbastecimento(int pump);                           /* G nn       */
-ZeltResult ZeltAbrirBomba(int pump);                                       /* L nn       */
-ZeltResult ZeltFecharBomba(int pump);                                      /* U nn       */
-ZeltResult ZeltSetarNivelDePreco(int pump, int priceLevel);                /* T nn L     */
-ZeltResult ZeltConfirmarLeituraVenda(int pump);                            /* R nn       */
+ZeltResult ZeltAutorizarBomba(int pump);                               /* S nn       */
+ZeltResult ZeltAutorizarBico(int pump, int priceLevel, int nozzle);    /* S nn L N   */
+ZeltResult ZeltDesautorizarBomba(int pump); /* 0..99, 0: every pump */ /* E nn       */
+ZeltResult ZeltContinuarAbastecimento(int pump);                       /* G nn       */
+ZeltResult ZeltAbrirBomba(int pump);                                   /* L nn       */
+ZeltResult ZeltFecharBomba(int pump);                                  /* U nn       */
+ZeltResult ZeltSetarNivelDePreco(int pump, int priceLevel);            /* T nn L     */
+ZeltResult ZeltConfirmarLeituraVenda(int pump);                        /* R nn       */
 /* cents 0..99999 */
 ZeltResult ZeltPresetDinheiro(int pump, int priceLevel, int cents);
 /* volume 0..99999, in hundredths of a litre */

@@ -29,9 +29,10 @@ fs::path newFolder(const char* stem) {
 
 // The server runs as its own user: it must reach the folder and the file.
 void shareWithServer(const fs::path& path) {
-  fs::permissions(path, fs::is_directory(path) ? fs::perms::all : fs::perms::owner_read | fs::perms::owner_write |
-                                                                      fs::perms::group_read | fs::perms::group_write |
-                                                                      fs::perms::others_read | fs::perms::others_write);
+  fs::permissions(path, fs::is_directory(path)
+                            ? fs::perms::all
+                            : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                  fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
   if (::geteuid() != 0) return;
   if (const passwd* firebird = ::getpwnam("firebird")) {
     if (::chown(path.c_str(), firebird->pw_uid, firebird->pw_gid) != 0) {
@@ -56,8 +57,7 @@ fs::path buildTemplate() {
   // Bump the tag when the way the template is made changes.
   std::string made = "utf8-unicode-16k:" + stationScript().toStdString() + summariesScript().toStdString() +
                      islandReservationsScript().toStdString();
-  for (const StationIndex& index : laterIndexes())
-    made += (index.name + index.table + index.columns).toStdString();
+  for (const StationIndex& index : laterIndexes()) made += (index.name + index.table + index.columns).toStdString();
   std::size_t version = std::hash<std::string>{}(made);
   fs::path dir = fs::read_symlink("/proc/self/exe").parent_path();
   fs::path file = dir / (".station-template-" + std::to_string(version) + ".fdb");

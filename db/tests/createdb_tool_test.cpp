@@ -36,8 +36,8 @@ struct Scratch {
   ~Scratch() { fs::remove_all(dir); }
 };
 
-int runTool(const QStringList& args, QString* output = nullptr, const QProcessEnvironment& env =
-                                                                     QProcessEnvironment::systemEnvironment()) {
+int runTool(const QStringList& args, QString* output = nullptr,
+            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
   QProcess tool;
   tool.setProcessEnvironment(env);
   tool.setProcessChannelMode(QProcess::MergedChannels);
@@ -57,7 +57,8 @@ TEST(CreateDbTool, MakesAStationDatabaseAndRefusesToOverwriteOne) {
     Attachment db = Attachment::connect(login(path, "SYSDBA", {}, true));
     Transaction tr(db);
     EXPECT_EQ(tr.scalar("select count(*) from CADASTRO where CODCLI = 0").toInt(), 1);
-    EXPECT_EQ(tr.scalar("select trim(rdb$owner_name) from rdb$relations where rdb$relation_name = 'BOMBA'").toString(), "SYSDBA");
+    EXPECT_EQ(tr.scalar("select trim(rdb$owner_name) from rdb$relations where rdb$relation_name = 'BOMBA'").toString(),
+              "SYSDBA");
     db.close();
   }
   EXPECT_EQ(runTool({path}, &output), 1);
@@ -123,8 +124,9 @@ TEST(CreateDbTool, UpgradeAddsAndFillsTheSummariesOnce) {
     Attachment db = Attachment::connect(fresh.embedded());
     vexo::db::testing::removeSummaries(db);
     Transaction tr(db);
-    tr.execute("insert into BICOENC (ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, NIVEL_PRECO, LITROS, DATAHORA) "
-               "values (1, 1, 1, 1, 1, 10, '2024-03-10 08:00')");
+    tr.execute(
+        "insert into BICOENC (ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, NIVEL_PRECO, LITROS, DATAHORA) "
+        "values (1, 1, 1, 1, 1, 10, '2024-03-10 08:00')");
     tr.commit();
     db.close();
   }
@@ -156,8 +158,9 @@ TEST(CreateDbTool, CompactFoldsTheSummaries) {
     Attachment db = Attachment::connect(fresh.embedded());
     for (int i = 0; i < 3; ++i) {
       Transaction tr(db);
-      tr.execute("insert into BICOENC (ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, NIVEL_PRECO, LITROS, DATAHORA) "
-                 "values (1, 1, 1, 1, 1, 10, '2024-03-10 08:00')");
+      tr.execute(
+          "insert into BICOENC (ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, NIVEL_PRECO, LITROS, DATAHORA) "
+          "values (1, 1, 1, 1, 1, 10, '2024-03-10 08:00')");
       tr.commit();
     }
     db.close();

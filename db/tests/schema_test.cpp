@@ -57,12 +57,12 @@ TEST_F(Schema, ColumnTypesTheProgramsRelyOn) {
     const char* column;
     const char* type;  // as below: NUMERIC(p,s), VARCHAR(n), BLOB TEXT, TIMESTAMP, INTEGER, SMALLINT
   } cases[] = {
-      {"BICOENC", "LITROS", "NUMERIC(18,3)"},     {"BICOENC", "PRECO", "NUMERIC(18,3)"},
-      {"PRODUTOS", "PRC_CUSTO", "NUMERIC(18,4)"}, {"SINTEGRA_R60", "ALIQUOTA01", "NUMERIC(4,2)"},
-      {"SINTEGRA_R60", "ISSQN", "NUMERIC(18,2)"}, {"PEDIDOS", "OBS", "BLOB TEXT"},
-      {"CADASTRO", "RELACIONAMENTO", "BLOB TEXT"}, {"FRENTISTA", "OBS", "VARCHAR(257)"},
-      {"CADASTROFRM", "VALOR", "VARCHAR(50)"},    {"PEDIDOS", "UF_DESTINATARIO", "VARCHAR(3)"},
-      {"BICOENC", "DATAHORA", "TIMESTAMP"},       {"NF_ENTRADA", "FISCAL", "SMALLINT"},
+      {"BICOENC", "LITROS", "NUMERIC(18,3)"},       {"BICOENC", "PRECO", "NUMERIC(18,3)"},
+      {"PRODUTOS", "PRC_CUSTO", "NUMERIC(18,4)"},   {"SINTEGRA_R60", "ALIQUOTA01", "NUMERIC(4,2)"},
+      {"SINTEGRA_R60", "ISSQN", "NUMERIC(18,2)"},   {"PEDIDOS", "OBS", "BLOB TEXT"},
+      {"CADASTRO", "RELACIONAMENTO", "BLOB TEXT"},  {"FRENTISTA", "OBS", "VARCHAR(257)"},
+      {"CADASTROFRM", "VALOR", "VARCHAR(50)"},      {"PEDIDOS", "UF_DESTINATARIO", "VARCHAR(3)"},
+      {"BICOENC", "DATAHORA", "TIMESTAMP"},         {"NF_ENTRADA", "FISCAL", "SMALLINT"},
       {"CAIXAOPCL", "TOT_VENDAS", "NUMERIC(18,3)"}, {"INVENTARIO_ITENS", "COD_PRODUTOS", "VARCHAR(30)"},
       {"BOMBA", "AUTO_AUTORIZA", "INTEGER"},
   };
@@ -86,8 +86,9 @@ TEST_F(Schema, ColumnTypesTheProgramsRelyOn) {
 }
 
 TEST_F(Schema, EveryKeyHasItsGeneratorAndTrigger) {
-  auto tables = tr.select(
-      QStringLiteral("select trim(rdb$relation_name) from rdb$relations where rdb$system_flag = 0 and ") + kNotSummaries);
+  auto tables =
+      tr.select(QStringLiteral("select trim(rdb$relation_name) from rdb$relations where rdb$system_flag = 0 and ") +
+                kNotSummaries);
   ASSERT_FALSE(tables.empty());
   for (const Row& t : tables) {
     QString table = t[0].toString();
@@ -110,9 +111,10 @@ TEST_F(Schema, EveryKeyHasItsGeneratorAndTrigger) {
 
 TEST_F(Schema, KeyZeroOrNullTakesTheGeneratorsNextValue) {
   // The placeholders came with the database and keep key 0.
-  for (const char* sql : {"select count(*) from CADASTRO where CODCLI = 0", "select count(*) from PRODUTOS where COD_PRODUTOS = 0",
-                          "select count(*) from PEDIDOS where COD_PEDIDOS = 0",
-                          "select count(*) from NF_ENTRADA where COD_NF_ENTRADA = 0"})
+  for (const char* sql :
+       {"select count(*) from CADASTRO where CODCLI = 0", "select count(*) from PRODUTOS where COD_PRODUTOS = 0",
+        "select count(*) from PEDIDOS where COD_PEDIDOS = 0",
+        "select count(*) from NF_ENTRADA where COD_NF_ENTRADA = 0"})
     EXPECT_EQ(count(sql), 1) << sql;
 
   struct Case {
@@ -147,37 +149,38 @@ TEST_F(Schema, KeyZeroOrNullTakesTheGeneratorsNextValue) {
 // Inserts the rows each cascade case needs; keys are fixed so cases can
 // name them.
 void seedRegistrations(Transaction& tr) {
-  for (const char* sql : {
-           "insert into PRODUTOS (COD_PRODUTOS, REFERENCIA, NOME, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, "
-           "APR_UND, TIPO_PRODUTO, ID_PRODUTOS) values (10, 'GC', 'Gasolina Comum', 0, 5.899, 0, 0, 'L', 1, 1)",
-           "insert into PRODUTOS (COD_PRODUTOS, REFERENCIA, NOME, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, "
-           "APR_UND, TIPO_PRODUTO, ID_PRODUTOS) values (11, 'ET', 'Etanol', 0, 3.999, 0, 0, 'L', 1, 2)",
-           "insert into TANQUE (COD_TANQUE, ID_TANQUE, LITROS, COD_PRODUTOS) values (20, 1, 15000, 10)",
-           "insert into BOMBA (COD_BOMBA, ID_BOMBA, QNT_BICO, AUTO_AUTORIZA) values (30, 1, 3, 1)",
-           "insert into BOMBA (COD_BOMBA, ID_BOMBA, QNT_BICO, AUTO_AUTORIZA) values (31, 2, 1, 1)",
-           "insert into BICO (COD_BICO, COD_BOMBA, COD_TANQUE, COD_FRENTISTA, ID_BICO, COD_PRODUTOS) values (40, 30, 20, -1, 1, 10)",
-           "insert into BICO (COD_BICO, COD_BOMBA, COD_TANQUE, COD_FRENTISTA, ID_BICO, COD_PRODUTOS) values (41, 30, -1, -1, 2, 11)",
-           "insert into BICO (COD_BICO, COD_BOMBA, COD_TANQUE, COD_FRENTISTA, ID_BICO, COD_PRODUTOS) values (42, 31, -1, -1, 1, 10)",
-           "insert into GRUPOP (CODGRUPOP, NOME) values (50, 'Lubrificantes')",
-           "insert into SUBGRUPOP (CODSUBGRUPOP, CODGRUPOP, NOME) values (51, 50, 'Motor')",
-           "insert into PRODUTOS (COD_PRODUTOS, REFERENCIA, NOME, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, "
-           "APR_UND, TIPO_PRODUTO, COD_GRUPOP, COD_SUBGRUPOP) values (12, '7891', 'Óleo 1L', 5, 29.9, 1, 0, 'UN', 0, 50, 51)",
-           "insert into CADASTRO (CODCLI, NOME, TIPO) values (60, 'Transportes São João', 'C')",
-           "insert into CADASTROFRM (CODCLIFRM, CODCLI, CODTIPOFRM, VALOR) values (61, 60, 1, '(11) 5555-0101')",
-           "insert into CONTATO (CODCONT, CODCLI, NOME) values (62, 60, 'Conceição')",
-           "insert into CONTATOFRM (CODCONTFRM, CODCONT, CODTIPOFRM, VALOR) values (63, 62, 3, 'conceicao@example.com')",
-           "insert into PEDIDOS (COD_PEDIDOS, COD_VEND, COD_FORMA_PGT, IMP_OK, FIM_PED, COD_CAIXA_OP_CL, MODELO_NF, "
-           "COD_CLI_DESTINATARIO) values (70, 1, 1, 0, 1, 1, '2D', -1)",
-           "insert into PEDIDOS_ITENS (COD_PEDIDOS_ITENS, COD_PEDIDOS, COD_PRODUTOS, QUANTIDADE) values (71, 70, 12, 1)",
-           "insert into NF_ENTRADA (COD_NF_ENTRADA, FISCAL, ICMS_SUBST_INT, NUM_NF) values (80, 1, 0, '123')",
-           "insert into NF_ENTRADA_ITENS (COD_NF_ENTRADA_ITENS, COD_NF_ENTRADA, COD_PRODUTOS, QUANTIDADE, VALOR_IPI, "
-           "SUBTOTAL) values (81, 80, 12, 2, 0, 59.8)",
-           "insert into NF_ENTRADA_NSERIE (COD_NF_ENTRADA_NSERIE, COD_NF_ENTRADA_ITENS, COD_NF_ENTRADA, NUM_SERIE) values (82, 81, 80, 'S-1')",
-           "insert into PRODUTOS_NSERIE (COD_PRODUTOS_NSERIE, NUM_SERIE, COD_NF_ENTRADA_ITENS, COD_PRODUTOS, COD_NF_ENTRADA) "
-           "values (83, 'S-1', 81, 12, 80)",
-           "insert into INVENTARIO (COD_INVENTARIO, OBS) values (90, 'Mensal')",
-           "insert into INVENTARIO_ITENS (COD_INVENTARIO_ITENS, COD_INVENTARIO, COD_PRODUTOS, QUANTIDADE) values (91, 90, '7891', 5)",
-       })
+  for (
+      const char* sql : {
+          "insert into PRODUTOS (COD_PRODUTOS, REFERENCIA, NOME, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, "
+          "APR_UND, TIPO_PRODUTO, ID_PRODUTOS) values (10, 'GC', 'Gasolina Comum', 0, 5.899, 0, 0, 'L', 1, 1)",
+          "insert into PRODUTOS (COD_PRODUTOS, REFERENCIA, NOME, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, "
+          "APR_UND, TIPO_PRODUTO, ID_PRODUTOS) values (11, 'ET', 'Etanol', 0, 3.999, 0, 0, 'L', 1, 2)",
+          "insert into TANQUE (COD_TANQUE, ID_TANQUE, LITROS, COD_PRODUTOS) values (20, 1, 15000, 10)",
+          "insert into BOMBA (COD_BOMBA, ID_BOMBA, QNT_BICO, AUTO_AUTORIZA) values (30, 1, 3, 1)",
+          "insert into BOMBA (COD_BOMBA, ID_BOMBA, QNT_BICO, AUTO_AUTORIZA) values (31, 2, 1, 1)",
+          "insert into BICO (COD_BICO, COD_BOMBA, COD_TANQUE, COD_FRENTISTA, ID_BICO, COD_PRODUTOS) values (40, 30, 20, -1, 1, 10)",
+          "insert into BICO (COD_BICO, COD_BOMBA, COD_TANQUE, COD_FRENTISTA, ID_BICO, COD_PRODUTOS) values (41, 30, -1, -1, 2, 11)",
+          "insert into BICO (COD_BICO, COD_BOMBA, COD_TANQUE, COD_FRENTISTA, ID_BICO, COD_PRODUTOS) values (42, 31, -1, -1, 1, 10)",
+          "insert into GRUPOP (CODGRUPOP, NOME) values (50, 'Lubrificantes')",
+          "insert into SUBGRUPOP (CODSUBGRUPOP, CODGRUPOP, NOME) values (51, 50, 'Motor')",
+          "insert into PRODUTOS (COD_PRODUTOS, REFERENCIA, NOME, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, "
+          "APR_UND, TIPO_PRODUTO, COD_GRUPOP, COD_SUBGRUPOP) values (12, '7891', 'Óleo 1L', 5, 29.9, 1, 0, 'UN', 0, 50, 51)",
+          "insert into CADASTRO (CODCLI, NOME, TIPO) values (60, 'Transportes São João', 'C')",
+          "insert into CADASTROFRM (CODCLIFRM, CODCLI, CODTIPOFRM, VALOR) values (61, 60, 1, '(11) 5555-0101')",
+          "insert into CONTATO (CODCONT, CODCLI, NOME) values (62, 60, 'Conceição')",
+          "insert into CONTATOFRM (CODCONTFRM, CODCONT, CODTIPOFRM, VALOR) values (63, 62, 3, 'conceicao@example.com')",
+          "insert into PEDIDOS (COD_PEDIDOS, COD_VEND, COD_FORMA_PGT, IMP_OK, FIM_PED, COD_CAIXA_OP_CL, MODELO_NF, "
+          "COD_CLI_DESTINATARIO) values (70, 1, 1, 0, 1, 1, '2D', -1)",
+          "insert into PEDIDOS_ITENS (COD_PEDIDOS_ITENS, COD_PEDIDOS, COD_PRODUTOS, QUANTIDADE) values (71, 70, 12, 1)",
+          "insert into NF_ENTRADA (COD_NF_ENTRADA, FISCAL, ICMS_SUBST_INT, NUM_NF) values (80, 1, 0, '123')",
+          "insert into NF_ENTRADA_ITENS (COD_NF_ENTRADA_ITENS, COD_NF_ENTRADA, COD_PRODUTOS, QUANTIDADE, VALOR_IPI, "
+          "SUBTOTAL) values (81, 80, 12, 2, 0, 59.8)",
+          "insert into NF_ENTRADA_NSERIE (COD_NF_ENTRADA_NSERIE, COD_NF_ENTRADA_ITENS, COD_NF_ENTRADA, NUM_SERIE) values (82, 81, 80, 'S-1')",
+          "insert into PRODUTOS_NSERIE (COD_PRODUTOS_NSERIE, NUM_SERIE, COD_NF_ENTRADA_ITENS, COD_PRODUTOS, COD_NF_ENTRADA) "
+          "values (83, 'S-1', 81, 12, 80)",
+          "insert into INVENTARIO (COD_INVENTARIO, OBS) values (90, 'Mensal')",
+          "insert into INVENTARIO_ITENS (COD_INVENTARIO_ITENS, COD_INVENTARIO, COD_PRODUTOS, QUANTIDADE) values (91, 90, '7891', 5)",
+      })
     tr.execute(sql);
 }
 
@@ -187,25 +190,33 @@ TEST_F(Schema, DeletingAMasterRowDeletesWhatDependsOnIt) {
     std::vector<const char*> gone;  // counts that must drop to 0
     std::vector<const char*> kept;  // counts that must stay above 0
   } cases[] = {
-      {"delete from BOMBA where COD_BOMBA = 30", {"select count(*) from BICO where COD_BOMBA = 30"},
+      {"delete from BOMBA where COD_BOMBA = 30",
+       {"select count(*) from BICO where COD_BOMBA = 30"},
        {"select count(*) from BICO where COD_BICO = 42"}},
-      {"delete from PRODUTOS where COD_PRODUTOS = 10", {"select count(*) from BICO where COD_PRODUTOS = 10"},
+      {"delete from PRODUTOS where COD_PRODUTOS = 10",
+       {"select count(*) from BICO where COD_PRODUTOS = 10"},
        {"select count(*) from BICO where COD_BICO = 41"}},
-      {"delete from TANQUE where COD_TANQUE = 20", {"select count(*) from BICO where COD_TANQUE = 20"},
+      {"delete from TANQUE where COD_TANQUE = 20",
+       {"select count(*) from BICO where COD_TANQUE = 20"},
        {"select count(*) from BICO where COD_TANQUE = -1"}},
-      {"delete from GRUPOP where CODGRUPOP = 50", {"select count(*) from SUBGRUPOP where CODGRUPOP = 50"},
+      {"delete from GRUPOP where CODGRUPOP = 50",
+       {"select count(*) from SUBGRUPOP where CODGRUPOP = 50"},
        {"select count(*) from PRODUTOS where COD_PRODUTOS = 12"}},
       {"delete from CADASTRO where CODCLI = 60",
        {"select count(*) from CONTATO where CODCLI = 60", "select count(*) from CADASTROFRM where CODCLI = 60",
         "select count(*) from CONTATOFRM where CODCONT = 62"},
        {"select count(*) from TIPOFRM"}},
-      {"delete from CONTATO where CODCONT = 62", {"select count(*) from CONTATOFRM where CODCONT = 62"},
+      {"delete from CONTATO where CODCONT = 62",
+       {"select count(*) from CONTATOFRM where CODCONT = 62"},
        {"select count(*) from CADASTROFRM where CODCLI = 60"}},
-      {"delete from TIPOFRM where CODTIPOFRM = 1", {"select count(*) from CADASTROFRM where CODTIPOFRM = 1"},
+      {"delete from TIPOFRM where CODTIPOFRM = 1",
+       {"select count(*) from CADASTROFRM where CODTIPOFRM = 1"},
        {"select count(*) from CONTATOFRM where CODTIPOFRM = 3"}},
-      {"delete from TIPOFRM where CODTIPOFRM = 3", {"select count(*) from CONTATOFRM where CODTIPOFRM = 3"},
+      {"delete from TIPOFRM where CODTIPOFRM = 3",
+       {"select count(*) from CONTATOFRM where CODTIPOFRM = 3"},
        {"select count(*) from CADASTROFRM where CODTIPOFRM = 1"}},
-      {"delete from PEDIDOS where COD_PEDIDOS = 70", {"select count(*) from PEDIDOS_ITENS where COD_PEDIDOS = 70"},
+      {"delete from PEDIDOS where COD_PEDIDOS = 70",
+       {"select count(*) from PEDIDOS_ITENS where COD_PEDIDOS = 70"},
        {"select count(*) from PRODUTOS where COD_PRODUTOS = 12"}},
       {"delete from NF_ENTRADA where COD_NF_ENTRADA = 80",
        {"select count(*) from NF_ENTRADA_ITENS where COD_NF_ENTRADA = 80",
@@ -213,7 +224,8 @@ TEST_F(Schema, DeletingAMasterRowDeletesWhatDependsOnIt) {
         "select count(*) from PRODUTOS_NSERIE where COD_NF_ENTRADA = 80"},
        {"select count(*) from PRODUTOS where COD_PRODUTOS = 12"}},
       {"delete from INVENTARIO where COD_INVENTARIO = 90",
-       {"select count(*) from INVENTARIO_ITENS where COD_INVENTARIO = 90"}, {}},
+       {"select count(*) from INVENTARIO_ITENS where COD_INVENTARIO = 90"},
+       {}},
   };
   for (const auto& c : cases) {
     Savepoint undo(tr);  // each case starts from the same rows
@@ -230,8 +242,9 @@ TEST_F(Schema, ReferencesThatNameNoRowAreAllowed) {
   seedRegistrations(tr);
   // A new nozzle names no tank and no attendant; a coupon of a walk-in
   // customer names no company; a channel may come before its owner row.
-  EXPECT_NO_THROW(tr.execute("insert into BICO (COD_BOMBA, COD_TANQUE, COD_FRENTISTA, ID_BICO, COD_PRODUTOS) "
-                             "values (31, -1, -1, 2, 11)"));
+  EXPECT_NO_THROW(
+      tr.execute("insert into BICO (COD_BOMBA, COD_TANQUE, COD_FRENTISTA, ID_BICO, COD_PRODUTOS) "
+                 "values (31, -1, -1, 2, 11)"));
   EXPECT_NO_THROW(tr.execute("insert into CADASTROFRM (CODCLI, CODTIPOFRM, VALOR) values (999, 1, '5555')"));
   EXPECT_EQ(count("select count(*) from CADASTRO where CODCLI = -1"), 0);
   // A foreign key that holds refuses an orphan: an item of no order.
@@ -250,7 +263,8 @@ TEST_F(Schema, ContactKindActionFromTheStoredProcedure) {
     int action;
   } cases[] = {{40, 2}, {1, 1}, {4, 3}, {5, 0}, {777, 0}};
   for (const auto& c : cases)
-    EXPECT_EQ(tr.executeReturning("execute procedure SP_PROC_ACAO(:TIPO)", {{"TIPO", c.kind}})["ACAO"].toInt(), c.action)
+    EXPECT_EQ(tr.executeReturning("execute procedure SP_PROC_ACAO(:TIPO)", {{"TIPO", c.kind}})["ACAO"].toInt(),
+              c.action)
         << c.kind.toString().toStdString();
 }
 
@@ -259,9 +273,10 @@ TEST_F(Schema, InitialContent) {
   EXPECT_EQ(tr.scalar("select NOME from TRIBECF where NOME = 'T01'").toString(), "T01");
   EXPECT_EQ(count("select count(*) from SINTEGRA_TABELAS where TIPO = 'COD_POSSE'"), 3);
   // The default point of sale has an open session whose totals add up.
-  Row session = *tr.selectOne("select * from CAIXAOPCL where codcaixaopcl in "
-                              "(select max(codcaixaopcl) from CAIXAOPCL where CODPDV = :CODPDV)",
-                              {{"CODPDV", 0}});
+  Row session = *tr.selectOne(
+      "select * from CAIXAOPCL where codcaixaopcl in "
+      "(select max(codcaixaopcl) from CAIXAOPCL where CODPDV = :CODPDV)",
+      {{"CODPDV", 0}});
   EXPECT_EQ(session["STATE"].toInt(), 1);
   tr.execute("update CAIXAOPCL set Tot_Vendas = Tot_Vendas + :v, EmCartao = EmCartao + :v where CODCAIXAOPCL = :k",
              {{"v", Decimal(1250, 2)}, {"k", session["CODCAIXAOPCL"]}});
@@ -282,7 +297,8 @@ TEST_F(Schema, PortugueseTextCompareAndSort) {
   std::vector<QString> order;
   for (const Row& r : tr.select("select NOME from FRENTISTA order by NOME")) order.push_back(r[0].toString());
   EXPECT_EQ(order, (std::vector<QString>{"Álvaro", "Ângela", "bruno", "Caio", "Çedilha", "Édson", "Zélia"}));
-  EXPECT_EQ(tr.scalar("select upper(cast(:t as varchar(50))) from rdb$database", {{"t", "ação é órgão"}}).toString(), "AÇÃO É ÓRGÃO");
+  EXPECT_EQ(tr.scalar("select upper(cast(:t as varchar(50))) from rdb$database", {{"t", "ação é órgão"}}).toString(),
+            "AÇÃO É ÓRGÃO");
   EXPECT_EQ(count("select count(*) from FRENTISTA where upper(NOME) like upper(:1)", {{"1", "%ÇED%"}}), 1);
 }
 

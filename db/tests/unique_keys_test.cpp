@@ -44,17 +44,17 @@ TEST_P(UniqueKeyTest, TheSecondRowWithTheSameValueIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, UniqueKeyTest,
-    ::testing::Values(TwiceCase{"PumpNumber", "insert into BOMBA (ID_BOMBA, QNT_BICO) values (2, 0)", "UQ_BOMBA_ID_BOMBA"},
-                      TwiceCase{"TankNumber", "insert into TANQUE (ID_TANQUE, LITROS) values (1, 100)",
-                                "UQ_TANQUE_ID_TANQUE"},
-                      TwiceCase{"NozzleNumberOfAPump",
-                                "insert into BICO (COD_BOMBA, ID_BICO, COD_TANQUE, COD_FRENTISTA) "
-                                "select COD_BOMBA, 1, -1, -1 from BOMBA where ID_BOMBA = 1",
-                                "UQ_BICO_BOMBA_ID_BICO"},
-                      TwiceCase{"ProductReference",
-                                "insert into PRODUTOS (REFERENCIA, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, "
-                                "APR_UND) values ('GC', 0, 1, 0, 0, 'Lt')",
-                                "UQ_PRODUTOS_REFERENCIA"}),
+    ::testing::Values(
+        TwiceCase{"PumpNumber", "insert into BOMBA (ID_BOMBA, QNT_BICO) values (2, 0)", "UQ_BOMBA_ID_BOMBA"},
+        TwiceCase{"TankNumber", "insert into TANQUE (ID_TANQUE, LITROS) values (1, 100)", "UQ_TANQUE_ID_TANQUE"},
+        TwiceCase{"NozzleNumberOfAPump",
+                  "insert into BICO (COD_BOMBA, ID_BICO, COD_TANQUE, COD_FRENTISTA) "
+                  "select COD_BOMBA, 1, -1, -1 from BOMBA where ID_BOMBA = 1",
+                  "UQ_BICO_BOMBA_ID_BICO"},
+        TwiceCase{"ProductReference",
+                  "insert into PRODUTOS (REFERENCIA, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, "
+                  "APR_UND) values ('GC', 0, 1, 0, 0, 'Lt')",
+                  "UQ_PRODUTOS_REFERENCIA"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 int runUpgrade(const FreshDatabase& fresh, QString* output) {

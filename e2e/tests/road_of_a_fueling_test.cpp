@@ -52,7 +52,8 @@ class RoadOfAFueling : public ::testing::Test {
     web = std::make_unique<testing::ProgramRun>(MIRANTE_PROGRAM, *fresh.server());
     web->keepErrorOutput();
     web->start({"--bind", "127.0.0.1", "--port", "0"});
-    webPort = web->waitForErrorOutput(QRegularExpression("atendendo em http://127\\.0\\.0\\.1:(\\d+)/")).captured(1).toInt();
+    webPort =
+        web->waitForErrorOutput(QRegularExpression("atendendo em http://127\\.0\\.0\\.1:(\\d+)/")).captured(1).toInt();
   }
   void TearDown() override {
     for (auto* program : {monitor.get(), web.get()}) {

@@ -74,11 +74,18 @@ TEST(SerialPortNames, ComPortsMapToConfiguredDevices) {
     const char* name;
     const char* device;
   } cases[] = {
-      {"COM1", "/dev/ttyS0"},   {"com4", "/dev/ttyS3"},      {"COM12", "/dev/ttyS11"},
-      {"COM2", "/dev/ttyUSB0"}, {"COM3", ""},  // a configured name that is not a path names nothing
+      {"COM1", "/dev/ttyS0"},
+      {"com4", "/dev/ttyS3"},
+      {"COM12", "/dev/ttyS11"},
+      {"COM2", "/dev/ttyUSB0"},
+      {"COM3", ""},  // a configured name that is not a path names nothing
       {"/dev/pts/3", "/dev/pts/3"},
-      {"COM", ""},              {"COM0", ""},                {"COMX", ""},
-      {"LPT1", ""},             {"", ""},                    {"ttyS0", ""},
+      {"COM", ""},
+      {"COM0", ""},
+      {"COMX", ""},
+      {"LPT1", ""},
+      {"", ""},
+      {"ttyS0", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(serialDevice(c.name), c.device) << c.name;
   ::unsetenv("VEXO_WINDOWS_DIR");

@@ -11,9 +11,9 @@ namespace vexo::ilha {
 
 struct IslandSettings {
   PrinterSettings printer;
-  int codPdv = 0;               // [ECF] CodPDV: this point of sale
-  QString defaultTaxName;       // [ECF] DefTNome: the tax of products without their own
-  QString stationName;          // the logo label's text
+  int codPdv = 0;          // [ECF] CodPDV: this point of sale
+  QString defaultTaxName;  // [ECF] DefTNome: the tax of products without their own
+  QString stationName;     // the logo label's text
 };
 
 IslandSettings readIslandSettings(const Config& config);

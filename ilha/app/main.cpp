@@ -19,9 +19,12 @@ int main(int argc, char** argv) {
 
   ilha::IslandProgram program(application.arguments());
   switch (program.start()) {
-    case app::Startup::Outcome::SecondCopy: return 0;
-    case app::Startup::Outcome::ConnectionFailed: return 1;
-    case app::Startup::Outcome::Started: break;
+    case app::Startup::Outcome::SecondCopy:
+      return 0;
+    case app::Startup::Outcome::ConnectionFailed:
+      return 1;
+    case app::Startup::Outcome::Started:
+      break;
   }
   return stop.exec();
 }

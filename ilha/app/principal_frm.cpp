@@ -125,18 +125,29 @@ void TPrincipalFrm::buildPrinterMenu(QMenu* menu) {
     }
     std::function<void()> run;
     switch (entry.item) {
-      case PrinterItem::InicioDia: run = [this] { IniciodeDiaClick(); }; break;
-      case PrinterItem::LeituraX: run = [this] { LeituraX1Click(); }; break;
-      case PrinterItem::CancelaCupom: run = [this] { CancelaltimoCupom1Click(); }; break;
-      case PrinterItem::ReducaoZ: run = [this, e = entry] { sendToPrinter(e.sentText, [this] { dispatcher_->ECF_Reducao_Z(); }); }; break;
-      case PrinterItem::StatusEcf: run = [this, e = entry] { sendToPrinter(e.sentText, [this] { dispatcher_->ECF_Status(); }); }; break;
+      case PrinterItem::InicioDia:
+        run = [this] { IniciodeDiaClick(); };
+        break;
+      case PrinterItem::LeituraX:
+        run = [this] { LeituraX1Click(); };
+        break;
+      case PrinterItem::CancelaCupom:
+        run = [this] { CancelaltimoCupom1Click(); };
+        break;
+      case PrinterItem::ReducaoZ:
+        run = [this, e = entry] { sendToPrinter(e.sentText, [this] { dispatcher_->ECF_Reducao_Z(); }); };
+        break;
+      case PrinterItem::StatusEcf:
+        run = [this, e = entry] { sendToPrinter(e.sentText, [this] { dispatcher_->ECF_Status(); }); };
+        break;
       case PrinterItem::StatusTransacao:
         run = [this, e = entry] { sendToPrinter(e.sentText, [this] { dispatcher_->ECF_Status_Transacao(); }); };
         break;
       case PrinterItem::HorarioVerao:
         run = [this, e = entry] { sendToPrinter(e.sentText, [this] { dispatcher_->ECF_Horario_Verao(); }); };
         break;
-      case PrinterItem::Separator: break;
+      case PrinterItem::Separator:
+        break;
     }
     addItem(menu, entry.name, entry.caption, {}, std::move(run));
   }
@@ -187,7 +198,9 @@ void TPrincipalFrm::buildStatusBar() {
   }
 }
 
-QString TPrincipalFrm::statusText(int panel) const { return panel >= 0 && panel < 3 ? panels_[panel]->text() : QString(); }
+QString TPrincipalFrm::statusText(int panel) const {
+  return panel >= 0 && panel < 3 ? panels_[panel]->text() : QString();
+}
 
 void TPrincipalFrm::setStatusText(int panel, const QString& text) {
   if (panel >= 0 && panel < 3) panels_[panel]->setText(text);
@@ -241,10 +254,8 @@ ClosingSetup TPrincipalFrm::closingSetup() {
 }
 
 void TPrincipalFrm::closeEvent(QCloseEvent* event) {
-  if (app::confirmExit())
-    event->accept();
-  else
-    event->ignore();
+  if (app::confirmExit()) event->accept();
+  else event->ignore();
 }
 
 // ------------------------------------------------------------------ commands

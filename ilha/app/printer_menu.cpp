@@ -31,12 +31,16 @@ QString printerSentText(PrinterItem item) {
 bool printerItemShown(int model, PrinterItem item) {
   using I = PrinterItem;
   switch (item) {
-    case I::InicioDia: return model == kBematechFi2;
-    case I::StatusEcf: return model != kBematechFi1 && model != kZanthusQz1000 && model != kSwedaIfs7000;
-    case I::StatusTransacao: return model != kBematechFi1 && model != kBematechFi2 && model != kZanthusQz1000 &&
-                                    model != kSwedaIfs7000;
-    case I::HorarioVerao: return model != kBematechFi1;
-    default: return true;
+    case I::InicioDia:
+      return model == kBematechFi2;
+    case I::StatusEcf:
+      return model != kBematechFi1 && model != kZanthusQz1000 && model != kSwedaIfs7000;
+    case I::StatusTransacao:
+      return model != kBematechFi1 && model != kBematechFi2 && model != kZanthusQz1000 && model != kSwedaIfs7000;
+    case I::HorarioVerao:
+      return model != kBematechFi1;
+    default:
+      return true;
   }
 }
 

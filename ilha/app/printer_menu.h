@@ -20,9 +20,9 @@ enum class PrinterItem {
 
 struct PrinterMenuEntry {
   PrinterItem item;
-  QString name;     // the item's handler name ("LeituraX1")
-  QString caption;  // "Leitura &X"
-  QString sentText; // the status text while the printer works; empty: none
+  QString name;      // the item's handler name ("LeituraX1")
+  QString caption;   // "Leitura &X"
+  QString sentText;  // the status text while the printer works; empty: none
 };
 
 // In menu order, separators included.

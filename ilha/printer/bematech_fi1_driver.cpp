@@ -40,8 +40,12 @@ QString BematechFi1Driver::portName() const { return "COM" + QString::number(ser
 bool BematechFi1Driver::Inicializa_Bematech_Fi1() {
   log_.clear();
   switch (library_.load()) {
-    case BematechFi1Library::Loading::Loaded: usable_ = true; break;
-    case BematechFi1Library::Loading::NotFound: usable_ = false; break;
+    case BematechFi1Library::Loading::Loaded:
+      usable_ = true;
+      break;
+    case BematechFi1Library::Loading::NotFound:
+      usable_ = false;
+      break;
     case BematechFi1Library::Loading::EntryPointMissing:
       usable_ = false;
       box(kUnreadableLibrary, "Atenção!");
@@ -188,11 +192,12 @@ bool BematechFi1Driver::Desconto_Cupom_Bematech_Fi1(const QString& valor, QChar 
   // "A" and "D" take a percentage of 4 digits, "a" and "d" an amount of 14.
   bool percent = tipo == u'A' || tipo == u'D', amount = tipo == u'a' || tipo == u'd';
   std::optional<QString> sent = percent || amount ? driver::digitField(valor, percent ? 4 : 14, false) : text(valor);
-  bool done = sent ? couponStep(command("32", {QString(tipo), *sent}),
-                                QString("Desconto Cupom - Bematech Fi1 - *Tipo_Desconto: %1 *Valor: %2").arg(tipo).arg(*sent),
-                                "Erro durante Desconto de Cupom Fiscal...\nVerifique: Ocorreu um erro durante o "
-                                "desconto do cupom.")
-                   : refused("Desconto_Cupom_Bematech_Fi1", driver::kValueTooLong, valor);
+  bool done =
+      sent ? couponStep(command("32", {QString(tipo), *sent}),
+                        QString("Desconto Cupom - Bematech Fi1 - *Tipo_Desconto: %1 *Valor: %2").arg(tipo).arg(*sent),
+                        "Erro durante Desconto de Cupom Fiscal...\nVerifique: Ocorreu um erro durante o "
+                        "desconto do cupom.")
+           : refused("Desconto_Cupom_Bematech_Fi1", driver::kValueTooLong, valor);
   sleepFor(200ms);
   return done;
 }

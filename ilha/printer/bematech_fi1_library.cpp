@@ -9,8 +9,8 @@ namespace vexo::ilha {
 namespace {
 
 // The entry points the driver needs to find, though it calls only four.
-const char* const kEntryPoints[] = {"IniPortaStr", "FormataTX", "FechaPorta", "Status_Mp20FI", "Le_Variaveis",
-                                    "Retorna_ASCII"};
+const char* const kEntryPoints[] = {"IniPortaStr",   "FormataTX",    "FechaPorta",
+                                    "Status_Mp20FI", "Le_Variaveis", "Retorna_ASCII"};
 
 }  // namespace
 

@@ -13,31 +13,61 @@ constexpr int kNoCommunication = 0, kAck = 6, kNak = 21, kCommandNotExecuted = 1
 constexpr int kFieldWidth = 48;
 
 // Flag n's text in the status box after a command, and in the printer status box.
-const char* const kFlagTexts[16] = {
-    "- Fim de papel", "- Pouco Papel", "- Erro no Relógio", "- Impressora em Erro",
-    "- CMD nao iniciado com ESC", "- Comando inexistente", "- Cupom Aberto", "- Número de parâmetros inválido",
-    "- Tipo de Parâmetro inválido", "- Memória Fiscal Lotada", "- CMOS não Volátil", "- Alíquota não programada",
-    "- Alíquotas lotadas", "- Cancelamento não permitido", "- CGC/IE não programados", "- Comando não executado"};
-const char* const kStatusTexts[16] = {
-    "- Fim de papel", "- Pouco Papel", "- Erro no Relogio", "- Impressora em Erro",
-    "- CMD nao iniciado com ESC", "- Comando inexistente", "- Cupom Aberto", "- Número de parametros inválido",
-    "- Tipo de Parametro inválido", "- Memória Fiscal Lotada", "- CMOS não Volátil", "- Alíquota não programada",
-    "- Aliquotas lotadas", "- Cancelamento não permitido", "- CGC/IE não programados", "- Comando não executado"};
+const char* const kFlagTexts[16] = {"- Fim de papel",
+                                    "- Pouco Papel",
+                                    "- Erro no Relógio",
+                                    "- Impressora em Erro",
+                                    "- CMD nao iniciado com ESC",
+                                    "- Comando inexistente",
+                                    "- Cupom Aberto",
+                                    "- Número de parâmetros inválido",
+                                    "- Tipo de Parâmetro inválido",
+                                    "- Memória Fiscal Lotada",
+                                    "- CMOS não Volátil",
+                                    "- Alíquota não programada",
+                                    "- Alíquotas lotadas",
+                                    "- Cancelamento não permitido",
+                                    "- CGC/IE não programados",
+                                    "- Comando não executado"};
+const char* const kStatusTexts[16] = {"- Fim de papel",
+                                      "- Pouco Papel",
+                                      "- Erro no Relogio",
+                                      "- Impressora em Erro",
+                                      "- CMD nao iniciado com ESC",
+                                      "- Comando inexistente",
+                                      "- Cupom Aberto",
+                                      "- Número de parametros inválido",
+                                      "- Tipo de Parametro inválido",
+                                      "- Memória Fiscal Lotada",
+                                      "- CMOS não Volátil",
+                                      "- Alíquota não programada",
+                                      "- Aliquotas lotadas",
+                                      "- Cancelamento não permitido",
+                                      "- CGC/IE não programados",
+                                      "- Comando não executado"};
 
 const QString kNakBox =
     "Problemas na Recepção de dados pelo ECF.\nPossíveis Erros:\n\n - \"Timeout\" na recepção de dados pela "
     "impressora;\n - Seqüência de dados enviados estão incorretos.\n\nVerifique o ECF e tente novamente";
-const QString kCancelCaption = "ERRO: Não foi possível realizar cancelamento de Cupom Fiscal.\nVerifique mensagens do ECF:\n";
+const QString kCancelCaption =
+    "ERRO: Não foi possível realizar cancelamento de Cupom Fiscal.\nVerifique mensagens do ECF:\n";
 
 QString resultText(int code) {
   switch (code) {
-    case 0: return "Erro de Comunicação.";
-    case -1: return "Erro de Execução na Função.";
-    case -2: return "Parâmetro de Comando Inválido.";
-    case -3: return "Alíquota não programada.";
-    case -4: return "Arquivo BEMAFI32.INI não encontrado.";
-    case -5: return "Erro ao abrir a porta de comunicação.";
-    default: return "Erro Desconhecido.";
+    case 0:
+      return "Erro de Comunicação.";
+    case -1:
+      return "Erro de Execução na Função.";
+    case -2:
+      return "Parâmetro de Comando Inválido.";
+    case -3:
+      return "Alíquota não programada.";
+    case -4:
+      return "Arquivo BEMAFI32.INI não encontrado.";
+    case -5:
+      return "Erro ao abrir a porta de comunicação.";
+    default:
+      return "Erro Desconhecido.";
   }
 }
 
@@ -73,9 +103,12 @@ void BematechFi2Driver::Analisa_iRetorno_Bematech_Fi2() {
 bool BematechFi2Driver::flag(int n) const { return bitOf(n, ST1, ST2); }
 
 void BematechFi2Driver::showStatus(const QString& caption) const {
-  QStringList lines{caption, "Resposta:", "-> ACK = 6  ..........  OK",
+  QStringList lines{caption,
+                    "Resposta:",
+                    "-> ACK = 6  ..........  OK",
                     ST1 == 0 ? "-> iST1 = 0  ..........  OK" : "-> iST1 = " + QString::number(ST1),
-                    ST2 == 0 ? "-> iST2 = 0  ..........  OK" : "-> iST2 = " + QString::number(ST2), "",
+                    ST2 == 0 ? "-> iST2 = 0  ..........  OK" : "-> iST2 = " + QString::number(ST2),
+                    "",
                     "Mensagens do ECF:"};
   box((lines + setFlags(ST1, ST2, kFlagTexts)).join("\n"), "Resposta da Impressora", Icon::Information);
 }

@@ -39,9 +39,9 @@ class LinkedBematechFi2Library final : public BematechFi2Library {
   explicit LinkedBematechFi2Library(std::function<void(const QString&)> observer = {});
 
   int AbreCupom(const QString& cgcCpf) override;
-  int VendeItem(const QString& codigo, const QString& descricao, const QString& aliquota,
-                const QString& tipoQuantidade, const QString& quantidade, int casasDecimais,
-                const QString& valorUnitario, const QString& tipoDesconto, const QString& desconto) override;
+  int VendeItem(const QString& codigo, const QString& descricao, const QString& aliquota, const QString& tipoQuantidade,
+                const QString& quantidade, int casasDecimais, const QString& valorUnitario, const QString& tipoDesconto,
+                const QString& desconto) override;
   int FechaCupom(const QString& formaPagamento, const QString& acrescimoDesconto, const QString& tipoAcrescimoDesconto,
                  const QString& valorAcrescimoDesconto, const QString& valorPago, const QString& mensagem) override;
   int CancelaCupom() override;

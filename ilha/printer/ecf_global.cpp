@@ -55,7 +55,9 @@ bool PrinterDispatcher::ECF_Status() { return driver() && driver()->status(); }
 bool PrinterDispatcher::ECF_Status_Transacao() { return driver() && driver()->transactionStatus(); }
 bool PrinterDispatcher::ECF_Horario_Verao() { return driver() && driver()->daylightSaving(); }
 
-bool PrinterDispatcher::printsCoupons() const { return settings_.model >= kBematechFi1 && settings_.model <= kSwedaIfs7000; }
+bool PrinterDispatcher::printsCoupons() const {
+  return settings_.model >= kBematechFi1 && settings_.model <= kSwedaIfs7000;
+}
 std::optional<CouponState> PrinterDispatcher::couponState() {
   return printsCoupons() ? driver()->couponState() : std::nullopt;
 }

@@ -138,16 +138,14 @@ void GeneralGp2000Driver::Retorno_General_GP2000(int mode, int kind, QString& te
 // Cancels without a second reading of the printer: the first answer says
 // all there is, and another 30-second wait would hold the window for nothing.
 bool GeneralGp2000Driver::Cancela_Cupom_General_GP2000() {
-  if (!portOpen_ && !openSerialPort()) return cancelFailed("\n - Porta " + portName() + " do ECF não está aberta", nullptr);
+  if (!portOpen_ && !openSerialPort())
+    return cancelFailed("\n - Porta " + portName() + " do ECF não está aberta", nullptr);
   if (Envia_General_GP2000(kCancelCommand) == 0) return cancelFailed("\n" + gp2000ErrorText(kDisconnected), nullptr);
   Gp2000Answer answer = readAnswer();
   QString detail;
-  if (!answer.accepted)
-    describeGp2000Answer(answer, 1, 1, detail);
-  else if (answer.status2 != 0)
-    describeGp2000Answer(answer, 3, 1, detail);
-  else
-    return true;
+  if (!answer.accepted) describeGp2000Answer(answer, 1, 1, detail);
+  else if (answer.status2 != 0) describeGp2000Answer(answer, 3, 1, detail);
+  else return true;
   return cancelFailed(detail, &answer);
 }
 

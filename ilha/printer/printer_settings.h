@@ -15,13 +15,13 @@ inline constexpr int kSwedaIfs7000 = 3;   // "Sweda IFS7000i"
 inline constexpr int kGeneralGp2000 = 4;  // the list's empty fifth entry
 
 struct PrinterSettings {
-  int model = kBematechFi2;         // TipoECF
-  int serialPort = 1;               // COM: port n of "COMn"
-  QString promotionalMessage;       // MsgP, empty while EnableMsgP is off
-  bool drawerInstalled = false;     // GavetaInstalada
-  bool waitForDrawerClosed = false; // EnableGavetaTest
-  bool drawerForEverySale = false;  // GavetaVenda
-  bool drawerOnRequest = false;     // GavetaInterv (Home on the sale screen)
+  int model = kBematechFi2;          // TipoECF
+  int serialPort = 1;                // COM: port n of "COMn"
+  QString promotionalMessage;        // MsgP, empty while EnableMsgP is off
+  bool drawerInstalled = false;      // GavetaInstalada
+  bool waitForDrawerClosed = false;  // EnableGavetaTest
+  bool drawerForEverySale = false;   // GavetaVenda
+  bool drawerOnRequest = false;      // GavetaInterv (Home on the sale screen)
 };
 
 PrinterSettings readPrinterSettings(const Config& config);

@@ -57,9 +57,9 @@ QString printerStatusText(const Reply& r) {
 struct ItemPlace {
   int position, length;
 };
-constexpr ItemPlace kItems[] = {{7, 3},   {10, 1},  {11, 8},  {19, 2},  {21, 1},  {22, 12}, {34, 12},
-                                {46, 1},  {47, 6},  {53, 4},  {57, 1},  {58, 35}, {93, 3},  {96, 1},
-                                {97, 1},  {98, 12}, {110, 12}, {122, 1}, {123, 1}, {124, 1}, {125, 1}};
+constexpr ItemPlace kItems[] = {{7, 3},  {10, 1},  {11, 8},   {19, 2},  {21, 1},  {22, 12}, {34, 12},
+                                {46, 1}, {47, 6},  {53, 4},   {57, 1},  {58, 35}, {93, 3},  {96, 1},
+                                {97, 1}, {98, 12}, {110, 12}, {122, 1}, {123, 1}, {124, 1}, {125, 1}};
 
 QString rawItem(const QString& reply, int item) {
   if (item < 0 || item > 20) return {};
@@ -93,9 +93,10 @@ QString reductionText(const QString& v, bool report) {
                   unreadable("REDUCAO"));
   return choose(v,
                 {{"N", "- REDUÇÃO Z SERÁ ACEITA pois existe movimento ou data sem movimento"},
-                 {"S", "- Foi FEITA UMA REDUÇÃO Z HOJE, uma nova redução poderá acarretar: \n  * Comando recusado com "
-                       "mensagem \"Já fez redução hoje\" ou \"Dia encerrado\"\n  * Emissão da Redução Z, não sendo "
-                       "mais possível realizar vendas no dia de hoje"},
+                 {"S",
+                  "- Foi FEITA UMA REDUÇÃO Z HOJE, uma nova redução poderá acarretar: \n  * Comando recusado com "
+                  "mensagem \"Já fez redução hoje\" ou \"Dia encerrado\"\n  * Emissão da Redução Z, não sendo "
+                  "mais possível realizar vendas no dia de hoje"},
                  {"F", "- EFETUAR A REDUÇÃO Z"}},
                 unreadable("REDUCAO"));
 }
@@ -103,7 +104,8 @@ QString reductionText(const QString& v, bool report) {
 QString itemText(const QString& reply, int item, bool report = false) {
   QString v = rawItem(reply, item);
   switch (item) {
-    case 0: return "- Quantidade de Itens lançados com sucesso: " + v;
+    case 0:
+      return "- Quantidade de Itens lançados com sucesso: " + v;
     case 1:
       return choose(v,
                     {{"C", "- Transação Concluída"},
@@ -121,20 +123,28 @@ QString itemText(const QString& reply, int item, bool report = false) {
                      {"TECNICO ", "- Modo de Operação: \"Intervenção Técnica\""},
                      {"        ", "- Modo de Operação: \"Transação Concluída\""}},
                     unreadable("TRANSACAO"));
-    case 3: return "- Último comando executado pelo ECF: " + v;
-    case 4: return reductionText(v, report);
-    case 5: return "- Total Líquido das vendas: " + amountText(v);
-    case 6: return "- Total Líquido mais descontos: " + amountText(v);
+    case 3:
+      return "- Último comando executado pelo ECF: " + v;
+    case 4:
+      return reductionText(v, report);
+    case 5:
+      return "- Total Líquido das vendas: " + amountText(v);
+    case 6:
+      return "- Total Líquido mais descontos: " + amountText(v);
     case 7:
-      return choose(v, {{"!", "- Não há Erro"}}, v == "@" ? "- Há Erro, Mensagem de Erro: " + rawItem(reply, 11)
-                                                          : unreadable("MENSERRO"));
-    case 8: return "- Data atual do ECF: " + v.mid(0, 2) + "/" + v.mid(2, 2) + "/" + v.mid(4, 2);
-    case 9: return "- Hora atual do ECF: " + v.mid(0, 2) + ":" + v.mid(2, 2);
+      return choose(v, {{"!", "- Não há Erro"}},
+                    v == "@" ? "- Há Erro, Mensagem de Erro: " + rawItem(reply, 11) : unreadable("MENSERRO"));
+    case 8:
+      return "- Data atual do ECF: " + v.mid(0, 2) + "/" + v.mid(2, 2) + "/" + v.mid(4, 2);
+    case 9:
+      return "- Hora atual do ECF: " + v.mid(0, 2) + ":" + v.mid(2, 2);
     case 10:
       return choose(v, {{"S", "- Horário de Verão ATIVADO"}, {"N", "- Horário de Verão DESATIVADO"}},
                     unreadable("VERAO"));
-    case 11: return "- Mensagem de Erro do ECF: " + v;
-    case 12: return "- Nº do ECF: " + v;
+    case 11:
+      return "- Mensagem de Erro do ECF: " + v;
+    case 12:
+      return "- Nº do ECF: " + v;
     case 13:
       return choose(v,
                     {{"S", "- ECF aguarda confirmação após a troca de papel"},
@@ -145,8 +155,10 @@ QString itemText(const QString& reply, int item, bool report = false) {
                     {{"S", "- Mensagens de Erro retornadas sobre a forma abreviada"},
                      {"N", "- Mensagens de Erro retornadas sobre a forma não abreviada"}},
                     unreadable("ABREV"));
-    case 15: return "- Total a receber até o momento (Valor do Cupom - Valor já recebido): " + amountText(v);
-    case 16: return "- Soma registrada em recebimentos: " + amountText(v);
+    case 15:
+      return "- Total a receber até o momento (Valor do Cupom - Valor já recebido): " + amountText(v);
+    case 16:
+      return "- Soma registrada em recebimentos: " + amountText(v);
     case 17:
       return choose(v,
                     {{"S", "- Leitura X Efetuada"},
@@ -161,7 +173,8 @@ QString itemText(const QString& reply, int item, bool report = false) {
                     unreadable("ABRIR"));
     case 19:
       return choose(v, {{"S", "- Modo de Intervenção Ativado"}, {"N", "- Modo Fiscal Ativado"}}, unreadable("PROG"));
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -192,7 +205,7 @@ QString SwedaIfs7000Driver::Retorno_Sweda_IFS7000(const QString& reply, int fiel
     return field == -1 ? reply : QString();
   }
   if (field == 1)
-    return r.done()          ? "\n - Último Comando executado com sucesso"
+    return r.done()         ? "\n - Último Comando executado com sucesso"
            : r.wellFormed() ? "\n - Último Comando não executado"
                             : "\n - Erro ao Ler variável de \"OK\" do ECF";
   if (field == 4) return "\n" + printerStatusText(r);
@@ -311,8 +324,9 @@ bool SwedaIfs7000Driver::Reducao_Z_Sweda_IFS7000() {
                      "ECF",
                      "Erro ao tentar retornar informações sobre estado da Redução Z do ECF:", kStateTitle))
     return false;
-  QString question = "Executar Redução Z ?\n\nStatus de Transação do ECF:" +
-                     Status_Variaveis_Sweda_IFS7000(reply_, 4, 1) + Status_Variaveis_Sweda_IFS7000(reply_, 18, 1);
+  QString question =
+      "Executar Redução Z ?\n\nStatus de Transação do ECF:" + Status_Variaveis_Sweda_IFS7000(reply_, 4, 1) +
+      Status_Variaveis_Sweda_IFS7000(reply_, 18, 1);
   if (ui::prompt().ask("Atenção", question, ui::Buttons::YesNo, ui::Answer::No, Icon::Question) != ui::Answer::Yes)
     return false;
   QString date = RemoveChar("/", text::formatDate(vexo::clock().now().date()));
@@ -339,9 +353,10 @@ bool SwedaIfs7000Driver::Status_Transacao_Sweda_IFS7000() {
 bool SwedaIfs7000Driver::Horario_Verao_Sweda_IFS7000() {
   QString state = send(command("28}")) ? Status_Variaveis_Sweda_IFS7000(reply_, 10, 0) : QString();
   if (state != "N" && state != "S") {
-    refusal("Horario_Verao_Sweda_IFS7000: ERRO: Erro ao tentar retornar informações sobre estado do Horário de "
-            "Verão do ECF",
-            "Erro ao tentar retornar informações sobre estado do Horário de Verão do ECF:\n", kStatusTitle);
+    refusal(
+        "Horario_Verao_Sweda_IFS7000: ERRO: Erro ao tentar retornar informações sobre estado do Horário de "
+        "Verão do ECF",
+        "Erro ao tentar retornar informações sobre estado do Horário de Verão do ECF:\n", kStatusTitle);
     return false;
   }
   bool switchOn = state == "N";

@@ -88,8 +88,7 @@ class SwedaIfs7000Driver final : public PrinterDriver {
   bool send(const QString& command);
   QString details() const;
   void refusal(const QString& failureLog, const QString& caption, const QString& title);
-  bool simpleCommand(const QString& command, const QString& failureLog, const QString& caption,
-                     const QString& title);
+  bool simpleCommand(const QString& command, const QString& failureLog, const QString& caption, const QString& title);
   DrawerReading readDrawer();
   bool couponStep(const QString& command, const QString& caption, const QString& advice);
   bool refused(const QString& routine, const QString& what, const QString& value);

@@ -79,7 +79,8 @@ TVendaBicoEnc_TempListFrm::TVendaBicoEnc_TempListFrm(TVendaFrm& sale) : QDialog(
                                {"PRODUTOS_DESC", "Combustível", {}},
                                {"LITROS", "Litros", "###,###0.000"},
                                {"PRECO", "Preço", "###,###0.000"},
-                               {"DINHEIRO", "Sub Total", "###,##0.00"}}, 1);
+                               {"DINHEIRO", "Sub Total", "###,##0.00"}},
+                              1);
   connect(DBGrid1, &QTableView::doubleClicked, this, &TVendaBicoEnc_TempListFrm::DBGrid1DblClick);
 
   auto* search = new QHBoxLayout;
@@ -123,8 +124,9 @@ void TVendaBicoEnc_TempListFrm::AtualizaTela() {
   QryBicoEnc_Temp->open("select * from BICOENC_TEMP " + conditions, LastSort, params);
 
   waiting_.fill(false);
-  db::Statement pumps(sale_.context().dm->IBTransaction1(),
-                      "select COD_BOMBA, ID_BOMBA, COD_FRENTISTA, QNT_BICO, AUTO_AUTORIZA from BOMBA\norder by ID_BOMBA");
+  db::Statement pumps(
+      sale_.context().dm->IBTransaction1(),
+      "select COD_BOMBA, ID_BOMBA, COD_FRENTISTA, QNT_BICO, AUTO_AUTORIZA from BOMBA\norder by ID_BOMBA");
   for (QWidget* box : BoxBomba) box->hide();
   for (const db::Row& pump : pumps.fetchAll()) {
     const int n = pump["ID_BOMBA"].toInt();
@@ -132,8 +134,8 @@ void TVendaBicoEnc_TempListFrm::AtualizaTela() {
   }
   // The pumps with a waiting fueling, from every row the grid may show (the
   // grid reads its rows as it scrolls).
-  for (const db::Row& fueling :
-       sale_.context().dm->IBTransaction1().select("select distinct ID_BOMBA from BICOENC_TEMP " + conditions, params)) {
+  for (const db::Row& fueling : sale_.context().dm->IBTransaction1().select(
+           "select distinct ID_BOMBA from BICOENC_TEMP " + conditions, params)) {
     const int n = fueling[0].toInt();
     if (n >= 1 && n <= kPumpBoxes) waiting_[n - 1] = true;
   }
@@ -187,10 +189,8 @@ void TVendaBicoEnc_TempListFrm::pumpClicked(int box, bool twice) {
     Localizar();
     return;
   }
-  if (locatePump())
-    DBGrid1->setFocus();
-  else
-    Edit2->setFocus();
+  if (locatePump()) DBGrid1->setFocus();
+  else Edit2->setFocus();
 }
 
 // F1 to F12 anywhere choose pumps 1 to 12.

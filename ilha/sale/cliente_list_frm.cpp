@@ -43,8 +43,10 @@ TVendaClienteListFrm::TVendaClienteListFrm(TVendaFrm& sale) : QDialog(&sale), sa
   DBGrid1 = new QTableView(this);
   Strip = new QLabel(kListing, this);
   QryClientes = new PickerQuery(*sale.context().dm, "QryClientes", DBGrid1, LastSort, this);
-  const QList<data::GridColumn> columns = {
-      {"NOME", "Nome", {}}, {"BLOQUEADO", "Situação", {}}, {"ENDERECO", "Endereço", {}}, {"REFERENCIA", "Referência", {}}};
+  const QList<data::GridColumn> columns = {{"NOME", "Nome", {}},
+                                           {"BLOQUEADO", "Situação", {}},
+                                           {"ENDERECO", "Endereço", {}},
+                                           {"REFERENCIA", "Referência", {}}};
   QryClientes->setColumns(columns, 2, new CustomerModel(QryClientes->dataset(), columns, this));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel("Empresa / Pessoa Física:", this));
@@ -69,9 +71,10 @@ void TVendaClienteListFrm::search() {
   }
   ui::BusyCursor busy;
   LastName = Edit1->text();
-  QryClientes->open("SELECT CodCli, Nome, Endereco, Referencia, BLOQUEADO, CGCCPF, INSCEST, UF FROM CADASTRO WHERE "
-                    "UPPER(Nome) LIKE UPPER(:1)",
-                    "ORDER BY Nome", {{"1", "%" + Edit1->text() + "%"}});
+  QryClientes->open(
+      "SELECT CodCli, Nome, Endereco, Referencia, BLOQUEADO, CGCCPF, INSCEST, UF FROM CADASTRO WHERE "
+      "UPPER(Nome) LIKE UPPER(:1)",
+      "ORDER BY Nome", {{"1", "%" + Edit1->text() + "%"}});
   Edit1->selectAll();
   if (QryClientes->hasRows()) {
     Strip->setText(kListing);

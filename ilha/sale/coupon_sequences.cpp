@@ -17,8 +17,7 @@ std::vector<CouponItem> couponItems(const SaleOrder& order, const std::vector<Ta
   std::vector<CouponItem> items;
   for (const SaleRow& row : order.rows())
     items.push_back({row.caption, row.sub[sub::Produto], row.sub[sub::Quantidade], row.sub[sub::Valor],
-                     row.sub[sub::SubTotal],
-                     couponTaxName(row.sub[sub::CodEcf].toInt(), rates, defaultName)});
+                     row.sub[sub::SubTotal], couponTaxName(row.sub[sub::CodEcf].toInt(), rates, defaultName)});
   return items;
 }
 
@@ -104,11 +103,15 @@ bool Venda_Sweda_IFS7000(SwedaIfs7000Driver& driver, const CouponInput& c, const
 
 bool printCoupon(PrinterDispatcher& dispatcher, const CouponInput& coupon, const Pause& pause) {
   switch (dispatcher.settings().model) {
-    case kBematechFi1: return Venda_Bematech_Fi1(dispatcher.bematechFi1(), coupon);
-    case kBematechFi2: return Venda_Bematech_Fi2(dispatcher.bematechFi2(), coupon, pause);
+    case kBematechFi1:
+      return Venda_Bematech_Fi1(dispatcher.bematechFi1(), coupon);
+    case kBematechFi2:
+      return Venda_Bematech_Fi2(dispatcher.bematechFi2(), coupon, pause);
     case kZanthusQz1000:
-    case kSwedaIfs7000: return Venda_Sweda_IFS7000(dispatcher.sweda(), coupon, pause);
-    default: return true;
+    case kSwedaIfs7000:
+      return Venda_Sweda_IFS7000(dispatcher.sweda(), coupon, pause);
+    default:
+      return true;
   }
 }
 

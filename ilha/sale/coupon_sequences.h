@@ -24,7 +24,7 @@ struct CouponCustomer {
 };
 
 struct CouponInput {
-  std::vector<CouponItem> items;  // from the top row of the sale list
+  std::vector<CouponItem> items;           // from the top row of the sale list
   std::optional<CouponCustomer> customer;  // none when not found
   Decimal total, discount;
   bool discountShown = false;  // the discount panel was opened (F12)

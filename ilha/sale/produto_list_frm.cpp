@@ -18,12 +18,14 @@ const QString kListing = QStringLiteral("  Listagem de Produtos");
 struct ProductSearch {
   QString statement, sort;
 };
-const ProductSearch kByName{"SELECT Cod_Produtos, Referencia, Nome, PRC_VENDA, est_atual FROM Produtos\n"
-                            "WHERE  UPPER(Nome) LIKE UPPER(:1)",
-                            "ORDER BY Nome"};
-const ProductSearch kByReference{"SELECT Cod_Produtos, Referencia, Nome, prc_venda, est_atual FROM Produtos\n"
-                                 "where UPPER(Referencia) LIKE UPPER(:1)",
-                                 "ORDER BY Referencia"};
+const ProductSearch kByName{
+    "SELECT Cod_Produtos, Referencia, Nome, PRC_VENDA, est_atual FROM Produtos\n"
+    "WHERE  UPPER(Nome) LIKE UPPER(:1)",
+    "ORDER BY Nome"};
+const ProductSearch kByReference{
+    "SELECT Cod_Produtos, Referencia, Nome, prc_venda, est_atual FROM Produtos\n"
+    "where UPPER(Referencia) LIKE UPPER(:1)",
+    "ORDER BY Referencia"};
 
 }  // namespace
 
@@ -41,7 +43,8 @@ TVendaProdutoListFrm::TVendaProdutoListFrm(TVendaFrm& sale) : QDialog(&sale), sa
   QryProdutos->setColumns({{"REFERENCIA", "Referência", {}},
                            {"NOME", "Produto", {}},
                            {"EST_ATUAL", "Estoque", "###,###0.000"},
-                           {"PRC_VENDA", "Preço", "###,###0.000"}}, 1);
+                           {"PRC_VENDA", "Preço", "###,###0.000"}},
+                          1);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel("Produto:", this));
   layout->addWidget(Edit3);
@@ -94,10 +97,8 @@ bool TVendaProdutoListFrm::eventFilter(QObject* watched, QEvent* event) {
   }
   auto* box = static_cast<QLineEdit*>(watched);
   if (enter) {
-    if (box->text().isEmpty())
-      (box == Edit3 ? Edit2 : Edit3)->setFocus();
-    else
-      search(box);
+    if (box->text().isEmpty()) (box == Edit3 ? Edit2 : Edit3)->setFocus();
+    else search(box);
     return true;
   }
   if (key == Qt::Key_Down && QryProdutos->hasRows()) {
@@ -105,10 +106,8 @@ bool TVendaProdutoListFrm::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (key == Qt::Key_Escape) {
-    if (box == Edit3)
-      reject();
-    else
-      Edit3->setFocus();
+    if (box == Edit3) reject();
+    else Edit3->setFocus();
     return true;
   }
   return false;

@@ -34,10 +34,14 @@ db::Value optionalInteger(const QString& text) { return text.isEmpty() ? db::Val
 
 QString sessionColumn(int kind) {
   switch (kind) {
-    case 1: return "EMDINHEIRO";
-    case 2: return "EMCHEQUE";
-    case 3: return "EMCARTAO";
-    default: return "EMOUTROS";
+    case 1:
+      return "EMDINHEIRO";
+    case 2:
+      return "EMCHEQUE";
+    case 3:
+      return "EMCARTAO";
+    default:
+      return "EMOUTROS";
   }
 }
 
@@ -129,9 +133,12 @@ namespace {
 
 QString kindName(SaleRow::Kind kind) {
   switch (kind) {
-    case SaleRow::Kind::Serial: return "serie";
-    case SaleRow::Kind::Fuel: return "abastecimento";
-    default: return "loja";
+    case SaleRow::Kind::Serial:
+      return "serie";
+    case SaleRow::Kind::Fuel:
+      return "abastecimento";
+    default:
+      return "loja";
   }
 }
 SaleRow::Kind kindOf(const QString& name) {
@@ -147,14 +154,21 @@ QString saleText(const SaleToBook& sale) {
   for (const SaleRow& r : sale.order->rows()) {
     QJsonArray subs;
     for (const QString& text : r.sub) subs.append(text);
-    rows.append(QJsonObject{{"tipo", kindName(r.kind)}, {"referencia", r.caption}, {"colunas", subs},
-                            {"quantidade", exact(r.quantity)}, {"preco", exact(r.price)},
-                            {"valor", exact(r.amount)}, {"produto", r.productCode},
+    rows.append(QJsonObject{{"tipo", kindName(r.kind)},
+                            {"referencia", r.caption},
+                            {"colunas", subs},
+                            {"quantidade", exact(r.quantity)},
+                            {"preco", exact(r.price)},
+                            {"valor", exact(r.amount)},
+                            {"produto", r.productCode},
                             {"precoLista", exact(r.listPrice)}});
   }
-  const QJsonObject o{{"atendente", sale.attendant}, {"pagamento", sale.paymentKind},
-                      {"cliente", sale.order->SaleCustomerCode}, {"nomeCliente", sale.customerLabel},
-                      {"desconto", exact(sale.order->discount())}, {"linhas", rows}};
+  const QJsonObject o{{"atendente", sale.attendant},
+                      {"pagamento", sale.paymentKind},
+                      {"cliente", sale.order->SaleCustomerCode},
+                      {"nomeCliente", sale.customerLabel},
+                      {"desconto", exact(sale.order->discount())},
+                      {"linhas", rows}};
   return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
@@ -259,15 +273,16 @@ void SaleBooking::reserve(int printerModel, std::optional<int> expectedCoo) {
   try {
     checkSale();
     const int key = transaction_
-                        .executeReturning("insert into ILHA_RESERVA (CODPDV, ESTACAO, MODELO_ECF, COO_ESPERADO, "
-                                          "DATAHORA, PEDIDO) values (:CODPDV, :ESTACAO, :MODELO, :COO, :DATAHORA, "
-                                          ":PEDIDO) returning COD_ILHA_RESERVA",
-                                          {{"CODPDV", sale_.codPdv},
-                                           {"ESTACAO", islandName()},
-                                           {"MODELO", printerModel},
-                                           {"COO", expectedCoo ? db::Value(*expectedCoo) : db::Value()},
-                                           {"DATAHORA", clock().now()},
-                                           {"PEDIDO", saleText(sale_)}})[0]
+                        .executeReturning(
+                            "insert into ILHA_RESERVA (CODPDV, ESTACAO, MODELO_ECF, COO_ESPERADO, "
+                            "DATAHORA, PEDIDO) values (:CODPDV, :ESTACAO, :MODELO, :COO, :DATAHORA, "
+                            ":PEDIDO) returning COD_ILHA_RESERVA",
+                            {{"CODPDV", sale_.codPdv},
+                             {"ESTACAO", islandName()},
+                             {"MODELO", printerModel},
+                             {"COO", expectedCoo ? db::Value(*expectedCoo) : db::Value()},
+                             {"DATAHORA", clock().now()},
+                             {"PEDIDO", saleText(sale_)}})[0]
                         .toInt();
     for (const SaleRow& row : sale_.order->rows()) {
       if (row.fueling()) holdFueling(key, row);
@@ -461,7 +476,8 @@ void SaleBooking::lowerStock(const SaleRow& row) {
                            {{"EST_ATUAL", row.quantity}, {"REFERENCIA", row.caption}});
       break;
     case SaleRow::Kind::Serial:
-      if (transaction_.execute("delete from Produtos_NSerie where NUM_SERIE=:NUM_SERIE", {{"NUM_SERIE", row.caption}}) < 1)
+      if (transaction_.execute("delete from Produtos_NSerie where NUM_SERIE=:NUM_SERIE", {{"NUM_SERIE", row.caption}}) <
+          1)
         throw SaleRefused(QString("O número de série %1 já foi vendido.").arg(row.caption));
       break;
     case SaleRow::Kind::Fuel:

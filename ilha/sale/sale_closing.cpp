@@ -23,7 +23,8 @@ void refuseCancel(const QString& message, const QString& cause) {
   WriteErrorLog("Cancela Último Cupom: cupom não cancelado, vendas à espera de gravação não verificadas", cause);
   ui::prompt().message("Atenção",
                        "O último Cupom Fiscal não foi cancelado: não foi possível verificar se ele é de uma venda "
-                       "ainda não gravada.\r" + message,
+                       "ainda não gravada.\r" +
+                           message,
                        ui::Icon::Warning);
 }
 
@@ -50,10 +51,8 @@ SaleClosing::SaleClosing(ClosingSetup setup) : setup_(std::move(setup)) {}
 SaleClosing::~SaleClosing() = default;
 
 void SaleClosing::pause(int milliseconds) const {
-  if (setup_.pause)
-    setup_.pause(milliseconds);
-  else
-    QThread::msleep(milliseconds);
+  if (setup_.pause) setup_.pause(milliseconds);
+  else QThread::msleep(milliseconds);
 }
 
 // The cashier reads a sentence; the log keeps the engine's text. A database
@@ -88,7 +87,7 @@ CouponInput SaleClosing::couponInput(const SaleToClose& sale) {
                         setup_.defaultTaxName);
   if (!sale.order.walkIn())
     if (auto row = setup_.dm->IBTransaction1().selectOne("Select * from cadastro where CODCLI = :CODCLI",
-                                                        {{"CODCLI", sale.order.SaleCustomerCode}})) {
+                                                         {{"CODCLI", sale.order.SaleCustomerCode}})) {
       auto column = [&](const char* name) { return (*row)[row->indexOf(name)]; };
       CouponCustomer customer;
       if (!column("CGCCPF").isNull()) customer.cgcCpf = column("CGCCPF").toString();

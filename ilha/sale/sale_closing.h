@@ -34,10 +34,10 @@ class SaleBooking;
 
 struct SaleToClose {
   SaleOrder order;
-  int attendant = 0;       // COD_FRENTISTA
-  QString attendantName;   // printed as the seller
-  int paymentKind = 0;     // 1 Dinheiro ... 4 Outros
-  QString customerLabel;   // the customer's name or "Venda Avulso."
+  int attendant = 0;           // COD_FRENTISTA
+  QString attendantName;       // printed as the seller
+  int paymentKind = 0;         // 1 Dinheiro ... 4 Outros
+  QString customerLabel;       // the customer's name or "Venda Avulso."
   bool discountShown = false;  // the discount panel was opened (F12)
 };
 
@@ -53,12 +53,12 @@ struct ClosingSetup {
 class SaleClosing {
  public:
   enum class Outcome {
-    Booked,          // printed (or no coupon) and stored: the screen takes the next order
-    NotConfirmed,    // the cashier answered No
-    Refused,         // nothing printed, nothing stored: closed session, a fueling sold elsewhere, ...
-    Offline,         // nothing printed: the database is out of reach (one box per outage)
-    NotPrinted,      // the coupon failed (the driver has said why); nothing stored
-    PrintedNotBooked // the coupon printed; its reservation is booked as soon as the database answers
+    Booked,           // printed (or no coupon) and stored: the screen takes the next order
+    NotConfirmed,     // the cashier answered No
+    Refused,          // nothing printed, nothing stored: closed session, a fueling sold elsewhere, ...
+    Offline,          // nothing printed: the database is out of reach (one box per outage)
+    NotPrinted,       // the coupon failed (the driver has said why); nothing stored
+    PrintedNotBooked  // the coupon printed; its reservation is booked as soon as the database answers
   };
 
   explicit SaleClosing(ClosingSetup setup);

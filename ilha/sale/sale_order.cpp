@@ -35,9 +35,7 @@ void setAmounts(SaleRow& row, const Decimal& quantity, const Decimal& price) {
   row.sub[sub::SubTotal] = amountText(row.amount);
 }
 
-void clearPromotion(SaleRow& row) {
-  row.sub[sub::QuantPrm] = row.sub[sub::PrcPrm] = row.sub[sub::PrmEnabled] = "0";
-}
+void clearPromotion(SaleRow& row) { row.sub[sub::QuantPrm] = row.sub[sub::PrcPrm] = row.sub[sub::PrmEnabled] = "0"; }
 
 SaleRow shopRow(const SaleProduct& p, const Decimal& quantity, const SerialUnit* unit) {
   const QDate today = clock().now().date();

@@ -31,18 +31,18 @@ int printerTaxCode(std::optional<int> productCode, const std::vector<TaxRate>& r
 
 // A product as the sale reads it from PRODUTOS.
 struct SaleProduct {
-  int code = 0;                         // COD_PRODUTOS
-  QString reference;                    // REFERENCIA
-  QString name;                         // NOME
-  Decimal listPrice;                    // PRC_VENDA
-  std::optional<Decimal> promoQuantity; // PRM_QUANT
-  std::optional<Decimal> promoPrice;    // PRM_PRC
-  int enableNumSerie = 0;               // ENABLE_NUMSERIE: not 0 sells by serial number only
-  std::optional<int> group, subgroup;   // COD_GRUPOP, COD_SUBGRUPOP
-  int taxCode = 0;                      // printerTaxCode() of COD_ECF
-  std::optional<QString> clFis, sTrib;  // CL_FIS, S_TRIB
+  int code = 0;                              // COD_PRODUTOS
+  QString reference;                         // REFERENCIA
+  QString name;                              // NOME
+  Decimal listPrice;                         // PRC_VENDA
+  std::optional<Decimal> promoQuantity;      // PRM_QUANT
+  std::optional<Decimal> promoPrice;         // PRM_PRC
+  int enableNumSerie = 0;                    // ENABLE_NUMSERIE: not 0 sells by serial number only
+  std::optional<int> group, subgroup;        // COD_GRUPOP, COD_SUBGRUPOP
+  int taxCode = 0;                           // printerTaxCode() of COD_ECF
+  std::optional<QString> clFis, sTrib;       // CL_FIS, S_TRIB
   std::optional<Decimal> icmsRate, ipiRate;  // ALIQUOTA_ICMS, ALIQUOTA_IPI
-  std::optional<QString> unit;          // APR_UND
+  std::optional<QString> unit;               // APR_UND
 
   bool serialOnly() const { return enableNumSerie != 0; }
   // The promotion applies only with both a threshold and a price above 0.
@@ -51,32 +51,55 @@ struct SaleProduct {
 
 // A serial unit of PRODUTOS_NSERIE.
 struct SerialUnit {
-  QString number;                       // NUM_SERIE
-  int productCode = 0;                  // COD_PRODUTOS
-  std::optional<Decimal> cost;          // PRC_CUSTO
-  std::optional<QDate> warrantyEnd;     // FIM_GARANTIA_FABRICANTE
-  std::optional<QDate> purchaseDate;    // DATA_COMPRA
-  int warrantyDays = 0;                 // GARANTIA_POSVENDA
-  std::optional<int> invoice;           // COD_NF_ENTRADA
+  QString number;                     // NUM_SERIE
+  int productCode = 0;                // COD_PRODUTOS
+  std::optional<Decimal> cost;        // PRC_CUSTO
+  std::optional<QDate> warrantyEnd;   // FIM_GARANTIA_FABRICANTE
+  std::optional<QDate> purchaseDate;  // DATA_COMPRA
+  int warrantyDays = 0;               // GARANTIA_POSVENDA
+  std::optional<int> invoice;         // COD_NF_ENTRADA
 };
 
 // A waiting fueling of BICOENC_TEMP.
 struct WaitingFueling {
-  int code = 0;        // COD_BICOENC_TEMP
-  int nozzle = 0;      // ID_BICO
-  int pump = 0;        // ID_BOMBA
-  int attendant = 0;   // COD_FRENTISTA
-  int fuel = 0;        // ID_PRODUTOS
-  QString description; // PRODUTOS_DESC
+  int code = 0;                   // COD_BICOENC_TEMP
+  int nozzle = 0;                 // ID_BICO
+  int pump = 0;                   // ID_BOMBA
+  int attendant = 0;              // COD_FRENTISTA
+  int fuel = 0;                   // ID_PRODUTOS
+  QString description;            // PRODUTOS_DESC
   Decimal litres, price, amount;  // LITROS, PRECO, DINHEIRO
 };
 
 // The sale list's sub-columns (0-based), as the list's readers name them.
 namespace sub {
 enum : int {
-  Quantidade, Produto, Valor, SubTotal, QuantPrm, PrcPrm, PrmEnabled, NumSerie, CodProdutos, PrcCustoNSerie,
-  GarantiaFabricante, GarantiaAposVenda, DataCompraNSerie, CodNFEntrada, RefNumSerie, CodGrupop, CodSubGrupop,
-  CodEcf, ClFis, STrib, AliquotaIcms, AliquotaIpi, ValorIcms, ValorIpi, AprUnd, CodBicoEncTemp,
+  Quantidade,
+  Produto,
+  Valor,
+  SubTotal,
+  QuantPrm,
+  PrcPrm,
+  PrmEnabled,
+  NumSerie,
+  CodProdutos,
+  PrcCustoNSerie,
+  GarantiaFabricante,
+  GarantiaAposVenda,
+  DataCompraNSerie,
+  CodNFEntrada,
+  RefNumSerie,
+  CodGrupop,
+  CodSubGrupop,
+  CodEcf,
+  ClFis,
+  STrib,
+  AliquotaIcms,
+  AliquotaIpi,
+  ValorIcms,
+  ValorIpi,
+  AprUnd,
+  CodBicoEncTemp,
   Count
 };
 }

@@ -16,7 +16,7 @@ Settled SaleSettlement::settle() {
     const QString which = QString("reserva %1 (COO esperado %2)").arg(r.key).arg(r.expectedCoo.value_or(0));
     db::Transaction taken(attachment_);
     if (!takeReservation(taken, r.key)) continue;  // its sale is under way
-    taken.rollback();  // the booking or the release below takes it again
+    taken.rollback();                              // the booking or the release below takes it again
     if (!r.expectedCoo) {
       releaseReservation(attachment_, r.key);
       ++settled.released;
@@ -97,9 +97,8 @@ bool SaleSettlement::unmarkIfStanding(const LastCouponMark& mark) {
   db::Transaction t(attachment_);
   for (int key : mark.reservations) unmarkCouponCancelled(t, key);
   t.commit();
-  WriteLog(
-      QString("Cancela Último Cupom: cupom %1 não cancelado, a sua venda será gravada").arg(mark.printer.lastCoo),
-      true);
+  WriteLog(QString("Cancela Último Cupom: cupom %1 não cancelado, a sua venda será gravada").arg(mark.printer.lastCoo),
+           true);
   return true;
 }
 

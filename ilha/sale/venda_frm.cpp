@@ -35,11 +35,33 @@ const QString kValidQuantity = QStringLiteral("Informe uma Quantidade válida e 
 
 // The list's visible columns: the caption and the first four sub-columns.
 constexpr int kVisibleColumns = 5;
-const QStringList kColumnCaptions = {
-    "Referência", "Quantidade", "Produto", "Valor", "Sub-Total", "QuantPrm", "PrcPrm", "PrmEnabled", "NumSerie",
-    "Cod_Produtos", "PRCCUSTONSERIE", "GARANTIAFABRICANTE", "GARANTIAAPOSVENDA", "DATACOMPRANSERIE", "CodNFEntrada",
-    "Ref NumSerie", "Cod_Grupop", "Cod_SubGrupop", "Cod_ECF", "Cl_Fis", "S_Trib", "Aliquota_ICMS", "Aliquota_IPI",
-    "Valor_ICMS", "Valor_IPI", "APR_UND", "COD_BICOENC_TEMP"};
+const QStringList kColumnCaptions = {"Referência",
+                                     "Quantidade",
+                                     "Produto",
+                                     "Valor",
+                                     "Sub-Total",
+                                     "QuantPrm",
+                                     "PrcPrm",
+                                     "PrmEnabled",
+                                     "NumSerie",
+                                     "Cod_Produtos",
+                                     "PRCCUSTONSERIE",
+                                     "GARANTIAFABRICANTE",
+                                     "GARANTIAAPOSVENDA",
+                                     "DATACOMPRANSERIE",
+                                     "CodNFEntrada",
+                                     "Ref NumSerie",
+                                     "Cod_Grupop",
+                                     "Cod_SubGrupop",
+                                     "Cod_ECF",
+                                     "Cl_Fis",
+                                     "S_Trib",
+                                     "Aliquota_ICMS",
+                                     "Aliquota_IPI",
+                                     "Valor_ICMS",
+                                     "Valor_IPI",
+                                     "APR_UND",
+                                     "COD_BICOENC_TEMP"};
 
 QLabel* bigLabel(const QString& text, QWidget* parent, int size = 12) {
   auto* label = new QLabel(text, parent);
@@ -110,15 +132,15 @@ void TVendaFrm::buildLayout() {
           [this] { DBText1->setText(DBLookupComboBox1->currentText()); });
   Label15 = bigLabel("Cliente:", this);
   Label12 = bigLabel(kWalkIn, this);
-  app::makeLinkLabel(Label15, [this] { return Label15->isEnabled(); }, [this] {
-    openPicker<TVendaClienteListFrm>("Abrindo tela de consulta de clientes...");
-  });
+  app::makeLinkLabel(
+      Label15, [this] { return Label15->isEnabled(); },
+      [this] { openPicker<TVendaClienteListFrm>("Abrindo tela de consulta de clientes..."); });
 
   Panel1 = new QWidget(this);
   Label1 = bigLabel("Referência:", Panel1);
-  app::makeLinkLabel(Label1, [this] { return Label1->isEnabled() && Edit1->isEnabled(); }, [this] {
-    openPicker<TVendaProdutoListFrm>("Abrindo tela de consulta de produtos...");
-  });
+  app::makeLinkLabel(
+      Label1, [this] { return Label1->isEnabled() && Edit1->isEnabled(); },
+      [this] { openPicker<TVendaProdutoListFrm>("Abrindo tela de consulta de produtos..."); });
   Edit1 = new QLineEdit(Panel1);
   Edit1->setMaxLength(30);
   QFont big = Edit1->font();
@@ -232,8 +254,12 @@ void TVendaFrm::buildLayout() {
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu menu(this);
-    menu.addAction("C&ancela Último Cupom", this, [this] { if (context_.cancelLastCoupon) context_.cancelLastCoupon(); });
-    menu.addAction("Leitura &X", this, [this] { if (context_.readingX) context_.readingX(); });
+    menu.addAction("C&ancela Último Cupom", this, [this] {
+      if (context_.cancelLastCoupon) context_.cancelLastCoupon();
+    });
+    menu.addAction("Leitura &X", this, [this] {
+      if (context_.readingX) context_.readingX();
+    });
     menu.exec(mapToGlobal(at));
   });
 
@@ -274,8 +300,8 @@ void TVendaFrm::buildLayout() {
 
   for (QWidget* w : std::initializer_list<QWidget*>{Edit1, CurrencyEdit5, DBComboBox1, CurrencyEdit6, CurrencyEdit3})
     app::paintFocus(w);
-  for (QWidget* w : std::initializer_list<QWidget*>{DBLookupComboBox1, Edit1, CurrencyEdit5, DBComboBox1,
-                                                    CurrencyEdit6, CurrencyEdit3})
+  for (QWidget* w : std::initializer_list<QWidget*>{DBLookupComboBox1, Edit1, CurrencyEdit5, DBComboBox1, CurrencyEdit6,
+                                                    CurrencyEdit3})
     w->installEventFilter(this);
   connect(Edit1, &QLineEdit::textEdited, this, [this] {
     GroupBox1->hide();
@@ -353,7 +379,9 @@ int TVendaFrm::paymentKind() const { return DBComboBox1->currentIndex() < 0 ? 0 
 Decimal TVendaFrm::discount() const { return Panel8->isVisible() ? CurrencyEdit6->value() : Decimal(); }
 Decimal TVendaFrm::received() const { return CurrencyEdit3->value(); }
 
-QString TVendaFrm::statusText(int panel) const { return panel >= 0 && panel < 3 ? StatusPanels[panel]->text() : QString(); }
+QString TVendaFrm::statusText(int panel) const {
+  return panel >= 0 && panel < 3 ? StatusPanels[panel]->text() : QString();
+}
 
 void TVendaFrm::setStatus(int panel, const QString& text) { StatusPanels[panel]->setText(text); }
 
@@ -375,7 +403,8 @@ void TVendaFrm::keyPressEvent(QKeyEvent* event) {
 bool TVendaFrm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn) {
     if (watched == Edit1) referenceHint();
-    if (watched == DBComboBox1) setStatus(0, "Selecione a Forma de Pagamento e tecle <Enter>  /  <F12> Efetuar Desconto");
+    if (watched == DBComboBox1)
+      setStatus(0, "Selecione a Forma de Pagamento e tecle <Enter>  /  <F12> Efetuar Desconto");
     if (watched == CurrencyEdit6) setStatus(0, "Indique o \"Valor Total\" do Desconto  /  <Esc> para Voltar");
     if (watched == CurrencyEdit3)
       setStatus(0, "Indique o valor recebido em dinheiro  /  <Enter> Fechar o pedido  /  <Esc> Voltar");
@@ -412,7 +441,8 @@ bool TVendaFrm::attendantKey(int key) {
 bool TVendaFrm::referenceKey(int key) {
   switch (key) {
     case Qt::Key_Home:
-      if (context_.dispatcher && context_.dispatcher->settings().drawerOnRequest) context_.dispatcher->ECF_Abre_Gaveta();
+      if (context_.dispatcher && context_.dispatcher->settings().drawerOnRequest)
+        context_.dispatcher->ECF_Abre_Gaveta();
       return true;
     case Qt::Key_Escape:
       if (!order_.isEmpty()) {
@@ -427,10 +457,18 @@ bool TVendaFrm::referenceKey(int key) {
       DBLookupComboBox1->setFocus();
       setStatus(0, "Selecione o Atendente e tecle <Enter>  /  <Esc> Sair");
       return true;
-    case Qt::Key_F5: openPicker<TVendaProdutoListFrm>("Abrindo tela de consulta de produtos..."); return true;
-    case Qt::Key_F6: openPicker<TVendaClienteListFrm>("Abrindo tela de consulta de clientes..."); return true;
-    case Qt::Key_F7: openPicker<TVendaBicoEnc_TempListFrm>("Abrindo tela de consulta de abastecimentos..."); return true;
-    case Qt::Key_F8: cancelOrder(); return true;
+    case Qt::Key_F5:
+      openPicker<TVendaProdutoListFrm>("Abrindo tela de consulta de produtos...");
+      return true;
+    case Qt::Key_F6:
+      openPicker<TVendaClienteListFrm>("Abrindo tela de consulta de clientes...");
+      return true;
+    case Qt::Key_F7:
+      openPicker<TVendaBicoEnc_TempListFrm>("Abrindo tela de consulta de abastecimentos...");
+      return true;
+    case Qt::Key_F8:
+      cancelOrder();
+      return true;
     case Qt::Key_Return:
       if (!Edit1->text().isEmpty()) {
         locateReference();
@@ -440,7 +478,8 @@ bool TVendaFrm::referenceKey(int key) {
         startPayment();
       }
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -526,7 +565,8 @@ void TVendaFrm::locateReference() {
   try {
     context_.dm->runLinked([&](const db::Attachment&, bool) {
       product = catalog_->productByReference(reference);
-      if (!product && (unit = catalog_->serialUnit(reference))) unitProduct = catalog_->productByCode(unit->productCode);
+      if (!product && (unit = catalog_->serialUnit(reference)))
+        unitProduct = catalog_->productByCode(unit->productCode);
     });
   } catch (const std::exception& e) {
     setStatus(0, {});
@@ -536,8 +576,9 @@ void TVendaFrm::locateReference() {
   }
   if (product) {
     if (product->serialOnly()) {
-      refused("Essa Referencia é de um Produto que Trabalha com Nº de Série\nTente Novamente Digitanto um Nº de "
-              "Série Refêrente a esse Produto.");
+      refused(
+          "Essa Referencia é de um Produto que Trabalha com Nº de Série\nTente Novamente Digitanto um Nº de "
+          "Série Refêrente a esse Produto.");
       return;
     }
     product_ = product;
@@ -554,8 +595,9 @@ void TVendaFrm::locateReference() {
     CurrencyEdit5Change();
     return;
   }
-  refused("Referência de Produto não encontrada, produto não cadastrado...\nDigite outra referência e tente "
-          "novamente ou Pressione <F5> para Procurar Produtos");
+  refused(
+      "Referência de Produto não encontrada, produto não cadastrado...\nDigite outra referência e tente "
+      "novamente ou Pressione <F5> para Procurar Produtos");
 }
 
 void TVendaFrm::showPromotion(const SaleProduct& p, bool fromSerialUnit) {
@@ -592,12 +634,9 @@ void TVendaFrm::Desabilita() {
 
 void TVendaFrm::referenceHint() {
   const QString keys = "<F5> Produto  /  <F6> Cliente  /  <F7> Abastecimento  /  ";
-  if (order_.isEmpty())
-    setStatus(0, keys + "<Esc> Voltar");
-  else if (Edit1->text().isEmpty())
-    setStatus(0, keys + "<F8> Cancela Pedido  /  <Enter> Fechar Pedido");
-  else
-    setStatus(0, keys + "<F8> Cancela Pedido");
+  if (order_.isEmpty()) setStatus(0, keys + "<Esc> Voltar");
+  else if (Edit1->text().isEmpty()) setStatus(0, keys + "<F8> Cancela Pedido  /  <Enter> Fechar Pedido");
+  else setStatus(0, keys + "<F8> Cancela Pedido");
 }
 
 // The quantity step.
@@ -642,10 +681,8 @@ bool TVendaFrm::quantityKey(int key) {
   if (CurrencyEdit5->text().trimmed().isEmpty()) {
     passingMessage(kValidQuantity);
   } else if (!CurrencyEdit5->value().isZero()) {
-    if (!CurrencyEdit1->value().isZero())
-      AdicionaItem();
-    else
-      passingMessage(kValidQuantity);
+    if (!CurrencyEdit1->value().isZero()) AdicionaItem();
+    else passingMessage(kValidQuantity);
   } else {
     removeCurrentReference();
   }
@@ -674,10 +711,10 @@ void TVendaFrm::removeCurrentReference() {
 
 void TVendaFrm::AdicionaItem() {
   if (!product_) return;
-  setStatus(0, "Adicionando produto \"" + Edit1->text() + "\" x \"" + CurrencyEdit5->text() +
-                   "\" à lista. Aguarde...");
+  setStatus(0, "Adicionando produto \"" + Edit1->text() + "\" x \"" + CurrencyEdit5->text() + "\" à lista. Aguarde...");
   ui::BusyCursor busy;
-  const auto added = unit_ ? order_.addSerialUnit(*product_, *unit_) : order_.addProduct(*product_, CurrencyEdit5->value());
+  const auto added =
+      unit_ ? order_.addSerialUnit(*product_, *unit_) : order_.addProduct(*product_, CurrencyEdit5->value());
   if (added == SaleOrder::Added::SerialAlreadyListed)
     ui::prompt().message("Atenção", "Esse Nº de Série já está na lista de Venda.", Icon::Information);
   showOrder();
@@ -698,7 +735,8 @@ void TVendaFrm::startPayment() {
 }
 
 void TVendaFrm::showCash(bool shown) {
-  for (QWidget* w : std::initializer_list<QWidget*>{Label9, CurrencyEdit3, Label10, CurrencyEdit4}) w->setVisible(shown);
+  for (QWidget* w : std::initializer_list<QWidget*>{Label9, CurrencyEdit3, Label10, CurrencyEdit4})
+    w->setVisible(shown);
   CurrencyEdit3->setEnabled(shown);
 }
 
@@ -737,7 +775,8 @@ bool TVendaFrm::paymentKey(int key) {
         FecharPedido();
       }
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -754,8 +793,12 @@ bool TVendaFrm::discountKey(int key) {
   }
   if (key != Qt::Key_Return) return false;
   switch (checkDiscount(totalBeforeDiscount_, CurrencyEdit6->value())) {
-    case DiscountCheck::NotPositive: setStatus(0, "Valor do DESCONTO não pode ser igual a 0 (zero)."); break;
-    case DiscountCheck::NotBelowTotal: setStatus(0, "Valor do DESCONTO deve ser menor que valor TOTAL."); break;
+    case DiscountCheck::NotPositive:
+      setStatus(0, "Valor do DESCONTO não pode ser igual a 0 (zero).");
+      break;
+    case DiscountCheck::NotBelowTotal:
+      setStatus(0, "Valor do DESCONTO deve ser menor que valor TOTAL.");
+      break;
     case DiscountCheck::Ok:
       if (paymentKind() == Dinheiro) {
         showCash(true);
@@ -783,16 +826,14 @@ bool TVendaFrm::cashKey(int key) {
     return true;
   }
   if (key != Qt::Key_Return || CurrencyEdit3->value().isZero()) return key == Qt::Key_Return;
-  if (cashCovers(CurrencyEdit3->value(), order_.totalDue()))
-    FecharPedido();
-  else
-    passingMessage("Valor pago deve ser maior que o valor total do pedido");
+  if (cashCovers(CurrencyEdit3->value(), order_.totalDue())) FecharPedido();
+  else passingMessage("Valor pago deve ser maior que o valor total do pedido");
   return true;
 }
 
 SaleToClose TVendaFrm::saleToClose() const {
-  return {order_, attendantCode(), DBLookupComboBox1->currentText(), paymentKind(), Label12->text(),
-          Panel8->isVisible()};
+  return {order_,        attendantCode(), DBLookupComboBox1->currentText(),
+          paymentKind(), Label12->text(), Panel8->isVisible()};
 }
 
 void TVendaFrm::FecharPedido() {
@@ -858,8 +899,6 @@ void TVendaFrm::showOrder() {
   showTotal();
 }
 
-void TVendaFrm::showTotal() {
-  CurrencyEdit2->setValue(order_.totalDue());
-}
+void TVendaFrm::showTotal() { CurrencyEdit2->setValue(order_.totalDue()); }
 
 }  // namespace vexo::ilha

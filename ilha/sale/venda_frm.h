@@ -87,14 +87,15 @@ class TVendaFrm : public QDialog {
   QComboBox* DBLookupComboBox1;  // attendant
   QLabel *DBText1, *Label12, *Label14, *Label15, *Label1, *Label13, *Label4, *Label6;
   QWidget *Panel1, *Panel4, *Panel6, *Panel7, *Panel8, *Panel9;
-  QLineEdit* Edit1;  // reference or serial number
+  QLineEdit* Edit1;                        // reference or serial number
   retaguarda::DecimalEdit* CurrencyEdit5;  // quantity
-  QLineEdit *DBEdit4, *DBEdit6;  // product name and price
+  QLineEdit *DBEdit4, *DBEdit6;            // product name and price
   retaguarda::DecimalEdit* CurrencyEdit1;  // line subtotal
-  QGroupBox* GroupBox1;  // promotion
+  QGroupBox* GroupBox1;                    // promotion
   QTreeWidget* ListView1;
   QComboBox* DBComboBox1;  // payment kind
-  retaguarda::DecimalEdit *CurrencyEdit6, *CurrencyEdit3, *CurrencyEdit4, *CurrencyEdit2;  // discount, cash, change, total
+  retaguarda::DecimalEdit *CurrencyEdit6, *CurrencyEdit3, *CurrencyEdit4,
+      *CurrencyEdit2;  // discount, cash, change, total
   QLabel *Label9, *Label10;
   QLabel* StatusPanels[3];
   QPushButton* Button1;
@@ -140,8 +141,8 @@ class TVendaFrm : public QDialog {
   std::unique_ptr<SaleCatalog> catalog_;
   std::unique_ptr<SaleClosing> closing_;
   SaleOrder order_;
-  std::optional<SaleProduct> product_;   // located by the reference step
-  std::optional<SerialUnit> unit_;       // the serial unit located, if any
+  std::optional<SaleProduct> product_;  // located by the reference step
+  std::optional<SerialUnit> unit_;      // the serial unit located, if any
   std::vector<Attendant> attendants_;
   Decimal totalBeforeDiscount_;
 };

@@ -186,8 +186,10 @@ void addMovement(const db::ConnectionParams& login, const QDate& first, int days
 
 int summaryRows(db::Attachment& station) {
   db::Transaction t(station);
-  return t.scalar("select (select count(*) from RESUMO_BICOENC) + (select count(*) from RESUMO_PEDIDOS_ITENS) "
-                  "from RDB$DATABASE")
+  return t
+      .scalar(
+          "select (select count(*) from RESUMO_BICOENC) + (select count(*) from RESUMO_PEDIDOS_ITENS) "
+          "from RDB$DATABASE")
       .toInt();
 }
 
@@ -271,8 +273,7 @@ void measurePages(const char* title, int port, int sessions, int rounds) {
   std::vector<double> all;
   for (const auto& [kind, values] : figures.milliseconds) all.insert(all.end(), values.begin(), values.end());
   std::printf("  %-30s %6zu %10.1f %8.1f\n", "all searches", all.size(), percentile(all, 0.5), percentile(all, 0.95));
-  std::printf("  failed pages: %d (goals: every p95 under 100 ms, the empty period's under 20 ms)\n",
-              figures.failures);
+  std::printf("  failed pages: %d (goals: every p95 under 100 ms, the empty period's under 20 ms)\n", figures.failures);
   std::printf("  a session's first search, which connects it (all at once): median %.1f ms, p95 %.1f ms\n",
               percentile(first, 0.5), percentile(first, 0.95));
   // Less sensitive to the machine's load than the times: what the browsers
@@ -281,9 +282,10 @@ void measurePages(const char* title, int port, int sessions, int rounds) {
               double(std::clock() - cpuBefore) * 1000.0 / CLOCKS_PER_SEC / double(all.size() + first.size()));
   // Of the searches after the first ones: round trips to the database, and
   // the database server's processor time (with whatever else it served).
-  std::printf("  database round trips (packets sent to the server): %.2f per search; database server's processor "
-              "time: %.2f ms per search\n",
-              double(packets) / double(all.size()), serverMs / double(all.size()));
+  std::printf(
+      "  database round trips (packets sent to the server): %.2f per search; database server's processor "
+      "time: %.2f ms per search\n",
+      double(packets) / double(all.size()), serverMs / double(all.size()));
 }
 
 // ---- Statements and triggers --------------------------------------------------------
@@ -356,10 +358,11 @@ void measureFlood(int port, int rounds) {
   }
   flooding = false;
   for (auto& f : flooders) f.join();
-  std::printf("\na user's pages while one session floods 12 parallel searches of every day (%ld sent, %s):\n"
-              "  %zu pages, median %.1f ms, p95 %.1f ms, worst %.1f ms (goal: within 200 ms)\n",
-              floods.load(), loadAverage().c_str(), pages.size(), percentile(pages, 0.5), percentile(pages, 0.95),
-              percentile(pages, 1.0));
+  std::printf(
+      "\na user's pages while one session floods 12 parallel searches of every day (%ld sent, %s):\n"
+      "  %zu pages, median %.1f ms, p95 %.1f ms, worst %.1f ms (goal: within 200 ms)\n",
+      floods.load(), loadAverage().c_str(), pages.size(), percentile(pages, 0.5), percentile(pages, 0.95),
+      percentile(pages, 1.0));
 }
 
 void measureSalesIndex(db::Attachment& station) {
@@ -380,9 +383,10 @@ void measureSalesIndex(db::Attachment& station) {
   setIndex(true);
   const double summaries = statementMs(station, mirante::TVendasListFrm::QryPorProduto,
                                        {{"DATA_INI", QDate(2024, 3, 1)}, {"DATA_FIM", QDate(2024, 3, 31)}});
-  std::printf("\nsales of March over the year's raw items: %.1f ms with IX_PEDIDOS_ITENS_DATAHORA, %.1f ms without; "
-              "%.1f ms over the summaries (%s)\n",
-              indexed, scanned, summaries, loadAverage().c_str());
+  std::printf(
+      "\nsales of March over the year's raw items: %.1f ms with IX_PEDIDOS_ITENS_DATAHORA, %.1f ms without; "
+      "%.1f ms over the summaries (%s)\n",
+      indexed, scanned, summaries, loadAverage().c_str());
 }
 
 // Milliseconds per fueling: recorded as the forecourt monitor does (each
@@ -395,8 +399,11 @@ double recordingMs(db::Attachment& station, int count, bool whole) {
     std::optional<db::Transaction> own;
     if (whole) own.emplace(station, db::TransactionOptions::concurrency());
     db::Transaction& t = whole ? *own : *batch;
-    const db::Params row{{"BOMBA", 1 + i % 4}, {"PRODUTO", 1 + i % 4}, {"LITROS", Decimal(20000 + i, 3)},
-                         {"DINHEIRO", Decimal(117800 + i, 3)}, {"DATAHORA", QDateTime(QDate(2024, 4, 1 + i % 28), QTime(12, 0))}};
+    const db::Params row{{"BOMBA", 1 + i % 4},
+                         {"PRODUTO", 1 + i % 4},
+                         {"LITROS", Decimal(20000 + i, 3)},
+                         {"DINHEIRO", Decimal(117800 + i, 3)},
+                         {"DATAHORA", QDateTime(QDate(2024, 4, 1 + i % 28), QTime(12, 0))}};
     const char* values =
         " (ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, ENC_LITROS, ENC_DINHEIRO, PRODUTOS_DESC, NIVEL_PRECO, LITROS, "
         "DINHEIRO, PRECO, DATAHORA, ID_TANQUE, UNIDADE) values (1, :BOMBA, 1, :PRODUTO, 0, 0, 'GASOLINA COMUM', 1, "
@@ -484,9 +491,10 @@ void measureHostile(int port) {
   }
   going = false;
   for (auto& t : slow) t.join();
-  std::printf("\n40 connections sending a header line a second: a browser's main page median %.1f ms, worst %.1f ms "
-              "(goal: within a second)\n",
-              percentile(ms, 0.5), percentile(ms, 1.0));
+  std::printf(
+      "\n40 connections sending a header line a second: a browser's main page median %.1f ms, worst %.1f ms "
+      "(goal: within a second)\n",
+      percentile(ms, 0.5), percentile(ms, 1.0));
 
   const long before = residentKb();
   std::atomic<long> peak{before};
@@ -517,9 +525,10 @@ void measureHostile(int port) {
   flooding = false;
   watch.join();
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  std::printf("8 connections sending 2 million header lines each (%ld refused with 431): resident memory %ld MB "
-              "before, %ld MB at most (+%ld MB), %ld MB after (goal: under +50 MB, given back)\n",
-              refused.load(), before / 1024, peak.load() / 1024, (peak.load() - before) / 1024, residentKb() / 1024);
+  std::printf(
+      "8 connections sending 2 million header lines each (%ld refused with 431): resident memory %ld MB "
+      "before, %ld MB at most (+%ld MB), %ld MB after (goal: under +50 MB, given back)\n",
+      refused.load(), before / 1024, peak.load() / 1024, (peak.load() - before) / 1024, residentKb() / 1024);
 }
 
 int intOption(const QStringList& args, const char* name, int fallback) {
@@ -567,21 +576,23 @@ int main(int argc, char** argv) {
     options.threads = std::max(1, intOption(args, "--threads", options.threads));
     options.searches.threads = std::max(1, intOption(args, "--search-threads", options.searches.threads));
     options.limits.connectionMemory =
-        std::size_t(std::max(4, intOption(args, "--connection-kib", int(options.limits.connectionMemory / 1024)))) * 1024;
+        std::size_t(std::max(4, intOption(args, "--connection-kib", int(options.limits.connectionMemory / 1024)))) *
+        1024;
     mirante::TIWServerController server(options);
     const int port = server.start();
 
     std::printf("%s\n", loadAverage().c_str());
     auto filling = Steady::now();
     addMovement(login, QDate(2024, 3, 1), 31, monthFuelings);
-    std::printf("a month: %d fuelings and %d sale items in March 2024 by 10 connections through the triggers "
-                "(%.1f s)\n",
-                monthFuelings, monthFuelings / 5, msSince(filling) / 1000);
+    std::printf(
+        "a month: %d fuelings and %d sale items in March 2024 by 10 connections through the triggers "
+        "(%.1f s)\n",
+        monthFuelings, monthFuelings / 5, msSince(filling) / 1000);
     compact(station);
     measurePages("a month", port, sessions, rounds);
 
     filling = Steady::now();
-    addMovement(login, QDate(2023, 10, 1), 151, historyFuelings * 5 / 11);  // October to February
+    addMovement(login, QDate(2023, 10, 1), 151, historyFuelings * 5 / 11);                   // October to February
     addMovement(login, QDate(2024, 4, 1), 183, historyFuelings - historyFuelings * 5 / 11);  // April to September
     std::printf("\na year: %d more fuelings from October 2023 to September 2024, the same way (%.1f s)\n",
                 historyFuelings, msSince(filling) / 1000);
@@ -599,10 +610,11 @@ int main(int argc, char** argv) {
       db::fillSummaries(station);
     }
     const double bulk = monthStatementsMs(station);
-    std::printf("\nMarch's statements (fuelings by product with totals, sales with total) among the year: %.1f ms as "
-                "the 10 writers left the summaries, %.1f ms merged, %.1f ms filled in bulk: merged/bulk %.2f "
-                "(goal: at most 1.5; %s)\n",
-                unmerged, merged, bulk, bulk > 0 ? merged / bulk : 0.0, loadAverage().c_str());
+    std::printf(
+        "\nMarch's statements (fuelings by product with totals, sales with total) among the year: %.1f ms as "
+        "the 10 writers left the summaries, %.1f ms merged, %.1f ms filled in bulk: merged/bulk %.2f "
+        "(goal: at most 1.5; %s)\n",
+        unmerged, merged, bulk, bulk > 0 ? merged / bulk : 0.0, loadAverage().c_str());
 
     measureSalesIndex(station);
     measureTriggers(station);

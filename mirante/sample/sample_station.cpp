@@ -86,7 +86,8 @@ void Writer::sale(const db::Value& at, const std::vector<SaleItem>& items) {
                   "values (:PEDIDO, :PRODUTO, :REF, :ITEM, :NOME, :PRECO, :QUANTIDADE, :SUBTOTAL, 0, 1, :DATAHORA)");
   Decimal total(0, 2);
   for (const SaleItem& item : items) total += item.subtotal;
-  const int order = order_->executeReturning({{"ITENS", int(items.size())}, {"TOTAL", total}, {"DATAHORA", at}})[0].toInt();
+  const int order =
+      order_->executeReturning({{"ITENS", int(items.size())}, {"TOTAL", total}, {"DATAHORA", at}})[0].toInt();
   int number = 0;
   for (const SaleItem& item : items)
     item_->execute({{"PEDIDO", order},
@@ -108,7 +109,10 @@ void registerStation(db::Transaction& t) {
         "insert into PRODUTOS (COD_PRODUTOS, REFERENCIA, NOME, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, APR_UND, "
         "TIPO_PRODUTO, ID_PRODUTOS, ENABLED, DATAHORA) "
         "values (:COD, :REF, :NOME, 20000, :PRECO, 1000, 0, 'L', 1, :ID, 1, current_timestamp)",
-        {{"COD", fuel.id}, {"REF", QStringLiteral("COMB%1").arg(fuel.id)}, {"NOME", fuel.name}, {"PRECO", fuel.price},
+        {{"COD", fuel.id},
+         {"REF", QStringLiteral("COMB%1").arg(fuel.id)},
+         {"NOME", fuel.name},
+         {"PRECO", fuel.price},
          {"ID", fuel.id}});
     t.execute(
         "insert into TANQUE (COD_TANQUE, ID_TANQUE, LITROS, LITROS_ATUAL, COD_PRODUTOS, ENABLED, DATAHORA) "
@@ -130,7 +134,10 @@ void registerStation(db::Transaction& t) {
       t.execute(
           "insert into BICO (COD_BICO, COD_BOMBA, COD_TANQUE, COD_FRENTISTA, ID_BICO, COD_PRODUTOS, ENABLED, DATAHORA) "
           "values (:COD, :P, :T, :F, :N, :T, 1, current_timestamp)",
-          {{"COD", pump * 10 + nozzle}, {"P", pump}, {"T", fuelOf(pump, nozzle)}, {"F", (pump - 1) % 3 + 1},
+          {{"COD", pump * 10 + nozzle},
+           {"P", pump},
+           {"T", fuelOf(pump, nozzle)},
+           {"F", (pump - 1) % 3 + 1},
            {"N", nozzle}});
   }
   advanceGenerators(t);

@@ -175,16 +175,22 @@ TEST_F(MiranteHttp, EachGroupingListsThePeriodWithItsTotals) {
     QString label, grid;
     std::vector<QStringList> rows;
   } cases[] = {
-      {TAbastecimentosListFrm::PorProduto, "por Produto:", "GradePorProduto",
+      {TAbastecimentosListFrm::PorProduto,
+       "por Produto:",
+       "GradePorProduto",
        {{"1", "2", "GASOLINA COMUM", "5,890", "30,000", "176,700"},
         {"1", "1", "GASOLINA COMUM", "5,990", "10,000", "59,900"},
         {"3", "2", "ETANOL", "3,990", "1.025,125", "4.090,249"}}},
       // The fuelings of the two unregistered attendants share one row with an empty name.
-      {TAbastecimentosListFrm::PorFrentista, "por Frentista:", "GradePorFrentista",
+      {TAbastecimentosListFrm::PorFrentista,
+       "por Frentista:",
+       "GradePorFrentista",
        {{"", "2", "1.025,125", "4.090,249"},
         {"JOSÉ DA SILVA", "2", "20,000", "118,800"},
         {"MARIA & FILHOS <b>", "1", "20,000", "117,800"}}},
-      {TAbastecimentosListFrm::PorBomba, "por Bomba:", "GradePorBomba",
+      {TAbastecimentosListFrm::PorBomba,
+       "por Bomba:",
+       "GradePorBomba",
        {{"1", "2", "GASOLINA COMUM", "5,890", "30,000", "176,700"},
         {"1", "1", "ETANOL", "3,990", "1.000,000", "3.990,000"},
         {"2", "1", "GASOLINA COMUM", "5,990", "10,000", "59,900"},
@@ -436,7 +442,7 @@ TEST_F(MiranteHttp, EachNewSessionCompletesTheConfigurationFile) {
   const QString written = programDir->read("VexoPostoConfig.ini");
   EXPECT_TRUE(written.contains("IbScriptPath=")) << written.toStdString();
   EXPECT_TRUE(written.contains("IbDBPath=" + login.databasePath));  // existing keys stay
-  EXPECT_FALSE(written.contains("[ECF]"));                         // the web monitor writes [IBDB] only
+  EXPECT_FALSE(written.contains("[ECF]"));                          // the web monitor writes [IBDB] only
 
   writeConfig({});  // IbScriptPath gone again
   Browser b = browser();

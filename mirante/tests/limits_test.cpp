@@ -79,7 +79,8 @@ TEST_F(MiranteLimits, OversizedHeadersAndBodiesAreRefusedWithAPage) {
   EXPECT_FALSE(bodyOf(huge).empty());
 
   RawClient post(server->port());
-  post.send("POST /s/" + std::string(64, 'a') + "/abastecimentos HTTP/1.1\r\nHost: posto\r\n"
+  post.send("POST /s/" + std::string(64, 'a') +
+            "/abastecimentos HTTP/1.1\r\nHost: posto\r\n"
             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 1000000\r\n\r\nevento=x");
   const std::string large = post.receive();
   EXPECT_EQ(statusOf(large), 413);

@@ -37,10 +37,8 @@ void MiranteTest::writeConfig(const QMap<QString, QString>& ibdb, const QMap<QSt
   const std::filesystem::path file = programDir->path() / "VexoPostoConfig.ini";
   std::filesystem::remove(file);
   os::IniProfile ini(file);
-  QMap<QString, QString> values{{"IbDBPath", login.databasePath},
-                                {"ConexaoRemota", "0"},
-                                {"UserName", login.user},
-                                {"Password", login.password}};
+  QMap<QString, QString> values{
+      {"IbDBPath", login.databasePath}, {"ConexaoRemota", "0"}, {"UserName", login.user}, {"Password", login.password}};
   for (auto it = ibdb.begin(); it != ibdb.end(); ++it) values[it.key()] = it.value();
   for (auto it = values.begin(); it != values.end(); ++it)
     ini.writeString("IBDB", it.key().toStdString(), it.value().toStdString());
@@ -82,8 +80,9 @@ void MiranteTest::addAttendant(int code, const QString& name) {
 int MiranteTest::serverConnections() {
   db::Transaction t(station);
   return t
-      .scalar("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and "
-              "MON$SYSTEM_FLAG = 0")
+      .scalar(
+          "select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and "
+          "MON$SYSTEM_FLAG = 0")
       .toInt();
 }
 
@@ -127,7 +126,8 @@ QString Browser::click(const QString& page, const QString& control) {
 
 QString Browser::submit(const QString& page, const QString& button, const QMap<QString, QString>& fields) {
   httplib::Params params{{"evento", button.toStdString()}};
-  for (auto it = fields.begin(); it != fields.end(); ++it) params.emplace(it.key().toStdString(), it.value().toStdString());
+  for (auto it = fields.begin(); it != fields.end(); ++it)
+    params.emplace(it.key().toStdString(), it.value().toStdString());
   return follow(client_->Post((sessionUrl_ + page).toStdString().c_str(), params));
 }
 
@@ -192,8 +192,8 @@ std::string rawRequest(int port, const std::string& method, const std::string& p
   RawClient c(port, from);
   std::string request = method + " " + path + " HTTP/1.1\r\nHost: posto\r\nConnection: close\r\n" + extraHeaders;
   if (!body.empty())
-    request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
-               "\r\n";
+    request +=
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
   c.send(request + "\r\n" + body);
   return c.receive(std::chrono::seconds(60));
 }
@@ -247,9 +247,9 @@ QStringList alertsOf(const QString& page) {
 }
 
 std::optional<QString> textOf(const QString& page, const QString& id) {
-  const QRegularExpression element(QStringLiteral("<(\\w+)[^>]*\\bid=\"%1\"[^>]*>(.*?)</\\1>")
-                                       .arg(QRegularExpression::escape(id)),
-                                   QRegularExpression::DotMatchesEverythingOption);
+  const QRegularExpression element(
+      QStringLiteral("<(\\w+)[^>]*\\bid=\"%1\"[^>]*>(.*?)</\\1>").arg(QRegularExpression::escape(id)),
+      QRegularExpression::DotMatchesEverythingOption);
   auto m = element.match(page);
   if (!m.hasMatch()) return std::nullopt;
   static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
@@ -263,7 +263,8 @@ std::vector<QStringList> tableRows(const QString& page, const QString& id) {
   auto m = table.match(page);
   if (!m.hasMatch()) return rows;
   static const QRegularExpression row(QStringLiteral("<tr>(.*?)</tr>"), QRegularExpression::DotMatchesEverythingOption);
-  static const QRegularExpression cell(QStringLiteral("<td[^>]*>(.*?)</td>"), QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression cell(QStringLiteral("<td[^>]*>(.*?)</td>"),
+                                       QRegularExpression::DotMatchesEverythingOption);
   const QString body = m.captured(1);
   for (const auto& r : row.globalMatch(body)) {
     QStringList cells;

@@ -32,13 +32,14 @@ TEST(SampleStation, EveryGeneratorEndsPastItsTablesKeys) {
     EXPECT_GE(t.scalar("select gen_id(G" + key + ", 0) from rdb$database").toInt64(), largest) << table.toStdString();
   }
   // What the back office does first on the demo: new registrations without a key.
-  for (const char* insert :
-       {"insert into FRENTISTA (ID_FRENTISTA, NOME, COMISSAO) values (4, 'NOVO', 0)",
-        "insert into PRODUTOS (REFERENCIA, NOME, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, APR_UND, TIPO_PRODUTO) "
-        "values ('NOVO1', 'NOVO', 0, 1, 0, 0, 'UN', 0)",
-        "insert into TANQUE (ID_TANQUE, LITROS, LITROS_ATUAL, COD_PRODUTOS) values (9, 1000, 0, 1)",
-        "insert into BOMBA (ID_BOMBA, QNT_BICO) values (9, 1)",
-        "insert into BICO (COD_BOMBA, COD_TANQUE, ID_BICO, COD_PRODUTOS) values (1, 1, 3, 1)"})
+  for (
+      const char* insert :
+      {"insert into FRENTISTA (ID_FRENTISTA, NOME, COMISSAO) values (4, 'NOVO', 0)",
+       "insert into PRODUTOS (REFERENCIA, NOME, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, APR_UND, TIPO_PRODUTO) "
+       "values ('NOVO1', 'NOVO', 0, 1, 0, 0, 'UN', 0)",
+       "insert into TANQUE (ID_TANQUE, LITROS, LITROS_ATUAL, COD_PRODUTOS) values (9, 1000, 0, 1)",
+       "insert into BOMBA (ID_BOMBA, QNT_BICO) values (9, 1)",
+       "insert into BICO (COD_BOMBA, COD_TANQUE, ID_BICO, COD_PRODUTOS) values (1, 1, 3, 1)"})
     EXPECT_NO_THROW(t.execute(insert)) << insert;
 }
 

@@ -132,7 +132,8 @@ TEST_F(MiranteService, OneAddressRunsAtMostTwoSearchesAtOnce) {
 
   gate.open();
   for (auto& answer : answers) EXPECT_EQ(statusOf(answer.get()), 303);
-  for (const std::string& session : office) EXPECT_EQ(textOf(QString::fromStdString(page(session, "127.0.0.2")), "OPERACOES"), "2");
+  for (const std::string& session : office)
+    EXPECT_EQ(textOf(QString::fromStdString(page(session, "127.0.0.2")), "OPERACOES"), "2");
 }
 
 TEST_F(MiranteService, ASearchPastItsTimeLimitEndsWithAPage) {
@@ -175,10 +176,12 @@ TEST(DataModule, CancelStopsTheStatementUnderWay) {
       failed = true;
     }
   });
-  EXPECT_TRUE(waitUntil([&] {
-    dm.cancel();
-    return failed.load();
-  }, 60s));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        dm.cancel();
+        return failed.load();
+      },
+      60s));
   statement.join();
   dm.close();
   EXPECT_EQ(dm.open("select 1 from RDB$DATABASE", {}).size(), 1u);  // the connection goes on

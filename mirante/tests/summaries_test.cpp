@@ -37,8 +37,8 @@ const QString kRawByAttendant = QStringLiteral(
 const QString kRawByPump = QStringLiteral(
     "select ID_BOMBA, count(*) OPERACOES, PRECO, PRODUTOS_DESC PRODUTO, sum(LITROS) VOLUME, sum(DINHEIRO) VALOR from "
     "BICOENC where DATAHORA between :DATA_INI and :DATA_FIM group by ID_BOMBA, PRECO, PRODUTOS_DESC");
-const QString kRawSalesTotal = QStringLiteral(
-    "select  sum(SUBTOTAL) Valor from PEDIDOS_ITENS where DATAHORA between :DATA_INI and :DATA_FIM");
+const QString kRawSalesTotal =
+    QStringLiteral("select  sum(SUBTOTAL) Valor from PEDIDOS_ITENS where DATAHORA between :DATA_INI and :DATA_FIM");
 const QString kRawSalesByProduct = QStringLiteral(
     "select COD_PRODUTOS, PRODUTO,   PRC_VENDA, count (COD_PRODUTOS) OPERACOES, sum(QUANTIDADE) QUANTIDADE, "
     "sum(SUBTOTAL) VALOR from PEDIDOS_ITENS where DATAHORA between :DATA_INI and :DATA_FIM "
@@ -101,26 +101,36 @@ std::optional<Decimal> num(const char* text) { return text ? Decimal::parse(text
 
 class Summaries : public MiranteTest {
  protected:
-  void fueling(int pump, int attendant, int product, Opt name, const char* price, const char* litres,
-               const char* money, const db::Value& at) {
+  void fueling(int pump, int attendant, int product, Opt name, const char* price, const char* litres, const char* money,
+               const db::Value& at) {
     db::Transaction t(station);
     t.execute(
         "insert into BICOENC (ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, PRODUTOS_DESC, NIVEL_PRECO, LITROS, "
         "DINHEIRO, PRECO, DATAHORA) values (1, :BOMBA, :FRENTISTA, :PRODUTO, :DESCRICAO, 1, :LITROS, :DINHEIRO, "
         ":PRECO, :DATAHORA)",
-        {{"BOMBA", pump}, {"FRENTISTA", attendant}, {"PRODUTO", product}, {"DESCRICAO", name},
-         {"LITROS", num(litres)}, {"DINHEIRO", num(money)}, {"PRECO", num(price)}, {"DATAHORA", at}});
+        {{"BOMBA", pump},
+         {"FRENTISTA", attendant},
+         {"PRODUTO", product},
+         {"DESCRICAO", name},
+         {"LITROS", num(litres)},
+         {"DINHEIRO", num(money)},
+         {"PRECO", num(price)},
+         {"DATAHORA", at}});
     t.commit();
   }
 
-  void item(db::Attachment& on, db::Value code, Opt name, const char* price, const char* quantity,
-            const char* subtotal, const db::Value& at, bool commit = true) {
+  void item(db::Attachment& on, db::Value code, Opt name, const char* price, const char* quantity, const char* subtotal,
+            const db::Value& at, bool commit = true) {
     if (!open_) open_.emplace(on);
     open_->execute(
         "insert into PEDIDOS_ITENS (COD_PEDIDOS, COD_PRODUTOS, PRODUTO, PRC_VENDA, QUANTIDADE, SUBTOTAL, DATAHORA) "
         "values (0, :PRODUTO, :NOME, :PRECO, :QUANTIDADE, :SUBTOTAL, :DATAHORA)",
-        {{"PRODUTO", code}, {"NOME", name}, {"PRECO", num(price)}, {"QUANTIDADE", num(quantity)},
-         {"SUBTOTAL", num(subtotal)}, {"DATAHORA", at}});
+        {{"PRODUTO", code},
+         {"NOME", name},
+         {"PRECO", num(price)},
+         {"QUANTIDADE", num(quantity)},
+         {"SUBTOTAL", num(subtotal)},
+         {"DATAHORA", at}});
     if (commit) {
       open_->commit();
       open_.reset();
@@ -141,9 +151,9 @@ class Summaries : public MiranteTest {
     const char* day = "2024-03-10 ";
     auto at = [&](const char* time) { return db::Value(QString::fromLatin1(day) + QString::fromLatin1(time)); };
     fueling(1, 1, 1, "GASOLINA COMUM", "5.890", "10.000", "58.900", at("08:00:00"));
-    fueling(1, 2, 1, "GASOLINA COMUM ", "5.890", "20.000", "117.800", at("09:00:00"));  // trailing blank
-    fueling(2, 1, 1, "Gasolina comum", "5.890", "1.000", "5.890", at("09:30:00"));     // another text
-    fueling(2, 1, 1, "GASOLINA C.", "5.990", "3.000", "17.970", at("10:00:00"));        // same code, other text
+    fueling(1, 2, 1, "GASOLINA COMUM ", "5.890", "20.000", "117.800", at("09:00:00"));        // trailing blank
+    fueling(2, 1, 1, "Gasolina comum", "5.890", "1.000", "5.890", at("09:30:00"));            // another text
+    fueling(2, 1, 1, "GASOLINA C.", "5.990", "3.000", "17.970", at("10:00:00"));              // same code, other text
     fueling(1, 9, 2, QStringLiteral(u"ÉTANOL"), "3.990", "5.000", "19.950", at("11:00:00"));  // unregistered
     fueling(1, 7, 2, QStringLiteral(u"E\u0301TANOL"), "3.990", "6.000", "23.940", at("12:00:00"));  // decomposed
     // Texts of 30 bytes and of more (30 letters, one of them taking three
@@ -152,7 +162,7 @@ class Summaries : public MiranteTest {
     fueling(2, 7, 2, QStringLiteral(u"E\u0301TANOL ADITIVADO ESPECIAL 999"), "4.190", "2.000", "8.380", at("12:20:00"));
     fueling(2, 1, 2, QStringLiteral(u"ÁLCOOL HIDRATADO ÚNICO DA ILHA"), "4.190", "3.000", "12.570", at("12:30:00"));
     fueling(3, 3, 3, std::nullopt, nullptr, "7.000", "30.000", at("13:00:00"));  // NULL text and price
-    fueling(3, 3, 4, "DIESEL S10", "6.090", nullptr, nullptr, at("14:00:00"));    // NULL amounts only
+    fueling(3, 3, 4, "DIESEL S10", "6.090", nullptr, nullptr, at("14:00:00"));   // NULL amounts only
     fueling(4, 3, 4, "DIESEL S10", "6.090", nullptr, "60.900", at("15:00:00"));
     fueling(4, 1, 1, "GASOLINA COMUM", "5.890", "2.000", "11.780", "2024-03-11 23:59:59.9991");
     fueling(4, 1, 1, "GASOLINA COMUM", "5.890", "4.000", "23.560", "2024-03-12 00:00:00.0000");
@@ -165,7 +175,7 @@ class Summaries : public MiranteTest {
     item(on, 101, "ÁGUA MINERAL", "3.500", "1.000", "3.500", at("11:30:00"));
     item(on, db::Value(), "AVULSO", "1.000", "1.000", "1.000", at("12:00:00"));  // no product code
     item(on, db::Value(), "AVULSO", "1.000", "2.000", "2.000", at("12:30:00"));
-    item(on, 102, std::nullopt, nullptr, nullptr, nullptr, at("13:00:00"));    // NULLs only
+    item(on, 102, std::nullopt, nullptr, nullptr, nullptr, at("13:00:00"));  // NULLs only
     item(on, 1, "GASOLINA COMUM", "5.890", "10.000", "58.900", "2024-03-11 23:59:59.9991");
     item(on, 1, "GASOLINA COMUM", "5.890", "10.000", "58.900", "2024-03-12 00:00:00.0000");
   }
@@ -174,9 +184,10 @@ class Summaries : public MiranteTest {
   // one transaction (by default a read-committed one of the test's own
   // connection). Returns the number of statements that differ.
   int expectSameAsRaw(const char* when, std::optional<db::Transaction> in = {}) {
-    const std::pair<QDate, QDate> periods[] = {
-        {QDate(2024, 3, 10), QDate(2024, 3, 11)}, {QDate(2024, 3, 11), QDate(2024, 3, 11)},
-        {QDate(2024, 3, 1), QDate(2024, 3, 31)},  {QDate(2024, 1, 1), QDate(2024, 1, 31)}};
+    const std::pair<QDate, QDate> periods[] = {{QDate(2024, 3, 10), QDate(2024, 3, 11)},
+                                               {QDate(2024, 3, 11), QDate(2024, 3, 11)},
+                                               {QDate(2024, 3, 1), QDate(2024, 3, 31)},
+                                               {QDate(2024, 1, 1), QDate(2024, 1, 31)}};
     if (!in) in.emplace(station);
     db::Transaction& t = *in;
     int differ = 0;
@@ -191,7 +202,8 @@ class Summaries : public MiranteTest {
         EXPECT_EQ(summed, raw) << "summaries:\n" << dump(summed).toStdString() << "raw:\n" << dump(raw).toStdString();
         const auto rawTotals = shown(t.select(s.rawTotals, period.params()));
         const auto totals = shown({s.totalsOf(rows)});
-        EXPECT_EQ(totals, rawTotals) << "totals:\n" << dump(totals).toStdString() << "raw:\n"
+        EXPECT_EQ(totals, rawTotals) << "totals:\n"
+                                     << dump(totals).toStdString() << "raw:\n"
                                      << dump(rawTotals).toStdString();
         differ += summed != raw || totals != rawTotals;
       }
@@ -201,8 +213,10 @@ class Summaries : public MiranteTest {
 
   int summaryRows() {
     db::Transaction t(station);
-    return t.scalar("select (select count(*) from RESUMO_BICOENC) + (select count(*) from RESUMO_PEDIDOS_ITENS) "
-                    "from RDB$DATABASE")
+    return t
+        .scalar(
+            "select (select count(*) from RESUMO_BICOENC) + (select count(*) from RESUMO_PEDIDOS_ITENS) "
+            "from RDB$DATABASE")
         .toInt();
   }
 
@@ -250,8 +264,8 @@ TEST_F(Summaries, TwoWritersOfOneDayAndProductBothCommit) {
   third.commit();
   {
     db::Transaction t(station);
-    const db::Row row = t.select(TVendasListFrm::QryPorProduto, Period{QDate(2024, 3, 10), QDate(2024, 3, 10)}.dayParams())
-                            .at(0);
+    const db::Row row =
+        t.select(TVendasListFrm::QryPorProduto, Period{QDate(2024, 3, 10), QDate(2024, 3, 10)}.dayParams()).at(0);
     EXPECT_EQ(row["OPERACOES"].toInt(), 10);
     EXPECT_EQ(row["VALOR"].toString(), "35.000");
   }
@@ -310,24 +324,28 @@ TEST_F(Summaries, TenWritersAndMergesAtOnceLeaveThemEqualToTheRawRows) {
     std::vector<int> mine;  // committed fuelings of this writer
     for (int step = 0; step < 60; ++step) {
       const bool snapshot = pick(2) == 0;
-      db::Transaction t(own, snapshot ? db::TransactionOptions::concurrency() : db::TransactionOptions::readCommitted());
+      db::Transaction t(own,
+                        snapshot ? db::TransactionOptions::concurrency() : db::TransactionOptions::readCommitted());
       std::optional<db::Transaction> second;
       if (pick(5) == 0) second.emplace(own);
       const QString at = QStringLiteral("2024-03-%1 %2:00:00").arg(10 + pick(3)).arg(8 + pick(12));
-      const db::Params row{{"BOMBA", 1 + pick(2)}, {"PRODUTO", 1 + pick(2)}, {"LITROS", Decimal(1000 + pick(9000), 3)},
+      const db::Params row{{"BOMBA", 1 + pick(2)},
+                           {"PRODUTO", 1 + pick(2)},
+                           {"LITROS", Decimal(1000 + pick(9000), 3)},
                            {"DATAHORA", at}};
       std::vector<int> added;
       try {
-        added.push_back(t.executeReturning(
-                             "insert into BICOENC (ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, PRODUTOS_DESC, "
-                             "NIVEL_PRECO, LITROS, DINHEIRO, PRECO, DATAHORA) values (1, :BOMBA, 1, :PRODUTO, "
-                             "'GASOLINA', 1, :LITROS, :LITROS * 5, 5.000, :DATAHORA) returning COD_BICOENC",
-                             row)[0]
-                             .toInt());
+        added.push_back(
+            t.executeReturning("insert into BICOENC (ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, PRODUTOS_DESC, "
+                               "NIVEL_PRECO, LITROS, DINHEIRO, PRECO, DATAHORA) values (1, :BOMBA, 1, :PRODUTO, "
+                               "'GASOLINA', 1, :LITROS, :LITROS * 5, 5.000, :DATAHORA) returning COD_BICOENC",
+                               row)[0]
+                .toInt());
         if (second)
-          second->execute("insert into PEDIDOS_ITENS (COD_PEDIDOS, COD_PRODUTOS, PRODUTO, PRC_VENDA, QUANTIDADE, "
-                          "SUBTOTAL, DATAHORA) values (0, :PRODUTO, 'AGUA', 3.5, 1, 3.5, :DATAHORA)",
-                          {{"PRODUTO", row.find("PRODUTO")->toInt()}, {"DATAHORA", at}});
+          second->execute(
+              "insert into PEDIDOS_ITENS (COD_PEDIDOS, COD_PRODUTOS, PRODUTO, PRC_VENDA, QUANTIDADE, "
+              "SUBTOTAL, DATAHORA) values (0, :PRODUTO, 'AGUA', 3.5, 1, 3.5, :DATAHORA)",
+              {{"PRODUTO", row.find("PRODUTO")->toInt()}, {"DATAHORA", at}});
         if (pick(6) == 0)
           t.executeDdl(QStringLiteral("execute block as begin in autonomous transaction do ") +
                        QString::fromLatin1(kOneItem).arg("16:00:00") + QStringLiteral("; end"));
@@ -383,12 +401,13 @@ TEST_F(Summaries, TenWritersAndMergesAtOnceLeaveThemEqualToTheRawRows) {
   expectSameAsRaw("merged");
   // One row for each day and keys of the raw rows.
   db::Transaction keys(station);
-  EXPECT_EQ(summaryRows(),
-            keys.scalar("select (select count(*) from (select distinct cast(DATAHORA as date) DIA, ID_BOMBA, ID_PRODUTOS "
-                        "from BICOENC where DATAHORA is not null)) + (select count(*) from (select distinct "
-                        "cast(DATAHORA as date) DIA, COD_PRODUTOS, PRODUTO from PEDIDOS_ITENS where DATAHORA is not null)) "
-                        "from RDB$DATABASE")
-                .toInt());
+  EXPECT_EQ(
+      summaryRows(),
+      keys.scalar("select (select count(*) from (select distinct cast(DATAHORA as date) DIA, ID_BOMBA, ID_PRODUTOS "
+                  "from BICOENC where DATAHORA is not null)) + (select count(*) from (select distinct "
+                  "cast(DATAHORA as date) DIA, COD_PRODUTOS, PRODUTO from PEDIDOS_ITENS where DATAHORA is not null)) "
+                  "from RDB$DATABASE")
+          .toInt());
   EXPECT_EQ(db::compactSummaries(station).days, 0);  // nothing left to fold
 }
 
@@ -426,7 +445,8 @@ TEST_F(Summaries, TheUpgradeMakesTheEarlierFormAgain) {
   EXPECT_EQ(db::addSummaries(station), db::SummariesChange::Rebuilt);
   expectSameAsRaw("made again");
   db::Transaction t(station);
-  EXPECT_EQ(t.scalar("select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = 'RESUMO_BICOENC_SOMA'").toInt(), 0);
+  EXPECT_EQ(t.scalar("select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = 'RESUMO_BICOENC_SOMA'").toInt(),
+            0);
 }
 
 }  // namespace

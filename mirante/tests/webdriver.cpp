@@ -79,8 +79,8 @@ std::optional<QString> WebDriver::unavailable() {
 
 WebDriver::WebDriver() {
   static std::atomic<int> counter{0};
-  folder_ = fs::temp_directory_path() /
-            ("vexo-browser-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+  folder_ =
+      fs::temp_directory_path() / ("vexo-browser-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
   fs::remove_all(folder_);
   fs::create_directories(folder_ / "profile");
 
@@ -104,9 +104,8 @@ WebDriver::WebDriver() {
 
   const QJsonObject options{{"binary", kBrowser}, {"args", browserArguments(folder_ / "profile")}};
   const QJsonObject capabilities{
-      {"alwaysMatch", QJsonObject{{"browserName", "chrome"},
-                                  {"unhandledPromptBehavior", "ignore"},
-                                  {"goog:chromeOptions", options}}}};
+      {"alwaysMatch",
+       QJsonObject{{"browserName", "chrome"}, {"unhandledPromptBehavior", "ignore"}, {"goog:chromeOptions", options}}}};
   const QJsonObject created = command("POST", "/session", {{"capabilities", capabilities}});
   session_ = created["sessionId"].toString();
   browser_ = pid_t(created["capabilities"].toObject()["goog:processID"].toInt(-1));
@@ -130,9 +129,10 @@ WebDriver::~WebDriver() {
 QJsonObject WebDriver::command(const char* method, const QString& path, const QJsonObject& body) {
   const std::string target = path.toStdString();
   const std::string payload = QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
-  httplib::Result result = std::string(method) == "GET"      ? client_->Get(target.c_str())
-                           : std::string(method) == "DELETE" ? client_->Delete(target.c_str())
-                                                             : client_->Post(target.c_str(), payload, "application/json");
+  httplib::Result result = std::string(method) == "GET" ? client_->Get(target.c_str())
+                           : std::string(method) == "DELETE"
+                               ? client_->Delete(target.c_str())
+                               : client_->Post(target.c_str(), payload, "application/json");
   if (!result) throw std::runtime_error("no answer from chromedriver to " + target);
   const QJsonObject answer = QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object();
   const QJsonValue value = answer["value"];

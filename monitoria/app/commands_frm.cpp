@@ -27,8 +27,7 @@ namespace {
 using ui::Icon;
 
 bool yes(const QString& question) {
-  return ui::prompt().ask("Atenção", question, ui::Buttons::YesNo, ui::Answer::No, Icon::Question) ==
-         ui::Answer::Yes;
+  return ui::prompt().ask("Atenção", question, ui::Buttons::YesNo, ui::Answer::No, Icon::Question) == ui::Answer::Yes;
 }
 
 void notice(const QString& text) { ui::prompt().message("Atenção", text, Icon::Information); }
@@ -49,13 +48,13 @@ TComandosPistaMFrm::TComandosPistaMFrm(TMonitoriaFrm& main, QWidget* parent)
   BitBtn02 = addButton("F2 - &Programar Preços", "BitBtn02",
                        "Envia ao Zelt os preços de venda dos combustíveis, como estão cadastrados agora, no nível de "
                        "preço 1.");
-  BitBtn03 = addButton("F3 - &Abrir Bombas", "BitBtn03",
-                       "Abre todas as bombas, liberando-as novamente para abastecimentos.");
+  BitBtn03 =
+      addButton("F3 - &Abrir Bombas", "BitBtn03", "Abre todas as bombas, liberando-as novamente para abastecimentos.");
   BitBtn04 = addButton("F4 - &Fechar Bombas", "BitBtn04",
                        "Fecha todas as bombas para manutenção e/ou intervenção. Nenhuma bomba abastece até ser "
                        "aberta de novo.");
-  BitBtn05 = addButton("F5 - &Nível de Preço", "BitBtn05",
-                       "Troca do nível de preço das bombas. Não disponível nesta versão.");
+  BitBtn05 =
+      addButton("F5 - &Nível de Preço", "BitBtn05", "Troca do nível de preço das bombas. Não disponível nesta versão.");
   BitBtn06 = addButton("F6 - A&utorizar Bombas", "BitBtn06", "Autoriza o abastecimento em todas as bombas.");
   BitBtn07 = addButton("F7 - &Desautorizar Bombas", "BitBtn07",
                        "Desautoriza todas as bombas e desliga a auto-autorização de cada uma delas.");
@@ -161,10 +160,15 @@ void TComandosPistaMFrm::FormActivate() { toggle_ = false; }
 
 void TComandosPistaMFrm::keyPressEvent(QKeyEvent* event) {
   // Esc opens the legend rather than closing the window.
-  if (!clickKeyedButton(event, {{Qt::Key_F1, BitBtn01}, {Qt::Key_F2, BitBtn02}, {Qt::Key_F3, BitBtn03},
-                                 {Qt::Key_F4, BitBtn04}, {Qt::Key_F5, BitBtn05}, {Qt::Key_F6, BitBtn06},
-                                 {Qt::Key_F7, BitBtn07}, {Qt::Key_F8, BitBtn08},
-                                 {Qt::Key_Escape, BitBtn09}}))
+  if (!clickKeyedButton(event, {{Qt::Key_F1, BitBtn01},
+                                {Qt::Key_F2, BitBtn02},
+                                {Qt::Key_F3, BitBtn03},
+                                {Qt::Key_F4, BitBtn04},
+                                {Qt::Key_F5, BitBtn05},
+                                {Qt::Key_F6, BitBtn06},
+                                {Qt::Key_F7, BitBtn07},
+                                {Qt::Key_F8, BitBtn08},
+                                {Qt::Key_Escape, BitBtn09}}))
     QDialog::keyPressEvent(event);
 }
 

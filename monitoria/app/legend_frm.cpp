@@ -28,8 +28,8 @@ TLegendaEstadoListMFrm::TLegendaEstadoListMFrm(QString logoPath, QWidget* parent
     picture->setFixedSize(52, 52);
     auto* texts = new QVBoxLayout;
     auto* name = new QLabel(entry.name, box);
-    name->setStyleSheet(QString("font-weight: bold; font-size: 14px; color: %1;")
-                            .arg(pictureColour(entry.picture).darker(115).name()));
+    name->setStyleSheet(
+        QString("font-weight: bold; font-size: 14px; color: %1;").arg(pictureColour(entry.picture).darker(115).name()));
     auto* description = new QLabel(entry.description, box);
     description->setWordWrap(true);
     texts->addWidget(name);

@@ -60,19 +60,23 @@ int main(int argc, char** argv) {
     // first one.
     db::ConnectionParams again = connection;
     again.connectTimeoutSeconds = kReconnectTimeoutSeconds;
-    recorder = std::make_unique<monitoria::RecordingQueue>(database, [again] { return db::Attachment::connect(again); });
+    recorder =
+        std::make_unique<monitoria::RecordingQueue>(database, [again] { return db::Attachment::connect(again); });
     monitoria::MonitorOptions options{logoPath(), [&] { return recorder->read(monitoria::readFuels); }};
     monitor = std::make_unique<monitoria::TMonitoriaFrm>(zelt, *recorder, monitoria::loadStation(database),
-                                                          std::move(options));
+                                                         std::move(options));
     return monitor.get();
   };
 
   app::Startup startup(Program::Monitoria, application.arguments(), steps);
   try {
     switch (startup.run()) {
-      case app::Startup::Outcome::SecondCopy: return 0;
-      case app::Startup::Outcome::ConnectionFailed: return 1;
-      case app::Startup::Outcome::Started: break;
+      case app::Startup::Outcome::SecondCopy:
+        return 0;
+      case app::Startup::Outcome::ConnectionFailed:
+        return 1;
+      case app::Startup::Outcome::Started:
+        break;
     }
   } catch (const std::exception& error) {  // the registrations could not be read
     ui::reportError(QStringLiteral("Falha ao ler os cadastros da pista"), error);

@@ -37,10 +37,8 @@ Band footerBand() {
   b.height = 9;
   b.add(rule({0, 1, kWidth, 0.2}).colored(kSoft));
   b.add(systemField({0, 3, 40, 5}, SystemValue::PageNumber, "Página %1").points(8).colored(kSoft));
-  b.add(label({43, 3, 100, 5}, "Sistema Gerencial :: " + maker::kSite)
-            .points(8)
-            .colored(kSoft)
-            .aligned(Qt::AlignCenter));
+  b.add(
+      label({43, 3, 100, 5}, "Sistema Gerencial :: " + maker::kSite).points(8).colored(kSoft).aligned(Qt::AlignCenter));
   b.add(systemField({146, 3, 40, 5}, SystemValue::Date).points(8).colored(kSoft).aligned(kRight));
   return b;
 }
@@ -121,14 +119,12 @@ Report legendReport(const QString& logoPath) {
   Band detail;
   detail.name = "detail";
   detail.height = 21;
-  detail.add(picture({0, 2, 16, 16}, [entry](const Context& c) {
-    return drawStatePicture(entry(c).picture, 128).toImage();
-  }));
+  detail.add(
+      picture({0, 2, 16, 16}, [entry](const Context& c) { return drawStatePicture(entry(c).picture, 128).toImage(); }));
   detail.add(field({21, 2, 165, 6}, [entry](const Context& c) { return entry(c).name; }).points(11).bold());
   detail.add(field({21, 8.5, 165, 5}, [entry](const Context& c) { return entry(c).description; }));
-  detail.add(field({21, 13.5, 165, 5}, [entry](const Context& c) { return entry(c).doubleClick; })
-                 .italic()
-                 .colored(kSoft));
+  detail.add(
+      field({21, 13.5, 165, 5}, [entry](const Context& c) { return entry(c).doubleClick; }).italic().colored(kSoft));
   detail.add(rule({0, 20.2, kWidth, 0.15}).colored(kShade.darker(115)));
   rows.detail = detail;
   r.data.push_back(rows);
@@ -163,9 +159,10 @@ Report pumpReport(const PumpInfoTexts& pump, const QString& logoPath) {
   section.name = "nozzle";
   section.height = 34;
   section.add(box({0, 1, kWidth, 6.5}).filled(kShade).frame(0));
-  section.add(field({2, 1, 60, 6.5}, [](const Context& c) { return QString("Bico %1").arg(c.row() + 1, 2, 10, QChar('0')); })
-                  .points(11)
-                  .bold());
+  section.add(
+      field({2, 1, 60, 6.5}, [](const Context& c) { return QString("Bico %1").arg(c.row() + 1, 2, 10, QChar('0')); })
+          .points(11)
+          .bold());
   const struct {
     double x, y;
     const char* name;

@@ -255,10 +255,8 @@ void TMonitoriaFrm::showSelectedState(const QString& text, std::optional<StatePi
   const QColor colour = picture ? pictureColour(*picture) : QColor(0x6c, 0x75, 0x7d);
   StatusLabelXX->setStyleSheet(
       QString("QLabel { background: %1; color: white; border-radius: 6px; }").arg(colour.name()));
-  if (picture)
-    StatusImageXX->setPixmap(drawStatePicture(*picture, 96));
-  else
-    StatusImageXX->clear();
+  if (picture) StatusImageXX->setPixmap(drawStatePicture(*picture, 96));
+  else StatusImageXX->clear();
 }
 
 void TMonitoriaFrm::showSelectedSale(const QString& product, int price, int millilitres, int cents) {
@@ -296,19 +294,33 @@ void TMonitoriaFrm::GBoxBomba1DblClick(int shown) {
   if (!pump) return;
   const PumpCommand command = doubleClickCommand(pump->state(), shown);
   switch (command.action) {
-    case PumpAction::None: return;
-    case PumpAction::Notice: ui::prompt().message("Atenção", command.text, Icon::Information); return;
-    default: break;
+    case PumpAction::None:
+      return;
+    case PumpAction::Notice:
+      ui::prompt().message("Atenção", command.text, Icon::Information);
+      return;
+    default:
+      break;
   }
   if (!yes(command.text)) return;
   pump = selected();  // the poll ran while the question was open
   if (!pump) return;
   switch (command.action) {
-    case PumpAction::Authorise: pump->AutorizarBomba(); break;
-    case PumpAction::Pause: case PumpAction::Deauthorise: pump->DesautorizarBomba(); break;
-    case PumpAction::Open: pump->AbrirBomba(); break;
-    case PumpAction::Resume: pump->ContinuarAbastecimento(); break;
-    default: break;
+    case PumpAction::Authorise:
+      pump->AutorizarBomba();
+      break;
+    case PumpAction::Pause:
+    case PumpAction::Deauthorise:
+      pump->DesautorizarBomba();
+      break;
+    case PumpAction::Open:
+      pump->AbrirBomba();
+      break;
+    case PumpAction::Resume:
+      pump->ContinuarAbastecimento();
+      break;
+    default:
+      break;
   }
 }
 
@@ -341,9 +353,7 @@ void TMonitoriaFrm::openForecourtCommands() {
   window.exec();
 }
 
-void TMonitoriaFrm::openLegend() {
-  TLegendaEstadoListMFrm::open(options_.logoPath, this);
-}
+void TMonitoriaFrm::openLegend() { TLegendaEstadoListMFrm::open(options_.logoPath, this); }
 
 void TMonitoriaFrm::OnStatusBombaChange(TBomba* pump, char state, const QString& text) {
   PumpBox* box = pumpBox(pump->number());
@@ -400,8 +410,8 @@ bool TMonitoriaFrm::eventFilter(QObject* watched, QEvent* event) {
       FormKeyDown(key);
       return true;
     }
-  } else if (event->type() == QEvent::MouseButtonDblClick &&
-             (watched == GBoxBombaXX || watched == StatusImageXX || watched == StatusLabelXX || watched == PumpPicture)) {
+  } else if (event->type() == QEvent::MouseButtonDblClick && (watched == GBoxBombaXX || watched == StatusImageXX ||
+                                                              watched == StatusLabelXX || watched == PumpPicture)) {
     openPumpInfo();
     return true;
   }

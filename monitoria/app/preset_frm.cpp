@@ -86,8 +86,8 @@ TPresetBicoFrm::TPresetBicoFrm(TMonitoriaFrm& main, PresetKind kind, QWidget* pa
   column->addWidget(GroupBox1);
 
   auto* note = new QHBoxLayout;
-  auto* noteText = new QLabel(
-      "OBS: O Preset só pode ser efetuado durantes os estados AUTORIZADA, DISPONÍVEL e BICO FORA.", this);
+  auto* noteText =
+      new QLabel("OBS: O Preset só pode ser efetuado durantes os estados AUTORIZADA, DISPONÍVEL e BICO FORA.", this);
   noteText->setWordWrap(true);
   note->addWidget(noteText, 1);
   for (StatePicture p : {StatePicture::Autorizada, StatePicture::NaoAutorizada, StatePicture::BicoFora})
@@ -144,8 +144,8 @@ void TPresetBicoFrm::confirm(QLineEdit* edit, PresetKind kind) {
   }
   const QString shown = text::formatNumber(*value, texts.format);
   edit->setText(shown);
-  if (ui::prompt().ask("Atenção", texts.question + shown + " ?", ui::Buttons::YesNo, ui::Answer::No,
-                       Icon::Question) != ui::Answer::Yes)
+  if (ui::prompt().ask("Atenção", texts.question + shown + " ?", ui::Buttons::YesNo, ui::Answer::No, Icon::Question) !=
+      ui::Answer::Yes)
     return;
   TBomba* pump = main_.selected();
   if (!pump || !presetAllowed(pump->state())) {

@@ -30,8 +30,8 @@ PumpBox::PumpBox(int pump, QWidget* parent) : QGroupBox(captionFor(pump), parent
   Status = part(this, "Status" + n, QRect(2 * s, 48 * s, 77 * s, 13 * s), Qt::AlignCenter,
                 EstadoToStr(kStateBeforeFirstReading));
   Litros = part(this, "Litros" + n, QRect(8 * s, 63 * s, 65 * s, 14 * s), Qt::AlignRight | Qt::AlignVCenter, "0,000");
-  TotalPagar = part(this, "TotalPagar" + n, QRect(8 * s, 79 * s, 65 * s, 14 * s), Qt::AlignRight | Qt::AlignVCenter,
-                    "R$ 0,00");
+  TotalPagar =
+      part(this, "TotalPagar" + n, QRect(8 * s, 79 * s, 65 * s, 14 * s), Qt::AlignRight | Qt::AlignVCenter, "R$ 0,00");
   Produto = part(this, "Produto" + n, QRect(64 * s, 16 * s, 9 * s, 9 * s), Qt::AlignCenter, {});
   Produto->hide();
   QFont big = font();
@@ -80,8 +80,7 @@ void PumpBox::restyle() {
                     .arg(selected_ ? 3 : 1)
                     .arg(frame)
                     .arg(selected_ ? "#0b5ed7" : "#2b3440"));
-  Status->setStyleSheet(
-      QString("QLabel { background: %1; color: white; border-radius: 5px; }").arg(colourText(state)));
+  Status->setStyleSheet(QString("QLabel { background: %1; color: white; border-radius: 5px; }").arg(colourText(state)));
   Litros->setStyleSheet("QLabel { color: #2b3440; background: transparent; }");
   TotalPagar->setStyleSheet("QLabel { color: #111; background: transparent; }");
 }
@@ -90,10 +89,8 @@ bool PumpBox::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::LeftButton) {
-      if (event->type() == QEvent::MouseButtonPress)
-        emit clicked(number_);
-      else
-        emit doubleClicked(number_);
+      if (event->type() == QEvent::MouseButtonPress) emit clicked(number_);
+      else emit doubleClicked(number_);
       return true;
     }
   }

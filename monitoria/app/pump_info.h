@@ -12,7 +12,7 @@ class TBomba;
 
 struct NozzleInfoTexts {
   QString product;
-  QString price;         // "R$ 5,790"
+  QString price;          // "R$ 5,790"
   QString closingLitres;  // "1.234,567"
   QString closingMoney;   // "R$ 7.148,20"
   QString saleTime;       // the last sale's date and time and a blank; empty before a sale
@@ -21,7 +21,7 @@ struct NozzleInfoTexts {
 };
 
 struct PumpInfoTexts {
-  QString caption;     // " Bomba 01:"
+  QString caption;  // " Bomba 01:"
   QString stateText;
   char state = '7';
   QString nozzleCount;

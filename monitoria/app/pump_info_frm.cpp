@@ -82,9 +82,8 @@ TEncerrantesListMFrm::TEncerrantesListMFrm(TMonitoriaFrm& main, QWidget* parent)
   static const struct {
     const char* caption;
     const char* name;
-  } parts[] = {{"Produto:", "LabelProduto"},   {"Preço por Litro:", "LabelPrcLitros"},
-               {"Litros:", "LabelEncLitros"},  {"Dinheiro:", "LabelEncDinheiro"},
-               {"Última Venda:", "LabelUltVenda"}, {"Litros:", "LabelLitros"},
+  } parts[] = {{"Produto:", "LabelProduto"},      {"Preço por Litro:", "LabelPrcLitros"}, {"Litros:", "LabelEncLitros"},
+               {"Dinheiro:", "LabelEncDinheiro"}, {"Última Venda:", "LabelUltVenda"},     {"Litros:", "LabelLitros"},
                {"Valor R$:", "LabelTotalPagar"}};
   for (int n = 1; n <= 4; ++n) {
     auto* box = new QGroupBox(QString(" Bico %1 ").arg(n, 2, 10, QChar('0')), this);
@@ -162,10 +161,8 @@ void TEncerrantesListMFrm::copySelectedState() {
   StatusLabel->setStyleSheet(
       QString("QLabel { background: %1; color: white; border-radius: 5px; font-weight: bold; padding: 3px; }")
           .arg(colour.name()));
-  if (picture)
-    StatusImage->setPixmap(drawStatePicture(*picture, 64));
-  else
-    StatusImage->clear();
+  if (picture) StatusImage->setPixmap(drawStatePicture(*picture, 64));
+  else StatusImage->clear();
 }
 
 void TEncerrantesListMFrm::showTexts() {
@@ -180,8 +177,8 @@ void TEncerrantesListMFrm::showTexts() {
     const auto& nozzle = texts_.nozzles[n];
     GBoxBico[n]->setVisible(nozzle.has_value());
     if (!nozzle) continue;
-    const QString values[] = {nozzle->product,    nozzle->price,      nozzle->closingLitres, nozzle->closingMoney,
-                              nozzle->saleTime,   nozzle->saleLitres, nozzle->saleAmount};
+    const QString values[] = {nozzle->product,  nozzle->price,      nozzle->closingLitres, nozzle->closingMoney,
+                              nozzle->saleTime, nozzle->saleLitres, nozzle->saleAmount};
     for (std::size_t i = 0; i < 7; ++i) nozzleLabels_[n][i]->setText(values[i]);
   }
 }
@@ -202,8 +199,12 @@ void TEncerrantesListMFrm::totalsRead(const TBico&) {
 }
 
 void TEncerrantesListMFrm::keyPressEvent(QKeyEvent* event) {
-  if (!clickKeyedButton(event, {{Qt::Key_F1, BitBtn01}, {Qt::Key_F2, BitBtn02}, {Qt::Key_F3, BitBtn03},
-                                 {Qt::Key_F4, BitBtn04}, {Qt::Key_F5, BitBtn05}, {Qt::Key_Escape, BitBtn06}}))
+  if (!clickKeyedButton(event, {{Qt::Key_F1, BitBtn01},
+                                {Qt::Key_F2, BitBtn02},
+                                {Qt::Key_F3, BitBtn03},
+                                {Qt::Key_F4, BitBtn04},
+                                {Qt::Key_F5, BitBtn05},
+                                {Qt::Key_Escape, BitBtn06}}))
     QDialog::keyPressEvent(event);
 }
 

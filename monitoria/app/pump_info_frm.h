@@ -31,8 +31,8 @@ class TEncerrantesListMFrm : public QDialog {
   void totalsRead(const TBico& nozzle);
 
   QGroupBox* GBoxBombaXX;
-  QLabel *StatusImage, *StatusLabel, *LabelNumBicos, *LabelFrentista, *LabelEncerrantes, *LabelUltBico,
-      *LabelUltVenda, *LabelUltAutorizacao;
+  QLabel *StatusImage, *StatusLabel, *LabelNumBicos, *LabelFrentista, *LabelEncerrantes, *LabelUltBico, *LabelUltVenda,
+      *LabelUltAutorizacao;
   QCheckBox* CheckBox1;
   std::array<QGroupBox*, 4> GBoxBico;
   QPushButton *BitBtn01, *BitBtn02, *BitBtn03, *BitBtn04, *BitBtn05, *BitBtn06;

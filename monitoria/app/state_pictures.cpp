@@ -23,7 +23,7 @@ void background(QPainter& p, const QColor& colour) {
 void nozzle(QPainter& p, const QColor& ink) {
   p.setPen(Qt::NoPen);
   p.setBrush(ink);
-  p.drawRoundedRect(QRectF(14, 16, 28, 9), 3, 3);  // body
+  p.drawRoundedRect(QRectF(14, 16, 28, 9), 3, 3);   // body
   p.drawRoundedRect(QRectF(14, 20, 10, 26), 4, 4);  // grip
   p.setBrush(Qt::NoBrush);
   p.setPen(QPen(ink, 5.5, Qt::SolidLine, Qt::RoundCap));
@@ -177,28 +177,45 @@ void paint(QPainter& p, StatePicture picture) {
 
 std::optional<StatePicture> pictureForState(char state) {
   switch (state) {
-    case '0': case '7': return StatePicture::ForaDoAr;
-    case '1': return StatePicture::NaoAutorizada;
-    case '2': return StatePicture::Abastecendo;
-    case '3': return StatePicture::FimDeVenda;
-    case '5': return StatePicture::BicoFora;
-    case '6': return StatePicture::Fechada;
-    case '8': return StatePicture::Pausa;
-    case '9': return StatePicture::Autorizada;
+    case '0':
+    case '7':
+      return StatePicture::ForaDoAr;
+    case '1':
+      return StatePicture::NaoAutorizada;
+    case '2':
+      return StatePicture::Abastecendo;
+    case '3':
+      return StatePicture::FimDeVenda;
+    case '5':
+      return StatePicture::BicoFora;
+    case '6':
+      return StatePicture::Fechada;
+    case '8':
+      return StatePicture::Pausa;
+    case '9':
+      return StatePicture::Autorizada;
   }
   return std::nullopt;
 }
 
 QColor pictureColour(StatePicture picture) {
   switch (picture) {
-    case StatePicture::ForaDoAr: return QColor(0x6c, 0x75, 0x7d);
-    case StatePicture::NaoAutorizada: return QColor(0xe6, 0x9c, 0x00);
-    case StatePicture::Abastecendo: return QColor(0x2b, 0x9a, 0x48);
-    case StatePicture::FimDeVenda: return QColor(0x0b, 0x7a, 0x8a);
-    case StatePicture::BicoFora: return QColor(0xe0, 0x4f, 0x0b);
-    case StatePicture::Fechada: return QColor(0xc0, 0x26, 0x2d);
-    case StatePicture::Pausa: return QColor(0x74, 0x4c, 0xd9);
-    case StatePicture::Autorizada: return QColor(0x19, 0x71, 0xc2);
+    case StatePicture::ForaDoAr:
+      return QColor(0x6c, 0x75, 0x7d);
+    case StatePicture::NaoAutorizada:
+      return QColor(0xe6, 0x9c, 0x00);
+    case StatePicture::Abastecendo:
+      return QColor(0x2b, 0x9a, 0x48);
+    case StatePicture::FimDeVenda:
+      return QColor(0x0b, 0x7a, 0x8a);
+    case StatePicture::BicoFora:
+      return QColor(0xe0, 0x4f, 0x0b);
+    case StatePicture::Fechada:
+      return QColor(0xc0, 0x26, 0x2d);
+    case StatePicture::Pausa:
+      return QColor(0x74, 0x4c, 0xd9);
+    case StatePicture::Autorizada:
+      return QColor(0x19, 0x71, 0xc2);
   }
   return Qt::gray;
 }

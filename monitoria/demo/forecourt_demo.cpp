@@ -11,9 +11,7 @@ namespace {
 // The concentrator's fuels: 1..64.
 bool simulated(int product) { return product >= 1 && product <= 64; }
 
-int thousandths(const Decimal& price) {
-  return int(std::clamp<std::int64_t>(price.rescaled(3).units(), 0, 9999));
-}
+int thousandths(const Decimal& price) { return int(std::clamp<std::int64_t>(price.rescaled(3).units(), 0, 9999)); }
 
 int key(db::Transaction& tr, const QString& sql, const db::Params& params) {
   return tr.executeReturning(sql, params)[0].toInt();
@@ -37,7 +35,9 @@ void registerFuels(db::Transaction& tr) {
     key(tr,
         "insert into PRODUTOS (REFERENCIA, NOME, ID_PRODUTOS, TIPO_PRODUTO, PRC_VENDA, EST_ATUAL, EST_MIN, "
         "ENABLE_NUMSERIE, APR_UND) values (:ref, :nome, :id, 1, :preco, 30000, 0, 0, 'LT') returning COD_PRODUTOS",
-        {{"ref", QString("COMB%1").arg(f.product)}, {"nome", f.name}, {"id", f.product},
+        {{"ref", QString("COMB%1").arg(f.product)},
+         {"nome", f.name},
+         {"id", f.product},
          {"preco", *Decimal::parse(f.price)}});
 }
 
@@ -78,7 +78,7 @@ TotalsByNozzle lastClosingTotals(const db::Attachment& database) {
                                     "where l.ID_BOMBA = b.ID_BOMBA and l.ID_BICO = b.ID_BICO) "
                                     "and b.ID_BOMBA > 0 and b.ENC_LITROS is not null and b.ENC_DINHEIRO is not null"))
     totals[{r["ID_BOMBA"].toInt(), r["ID_BICO"].toInt()}] = {r["ENC_LITROS"].toDecimal().rescaled(3).units(),
-                                                              r["ENC_DINHEIRO"].toDecimal().rescaled(2).units()};
+                                                             r["ENC_DINHEIRO"].toDecimal().rescaled(2).units()};
   tr.commit();
   return totals;
 }
@@ -99,11 +99,11 @@ bool registerDemoForecourt(const db::Attachment& database) {
   // The nozzles of each pump, as places in the fuel list.
   const std::vector<std::vector<std::size_t>> pumps = {{0, 1}, {0, 1}, {0, 2}, {2}};
   for (std::size_t p = 0; p < pumps.size(); ++p) {
-    const int pump = key(tr,
-                         "insert into BOMBA (ID_BOMBA, COD_FRENTISTA, QNT_BICO, AUTO_AUTORIZA) "
-                         "values (:id, :fr, :qnt, 1) returning COD_BOMBA",
-                         {{"id", int(p + 1)}, {"fr", attendants[p % attendants.size()]},
-                          {"qnt", int(pumps[p].size())}});
+    const int pump =
+        key(tr,
+            "insert into BOMBA (ID_BOMBA, COD_FRENTISTA, QNT_BICO, AUTO_AUTORIZA) "
+            "values (:id, :fr, :qnt, 1) returning COD_BOMBA",
+            {{"id", int(p + 1)}, {"fr", attendants[p % attendants.size()]}, {"qnt", int(pumps[p].size())}});
     for (std::size_t j = 0; j < pumps[p].size(); ++j) {
       const int fuel = fuels[pumps[p][j] % fuels.size()];
       key(tr,

@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
     db::Attachment station = db::Attachment::connect(connectionParams(settings));
     if (registration && monitoria::demo::registerDemoForecourt(station))
       std::printf("forecourt-demo-setup: the database had no pumps; four were registered\n");
-    const std::string text = monitoria::demo::simulatorConfig(
-        monitoria::loadStation(station), monitoria::demo::lastClosingTotals(station), traffic);
+    const std::string text = monitoria::demo::simulatorConfig(monitoria::loadStation(station),
+                                                              monitoria::demo::lastClosingTotals(station), traffic);
     station.close();
 
     QFile out(simulatorFile);

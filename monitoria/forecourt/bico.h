@@ -14,10 +14,10 @@ namespace vexo::monitoria {
 class ZeltApi;
 
 struct NozzleSetup {
-  int pump = 0;    // ID_BOMBA
-  int nozzle = 0;  // ID_BICO
-  int product = 0;  // ID_PRODUTOS, the fuel's number at the concentrator
-  int productCode = 0;  // COD_PRODUTOS
+  int pump = 0;             // ID_BOMBA
+  int nozzle = 0;           // ID_BICO
+  int product = 0;          // ID_PRODUTOS, the fuel's number at the concentrator
+  int productCode = 0;      // COD_PRODUTOS
   std::optional<int> tank;  // ID_TANQUE; none when the nozzle has no tank
   QString productName;
   QString unit;

@@ -54,10 +54,10 @@ bool BicoencRecorder::isLastRecord(db::Transaction& tr, const Fueling& f) {
   // nozzle's last record, so it is recorded.
   if (f.millilitres == 0) return false;
   // BICOENC, not BICOENC_TEMP: the island deletes the fuelings it sells.
-  std::optional<db::Row> last =
-      tr.selectOne("select first 1 ID_PRODUTOS, LITROS, DINHEIRO, PRECO, ENC_LITROS, ENC_DINHEIRO from BICOENC "
-                   "where ID_BOMBA = :ID_BOMBA and ID_BICO = :ID_BICO order by COD_BICOENC desc",
-                   {{"ID_BOMBA", f.pump}, {"ID_BICO", f.nozzle}});
+  std::optional<db::Row> last = tr.selectOne(
+      "select first 1 ID_PRODUTOS, LITROS, DINHEIRO, PRECO, ENC_LITROS, ENC_DINHEIRO from BICOENC "
+      "where ID_BOMBA = :ID_BOMBA and ID_BICO = :ID_BICO order by COD_BICOENC desc",
+      {{"ID_BOMBA", f.pump}, {"ID_BICO", f.nozzle}});
   if (!last) return false;
   const db::Row& r = *last;
   return !r["ID_PRODUTOS"].isNull() && r["ID_PRODUTOS"].toInt() == f.product &&

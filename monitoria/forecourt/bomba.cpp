@@ -42,8 +42,7 @@ void TBomba::SetEstado(char state) {
 bool TBomba::LerVenda() {
   int product = 0, level = 0, millilitres = 0, cents = 0, price = 0;
   TraceCall("TBomba.LerVenda", "ZeltLerVenda");
-  if (!TestNoError(kLerVenda, zelt_.lerVenda(number(), &product, &level, &millilitres, &cents, &price)))
-    return false;
+  if (!TestNoError(kLerVenda, zelt_.lerVenda(number(), &product, &level, &millilitres, &cents, &price))) return false;
   saleTime_ = clock().now();
   priceLevel_ = level;
   salePrice_ = price;
@@ -73,8 +72,7 @@ void TBomba::finishSale(char state) {
   if (pending_ != Pending::Confirming) return;
   // Off line or unknown, the pump may come back with the sale still waiting.
   static const std::string_view movedOn = "125689";
-  if (state == '3' ? ConfirmarLeituraVenda() : movedOn.find(state) != std::string_view::npos)
-    pending_ = Pending::None;
+  if (state == '3' ? ConfirmarLeituraVenda() : movedOn.find(state) != std::string_view::npos) pending_ = Pending::None;
 }
 
 bool TBomba::LerRTM() {

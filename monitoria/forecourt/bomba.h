@@ -15,8 +15,8 @@ class FuelingRecorder;
 class ZeltApi;
 
 struct PumpSetup {
-  int pump = 0;         // ID_BOMBA
-  int nozzleCount = 0;  // QNT_BICO
+  int pump = 0;           // ID_BOMBA
+  int nozzleCount = 0;    // QNT_BICO
   int attendantCode = 0;  // COD_FRENTISTA; 0: none
   QString attendantName;
   bool autoAuthorise = true;
@@ -95,8 +95,8 @@ class TBomba : public QObject {
 
  signals:
   void OnStatus(vexo::monitoria::TBomba* sender, char state, const QString& text);
-  void OnLerVenda(vexo::monitoria::TBomba* sender, int product, int priceLevel, int millilitres, int cents,
-                  int price, const QString& productName);
+  void OnLerVenda(vexo::monitoria::TBomba* sender, int product, int priceLevel, int millilitres, int cents, int price,
+                  const QString& productName);
   void OnLerRTM(vexo::monitoria::TBomba* sender, int cents);
 
  private:

@@ -10,13 +10,13 @@
 namespace vexo::monitoria {
 
 struct Fueling {
-  int pump = 0;        // ID_BOMBA
-  int nozzle = 0;      // ID_BICO
-  int attendant = 0;   // COD_FRENTISTA of the pump; 0: none
-  int product = 0;     // ID_PRODUTOS, the fuel's number at the concentrator
-  int productCode = 0;  // COD_PRODUTOS
-  QString productName;  // PRODUTOS.NOME
-  QString unit;         // PRODUTOS.APR_UND
+  int pump = 0;             // ID_BOMBA
+  int nozzle = 0;           // ID_BICO
+  int attendant = 0;        // COD_FRENTISTA of the pump; 0: none
+  int product = 0;          // ID_PRODUTOS, the fuel's number at the concentrator
+  int productCode = 0;      // COD_PRODUTOS
+  QString productName;      // PRODUTOS.NOME
+  QString unit;             // PRODUTOS.APR_UND
   std::optional<int> tank;  // ID_TANQUE of the nozzle's tank; none when it has no tank
   int priceLevel = 1;
   std::int64_t volumeTotal = 0;  // closing total, thousandths of a litre

@@ -97,10 +97,8 @@ RecordingQueue::Outcome RecordingQueue::attempt(int pump, Job& job) {
     if (down.newOutage()) notify(0, DatabaseOutageToStr(), down);
     return Outcome::Down;
   } catch (const db::DbError& error) {
-    if (error.isLockConflict())
-      fail(pump, job, error, kLockRetry, kLockPatience);
-    else
-      fail(pump, job, error, kFailureRetry, {});
+    if (error.isLockConflict()) fail(pump, job, error, kLockRetry, kLockPatience);
+    else fail(pump, job, error, kFailureRetry, {});
   } catch (const std::exception& error) {
     fail(pump, job, error, kFailureRetry, {});
   }

@@ -83,7 +83,7 @@ class RecordingQueue final : public FuelingRecorder {
   db::DatabaseLink link_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
-  std::map<int, Job> jobs_;  // by pump: a pump has one sale at a time
+  std::map<int, Job> jobs_;       // by pump: a pump has one sale at a time
   std::map<int, bool> recorded_;  // by pump: its last sale handed over is recorded
   std::vector<Notice> notices_;
   std::uint64_t sequence_ = 0;

@@ -52,13 +52,15 @@ std::vector<FuelSetup> readFuels(const db::Attachment& database) {
 
 StationSetup loadStation(const db::Attachment& database) {
   db::Transaction tr(database, shortSnapshot());
-  auto pumps = tr.select("select COD_BOMBA, ID_BOMBA, COD_FRENTISTA, QNT_BICO, AUTO_AUTORIZA from BOMBA "
-                         "order by ID_BOMBA");
-  auto nozzles = tr.select("select COD_BICO, COD_BOMBA, COD_FRENTISTA, COD_PRODUTOS, COD_TANQUE, ID_BICO from BICO "
-                           "order by COD_BOMBA, ID_BICO");
+  auto pumps = tr.select(
+      "select COD_BOMBA, ID_BOMBA, COD_FRENTISTA, QNT_BICO, AUTO_AUTORIZA from BOMBA "
+      "order by ID_BOMBA");
+  auto nozzles = tr.select(
+      "select COD_BICO, COD_BOMBA, COD_FRENTISTA, COD_PRODUTOS, COD_TANQUE, ID_BICO from BICO "
+      "order by COD_BOMBA, ID_BICO");
   auto attendants = byKey(tr.select("select COD_FRENTISTA, NOME from FRENTISTA"), "COD_FRENTISTA");
-  auto tanks = byKey(tr.select("select COD_TANQUE, ID_TANQUE, COD_PRODUTOS from TANQUE order by ID_TANQUE"),
-                     "COD_TANQUE");
+  auto tanks =
+      byKey(tr.select("select COD_TANQUE, ID_TANQUE, COD_PRODUTOS from TANQUE order by ID_TANQUE"), "COD_TANQUE");
   StationSetup station;
   station.fuels = fuelsIn(tr);
   tr.commit();

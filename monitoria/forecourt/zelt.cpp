@@ -50,10 +50,8 @@ bool TZelt::selectPump(int number) {
 
 void TZelt::SetActive(bool active) {
   active_ = active;
-  if (active_ && !inPass_)
-    timer_.start();
-  else
-    timer_.stop();
+  if (active_ && !inPass_) timer_.start();
+  else timer_.stop();
   emit OnActive(this);
 }
 

@@ -26,8 +26,7 @@ class ZeltApi {
   virtual int lerVenda(int pump, int* product, int* priceLevel, int* millilitres, int* cents, int* price) = 0;
   virtual int lerRTM(int pump, int* cents) = 0;
   // `volumeTotal`, `moneyTotal`: 11 bytes each, ten digits and a NUL.
-  virtual int lerTotais(int pump, int product, int priceLevel, char* volumeTotal, char* moneyTotal,
-                        int* price) = 0;
+  virtual int lerTotais(int pump, int product, int priceLevel, char* volumeTotal, char* moneyTotal, int* price) = 0;
 };
 
 }  // namespace vexo::monitoria

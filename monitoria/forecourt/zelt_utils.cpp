@@ -9,14 +9,22 @@ namespace vexo::monitoria {
 
 QString EstadoToStr(char state) {
   switch (state) {
-    case '0': return QStringLiteral("Fora do Ar");
-    case '1': return QStringLiteral("Não Autorizada");
-    case '2': return QStringLiteral("Abastecendo");
-    case '3': return QStringLiteral("Fim de Venda");
-    case '5': return QStringLiteral("Bico Fora");
-    case '6': return QStringLiteral("Fechada");
-    case '8': return QStringLiteral("Pausa");
-    case '9': return QStringLiteral("Autorizada");
+    case '0':
+      return QStringLiteral("Fora do Ar");
+    case '1':
+      return QStringLiteral("Não Autorizada");
+    case '2':
+      return QStringLiteral("Abastecendo");
+    case '3':
+      return QStringLiteral("Fim de Venda");
+    case '5':
+      return QStringLiteral("Bico Fora");
+    case '6':
+      return QStringLiteral("Fechada");
+    case '8':
+      return QStringLiteral("Pausa");
+    case '9':
+      return QStringLiteral("Autorizada");
   }
   return QStringLiteral("Desconhecido");
 }
@@ -51,19 +59,30 @@ QString ErroParametroToStr(int code) {
   if (code == kDescarregarDll) return QStringLiteral(" ");
   const QString name = FuncaoToStr(code);
   switch (code) {
-    case 1: case 2: case 3:
+    case 1:
+    case 2:
+    case 3:
       return name + " - Erro nos parâmetros ou a bomba não está em estado DESAUTORAZADA OU BICOFORA.";
-    case 4: case 5: case 6: case 7:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
       return name + " - Erro nos parâmetros. Número de bomba errado ou bomba não configurada";
-    case 9: case 10:
-      return name + " - Erro nos parâmetros. Algum parâmetro está fora de limite ou bomba não está configurada "
-                    "no arquivo Zelt.ini.";
-    case 11: case 12: case 13:
+    case 9:
+    case 10:
+      return name +
+             " - Erro nos parâmetros. Algum parâmetro está fora de limite ou bomba não está configurada "
+             "no arquivo Zelt.ini.";
+    case 11:
+    case 12:
+    case 13:
       return name + " - Erro nos parâmetros. O número de bomba é incorreto.";
     case 14:
-      return name + " - Erro nos parâmetros. O número de bomba é incorreto ou a bomba está em estado diferente "
-                    "de DESAUTORIZADA, BICOFORA ou PAUSA";
-    case 15: case 16:
+      return name +
+             " - Erro nos parâmetros. O número de bomba é incorreto ou a bomba está em estado diferente "
+             "de DESAUTORIZADA, BICOFORA ou PAUSA";
+    case 15:
+    case 16:
       return name + " - Erro nos parâmetros. O número de bomba é incorreto ou a bomba está em estado FIMDEVENDA.";
     case 17:
       return name + " - Erro nos parâmetros.";
@@ -76,10 +95,8 @@ QString ErroParametroToStr(int code) {
 bool TestNoError(int code, int result) {
   if (result == 0) return true;
   QString text;
-  if (result == 1)
-    text = ErroParametroToStr(code);
-  else if (result == 2)
-    text = QStringLiteral("Erro de comunicação entre a dll e o servidor.");
+  if (result == 1) text = ErroParametroToStr(code);
+  else if (result == 2) text = QStringLiteral("Erro de comunicação entre a dll e o servidor.");
   else
     text = "Erro de comunicação ver winsock2.h ou winerror.h: Código de erro retornado pelo Windows: " +
            QString::number(result);

@@ -34,17 +34,32 @@ int standingBits(EmulatedPrinter& p) {
 int report(EmulatedPrinter& p, Refusal r) {
   StatusBytes s{kAck, standingBits(p), 0};
   switch (r) {
-    case Refusal::None: break;
-    case Refusal::PaperOut: s.st1 |= 0x80, s.st2 |= 0x01; break;
-    case Refusal::CouponOpen: s.st1 |= 0x02, s.st2 |= 0x01; break;
+    case Refusal::None:
+      break;
+    case Refusal::PaperOut:
+      s.st1 |= 0x80, s.st2 |= 0x01;
+      break;
+    case Refusal::CouponOpen:
+      s.st1 |= 0x02, s.st2 |= 0x01;
+      break;
     case Refusal::DayClosed:
-    case Refusal::ReductionPending: s.st1 |= 0x10, s.st2 |= 0x01; break;
-    case Refusal::CancelNotAllowed: s.st2 |= 0x04 | 0x01; break;
+    case Refusal::ReductionPending:
+      s.st1 |= 0x10, s.st2 |= 0x01;
+      break;
+    case Refusal::CancelNotAllowed:
+      s.st2 |= 0x04 | 0x01;
+      break;
     case Refusal::NoCouponOpen:
-    case Refusal::NotExecuted: s.st2 |= 0x01; break;
-    case Refusal::TaxNotProgrammed: last = {kAck, s.st1, 0x10 | 0x01}; return kRateNotProgrammed;
-    case Refusal::InvalidValue: return kInvalidParameter;
-    case Refusal::MemoryFailure: return kExecutionError;
+    case Refusal::NotExecuted:
+      s.st2 |= 0x01;
+      break;
+    case Refusal::TaxNotProgrammed:
+      last = {kAck, s.st1, 0x10 | 0x01};
+      return kRateNotProgrammed;
+    case Refusal::InvalidValue:
+      return kInvalidParameter;
+    case Refusal::MemoryFailure:
+      return kExecutionError;
   }
   last = s;
   return kDone;
@@ -61,11 +76,16 @@ int call(const char* function, Body&& body) {
   if (p.faults().printerOff()) return kNoCommunication;
   if (auto injected = p.faults().takeRefusal(function)) {
     switch (injected->kind) {
-      case InjectedRefusal::Kind::ResultCode: return injected->resultCode;
-      case InjectedRefusal::Kind::Nak: last = {kNak, 0, 0}; return kDone;
+      case InjectedRefusal::Kind::ResultCode:
+        return injected->resultCode;
+      case InjectedRefusal::Kind::Nak:
+        last = {kNak, 0, 0};
+        return kDone;
       case InjectedRefusal::Kind::NotExecuted:
       case InjectedRefusal::Kind::EmptyReply:  // status bytes, not texts: plainly refused
-      case InjectedRefusal::Kind::CutReply: last = {kAck, standingBits(p), 0x01}; return kDone;
+      case InjectedRefusal::Kind::CutReply:
+        last = {kAck, standingBits(p), 0x01};
+        return kDone;
     }
   }
   if constexpr (std::is_same_v<decltype(body(p)), Refusal>) {
@@ -98,7 +118,9 @@ int withStatus(int result, int* ack, int* st1, int* st2) {
 
 QString settingsFile() { return QString::fromStdString((os::programDirectory() / "Bemafi32.ini").string()); }
 
-EmulatedPrinter printer() { return EmulatedPrinter(printerDirectory(settingsFile()), "Bematech MP-20 FI II (emulada)"); }
+EmulatedPrinter printer() {
+  return EmulatedPrinter(printerDirectory(settingsFile()), "Bematech MP-20 FI II (emulada)");
+}
 
 QString record60ReportPath() { return QString::fromStdString((os::programDirectory() / "retorno.txt").string()); }
 
@@ -117,8 +139,8 @@ int Bematech_FI_AbreCupom(const char* cgcCpf) {
 }
 
 int Bematech_FI_VendeItem(const char* codigo, const char* descricao, const char* aliquota, const char* tipoQuantidade,
-                          const char* quantidade, int casasDecimais, const char* valorUnitario, const char* tipoDesconto,
-                          const char* desconto) {
+                          const char* quantidade, int casasDecimais, const char* valorUnitario,
+                          const char* tipoDesconto, const char* desconto) {
   return call("VendeItem", [&](EmulatedPrinter& p) {
     QString kind = text(tipoQuantidade).trimmed().toUpper(), discountKind = text(tipoDesconto).trimmed();
     bool fractional = kind == "F";
@@ -129,7 +151,8 @@ int Bematech_FI_VendeItem(const char* codigo, const char* descricao, const char*
                  discount && (discountKind == "$" || discountKind == "%") && text(codigo).size() <= 13 &&
                  text(descricao).size() <= 29;
     if (!valid) return Refusal::InvalidValue;
-    return p.sellItem({text(codigo), text(descricao), text(aliquota), *quantity, *price, discountKind == "%", *discount});
+    return p.sellItem(
+        {text(codigo), text(descricao), text(aliquota), *quantity, *price, discountKind == "%", *discount});
   });
 }
 
@@ -139,7 +162,8 @@ int Bematech_FI_FechaCupom(const char* formaPagamento, const char* acrescimoDesc
     QString sign = text(acrescimoDesconto).trimmed().toUpper(), kind = text(tipoAcrescimoDesconto).trimmed();
     auto adjustment = number<2>(valorAcrescimoDesconto, 2, 14);
     auto paid = number<2>(valorPago, 2, 14);
-    if ((sign != "A" && sign != "D") || (kind != "$" && kind != "%") || !adjustment || !paid) return Refusal::InvalidValue;
+    if ((sign != "A" && sign != "D") || (kind != "$" && kind != "%") || !adjustment || !paid)
+      return Refusal::InvalidValue;
     return p.closeCoupon({sign == "A", kind == "%", *adjustment, text(formaPagamento), *paid, text(mensagem)});
   });
 }
@@ -196,11 +220,13 @@ int Bematech_FI_AcionaGaveta() {
 }
 
 int Bematech_FI_RelatorioTipo60Mestre() {
-  return call("RelatorioTipo60Mestre", [](EmulatedPrinter& p) { return p.writeRecord60Report(record60ReportPath(), false); });
+  return call("RelatorioTipo60Mestre",
+              [](EmulatedPrinter& p) { return p.writeRecord60Report(record60ReportPath(), false); });
 }
 
 int Bematech_FI_RelatorioTipo60Analitico() {
-  return call("RelatorioTipo60Analitico", [](EmulatedPrinter& p) { return p.writeRecord60Report(record60ReportPath(), true); });
+  return call("RelatorioTipo60Analitico",
+              [](EmulatedPrinter& p) { return p.writeRecord60Report(record60ReportPath(), true); });
 }
 
 int Bematech_FI_AberturaDoDia(const char* valor, const char*) {

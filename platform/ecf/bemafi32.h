@@ -25,14 +25,13 @@ int Bematech_FI_AbreCupom(const char* cgcCpf);
 // Quantity type "I" (whole, up to 4 digits) or "F" (up to 7 digits, 4
 // implied decimals); unit value with `casasDecimais` (2 or 3) implied
 // decimals; discount type "$" (hundredths) or "%" (two decimals).
-int Bematech_FI_VendeItem(const char* codigo, const char* descricao, const char* aliquota,
-                          const char* tipoQuantidade, const char* quantidade, int casasDecimais,
-                          const char* valorUnitario, const char* tipoDesconto, const char* desconto);
+int Bematech_FI_VendeItem(const char* codigo, const char* descricao, const char* aliquota, const char* tipoQuantidade,
+                          const char* quantidade, int casasDecimais, const char* valorUnitario,
+                          const char* tipoDesconto, const char* desconto);
 // "A" surcharge or "D" discount, "$" amount or "%" percentage; the amount
 // paid must cover the total; the message takes up to 8 lines of 48.
-int Bematech_FI_FechaCupom(const char* formaPagamento, const char* acrescimoDesconto,
-                           const char* tipoAcrescimoDesconto, const char* valorAcrescimoDesconto,
-                           const char* valorPago, const char* mensagem);
+int Bematech_FI_FechaCupom(const char* formaPagamento, const char* acrescimoDesconto, const char* tipoAcrescimoDesconto,
+                           const char* valorAcrescimoDesconto, const char* valorPago, const char* mensagem);
 // Cancels the open coupon or, with none open, the last coupon.
 int Bematech_FI_CancelaCupom();
 int Bematech_FI_LeituraX();

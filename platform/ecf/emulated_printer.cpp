@@ -219,8 +219,9 @@ Refusal EmulatedPrinter::sellItem(const SaleItem& item) {
     bool valid = item.quantity.units > 0 && gross.units > 0 && discount < gross && !item.code.trimmed().isEmpty() &&
                  int(m.openCoupon->items.size()) < kMaxItems;
     if (!valid) return Refusal::InvalidValue;
-    CouponItem sold{item.code.trimmed(), item.description.trimmed(), *totalizer, item.quantity, item.unitPrice,
-                    discount, gross - discount};
+    CouponItem sold{
+        item.code.trimmed(), item.description.trimmed(), *totalizer, item.quantity, item.unitPrice, discount,
+        gross - discount};
     m.openCoupon->items.push_back(sold);
     printed << printout::item(int(m.openCoupon->items.size()), sold);
     return Refusal::None;
@@ -279,7 +280,8 @@ Refusal EmulatedPrinter::cancelCoupon(EmptyCoupon empty) {
     m.dayTotals[kCancellations] += cancelled.total;
     issueDocument(m);
     m.lastCoupon.reset();
-    printed << heading(m, "CANCELAMENTO DE CUPOM FISCAL") << printout::cancellationReceipt(cancelled.coo, cancelled.total);
+    printed << heading(m, "CANCELAMENTO DE CUPOM FISCAL")
+            << printout::cancellationReceipt(cancelled.coo, cancelled.total);
     return Refusal::None;
   });
 }
@@ -301,8 +303,14 @@ Refusal EmulatedPrinter::reductionZ() {
     issueDocument(m);
     ++m.crz;
     bool moved = m.movementDay.isValid();
-    Reduction z{moved ? m.movementDay : today(), moved ? m.dayFirstCoo : m.coo, m.coo, m.crz, m.cro,
-                m.dayGross, m.grandTotal, {}};
+    Reduction z{moved ? m.movementDay : today(),
+                moved ? m.dayFirstCoo : m.coo,
+                m.coo,
+                m.crz,
+                m.cro,
+                m.dayGross,
+                m.grandTotal,
+                {}};
     for (const auto& [key, value] : m.dayTotals)
       if (value.units > 0) z.totalizers[key] = value;
     m.lastReduction = z;

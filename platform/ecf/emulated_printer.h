@@ -47,8 +47,8 @@ enum class Refusal {
   TaxNotProgrammed,
   InvalidValue,
   CancelNotAllowed,
-  NotExecuted,       // not possible now (payment short, empty coupon, ...)
-  MemoryFailure,     // the fiscal memory cannot be read or written
+  NotExecuted,    // not possible now (payment short, empty coupon, ...)
+  MemoryFailure,  // the fiscal memory cannot be read or written
 };
 
 struct SaleItem {

@@ -11,9 +11,13 @@ namespace {
 
 // Amounts are kept as integer texts, exact whatever their size.
 template <int D>
-QJsonValue out(Fixed<D> v) { return QString::number(v.units); }
+QJsonValue out(Fixed<D> v) {
+  return QString::number(v.units);
+}
 template <int D>
-Fixed<D> in(const QJsonValue& v) { return {v.toString().toLongLong()}; }
+Fixed<D> in(const QJsonValue& v) {
+  return {v.toString().toLongLong()};
+}
 
 QJsonValue out(const QDate& d) { return d.isValid() ? QJsonValue(d.toString(Qt::ISODate)) : QJsonValue(); }
 QDate inDate(const QJsonValue& v) { return QDate::fromString(v.toString(), Qt::ISODate); }
@@ -31,8 +35,12 @@ Totalizers inTotalizers(const QJsonValue& v) {
 }
 
 QJsonObject out(const CouponItem& i) {
-  return {{"code", i.code},           {"description", i.description}, {"totalizer", i.totalizer},
-          {"quantity", out(i.quantity)}, {"unitPrice", out(i.unitPrice)}, {"discount", out(i.discount)},
+  return {{"code", i.code},
+          {"description", i.description},
+          {"totalizer", i.totalizer},
+          {"quantity", out(i.quantity)},
+          {"unitPrice", out(i.unitPrice)},
+          {"discount", out(i.discount)},
           {"total", out(i.total)}};
 }
 CouponItem inItem(const QJsonObject& o) {
@@ -41,14 +49,18 @@ CouponItem inItem(const QJsonObject& o) {
 }
 
 QJsonObject out(const Reduction& r) {
-  return {{"day", out(r.day)},        {"firstCoo", r.firstCoo},          {"lastCoo", r.lastCoo},
-          {"crz", r.crz},             {"cro", r.cro},                    {"gross", out(r.gross)},
-          {"grandTotal", out(r.grandTotal)}, {"totalizers", out(r.totalizers)}};
+  return {{"day", out(r.day)},
+          {"firstCoo", r.firstCoo},
+          {"lastCoo", r.lastCoo},
+          {"crz", r.crz},
+          {"cro", r.cro},
+          {"gross", out(r.gross)},
+          {"grandTotal", out(r.grandTotal)},
+          {"totalizers", out(r.totalizers)}};
 }
 Reduction inReduction(const QJsonObject& o) {
-  return {inDate(o["day"]),          o["firstCoo"].toInt(),           o["lastCoo"].toInt(), o["crz"].toInt(),
-          o["cro"].toInt(),          in<2>(o["gross"]),              in<2>(o["grandTotal"]),
-          inTotalizers(o["totalizers"])};
+  return {inDate(o["day"]), o["firstCoo"].toInt(), o["lastCoo"].toInt(),   o["crz"].toInt(),
+          o["cro"].toInt(), in<2>(o["gross"]),     in<2>(o["grandTotal"]), inTotalizers(o["totalizers"])};
 }
 
 QJsonObject toJson(const FiscalMemory& m) {
@@ -75,9 +87,10 @@ QJsonObject toJson(const FiscalMemory& m) {
     QJsonArray items, payments;
     for (const auto& i : c.items) items.append(out(i));
     for (const auto& p : c.payments) payments.append(QJsonObject{{"form", p.form}, {"amount", out(p.amount)}});
-    o["openCoupon"] = QJsonObject{{"coo", c.coo},          {"customerId", c.customerId},    {"items", items},
-                                  {"totalled", c.totalled}, {"surcharge", c.surcharge},      {"adjustment", out(c.adjustment)},
-                                  {"payments", payments}};
+    o["openCoupon"] =
+        QJsonObject{{"coo", c.coo},           {"customerId", c.customerId}, {"items", items},
+                    {"totalled", c.totalled}, {"surcharge", c.surcharge},   {"adjustment", out(c.adjustment)},
+                    {"payments", payments}};
   }
   if (m.lastCoupon)
     o["lastCoupon"] = QJsonObject{{"coo", m.lastCoupon->coo},

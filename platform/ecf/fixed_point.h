@@ -50,8 +50,14 @@ struct Fixed {
 
   Fixed operator+(Fixed o) const { return {units + o.units}; }
   Fixed operator-(Fixed o) const { return {units - o.units}; }
-  Fixed& operator+=(Fixed o) { units += o.units; return *this; }
-  Fixed& operator-=(Fixed o) { units -= o.units; return *this; }
+  Fixed& operator+=(Fixed o) {
+    units += o.units;
+    return *this;
+  }
+  Fixed& operator-=(Fixed o) {
+    units -= o.units;
+    return *this;
+  }
   auto operator<=>(const Fixed&) const = default;
 
  private:

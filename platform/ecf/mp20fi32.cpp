@@ -49,7 +49,8 @@ std::optional<Refusal> execute(EmulatedPrinter& p, const QStringList& f) {
     if (code.trimmed().isEmpty() || code.size() > 13 || description.size() != 29 || tax.size() != 2 ||
         !isDigits(f[4], 7, 7) || !isDigits(f[5], 1, 8) || !isDigits(f[6], 4, 4))
       return std::nullopt;
-    return p.sellItem({code, description, tax, digitsAt<4>(f[4], 4), digitsAt<3>(f[5], 3), false, digitsAt<2>(f[6], 2)});
+    return p.sellItem(
+        {code, description, tax, digitsAt<4>(f[4], 4), digitsAt<3>(f[5], 3), false, digitsAt<2>(f[6], 2)});
   }
   if (n == "32" && count == 3) {
     const QString& kind = f[1];

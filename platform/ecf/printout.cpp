@@ -31,9 +31,12 @@ QString spread(const QString& left, const QString& right) {
 }
 
 QStringList heading(const QString& model, const FiscalMemory& m, const QDateTime& at, const QString& title) {
-  return {rule(), centred(model), centred("FAB: " + m.serialNumber),
+  return {rule(),
+          centred(model),
+          centred("FAB: " + m.serialNumber),
           spread(at.toString("dd/MM/yyyy hh:mm:ss"), "COO:" + QString::number(m.coo).rightJustified(6, u'0')),
-          centred(title), rule()};
+          centred(title),
+          rule()};
 }
 
 QStringList couponOpening(const QString& customerId) {
@@ -68,7 +71,9 @@ QStringList couponEnd(Money change, const QString& message) {
   return out;
 }
 
-QStringList couponCancelled(Money total) { return {rule(), centred("CUPOM FISCAL CANCELADO"), spread("TOTAL R$", total.text())}; }
+QStringList couponCancelled(Money total) {
+  return {rule(), centred("CUPOM FISCAL CANCELADO"), spread("TOTAL R$", total.text())};
+}
 
 QStringList cancellationReceipt(int cancelledCoo, Money total) {
   return {spread("COO do cupom cancelado:", QString::number(cancelledCoo).rightJustified(6, u'0')),

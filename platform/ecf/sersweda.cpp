@@ -27,17 +27,28 @@ struct LastCommand {
 
 QString messageOf(Refusal r) {
   switch (r) {
-    case Refusal::None: return {};
-    case Refusal::PaperOut: return "FIM DE PAPEL";
-    case Refusal::CouponOpen: return "CUPOM ABERTO";
-    case Refusal::NoCouponOpen: return "CUPOM NAO ABERTO";
-    case Refusal::DayClosed: return "DIA ENCERRADO";
-    case Refusal::ReductionPending: return "REDUCAO Z PENDENTE";
-    case Refusal::TaxNotProgrammed: return "ALIQUOTA NAO PROGRAMADA";
-    case Refusal::InvalidValue: return "VALOR INVALIDO";
-    case Refusal::CancelNotAllowed: return "CANCELAMENTO NAO PERMITIDO";
-    case Refusal::NotExecuted: return "COMANDO NAO EXECUTADO";
-    case Refusal::MemoryFailure: return "ERRO NA MEMORIA FISCAL";
+    case Refusal::None:
+      return {};
+    case Refusal::PaperOut:
+      return "FIM DE PAPEL";
+    case Refusal::CouponOpen:
+      return "CUPOM ABERTO";
+    case Refusal::NoCouponOpen:
+      return "CUPOM NAO ABERTO";
+    case Refusal::DayClosed:
+      return "DIA ENCERRADO";
+    case Refusal::ReductionPending:
+      return "REDUCAO Z PENDENTE";
+    case Refusal::TaxNotProgrammed:
+      return "ALIQUOTA NAO PROGRAMADA";
+    case Refusal::InvalidValue:
+      return "VALOR INVALIDO";
+    case Refusal::CancelNotAllowed:
+      return "CANCELAMENTO NAO PERMITIDO";
+    case Refusal::NotExecuted:
+      return "COMANDO NAO EXECUTADO";
+    case Refusal::MemoryFailure:
+      return "ERRO NA MEMORIA FISCAL";
   }
   return {};
 }
@@ -74,12 +85,23 @@ QString stateBlock(EmulatedPrinter& p) {
   Money paid = c ? c->paid() : Money{};
   Money due = c ? c->total() - paid : Money{};
   QString block = QString::number(c ? c->items.size() : 0).rightJustified(3, u'0') +
-                  (last.failed ? "E" : c ? "P" : "C") + (c ? " VENDAS " : last.mode) + last.number +
-                  (reducedToday ? "S" : reductionDue ? "F" : "N") + amount(net) + amount(net + discounts) +
-                  (last.failed ? "@" : "!") + now.toString("ddMMyyhhmm") + (m->daylightSaving ? "S" : "N") +
-                  last.error.leftJustified(35, u' ', true) + "001" + "NN" + amount(due) + amount(paid) +
-                  (p.faults().paper() != Paper::Normal ? "F" : m->lastReadingX == today ? "S" : "N") +
-                  (reducedToday ? "S" : reductionDue ? "F" : "N") + "N" + "0";
+                  (last.failed ? "E"
+                   : c         ? "P"
+                               : "C") +
+                  (c ? " VENDAS " : last.mode) + last.number +
+                  (reducedToday   ? "S"
+                   : reductionDue ? "F"
+                                  : "N") +
+                  amount(net) + amount(net + discounts) + (last.failed ? "@" : "!") + now.toString("ddMMyyhhmm") +
+                  (m->daylightSaving ? "S" : "N") + last.error.leftJustified(35, u' ', true) + "001" + "NN" +
+                  amount(due) + amount(paid) +
+                  (p.faults().paper() != Paper::Normal ? "F"
+                   : m->lastReadingX == today          ? "S"
+                                                       : "N") +
+                  (reducedToday   ? "S"
+                   : reductionDue ? "F"
+                                  : "N") +
+                  "N" + "0";
   return ".+    " + block + "}";
 }
 
@@ -151,10 +173,14 @@ QByteArray reply(const QByteArray& command) {
   auto answer = [&](const QString& reply) { return reply.toLatin1(); };
   if (auto injected = p.faults().takeRefusal("EnviaComando")) {
     switch (injected->kind) {
-      case InjectedRefusal::Kind::EmptyReply: return {};
-      case InjectedRefusal::Kind::CutReply: return answer(statusReply(p, true, {}).left(4));
-      case InjectedRefusal::Kind::Nak: return answer(statusReply(p, false, kMalformed));
-      default: return answer(statusReply(p, false, messageOf(Refusal::NotExecuted)));
+      case InjectedRefusal::Kind::EmptyReply:
+        return {};
+      case InjectedRefusal::Kind::CutReply:
+        return answer(statusReply(p, true, {}).left(4));
+      case InjectedRefusal::Kind::Nak:
+        return answer(statusReply(p, false, kMalformed));
+      default:
+        return answer(statusReply(p, false, messageOf(Refusal::NotExecuted)));
     }
   }
   if (framed && n == "28" && body.isEmpty()) return answer(stateBlock(p));

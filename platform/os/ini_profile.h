@@ -63,8 +63,7 @@ class IniProfile {
   bool keyExists(const std::string& section, const std::string& key) const;
   bool sectionExists(const std::string& section) const;
 
-  std::string readString(const std::string& section, const std::string& key,
-                         const std::string& fallback) const;
+  std::string readString(const std::string& section, const std::string& key, const std::string& fallback) const;
   // Decimal integers; a text that is not a number gives the fallback.
   long long readInteger(const std::string& section, const std::string& key, long long fallback) const;
   // Read as an integer: any number other than 0 is true ("3" is true).

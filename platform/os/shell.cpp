@@ -23,9 +23,12 @@ int runOpener(const std::string& target) {
   }
   if (!WIFEXITED(status)) return kShellNoAssociation;
   switch (WEXITSTATUS(status)) {
-    case 0: return kShellOpened;
-    case 2: return kShellFileNotFound;
-    default: return kShellNoAssociation;  // xdg-open: no tool or the action failed
+    case 0:
+      return kShellOpened;
+    case 2:
+      return kShellFileNotFound;
+    default:
+      return kShellNoAssociation;  // xdg-open: no tool or the action failed
   }
 }
 

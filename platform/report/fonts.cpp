@@ -6,10 +6,9 @@ namespace vexo::report {
 
 QString installedFamily(const QString& family) {
   static const QHash<QString, QString> families = {
-      {"arial", "Liberation Sans"},           {"arial black", "Liberation Sans"},
-      {"helvetica", "Liberation Sans"},       {"ms sans serif", "Liberation Sans"},
-      {"times new roman", "Liberation Serif"}, {"times", "Liberation Serif"},
-      {"courier new", "Liberation Mono"},     {"courier", "Liberation Mono"},
+      {"arial", "Liberation Sans"},         {"arial black", "Liberation Sans"},      {"helvetica", "Liberation Sans"},
+      {"ms sans serif", "Liberation Sans"}, {"times new roman", "Liberation Serif"}, {"times", "Liberation Serif"},
+      {"courier new", "Liberation Mono"},   {"courier", "Liberation Mono"},
   };
   return families.value(family.trimmed().toLower(), family);
 }

@@ -51,8 +51,7 @@ std::vector<double> safeBreaks(const std::vector<Item>& items, double height) {
   for (double y : candidates) {
     if (y <= kEps || y >= height - kEps) continue;
     if (!breaks.empty() && y - breaks.back() < kEps) continue;
-    if (std::none_of(items.begin(), items.end(), [y](const Item& it) { return straddles(it, y); }))
-      breaks.push_back(y);
+    if (std::none_of(items.begin(), items.end(), [y](const Item& it) { return straddles(it, y); })) breaks.push_back(y);
   }
   return breaks;
 }
@@ -137,10 +136,8 @@ class Pass {
       ctx_.rows_.push_back(row);
       // The row's own amounts count in its band; a band that stays off adds nothing.
       addSums(band, +1);
-      if (auto r = resolve(band.detail))
-        band.detail.keepWithNext ? hold(std::move(*r)) : place(std::move(*r));
-      else
-        addSums(band, -1);
+      if (auto r = resolve(band.detail)) band.detail.keepWithNext ? hold(std::move(*r)) : place(std::move(*r));
+      else addSums(band, -1);
       for (const DataBand& child : band.children) runData(child);
       ctx_.rows_.pop_back();
     }
@@ -209,7 +206,8 @@ class Pass {
     // (and moved); taken from the top, so memos below memos add up.
     std::vector<size_t> order(items.size());
     std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return items[a].rect.top() < items[b].rect.top(); });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return items[a].rect.top() < items[b].rect.top(); });
     std::vector<double> shift(items.size(), 0);
     double grown = 0;
     for (size_t n = 0; n < order.size(); ++n) {
@@ -233,10 +231,8 @@ class Pass {
   }
 
   void hold(Resolved r) {
-    if (held_)
-      append(*held_, std::move(r));
-    else
-      held_ = std::move(r);
+    if (held_) append(*held_, std::move(r));
+    else held_ = std::move(r);
   }
 
   void flushHeld() {
@@ -299,7 +295,8 @@ class Pass {
     QPointF offset(margins_.left(), y_ - from);
     for (const PlacedBand& p : r.parts) {
       double top = std::max(p.top, from), bottom = std::min(p.top + p.height, to);
-      if (bottom > top + kEps || (p.height <= kEps && inSlice(p.top))) page.bands.push_back({p.name, top - from + y_, bottom - top});
+      if (bottom > top + kEps || (p.height <= kEps && inSlice(p.top)))
+        page.bands.push_back({p.name, top - from + y_, bottom - top});
     }
     for (const Item& it : r.items) {
       if (it.kind == Item::Kind::Lines) {
@@ -362,14 +359,21 @@ class Pass {
     auto fill = [](QString& pattern, const QString& value) { pattern.replace(QLatin1String("%1"), value); };
     for (int p = 0; p < count; ++p)
       for (Item& it : layout_.pages[size_t(p)].items) switch (it.system) {
-          case SystemValue::None: break;
+          case SystemValue::None:
+            break;
           case SystemValue::PageNumber:
             fill(it.text, QString::number(p + 1));
             it.text.replace(QLatin1String("%2"), pages);
             break;
-          case SystemValue::PageCount: fill(it.text, pages); break;
-          case SystemValue::Date: fill(it.text, now.date().toString(QStringLiteral("dd/MM/yyyy"))); break;
-          case SystemValue::DateTime: fill(it.text, now.toString(QStringLiteral("dd/MM/yyyy HH:mm"))); break;
+          case SystemValue::PageCount:
+            fill(it.text, pages);
+            break;
+          case SystemValue::Date:
+            fill(it.text, now.date().toString(QStringLiteral("dd/MM/yyyy")));
+            break;
+          case SystemValue::DateTime:
+            fill(it.text, now.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+            break;
         }
     if (!report_.pageFooterOnLastPage) {  // the footer is what was drawn first on the page
       Page& last = layout_.pages.back();

@@ -43,10 +43,8 @@ void execPreview(const Report& report, QWidget* parent) { makePreview(report, pa
 void setReportViewer(ReportViewer v) { viewer() = std::move(v); }
 
 void showReport(const Report& report, QWidget* parent) {
-  if (viewer())
-    viewer()(report, parent);
-  else
-    execPreview(report, parent);
+  if (viewer()) viewer()(report, parent);
+  else execPreview(report, parent);
 }
 
 bool printWithDialog(const Report& report, QWidget* parent) {

@@ -61,7 +61,7 @@ void paintItem(QPainter& painter, const Item& it, const Scale& px) {
       break;
     case Item::Kind::Picture: {
       QSizeF size = QSizeF(it.image.size()).scaled(r.size(), Qt::KeepAspectRatio);
-      double x = it.align & Qt::AlignRight ? r.right() - size.width()
+      double x = it.align & Qt::AlignRight  ? r.right() - size.width()
                  : it.align & Qt::AlignLeft ? r.left()
                                             : r.center().x() - size.width() / 2;
       double y = it.align & Qt::AlignBottom ? r.bottom() - size.height()

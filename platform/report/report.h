@@ -83,18 +83,45 @@ struct Element {
   LinesFn lines;             // Memo: one entry per line, each wrapped at the width
   ImageFn image;             // Picture; a null image draws nothing
   SystemValue system = SystemValue::None;
-  Predicate visible;         // null = always shown
-  bool data = false;         // a value from the rows (see Band::hideWhenEmpty)
+  Predicate visible;  // null = always shown
+  bool data = false;  // a value from the rows (see Band::hideWhenEmpty)
 
-  Element& withFont(Font f) { font = std::move(f); return *this; }
-  Element& points(double pt) { font.points = pt; return *this; }
-  Element& bold(bool on = true) { font.bold = on; return *this; }
-  Element& italic(bool on = true) { font.italic = on; return *this; }
-  Element& aligned(Qt::Alignment a) { align = a; return *this; }
-  Element& colored(QColor c) { color = c; return *this; }
-  Element& filled(QColor c) { fill = c; return *this; }
-  Element& frame(double mm) { penWidth = mm; return *this; }
-  Element& shownWhen(Predicate p) { visible = std::move(p); return *this; }
+  Element& withFont(Font f) {
+    font = std::move(f);
+    return *this;
+  }
+  Element& points(double pt) {
+    font.points = pt;
+    return *this;
+  }
+  Element& bold(bool on = true) {
+    font.bold = on;
+    return *this;
+  }
+  Element& italic(bool on = true) {
+    font.italic = on;
+    return *this;
+  }
+  Element& aligned(Qt::Alignment a) {
+    align = a;
+    return *this;
+  }
+  Element& colored(QColor c) {
+    color = c;
+    return *this;
+  }
+  Element& filled(QColor c) {
+    fill = c;
+    return *this;
+  }
+  Element& frame(double mm) {
+    penWidth = mm;
+    return *this;
+  }
+  Element& shownWhen(Predicate p) {
+    visible = std::move(p);
+    return *this;
+  }
 };
 
 // A fixed text.
@@ -132,7 +159,10 @@ struct Band {
   // line). The headers of a data band always keep with what follows.
   bool keepWithNext = false;
 
-  Band& add(Element e) { elements.push_back(std::move(e)); return *this; }
+  Band& add(Element e) {
+    elements.push_back(std::move(e));
+    return *this;
+  }
 };
 
 // A running total fed by every printed row of its data band: starts at 0 on

@@ -26,8 +26,12 @@ std::optional<Digits> digitsOf(const QString& text) {
   return d;
 }
 
-bool allEqual(const Digits& d) { return std::all_of(d.begin(), d.end(), [&](int x) { return x == d.front(); }); }
-bool allZero(const Digits& d) { return std::all_of(d.begin(), d.end(), [](int x) { return x == 0; }); }
+bool allEqual(const Digits& d) {
+  return std::all_of(d.begin(), d.end(), [&](int x) { return x == d.front(); });
+}
+bool allZero(const Digits& d) {
+  return std::all_of(d.begin(), d.end(), [](int x) { return x == 0; });
+}
 
 // Sum of digits [from, from + weights) times the weights.
 int weighted(const Digits& d, size_t from, const std::vector<int>& weights) {
@@ -59,7 +63,9 @@ int mod11Times10(int sum) {
   return d == 10 ? 0 : d;
 }
 
-bool startsWith(const Digits& d, std::initializer_list<int> prefix) { return std::equal(prefix.begin(), prefix.end(), d.begin()); }
+bool startsWith(const Digits& d, std::initializer_list<int> prefix) {
+  return std::equal(prefix.begin(), prefix.end(), d.begin());
+}
 int number(const Digits& d, size_t from, size_t count) {
   int n = 0;
   for (size_t i = from; i < from + count; ++i) n = n * 10 + d[i];
@@ -203,7 +209,10 @@ using Rule = std::function<bool(const Digits&)>;
 const std::map<QString, Rule>& rules() {
   static const std::map<QString, Rule> table{
       {"AC", [](const Digits& d) { return acreOrDf(d, 1); }},
-      {"AL", [](const Digits& d) { return d.size() == 9 && startsWith(d, {2, 4}) && d[8] == mod11Times10(weighted(d, 0, descending(8))); }},
+      {"AL",
+       [](const Digits& d) {
+         return d.size() == 9 && startsWith(d, {2, 4}) && d[8] == mod11Times10(weighted(d, 0, descending(8)));
+       }},
       {"AP", amapa},
       {"AM", amazonas},
       {"BA", bahia},
@@ -211,18 +220,36 @@ const std::map<QString, Rule>& rules() {
       {"DF", [](const Digits& d) { return acreOrDf(d, 7); }},
       {"ES", nineDigitsMod11},
       {"GO", goias},
-      {"MA", [](const Digits& d) { return startsWith(d, {1, 2}) && nineDigitsMod11(d); }},
+      {"MA",
+       [](const Digits& d) {
+         return startsWith(d, {1, 2}) && nineDigitsMod11(d);
+       }},
       {"MT", [](const Digits& d) { return matoGrosso(d); }},
-      {"MS", [](const Digits& d) { return (startsWith(d, {2, 8}) || startsWith(d, {5, 0})) && nineDigitsMod11(d); }},
+      {"MS",
+       [](const Digits& d) {
+         return (startsWith(d, {2, 8}) || startsWith(d, {5, 0})) && nineDigitsMod11(d);
+       }},
       {"MG", minasGerais},
-      {"PA", [](const Digits& d) { return d.size() == 9 && (startsWith(d, {1, 5}) || (d[0] == 7 && d[1] >= 5)) && nineDigitsMod11(d); }},
+      {"PA",
+       [](const Digits& d) {
+         return d.size() == 9 && (startsWith(d, {1, 5}) || (d[0] == 7 && d[1] >= 5)) && nineDigitsMod11(d);
+       }},
       {"PB", nineDigitsMod11},
-      {"PR", [](const Digits& d) { return twoCheckDigits(d, 10, {3, 2, 7, 6, 5, 4, 3, 2}, {4, 3, 2, 7, 6, 5, 4, 3, 2}); }},
+      {"PR",
+       [](const Digits& d) {
+         return twoCheckDigits(d, 10, {3, 2, 7, 6, 5, 4, 3, 2}, {4, 3, 2, 7, 6, 5, 4, 3, 2});
+       }},
       {"PE", pernambuco},
       {"PI", nineDigitsMod11},
-      {"RJ", [](const Digits& d) { return d.size() == 8 && d[7] == mod11(weighted(d, 0, {2, 7, 6, 5, 4, 3, 2})); }},
+      {"RJ",
+       [](const Digits& d) {
+         return d.size() == 8 && d[7] == mod11(weighted(d, 0, {2, 7, 6, 5, 4, 3, 2}));
+       }},
       {"RN", rioGrandeDoNorte},
-      {"RS", [](const Digits& d) { return d.size() == 10 && d[9] == mod11(weighted(d, 0, {2, 9, 8, 7, 6, 5, 4, 3, 2})); }},
+      {"RS",
+       [](const Digits& d) {
+         return d.size() == 10 && d[9] == mod11(weighted(d, 0, {2, 9, 8, 7, 6, 5, 4, 3, 2}));
+       }},
       {"RO", rondonia},
       {"RR", roraima},
       {"SC", nineDigitsMod11},
@@ -238,16 +265,33 @@ struct CepRange {
 
 const std::map<QString, std::vector<CepRange>>& cepRanges() {
   static const std::map<QString, std::vector<CepRange>> table{
-      {"SP", {{1000, 19999}}},  {"RJ", {{20000, 28999}}}, {"ES", {{29000, 29999}}},
-      {"MG", {{30000, 39999}}}, {"BA", {{40000, 48999}}}, {"SE", {{49000, 49999}}},
-      {"PE", {{50000, 56999}}}, {"AL", {{57000, 57999}}}, {"PB", {{58000, 58999}}},
-      {"RN", {{59000, 59999}}}, {"CE", {{60000, 63999}}}, {"PI", {{64000, 64999}}},
-      {"MA", {{65000, 65999}}}, {"PA", {{66000, 68899}}}, {"AP", {{68900, 68999}}},
-      {"AM", {{69000, 69299}, {69400, 69899}}},           {"RR", {{69300, 69399}}},
-      {"AC", {{69900, 69999}}}, {"DF", {{70000, 72799}, {73000, 73699}}},
-      {"GO", {{72800, 72999}, {73700, 76799}}},           {"RO", {{76800, 76999}}},
-      {"TO", {{77000, 77999}}}, {"MT", {{78000, 78899}}}, {"MS", {{79000, 79999}}},
-      {"PR", {{80000, 87999}}}, {"SC", {{88000, 89999}}}, {"RS", {{90000, 99999}}},
+      {"SP", {{1000, 19999}}},
+      {"RJ", {{20000, 28999}}},
+      {"ES", {{29000, 29999}}},
+      {"MG", {{30000, 39999}}},
+      {"BA", {{40000, 48999}}},
+      {"SE", {{49000, 49999}}},
+      {"PE", {{50000, 56999}}},
+      {"AL", {{57000, 57999}}},
+      {"PB", {{58000, 58999}}},
+      {"RN", {{59000, 59999}}},
+      {"CE", {{60000, 63999}}},
+      {"PI", {{64000, 64999}}},
+      {"MA", {{65000, 65999}}},
+      {"PA", {{66000, 68899}}},
+      {"AP", {{68900, 68999}}},
+      {"AM", {{69000, 69299}, {69400, 69899}}},
+      {"RR", {{69300, 69399}}},
+      {"AC", {{69900, 69999}}},
+      {"DF", {{70000, 72799}, {73000, 73699}}},
+      {"GO", {{72800, 72999}, {73700, 76799}}},
+      {"RO", {{76800, 76999}}},
+      {"TO", {{77000, 77999}}},
+      {"MT", {{78000, 78899}}},
+      {"MS", {{79000, 79999}}},
+      {"PR", {{80000, 87999}}},
+      {"SC", {{88000, 89999}}},
+      {"RS", {{90000, 99999}}},
   };
   return table;
 }
@@ -281,11 +325,13 @@ bool Verifica_CEP_UF(const QString& cep, const QString& uf) {
   if (!d || d->size() != 8) return false;
   int prefix = number(*d, 0, 5);
   auto inRanges = [&](const std::vector<CepRange>& ranges) {
-    return std::any_of(ranges.begin(), ranges.end(), [&](const CepRange& r) { return prefix >= r.from && prefix <= r.to; });
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [&](const CepRange& r) { return prefix >= r.from && prefix <= r.to; });
   };
   QString state = uf.trimmed().toUpper();
   if (state.isEmpty())
-    return std::any_of(cepRanges().begin(), cepRanges().end(), [&](const auto& entry) { return inRanges(entry.second); });
+    return std::any_of(cepRanges().begin(), cepRanges().end(),
+                       [&](const auto& entry) { return inRanges(entry.second); });
   auto ranges = cepRanges().find(state);
   return ranges != cepRanges().end() && inRanges(ranges->second);
 }

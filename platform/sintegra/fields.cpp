@@ -36,7 +36,8 @@ bool allDigits(const QString& s) {
 }  // namespace
 
 QString alpha(const QString& value, int width) {
-  const bool plain = std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+  const bool plain =
+      std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
   if (plain) return value.left(width).leftJustified(width, u' ');  // most texts: nothing to fold
   QString folded;
   for (QChar c : value.normalized(QString::NormalizationForm_KD)) {

@@ -39,7 +39,9 @@ QString dateField(const QString& line, int pos) {
   return d.isValid() ? text::formatDate(d) : line.mid(pos, 8);
 }
 
-QString numberField(const QString& line, int pos, int width) { return QString::number(line.mid(pos, width).toLongLong()); }
+QString numberField(const QString& line, int pos, int width) {
+  return QString::number(line.mid(pos, width).toLongLong());
+}
 
 QString amountField(const QString& line, int pos, int width) {
   return text::formatNumber(Decimal(line.mid(pos, width).toLongLong(), 2), u"0.00");
@@ -97,8 +99,13 @@ QString Registro60A_ECF(const QString& arquivo, const QString& layout, int indic
   if (indice < 0 || indice >= report.analytic.size())
     return "-R60ARegistro 60A " + QString::number(indice) + " não encontrado em " + arquivo;
   const QString& l = report.analytic.at(indice);
-  campos = {l.mid(0, 2), l.mid(2, 1), dateField(l, 3), l.mid(11, 20).trimmed(), l.mid(31, 4).trimmed(),
-            amountField(l, 35, 12), l.mid(47).trimmed()};
+  campos = {l.mid(0, 2),
+            l.mid(2, 1),
+            dateField(l, 3),
+            l.mid(11, 20).trimmed(),
+            l.mid(31, 4).trimmed(),
+            amountField(l, 35, 12),
+            l.mid(47).trimmed()};
   return l;
 }
 

@@ -61,7 +61,8 @@ QString monthYear(const QString& value) {
   if (auto d = parseDate(value)) return d->toString("MMyyyy");
   QString m = digits("Mês/Ano", value, 6);
   int month = m.left(2).toInt();
-  if (month < 1 || month > 12 || m.mid(2).toInt() < 1900) throw FieldError{"Campo Mês/Ano: mês inválido \"" + value + "\""};
+  if (month < 1 || month > 12 || m.mid(2).toInt() < 1900)
+    throw FieldError{"Campo Mês/Ano: mês inválido \"" + value + "\""};
   return m;
 }
 
@@ -87,7 +88,7 @@ QString freight(const QString& value) {
 
 struct Session {
   QMutex mutex;
-  std::map<int, int> counts;  // record type -> records built
+  std::map<int, int> counts;   // record type -> records built
   QString cnpj, inscEstadual;  // of the file's record 10, as written
   bool hasRecord10 = false;
 
@@ -133,7 +134,8 @@ QString build(const Registro10Campos& c) {
 QString build(const Registro11Campos& c) {
   return record("0011", [&]() -> QString {
     return "11" + alpha(c.logradouro, 34) + digits("Número", c.numero, 5) + alpha(c.complemento, 22) +
-           alpha(c.bairro, 15) + digits("Cep", c.cep, 8) + alpha(c.nomeContato, 28) + digits("Telefone", c.telefone, 12);
+           alpha(c.bairro, 15) + digits("Cep", c.cep, 8) + alpha(c.nomeContato, 28) +
+           digits("Telefone", c.telefone, 12);
   });
 }
 
@@ -222,7 +224,8 @@ QString build(const Registro74Campos& c) {
   return record("0074", [&]() -> QString {
     QString posse = choice("Código de Posse", c.codPosse, {"1", "2", "3"});
     bool ownInOwnHands = posse == "1";  // no possessor to name
-    QString possessorUf = ownInOwnHands && c.ufPossuidor.trimmed().isEmpty() ? blanks(2) : uf("UF Possuidor", c.ufPossuidor);
+    QString possessorUf =
+        ownInOwnHands && c.ufPossuidor.trimmed().isEmpty() ? blanks(2) : uf("UF Possuidor", c.ufPossuidor);
     return "74" + date("Data do Inventário", c.data) + whole("Código do Produto", c.codProduto, 14) +
            amount("Quantidade", c.quantidade, 13, 3) + money("Valor do Produto", c.valorProduto, 13) + posse +
            (ownInOwnHands ? QString(14, u'0') : digits("CNPJ Possuidor", c.cnpjPossuidor, 14)) +

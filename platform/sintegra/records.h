@@ -64,8 +64,8 @@ struct Registro70Campos {
   QString situacao;
 };
 struct Registro74Campos {
-  QString data, codProduto, quantidade, valorProduto, codPosse, cnpjPossuidor, inscEstadualPossuidor,
-      ufPossuidor, brancos;
+  QString data, codProduto, quantidade, valorProduto, codPosse, cnpjPossuidor, inscEstadualPossuidor, ufPossuidor,
+      brancos;
 };
 struct Registro75Campos {
   QString dataInicial, dataFinal, codProduto, ncm, descricao, unidade;

@@ -61,10 +61,18 @@ QString printable(const QString& text, bool stripAccents) {
       out += ' ';
     } else if (stripAccents && u >= 0x80) {
       switch (u) {
-        case 0xba: case 0xb0: out += 'o'; break;  // º °
-        case 0xaa: out += 'a'; break;             // ª
-        case 0xb4: out += '\''; break;            // ´
-        default: out += '?';
+        case 0xba:
+        case 0xb0:
+          out += 'o';
+          break;  // º °
+        case 0xaa:
+          out += 'a';
+          break;  // ª
+        case 0xb4:
+          out += '\'';
+          break;  // ´
+        default:
+          out += '?';
       }
     } else {
       out += u > 0xff ? QChar('?') : c;

@@ -24,8 +24,8 @@ inline Style bold() { return {true, std::nullopt}; }
 inline Style sized(Pitch pitch, bool bold = false) { return {bold, pitch}; }
 
 struct PageSetup {
-  int lines = 66;     // lines per page
-  int columns = 80;   // columns per line, in characters of the default size
+  int lines = 66;    // lines per page
+  int columns = 80;  // columns per line, in characters of the default size
   Pitch pitch = Pitch::Cpi10;
   int linesPerInch = 6;  // 6 or 8
   bool stripAccents = true;

@@ -32,7 +32,8 @@ QFont printerFont(bool bold) {
 QImage renderTextPage(const TextDocument& document, int page, double dpi) {
   const PageSetup& setup = document.setup();
   const double column = dpi / int(setup.pitch), line = dpi / setup.linesPerInch, margin = kMarginInch * dpi;
-  QImage image(QSize(int(2 * margin + setup.columns * column), int(2 * margin + setup.lines * line)), QImage::Format_RGB32);
+  QImage image(QSize(int(2 * margin + setup.columns * column), int(2 * margin + setup.lines * line)),
+               QImage::Format_RGB32);
   image.setDotsPerMeterX(int(dpi / 0.0254));
   image.setDotsPerMeterY(int(dpi / 0.0254));
   image.fill(Qt::white);
@@ -71,7 +72,8 @@ QDialog* makePreview(const TextDocument& document, std::function<void()> print, 
   auto* printButton = new QPushButton(QStringLiteral("&Imprimir"));
   auto* close = new QPushButton(QStringLiteral("Fechar"));
   auto* bar = new QHBoxLayout;
-  for (QWidget* w : {static_cast<QWidget*>(prev), static_cast<QWidget*>(where), static_cast<QWidget*>(next)}) bar->addWidget(w);
+  for (QWidget* w : {static_cast<QWidget*>(prev), static_cast<QWidget*>(where), static_cast<QWidget*>(next)})
+    bar->addWidget(w);
   bar->addStretch();
   bar->addWidget(printButton);
   bar->addWidget(close);
@@ -94,9 +96,17 @@ QDialog* makePreview(const TextDocument& document, std::function<void()> print, 
     prev->setEnabled(*current > 0);
     next->setEnabled(*current + 1 < count);
   };
-  QObject::connect(prev, &QPushButton::clicked, dialog, [=] { --*current; show(); });
-  QObject::connect(next, &QPushButton::clicked, dialog, [=] { ++*current; show(); });
-  QObject::connect(printButton, &QPushButton::clicked, dialog, [print] { if (print) print(); });
+  QObject::connect(prev, &QPushButton::clicked, dialog, [=] {
+    --*current;
+    show();
+  });
+  QObject::connect(next, &QPushButton::clicked, dialog, [=] {
+    ++*current;
+    show();
+  });
+  QObject::connect(printButton, &QPushButton::clicked, dialog, [print] {
+    if (print) print();
+  });
   QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::close);
   show();
   dialog->resize(sheet->width() + 60, 900);

@@ -43,9 +43,12 @@ int main(int argc, char** argv) {
 
   app::Startup startup(Program::Retaguarda, application.arguments(), steps);
   switch (startup.run()) {
-    case app::Startup::Outcome::SecondCopy: return 0;
-    case app::Startup::Outcome::ConnectionFailed: return 1;
-    case app::Startup::Outcome::Started: break;
+    case app::Startup::Outcome::SecondCopy:
+      return 0;
+    case app::Startup::Outcome::ConnectionFailed:
+      return 1;
+    case app::Startup::Outcome::Started:
+      break;
   }
 
   search::TConsultaGeralListFrm search(*dm);

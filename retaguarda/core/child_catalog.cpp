@@ -11,7 +11,7 @@ namespace {
 struct Catalog {
   std::map<QString, ChildFactory> children;  // by lower-case name
   std::map<QString, MenuAction> actions;
-  std::map<QString, QString> spelling;       // lower-case name -> as registered
+  std::map<QString, QString> spelling;  // lower-case name -> as registered
 };
 
 Catalog& catalog() {

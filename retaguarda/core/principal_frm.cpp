@@ -255,7 +255,9 @@ void TPrincipalFrm::setPaintingFrozen(bool frozen) { setUpdatesEnabled(!frozen);
 
 bool TPrincipalFrm::commandVisible(Command command) const { return !buttons_.at(command)->isHidden(); }
 
-QString TPrincipalFrm::statusText(int panel) const { return panel >= 0 && panel < 3 ? panels_[panel]->text() : QString(); }
+QString TPrincipalFrm::statusText(int panel) const {
+  return panel >= 0 && panel < 3 ? panels_[panel]->text() : QString();
+}
 
 QToolButton* TPrincipalFrm::sideButton(Command command) const { return buttons_.at(command); }
 
@@ -292,10 +294,8 @@ void TPrincipalFrm::FecharClick() {
 }
 
 void TPrincipalFrm::closeEvent(QCloseEvent* event) {
-  if (app::confirmExit())
-    event->accept();
-  else
-    event->ignore();
+  if (app::confirmExit()) event->accept();
+  else event->ignore();
 }
 
 // ----------------------------------------------------------- child windows
@@ -403,7 +403,9 @@ void TPrincipalFrm::openItem(const QString& name) {
   const MenuItem* item = findMenuItem(name);
   if (!item) return;
   switch (item->opens) {
-    case MenuItem::Opens::Child: AddAChild(item->name); return;
+    case MenuItem::Opens::Child:
+      AddAChild(item->name);
+      return;
     case MenuItem::Opens::Modal:
       if (const MenuAction* action = findMenuAction(item->name)) {
         if (item->disablesMainWindow) setEnabled(false);
@@ -411,7 +413,8 @@ void TPrincipalFrm::openItem(const QString& name) {
         if (item->disablesMainWindow) setEnabled(true);
       }
       return;
-    case MenuItem::Opens::Own: break;
+    case MenuItem::Opens::Own:
+      break;
   }
   if (name == "ConfigMnu") {
     showModal(new TConfigFrm(dm_), true);

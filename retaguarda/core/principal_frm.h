@@ -93,7 +93,7 @@ class TPrincipalFrm : public QMainWindow, public data::CommandHost, public Child
   QToolButton* fechar_;
   QAction* fecharMirror_;
   QAction* separator_;
-  std::map<QString, QAction*> items_;  // menu items by lower-case name
+  std::map<QString, QAction*> items_;                    // menu items by lower-case name
   std::map<QString, QPointer<QMdiSubWindow>> children_;  // open child windows by lower-case name
   QPointer<QMdiSubWindow> lastActivated_;
   int tempoDigitacao_ = 500;

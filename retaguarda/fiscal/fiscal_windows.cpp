@@ -33,7 +33,8 @@ void registerFiscalWindows() {
                                   [](ChildContext& c) -> QWidget* { return new TEncerrantesListFrm(c); });
   retaguarda::registerChildWindow("EntradaNotaMnu",
                                   [](ChildContext& c) -> QWidget* { return new TEntradaNFCadFrm(c); });
-  retaguarda::registerChildWindow("ListagemdeVendas1", [](ChildContext& c) -> QWidget* { return new TVendaListFrm(c); });
+  retaguarda::registerChildWindow("ListagemdeVendas1",
+                                  [](ChildContext& c) -> QWidget* { return new TVendaListFrm(c); });
   retaguarda::registerChildWindow("ListProdMnu", [](ChildContext& c) -> QWidget* { return new TProdutoListFrm(c); });
   retaguarda::registerChildWindow("ListSaidaNotaMnu",
                                   [](ChildContext& c) -> QWidget* { return new TSaidaNFListFrm(c); });

@@ -14,7 +14,8 @@ namespace vexo::app {
 namespace {
 
 QLabel* link(const QString& caption, const QString& target, QWidget* parent) {
-  auto* label = new QLabel(QString("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), caption.toHtmlEscaped()), parent);
+  auto* label =
+      new QLabel(QString("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), caption.toHtmlEscaped()), parent);
   label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
   QObject::connect(label, &QLabel::linkActivated, label,
                    [](const QString& url) { os::shellOpenUrl(url.toStdString()); });

@@ -16,11 +16,11 @@ void PumpEmblem::paintEvent(QPaintEvent*) {
   const QColor body(0, 102, 178), accent(255, 190, 0);
   p.setPen(Qt::NoPen);
   p.setBrush(body);
-  p.drawRoundedRect(QRectF(8, 8, 40, 72), 6, 6);        // the pump
+  p.drawRoundedRect(QRectF(8, 8, 40, 72), 6, 6);  // the pump
   p.setBrush(Qt::white);
-  p.drawRoundedRect(QRectF(14, 16, 28, 18), 3, 3);      // its display
+  p.drawRoundedRect(QRectF(14, 16, 28, 18), 3, 3);  // its display
   p.setBrush(accent);
-  p.drawRect(QRectF(4, 78, 48, 6));                     // the island
+  p.drawRect(QRectF(4, 78, 48, 6));  // the island
   QPainterPath hose;
   hose.moveTo(48, 24);
   hose.cubicTo(70, 24, 66, 56, 56, 62);
@@ -29,7 +29,7 @@ void PumpEmblem::paintEvent(QPaintEvent*) {
   p.drawPath(hose);
   p.setPen(Qt::NoPen);
   p.setBrush(accent);
-  p.drawEllipse(QRectF(20, 44, 16, 16));                // a drop
+  p.drawEllipse(QRectF(20, 44, 16, 16));  // a drop
 }
 
 QIcon productIcon() {

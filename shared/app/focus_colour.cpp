@@ -35,8 +35,7 @@ void paintFocus(QWidget* entry) {
 void keepColoursWhenDisabled(QWidget* widget) {
   QPalette pal = widget->palette();
   for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::Base,
-                                   QPalette::Window, QPalette::Button, QPalette::Highlight,
-                                   QPalette::HighlightedText})
+                                   QPalette::Window, QPalette::Button, QPalette::Highlight, QPalette::HighlightedText})
     pal.setColor(QPalette::Disabled, role, pal.color(QPalette::Active, role));
   widget->setPalette(pal);
 }

@@ -44,7 +44,8 @@ class LinkFilter : public QObject {
       case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && active_() && click_) click_();
         break;
-      default: break;
+      default:
+        break;
     }
     return false;
   }

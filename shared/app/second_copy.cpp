@@ -7,10 +7,14 @@ namespace vexo::app {
 
 QString mutexName(Program program) {
   switch (program) {
-    case Program::Retaguarda: return "Retaguarda";
-    case Program::Ilha: return "Ilha";
-    case Program::Monitoria: return "Monitoria";
-    case Program::Mirante: return "Mirante_A";
+    case Program::Retaguarda:
+      return "Retaguarda";
+    case Program::Ilha:
+      return "Ilha";
+    case Program::Monitoria:
+      return "Monitoria";
+    case Program::Mirante:
+      return "Mirante_A";
   }
   return {};
 }
@@ -20,7 +24,8 @@ bool claimSingleCopy(SingleInstance& instance, Program program) {
   // The island spells the product without its hyphen in these texts.
   const bool island = program == Program::Ilha;
   const QString product = island ? "VexoPosto" : "Vexo-Posto";
-  ui::prompt().message("Atenção!", "Quorvel Software\nO Aplicativo " + product + " já está sendo executado.\nVerifique!",
+  ui::prompt().message("Atenção!",
+                       "Quorvel Software\nO Aplicativo " + product + " já está sendo executado.\nVerifique!",
                        ui::Icon::Information);
   WriteLog("Erro :: Tentativa de Abertura de mais de uma Instância \"" + product + "\".", true);
   WriteLog(island ? "Msg  :: O Aplicativo \"VexoPosto\" já está sendo executado."

@@ -25,8 +25,7 @@ TSplashFrm::TSplashFrm(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt:
   ProgressBar1->setTextVisible(false);
   layout->addWidget(Label1);
   layout->addWidget(ProgressBar1);
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->geometry().center() - rect().center());
+  if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
   QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 

@@ -115,10 +115,10 @@ void Startup::connectionFailed(Failure failure) {
     WriteErrorLog("Problemas ao tentar acessar Base de Dados do Interbase",
                   "Erro ao tentar acessar Base de Dados. Verifique sua configuração.", failureCause_);
   }
-  const QString question = QString(noAnswer ? "Erro ao tentar acessar a Base de Dados."
-                                            : "Erro ao tentar acessar Base de Dados.") +
-                           "\nEste programa não funcionará corretamente e por isso será fechado."
-                           "\n\nDeseja Verificar as Configurações?";
+  const QString question =
+      QString(noAnswer ? "Erro ao tentar acessar a Base de Dados." : "Erro ao tentar acessar Base de Dados.") +
+      "\nEste programa não funcionará corretamente e por isso será fechado."
+      "\n\nDeseja Verificar as Configurações?";
   auto answer = ui::prompt().ask("Atenção", question, ui::Buttons::YesNo, ui::Answer::No, ui::Icon::Question);
   if (answer == ui::Answer::Yes && steps_.showSettings) {
     splash_.reset();  // the settings window must not sit under the splash

@@ -38,7 +38,6 @@ struct StartupSteps {
 // Whether the database server listens on 127.0.0.1 (port 3050).
 bool probeLocalServer(int port = 3050, int timeoutMs = 500);
 
-
 class Startup {
  public:
   enum class Outcome { Started, SecondCopy, ConnectionFailed };

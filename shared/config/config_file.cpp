@@ -232,9 +232,7 @@ void Config::writeBool(const QString& section, const QString& key, bool value) {
   ini_.writeBool(utf8(section), utf8(key), value);
 }
 
-QString ConnectionSettings::databaseName() const {
-  return remote ? serverName + ":" + databasePath : databasePath;
-}
+QString ConnectionSettings::databaseName() const { return remote ? serverName + ":" + databasePath : databasePath; }
 
 ConnectionSettings readConnectionSettings(const Config& config, Program program) {
   const QString exe = programDirectoryText();

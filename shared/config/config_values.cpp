@@ -18,10 +18,8 @@ class Saver {
                const QString& written = {}) {
     long long stored = config_.keyExists(section, key) ? config_.readInteger(section, key, value) : loaded;
     if (stored == value) return;
-    if (written.isEmpty())
-      config_.writeInteger(section, key, value);
-    else
-      config_.writeString(section, key, written);
+    if (written.isEmpty()) config_.writeInteger(section, key, value);
+    else config_.writeString(section, key, written);
   }
   void boolean(const QString& section, const QString& key, bool value, bool loaded) {
     bool stored = config_.keyExists(section, key) ? config_.readBool(section, key, value) : loaded;
@@ -46,14 +44,17 @@ class Saver {
  private:
   static bool sameValue(HiddenKey::Kind kind, const QString& a, const QString& b) {
     switch (kind) {
-      case HiddenKey::Kind::Integer: return a.trimmed().toLongLong() == b.trimmed().toLongLong();
-      case HiddenKey::Kind::Boolean: return (a.trimmed().toLongLong() != 0) == (b.trimmed().toLongLong() != 0);
+      case HiddenKey::Kind::Integer:
+        return a.trimmed().toLongLong() == b.trimmed().toLongLong();
+      case HiddenKey::Kind::Boolean:
+        return (a.trimmed().toLongLong() != 0) == (b.trimmed().toLongLong() != 0);
       case HiddenKey::Kind::Float: {
         bool okA = false, okB = false;
         const double x = a.trimmed().toDouble(&okA), y = b.trimmed().toDouble(&okB);
         return okA && okB ? x == y : a == b;
       }
-      case HiddenKey::Kind::Text: break;
+      case HiddenKey::Kind::Text:
+        break;
     }
     return a == b;
   }
@@ -165,10 +166,8 @@ void saveHidden(Saver& save, const ConfigValues& v, const ConfigValues& was, con
 void saveDatabase(Config& config, Saver& save, const ConfigValues& v, const ConfigValues& was) {
   save.integer("IBDB", "ConexaoRemota", v.conexaoRemota, was.conexaoRemota);
   save.boolean("IBDB", "LoginPrompt", v.loginPrompt, was.loginPrompt);
-  if (v.remote())
-    save.text("IBDB", "IbServerName", v.serverName, was.serverName);
-  else
-    save.text("IBDB", "IbServerName", " ", " ");
+  if (v.remote()) save.text("IBDB", "IbServerName", v.serverName, was.serverName);
+  else save.text("IBDB", "IbServerName", " ", " ");
   if (save.changed("IBDB", "IbDBPath", v.databasePath, was.databasePath)) {
     config.writeString("IBDB", "IbDBDir", databaseFolder(v.databasePath));
     config.writeString("IBDB", "IbDBPath", v.databasePath);
@@ -229,10 +228,8 @@ void saveIsland(Config& config, Saver& save, const ConfigValues& v, const Config
 
 void saveConfigValues(Config& config, const ConfigValues& v, const ConfigValues& was, Program program) {
   Saver save(config);
-  if (program == Program::Ilha)
-    saveIsland(config, save, v, was);
-  else
-    saveBackOffice(config, save, v, was);
+  if (program == Program::Ilha) saveIsland(config, save, v, was);
+  else saveBackOffice(config, save, v, was);
 }
 
 }  // namespace vexo::retaguarda

@@ -11,8 +11,8 @@ namespace vexo::retaguarda {
 
 struct ConfigValues {
   // [ECF], tab "Impressora Fiscal  "
-  int tipoECF = 1;      // model: item index of the model list
-  int comIndex = 0;     // port: item index, COM = index + 1
+  int tipoECF = 1;   // model: item index of the model list
+  int comIndex = 0;  // port: item index, COM = index + 1
   bool enableMsgP = false;
   bool gavetaInstalada = false;
   bool enableGavetaTest = false;
@@ -25,16 +25,16 @@ struct ConfigValues {
   bool usaECF = false;
   // [IBDB], tab "Base de Dados"
   QString userName;
-  QString password;     // in plain form; stored protected
+  QString password;  // in plain form; stored protected
   bool passwordUnreadable = false;
   int conexaoRemota = 1;  // 0 local, 1 remote
   QString serverName;
   bool loginPrompt = false;
   QString databasePath;
   // the other tabs
-  QString helpFilePath;   // [HELP]
+  QString helpFilePath;        // [HELP]
   bool enableLogFile = false;  // [MONITORIA]
-  QString logoPath;       // [IMAGEM]
+  QString logoPath;            // [IMAGEM]
   // The island's tabs that never show ([OS], [NOTAFISCAL], [ORCAMENTO],
   // [BOLETO], [COTACAO], [MULTILOJA], [LOG]): their values as read, in the
   // order of hiddenKeys().

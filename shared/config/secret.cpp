@@ -73,7 +73,9 @@ QByteArray makeKeyFile(const std::filesystem::path& path) {
   return bytes;
 }
 
-QByteArray stationKey(const QByteArray& keyFile) { return sha256(QByteArrayLiteral("vexoposto/ibdb-password/v2") + '\0' + keyFile); }
+QByteArray stationKey(const QByteArray& keyFile) {
+  return sha256(QByteArrayLiteral("vexoposto/ibdb-password/v2") + '\0' + keyFile);
+}
 
 using Cipher = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 const auto* data(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }

@@ -25,8 +25,8 @@ class CommandHost {
 
 // The eleven flags of HandleBtn, in its order.
 struct ButtonFlags {
-  bool New = false, Save = false, Alterar = false, Cancelar = false, Del = false, Consulta = false,
-       Gerar = false, Imprimir = false, Limpar = false, Atualizar = false, Linha = false;
+  bool New = false, Save = false, Alterar = false, Cancelar = false, Del = false, Consulta = false, Gerar = false,
+       Imprimir = false, Limpar = false, Atualizar = false, Linha = false;
   friend bool operator==(const ButtonFlags&, const ButtonFlags&) = default;
 };
 

@@ -33,16 +33,25 @@ void refusal(const QString& text, const QString& erro, const QString& msg) {
 
 QString operationOf(Command command) {
   switch (command) {
-    case Command::New: return "New";
-    case Command::Save: return "Save";
+    case Command::New:
+      return "New";
+    case Command::Save:
+      return "Save";
     case Command::Alterar:
-    case Command::Cancelar: return "EditCancel";
-    case Command::Del: return "Del";
-    case Command::Consulta: return "Consulta";
-    case Command::Gerar: return "Gerar";
-    case Command::Imprimir: return "Imprimir";
-    case Command::Limpar: return "Limpar";
-    case Command::Atualizar: break;
+    case Command::Cancelar:
+      return "EditCancel";
+    case Command::Del:
+      return "Del";
+    case Command::Consulta:
+      return "Consulta";
+    case Command::Gerar:
+      return "Gerar";
+    case Command::Imprimir:
+      return "Imprimir";
+    case Command::Limpar:
+      return "Limpar";
+    case Command::Atualizar:
+      break;
   }
   return {};
 }
@@ -60,8 +69,8 @@ void TDM1::connectDatabase(const db::ConnectionParams& params) {
   disconnectDatabase();
   database_ = db::Attachment::connect(params);
   params_ = params;
-  auto options = build_ == Build::Monitoria ? db::TransactionOptions::concurrency()
-                                            : db::TransactionOptions::readCommitted();
+  auto options =
+      build_ == Build::Monitoria ? db::TransactionOptions::concurrency() : db::TransactionOptions::readCommitted();
   transaction_ = std::make_unique<db::Transaction>(database_, options);
   auto reading = db::TransactionOptions::readCommitted();
   reading.readOnly = true;
@@ -90,7 +99,8 @@ void TDM1::disconnectDatabase() {
 void TDM1::linkConnection(db::LinkOptions options, int reconnectTimeoutSeconds) {
   db::ConnectionParams params = params_;
   params.connectTimeoutSeconds = reconnectTimeoutSeconds;
-  link_ = std::make_unique<db::DatabaseLink>(database_, [params] { return db::Attachment::connect(params); }, options);
+  link_ = std::make_unique<db::DatabaseLink>(
+      database_, [params] { return db::Attachment::connect(params); }, options);
 }
 
 void TDM1::runLinked(const db::DatabaseLink::Work& work) {
@@ -136,12 +146,11 @@ bool TDM1::IBConectado() {
   if (!database_.isOpen()) {
     if (build_ != Build::Monitoria) {
       HandleBtn({});
-      ui::prompt().message(
-          "Atenção",
-          "Banco de dados indisponível, conexão com o banco de dados perdida...\n"
-          "Este programa não funcionará corretamente, e deve ser fechado.\n\n"
-          "Verifique o Servidor e as coneões de rede e tente abrir o programa novamente...",
-          Icon::Error);
+      ui::prompt().message("Atenção",
+                           "Banco de dados indisponível, conexão com o banco de dados perdida...\n"
+                           "Este programa não funcionará corretamente, e deve ser fechado.\n\n"
+                           "Verifique o Servidor e as coneões de rede e tente abrir o programa novamente...",
+                           Icon::Error);
     }
     return false;
   }
@@ -190,7 +199,8 @@ void TDM1::GetRecPosIBArray(const DatasetList& datasets) {
   for (Dataset* d : datasets) {
     std::int64_t key = 0;
     try {
-      if (d->isActive() && !d->isEmpty() && !d->columns().empty()) key = d->fieldAt(d->currentRow(), d->columns().front().name).toInt64();
+      if (d->isActive() && !d->isEmpty() && !d->columns().empty())
+        key = d->fieldAt(d->currentRow(), d->columns().front().name).toInt64();
     } catch (const db::DbError&) {
       key = 0;
     }
@@ -217,10 +227,8 @@ void TDM1::closeAllDatasets() {
 // registered datasets on the rows they showed.
 void TDM1::endAndReopen(bool commit) {
   reopenRegistered([&] {
-    if (commit)
-      transaction_->commit();
-    else
-      transaction_->rollback();
+    if (commit) transaction_->commit();
+    else transaction_->rollback();
     transaction_->start();
   });
 }
@@ -236,10 +244,8 @@ void TDM1::reopenRegistered(const std::function<void()>& between) {
 }
 
 void TDM1::endTransaction(bool commit) {
-  if (commit)
-    transaction_->commit();
-  else
-    transaction_->rollback();
+  if (commit) transaction_->commit();
+  else transaction_->rollback();
   transaction_->start();
   for (Dataset* d : opened_)
     if (!stale_.contains(d)) stale_.append(d);
@@ -251,10 +257,8 @@ void TDM1::endTransaction(bool commit) {
 void TDM1::bringUpToDate(Dataset* d) {
   stale_.removeAll(d);
   if (!d->isActive() || d->isEditing() || d->hasPendingUpdates()) return;
-  if (d->canFetchMore())
-    d->refreshCurrentRow();
-  else
-    d->refresh();  // a list read to its end: its rows may have come or gone
+  if (d->canFetchMore()) d->refreshCurrentRow();
+  else d->refresh();  // a list read to its end: its rows may have come or gone
 }
 
 void TDM1::catchUp() {
@@ -270,17 +274,13 @@ void TDM1::catchUp() {
 }
 
 void TDM1::commitByRule() {
-  if (CanCommit())
-    endTransaction(true);
-  else
-    transaction_->commitRetaining();
+  if (CanCommit()) endTransaction(true);
+  else transaction_->commitRetaining();
 }
 
 void TDM1::rollbackByRule() {
-  if (CanCommit())
-    endTransaction(false);
-  else
-    transaction_->rollbackRetaining();
+  if (CanCommit()) endTransaction(false);
+  else transaction_->rollbackRetaining();
 }
 
 void TDM1::Atualizar() {
@@ -389,13 +389,12 @@ bool TDM1::PostDetail(Dataset* detail) {
     detail->post();  // waits in memory for the owner's save
     return true;
   }
-  return writeChange(
-      detail,
-      [detail] {
-        detail->post();
-        detail->applyUpdates();
-      },
-      {});
+  return writeChange(detail,
+                     [detail] {
+                       detail->post();
+                       detail->applyUpdates();
+                     },
+                     {});
 }
 
 bool TDM1::DeleteDetail(Dataset* detail) {
@@ -404,13 +403,12 @@ bool TDM1::DeleteDetail(Dataset* detail) {
     detail->remove();  // a row never written is simply forgotten
     return true;
   }
-  return writeChange(
-      detail,
-      [detail] {
-        detail->remove();
-        detail->applyUpdates();
-      },
-      {});
+  return writeChange(detail,
+                     [detail] {
+                       detail->remove();
+                       detail->applyUpdates();
+                     },
+                     {});
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -451,9 +449,9 @@ bool TDM1::EditCancel(Dataset* dataset) {
   if (dataset->state() == DatasetState::Browse) {
     if (dataset->isEmpty()) {
       ui::prompt().message("Atenção", "Impossível alterar registro: Não há registros a alterar...", Icon::Information);
-      WriteErrorLog("Falha na Edição de Registro, Nenhum registro a alterar (Procedure DM1.EditCancel - " +
-                        dataset->name() + ")",
-                    "Não há registros a alterar!");
+      WriteErrorLog(
+          "Falha na Edição de Registro, Nenhum registro a alterar (Procedure DM1.EditCancel - " + dataset->name() + ")",
+          "Não há registros a alterar!");
     } else {
       dataset->edit();
       result = true;
@@ -490,11 +488,11 @@ bool TDM1::Del(Dataset* dataset, const WriteHook& afterWrite, const QString& row
             "Não há registros a excluir!");
   } else {
     const QString named = rowName.isEmpty() ? QString() : "\n\n" + rowName;
-    auto answer = ui::prompt().ask(
-        "Confirmação",
-        "Tem Certeza que deseja Excluir?" + named + "\n\nAtenção: \nA exclusão de um registro é definitiva, e não pode ser "
-        "revertida, para cancelar a exclusão clique em \"Não\"",
-        Buttons::YesNo, Answer::No, Icon::Question);
+    auto answer = ui::prompt().ask("Confirmação",
+                                   "Tem Certeza que deseja Excluir?" + named +
+                                       "\n\nAtenção: \nA exclusão de um registro é definitiva, e não pode ser "
+                                       "revertida, para cancelar a exclusão clique em \"Não\"",
+                                   Buttons::YesNo, Answer::No, Icon::Question);
     if (answer == Answer::Yes) {
       result = writeChange(
           dataset,
@@ -553,25 +551,31 @@ ButtonFlags TDM1::flagsFor(const Dataset& d) {
   auto row = [](std::initializer_list<int> bits) {
     auto b = bits.begin();
     ButtonFlags f;
-    for (bool* flag : {&f.New, &f.Save, &f.Alterar, &f.Cancelar, &f.Del, &f.Consulta, &f.Gerar, &f.Imprimir,
-                       &f.Limpar, &f.Atualizar, &f.Linha})
+    for (bool* flag : {&f.New, &f.Save, &f.Alterar, &f.Cancelar, &f.Del, &f.Consulta, &f.Gerar, &f.Imprimir, &f.Limpar,
+                       &f.Atualizar, &f.Linha})
       *flag = *b++ != 0;
     return f;
   };
   const bool rows = !d.isEmpty();
   if (!d.isListing()) {
     switch (d.state()) {
-      case DatasetState::Inactive: return {};
-      case DatasetState::Browse: return rows ? row({1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 1}) : row({1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1});
+      case DatasetState::Inactive:
+        return {};
+      case DatasetState::Browse:
+        return rows ? row({1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 1}) : row({1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1});
       case DatasetState::Edit:
-      case DatasetState::Insert: return row({0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1});
+      case DatasetState::Insert:
+        return row({0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1});
     }
   }
   switch (d.state()) {
-    case DatasetState::Inactive: return row({0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1});
-    case DatasetState::Browse: return rows ? row({1, 0, 1, 0, 1, 1, 1, 1, 1, 0, 1}) : row({0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1});
+    case DatasetState::Inactive:
+      return row({0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1});
+    case DatasetState::Browse:
+      return rows ? row({1, 0, 1, 0, 1, 1, 1, 1, 1, 0, 1}) : row({0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1});
     case DatasetState::Edit:
-    case DatasetState::Insert: break;
+    case DatasetState::Insert:
+      break;
   }
   return row({0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1});
 }
@@ -588,8 +592,12 @@ void TDM1::DefSenderDtsStateChange(Dataset* dataset) {
         host_->setStatusText(1, "Consultando Registros...");
       }
       break;
-    case DatasetState::Edit: host_->setStatusText(0, "Alterando Registro..."); break;
-    case DatasetState::Insert: host_->setStatusText(0, "Inserindo Registro..."); break;
+    case DatasetState::Edit:
+      host_->setStatusText(0, "Alterando Registro...");
+      break;
+    case DatasetState::Insert:
+      host_->setStatusText(0, "Inserindo Registro...");
+      break;
     case DatasetState::Inactive:
       host_->setStatusText(0, "");
       host_->setStatusText(1, "");

@@ -30,16 +30,24 @@ Value normalized(const Value& v, const db::Column& column) {
       if (column.scale == 0) return Value(v.toInt64());
       return Value(v.toDecimal().rescaled(-column.scale));
     case SQL_TEXT:
-    case SQL_VARYING: return Value(v.toString());
-    case SQL_BLOB: return column.subType == 1 ? Value(v.toString()) : Value(v.toBytes());
-    case SQL_TYPE_DATE: return Value(v.toDate());
-    case SQL_TYPE_TIME: return Value(v.toTime());
-    case SQL_TIMESTAMP: return Value(v.toDateTime());
+    case SQL_VARYING:
+      return Value(v.toString());
+    case SQL_BLOB:
+      return column.subType == 1 ? Value(v.toString()) : Value(v.toBytes());
+    case SQL_TYPE_DATE:
+      return Value(v.toDate());
+    case SQL_TYPE_TIME:
+      return Value(v.toTime());
+    case SQL_TIMESTAMP:
+      return Value(v.toDateTime());
     case SQL_FLOAT:
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return Value(v.toDouble());
-    case SQL_BOOLEAN: return Value(v.toBool());
-    default: return v;
+    case SQL_D_FLOAT:
+      return Value(v.toDouble());
+    case SQL_BOOLEAN:
+      return Value(v.toBool());
+    default:
+      return v;
   }
 }
 
@@ -95,14 +103,13 @@ void Dataset::setMaster(Dataset* master, const QString& masterField, const QStri
 
 void Dataset::followMaster() {
   if (!master_) return;
-  Value key = master_->isActive() && (!master_->isEmpty() || master_->isEditing()) ? master_->field(masterField_) : Value();
+  Value key =
+      master_->isActive() && (!master_->isEmpty() || master_->isEditing()) ? master_->field(masterField_) : Value();
   if (waitsForMaster()) key = Value();  // the previewed key may be another station's by now
   params_.set(masterParam_, key);
 }
 
-bool Dataset::waitsForMaster() const {
-  return heldWithMaster_ && master_ && master_->state() == DatasetState::Insert;
-}
+bool Dataset::waitsForMaster() const { return heldWithMaster_ && master_ && master_->state() == DatasetState::Insert; }
 
 void Dataset::takeMasterKey() {
   if (!master_ || columns_.size() < 2) return;
@@ -421,8 +428,8 @@ void Dataset::removeRowAt(int row) { rows_.erase(rows_.begin() + row); }
 // One pending change per row: a row inserted and then edited is still one
 // insert, and deleting a row never written forgets it.
 void Dataset::queue(PendingChange::Kind kind, Record record) {
-  auto same = std::find_if(pending_.begin(), pending_.end(),
-                           [&](const PendingChange& p) { return p.record.id == record.id; });
+  auto same =
+      std::find_if(pending_.begin(), pending_.end(), [&](const PendingChange& p) { return p.record.id == record.id; });
   if (same == pending_.end()) {
     pending_.push_back({kind, std::move(record)});
   } else if (kind == PendingChange::Delete && same->kind == PendingChange::Insert) {
@@ -452,10 +459,8 @@ void Dataset::restore(const Snapshot& s) {
     if (change.kind != PendingChange::Delete)
       if (int row = rowOfId(change.record.id); row >= 0) rows_[row] = change.record;
   if (s.currentRecord) {
-    if (fetchedRowCount() < s.rowCount)
-      rows_.insert(rows_.begin() + s.current, *s.currentRecord);  // deleted meanwhile
-    else
-      rows_[s.current] = *s.currentRecord;
+    if (fetchedRowCount() < s.rowCount) rows_.insert(rows_.begin() + s.current, *s.currentRecord);  // deleted meanwhile
+    else rows_[s.current] = *s.currentRecord;
   }
   pending_ = s.pending;
   buffer_ = s.buffer;
@@ -471,9 +476,15 @@ void Dataset::write(PendingChange& change) {
   std::optional<db::Savepoint> savepoint;
   if (!writesGuarded_) savepoint.emplace(*transaction_);
   switch (change.kind) {
-    case PendingChange::Insert: writeInsert(change.record); break;
-    case PendingChange::Update: writeUpdate(change.record); break;
-    case PendingChange::Delete: writeDelete(change.record); break;
+    case PendingChange::Insert:
+      writeInsert(change.record);
+      break;
+    case PendingChange::Update:
+      writeUpdate(change.record);
+      break;
+    case PendingChange::Delete:
+      writeDelete(change.record);
+      break;
   }
   if (savepoint) savepoint->release();
 }
@@ -498,8 +509,9 @@ void Dataset::writeInsert(Record& record) {
     params.set(column, record.values[i]);
   }
   const QString table = checkedIdentifier(options_.table);
-  QString sql = names.isEmpty() ? "INSERT INTO " + table + " DEFAULT VALUES"
-                                : "INSERT INTO " + table + " (" + names.join(", ") + ") VALUES (" + values.join(", ") + ")";
+  QString sql = names.isEmpty()
+                    ? "INSERT INTO " + table + " DEFAULT VALUES"
+                    : "INSERT INTO " + table + " (" + names.join(", ") + ") VALUES (" + values.join(", ") + ")";
   takeWrittenRow(record, prepared(*transaction_, sql + " RETURNING " + storedColumns()).executeReturning(params));
 }
 
@@ -540,9 +552,8 @@ const QString& Dataset::updateSql(const std::vector<int>& changed) {
 
 void Dataset::writeDelete(const Record& record) {
   const int key = keyIndex();
-  prepared(*transaction_,
-           "DELETE FROM " + checkedIdentifier(options_.table) + " WHERE " + checkedIdentifier(columns_[key].field) +
-               " = :OLD_KEY")
+  prepared(*transaction_, "DELETE FROM " + checkedIdentifier(options_.table) + " WHERE " +
+                              checkedIdentifier(columns_[key].field) + " = :OLD_KEY")
       .execute({{"OLD_KEY", record.stored[key]}});
 }
 

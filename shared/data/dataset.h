@@ -31,8 +31,8 @@ namespace vexo::data {
 enum class DatasetState { Inactive, Browse, Edit, Insert };
 
 struct DatasetOptions {
-  QString table{};         // where posts go; empty for a read-only query
-  QString keyField{};      // the key column; empty: the first column
+  QString table{};     // where posts go; empty for a read-only query
+  QString keyField{};  // the key column; empty: the first column
   bool cachedUpdates = false;
   bool previewKey = true;  // the key preview runs after a row is appended
   bool listing = false;    // a listing query rather than a registration dataset
@@ -174,13 +174,13 @@ class Dataset : public QObject {
 
  signals:
   void stateChanged();
-  void scrolled();        // the current row changed (after scroll)
-  void rowsReset();       // opened, closed, refreshed
+  void scrolled();   // the current row changed (after scroll)
+  void rowsReset();  // opened, closed, refreshed
   void rowsAboutToBeFetched(int first, int last);
   void rowsFetched();
   void rowChanged(int row);
   void fieldChanged(const QString& field);
-  void afterInsert();     // a row was appended
+  void afterInsert();  // a row was appended
   void afterPost();
 
  public:
@@ -246,8 +246,8 @@ class Dataset : public QObject {
 
   DatasetState state_ = DatasetState::Inactive;
   std::vector<db::Column> columns_;
-  QHash<QString, int> fieldIndex_;  // each column by its name as given and case-folded
-  std::vector<int> writable_;       // the columns of the table the posts go to
+  QHash<QString, int> fieldIndex_;                 // each column by its name as given and case-folded
+  std::vector<int> writable_;                      // the columns of the table the posts go to
   std::map<std::vector<int>, QString> updateSql_;  // by the columns an update writes
   std::vector<Record> rows_;
   std::unique_ptr<db::Cursor> cursor_;  // null once every row is fetched

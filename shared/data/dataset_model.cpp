@@ -55,7 +55,8 @@ void DatasetModel::setTitle(int column, const QString& title) {
 
 void DatasetModel::follow(QItemSelectionModel* selection) {
   connect(selection, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-    if (current.isValid() && current.row() != dataset_->currentRow() && !dataset_->isEditing()) dataset_->moveTo(current.row());
+    if (current.isValid() && current.row() != dataset_->currentRow() && !dataset_->isEditing())
+      dataset_->moveTo(current.row());
   });
   auto show = [this, selection] {
     int row = dataset_->currentRow();

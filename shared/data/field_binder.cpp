@@ -46,7 +46,8 @@ std::optional<db::Value> FieldBinder::parse(const QString& field, const QString&
       auto moment = text::parseDateTime(text);
       return moment ? std::optional<db::Value>(db::Value(*moment)) : std::nullopt;
     }
-    default: return db::Value(text);
+    default:
+      return db::Value(text);
   }
 }
 
@@ -71,7 +72,9 @@ void FieldBinder::bind(QLineEdit* edit, const QString& field, const QString& for
 }
 
 void FieldBinder::bind(QPlainTextEdit* edit, const QString& field) {
-  auto load = [this, edit, field] { edit->setPlainText(dataset_->hasField(field) ? dataset_->field(field).toString() : QString()); };
+  auto load = [this, edit, field] {
+    edit->setPlainText(dataset_->hasField(field) ? dataset_->field(field).toString() : QString());
+  };
   auto store = [this, edit, field] {
     QString text = edit->toPlainText();
     dataset_->setField(field, text.isEmpty() ? db::Value() : db::Value(text));
@@ -89,7 +92,9 @@ void FieldBinder::bind(QCheckBox* box, const QString& field, const db::Value& ch
     }
     box->setChecked(on);
   };
-  auto store = [this, box, field, checked, unchecked] { dataset_->setField(field, box->isChecked() ? checked : unchecked); };
+  auto store = [this, box, field, checked, unchecked] {
+    dataset_->setField(field, box->isChecked() ? checked : unchecked);
+  };
   add(box, field, load, store);
   connect(box, &QCheckBox::toggled, this, [this, n = bindings_.size() - 1] { storeFrom(bindings_[n]); });
 }

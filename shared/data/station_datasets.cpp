@@ -25,13 +25,16 @@ const DatasetDefinition kStationDatasets[] = {
     {"DstTribECF", "select * from TRIBECF", "TRIBECF", true, true},
     {"DstSintegra_Info", "select * from SINTEGRA_INFO", "SINTEGRA_INFO", true, true},
     {"DstSintegra_GNRE", "select * from SINTEGRA_GNRE", "SINTEGRA_GNRE", false, true},
-    {"DstSintegra_R60", "select * from SINTEGRA_R60 ORDER BY DATA_EMISSAO DESC, NRO_SERIE_EQP", "SINTEGRA_R60", true, true},
+    {"DstSintegra_R60", "select * from SINTEGRA_R60 ORDER BY DATA_EMISSAO DESC, NRO_SERIE_EQP", "SINTEGRA_R60", true,
+     true},
     {"DstContato", "select * from CONTATO where CODCLI = :CODCLI order by CODCONT", "CONTATO", true, true},
     {"DstCadastro", "select * from CADASTRO order by CODCLI", "CADASTRO", true, true},
     {"DstSubGrupoP", "select * from SUBGRUPOP where CODGRUPOP = :CODGRUPOP ORDER BY NOME", "SUBGRUPOP", true, true},
-    {"DstCadastroFrm", "select * from CADASTROFRM where CODCLI = :CODCLI order by CODTIPOFRM", "CADASTROFRM", true, true},
+    {"DstCadastroFrm", "select * from CADASTROFRM where CODCLI = :CODCLI order by CODTIPOFRM", "CADASTROFRM", true,
+     true},
     {"DstGrupoP", "select * from GRUPOP ORDER BY NOME", "GRUPOP", true, true},
-    {"DstContatoFrm", "select * from CONTATOFRM where CODCONT = :CODCONT order by CODTIPOFRM", "CONTATOFRM", true, true},
+    {"DstContatoFrm", "select * from CONTATOFRM where CODCONT = :CODCONT order by CODTIPOFRM", "CONTATOFRM", true,
+     true},
     {"DstClasse", "select * from CLASSE ORDER BY NOME", "CLASSE", true, true},
     {"DstTipoFrm", "select * from TIPOFRM", "TIPOFRM", true, true},
     {"DstInventario_Itens",
@@ -57,9 +60,8 @@ const char* const kIslandDatasets[] = {"DstTanque", "DstTribECF", "DstSintegra_R
 
 void TDM1::defineStationDatasets() {
   for (const auto& d : kStationDatasets) {
-    if (build_ == Build::Ilha &&
-        std::none_of(std::begin(kIslandDatasets), std::end(kIslandDatasets),
-                     [&](const char* name) { return QString(name) == d.name; }))
+    if (build_ == Build::Ilha && std::none_of(std::begin(kIslandDatasets), std::end(kIslandDatasets),
+                                              [&](const char* name) { return QString(name) == d.name; }))
       continue;
     DatasetOptions options;
     options.table = d.table;

@@ -124,14 +124,12 @@ std::vector<unsigned char> connectionBlock(const ConnectionParams& params, const
   IXpbBuilder* dpb = detail::util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
   dpb->insertTag(&status, isc_dpb_utf8_filename);
   if (!params.user.isEmpty()) dpb->insertString(&status, isc_dpb_user_name, params.user.toUtf8().constData());
-  if (!params.password.isEmpty())
-    dpb->insertString(&status, isc_dpb_password, params.password.toUtf8().constData());
+  if (!params.password.isEmpty()) dpb->insertString(&status, isc_dpb_password, params.password.toUtf8().constData());
   if (!params.role.isEmpty()) dpb->insertString(&status, isc_dpb_sql_role_name, params.role.toUtf8().constData());
   dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
   dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
   if (params.cacheBuffers > 0) dpb->insertInt(&status, isc_dpb_num_buffers, params.cacheBuffers);
-  if (params.embedded)
-    dpb->insertString(&status, isc_dpb_config, "Providers=Engine12");
+  if (params.embedded) dpb->insertString(&status, isc_dpb_config, "Providers=Engine12");
   else if (params.connectTimeoutSeconds > 0)
     dpb->insertInt(&status, isc_dpb_connect_timeout, params.connectTimeoutSeconds);
   if (create) {
@@ -174,8 +172,8 @@ Attachment Attachment::connect(const ConnectionParams& params) {
   std::vector<unsigned char> dpb = connectionBlock(params, nullptr);
   Status status;
   try {
-    state->handle = detail::provider()->attachDatabase(&status, state->name.toUtf8().constData(),
-                                                       unsigned(dpb.size()), dpb.data());
+    state->handle =
+        detail::provider()->attachDatabase(&status, state->name.toUtf8().constData(), unsigned(dpb.size()), dpb.data());
   } catch (const DbError& e) {
     throw DbError(QStringLiteral("cannot open the database %1: %2").arg(state->name, e.message()), e.sqlCode(),
                   e.codes(), e.sqlState());
@@ -186,14 +184,15 @@ Attachment Attachment::connect(const ConnectionParams& params) {
 Attachment Attachment::create(const ConnectionParams& params, const CreateOptions& options) {
   checkCharset(params);
   for (const QString& name : {options.defaultCharset, options.defaultCollation})
-    if (!name.isEmpty() && !isIdentifier(name)) throw DbError(QStringLiteral("invalid character set or collation name"));
+    if (!name.isEmpty() && !isIdentifier(name))
+      throw DbError(QStringLiteral("invalid character set or collation name"));
   auto state = std::make_shared<detail::AttachmentState>();
   state->name = db::databaseName(params);
   std::vector<unsigned char> dpb = connectionBlock(params, &options);
   Status status;
   try {
-    state->handle = detail::provider()->createDatabase(&status, state->name.toUtf8().constData(),
-                                                       unsigned(dpb.size()), dpb.data());
+    state->handle =
+        detail::provider()->createDatabase(&status, state->name.toUtf8().constData(), unsigned(dpb.size()), dpb.data());
   } catch (const DbError& e) {
     throw DbError(QStringLiteral("cannot create the database %1: %2").arg(state->name, e.message()), e.sqlCode(),
                   e.codes(), e.sqlState());

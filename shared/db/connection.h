@@ -18,13 +18,13 @@
 namespace vexo::db {
 
 struct ConnectionParams {
-  QString serverName;    // [IBDB] IbServerName
-  QString databasePath;  // [IBDB] IbDBPath: a file path or a server alias
-  bool remote = false;   // [IBDB] ConexaoRemota
-  QString user;          // [IBDB] UserName
-  QString password;      // [IBDB] Password, in plain form
+  QString serverName;                        // [IBDB] IbServerName
+  QString databasePath;                      // [IBDB] IbDBPath: a file path or a server alias
+  bool remote = false;                       // [IBDB] ConexaoRemota
+  QString user;                              // [IBDB] UserName
+  QString password;                          // [IBDB] Password, in plain form
   QString charset = QStringLiteral("UTF8");  // the only one: texts cross the layer as UTF-8 (empty means UTF8)
-  bool embedded = false;  // open the file in this process (creation tool, tests)
+  bool embedded = false;                     // open the file in this process (creation tool, tests)
   QString role;
   int connectTimeoutSeconds = 15;
   int cacheBuffers = 0;  // pages this connection's engine caches; 0: the database's own setting

@@ -38,8 +38,7 @@ LinkDown::LinkDown(const DbError& cause, bool newOutage, bool interrupted)
       newOutage_(newOutage),
       interrupted_(interrupted) {}
 
-DatabaseLink::DatabaseLink(Connect connect, LinkOptions options)
-    : connect_(std::move(connect)), options_(options) {}
+DatabaseLink::DatabaseLink(Connect connect, LinkOptions options) : connect_(std::move(connect)), options_(options) {}
 
 DatabaseLink::DatabaseLink(Attachment connected, Connect connect, LinkOptions options)
     : connect_(std::move(connect)), options_(options), database_(std::move(connected)) {}
@@ -57,8 +56,7 @@ bool DatabaseLink::down() const { return down_; }
 
 void DatabaseLink::run(const Work& work) {
   std::lock_guard lock(runMutex_);
-  if (!database_.isOpen() && !connectIfDue())
-    throw LinkDown(lastCause_, !std::exchange(outageTold_, true), false);
+  if (!database_.isOpen() && !connectIfDue()) throw LinkDown(lastCause_, !std::exchange(outageTold_, true), false);
   for (bool again : {false, true}) {
     try {
       runWatched(work, again);

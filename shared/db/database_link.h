@@ -118,11 +118,11 @@ class DatabaseLink {
   Connect connect_;
   LinkOptions options_;
   Attachment database_;
-  bool down_ = false;        // a connection was lost; no new one yet
-  bool outageTold_ = false;  // LinkDown with newOutage() was thrown for this outage
+  bool down_ = false;                // a connection was lost; no new one yet
+  bool outageTold_ = false;          // LinkDown with newOutage() was thrown for this outage
   std::atomic<bool> silent_{false};  // the watch cut the run under way
-  std::int64_t connectionId_ = 0;     // the server's CURRENT_CONNECTION of database_
-  std::int64_t cutConnection_ = 0;    // a connection cut from this side, to end on the server
+  std::int64_t connectionId_ = 0;    // the server's CURRENT_CONNECTION of database_
+  std::int64_t cutConnection_ = 0;   // a connection cut from this side, to end on the server
   DbError lastCause_{QStringLiteral("not connected to the database yet")};
   std::chrono::steady_clock::time_point nextAttempt_{};
 

@@ -15,7 +15,9 @@ DbError::DbError(QString message, int sqlCode, std::vector<std::intptr_t> codes,
       codes_(std::move(codes)),
       sqlState_(std::move(sqlState)) {}
 
-bool DbError::hasCode(std::intptr_t code) const { return std::find(codes_.begin(), codes_.end(), code) != codes_.end(); }
+bool DbError::hasCode(std::intptr_t code) const {
+  return std::find(codes_.begin(), codes_.end(), code) != codes_.end();
+}
 
 bool DbError::isLockConflict() const {
   return hasCode(isc_lock_conflict) || hasCode(isc_update_conflict) || hasCode(isc_deadlock);

@@ -8,11 +8,16 @@ bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'
 
 QChar closingOf(QChar open) {
   switch (open.unicode()) {
-    case u'(': return u')';
-    case u'[': return u']';
-    case u'{': return u'}';
-    case u'<': return u'>';
-    default: return open;
+    case u'(':
+      return u')';
+    case u'[':
+      return u']';
+    case u'{':
+      return u'}';
+    case u'<':
+      return u'>';
+    default:
+      return open;
   }
 }
 

@@ -180,15 +180,25 @@ void writeValue(unsigned char* at, const Value& value, const Encoding& e, IAttac
       put<ISC_INT64>(at, std::holds_alternative<Decimal>(s) ? std::get<Decimal>(s).units() : std::get<std::int64_t>(s));
       break;
     }
-    case SQL_DOUBLE: put<double>(at, std::get<double>(value.storage())); break;
-    case SQL_BOOLEAN: put<FB_BOOLEAN>(at, std::get<bool>(value.storage()) ? FB_TRUE : FB_FALSE); break;
+    case SQL_DOUBLE:
+      put<double>(at, std::get<double>(value.storage()));
+      break;
+    case SQL_BOOLEAN:
+      put<FB_BOOLEAN>(at, std::get<bool>(value.storage()) ? FB_TRUE : FB_FALSE);
+      break;
     case SQL_VARYING:
       put<ISC_USHORT>(at, ISC_USHORT(e.bytes.size()));
       std::memcpy(at + 2, e.bytes.constData(), std::size_t(e.bytes.size()));
       break;
-    case SQL_BLOB: put<ISC_QUAD>(at, writeBlob(attachment, transaction, e.bytes)); break;
-    case SQL_TYPE_DATE: put<ISC_DATE>(at, encodeDate(std::get<QDate>(value.storage()))); break;
-    case SQL_TYPE_TIME: put<ISC_TIME>(at, encodeTime(std::get<QTime>(value.storage()))); break;
+    case SQL_BLOB:
+      put<ISC_QUAD>(at, writeBlob(attachment, transaction, e.bytes));
+      break;
+    case SQL_TYPE_DATE:
+      put<ISC_DATE>(at, encodeDate(std::get<QDate>(value.storage())));
+      break;
+    case SQL_TYPE_TIME:
+      put<ISC_TIME>(at, encodeTime(std::get<QTime>(value.storage())));
+      break;
     case SQL_TIMESTAMP: {
       QDateTime local = std::get<QDateTime>(value.storage()).toLocalTime();
       put<ISC_TIMESTAMP>(at, ISC_TIMESTAMP{encodeDate(local.date()), encodeTime(local.time())});
@@ -202,7 +212,7 @@ std::vector<detail::PreparedStatement::Field> fieldsOf(IMessageMetadata* meta) {
   std::vector<detail::PreparedStatement::Field> fields(meta->getCount(&status));
   for (unsigned i = 0; i < fields.size(); ++i)
     fields[i] = {meta->getOffset(&status, i), meta->getNullOffset(&status, i), baseType(meta, i),
-                 meta->getLength(&status, i),  meta->getCharSet(&status, i),    meta->getScale(&status, i),
+                 meta->getLength(&status, i), meta->getCharSet(&status, i),    meta->getScale(&status, i),
                  meta->getSubType(&status, i)};
   return fields;
 }
@@ -220,14 +230,21 @@ Value readValue(const detail::PreparedStatement::Field& field, const unsigned ch
     return QString::fromUtf8(data, int(length));
   };
   switch (field.type) {
-    case SQL_SHORT: return integer(get<ISC_SHORT>(at));
-    case SQL_LONG: return integer(get<ISC_LONG>(at));
-    case SQL_INT64: return integer(get<ISC_INT64>(at));
-    case SQL_FLOAT: return double(get<float>(at));
+    case SQL_SHORT:
+      return integer(get<ISC_SHORT>(at));
+    case SQL_LONG:
+      return integer(get<ISC_LONG>(at));
+    case SQL_INT64:
+      return integer(get<ISC_INT64>(at));
+    case SQL_FLOAT:
+      return double(get<float>(at));
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return get<double>(at);
-    case SQL_BOOLEAN: return get<FB_BOOLEAN>(at) != FB_FALSE;
-    case SQL_VARYING: return text(reinterpret_cast<const char*>(at + 2), get<ISC_USHORT>(at));
+    case SQL_D_FLOAT:
+      return get<double>(at);
+    case SQL_BOOLEAN:
+      return get<FB_BOOLEAN>(at) != FB_FALSE;
+    case SQL_VARYING:
+      return text(reinterpret_cast<const char*>(at + 2), get<ISC_USHORT>(at));
     case SQL_TEXT: {
       // CHAR columns come padded with blanks to their full byte length.
       unsigned length = field.length;
@@ -236,8 +253,10 @@ Value readValue(const detail::PreparedStatement::Field& field, const unsigned ch
         while (length > 0 && data[length - 1] == ' ') --length;
       return text(data, length);
     }
-    case SQL_TYPE_DATE: return decodeDate(get<ISC_DATE>(at));
-    case SQL_TYPE_TIME: return decodeTime(get<ISC_TIME>(at));
+    case SQL_TYPE_DATE:
+      return decodeDate(get<ISC_DATE>(at));
+    case SQL_TYPE_TIME:
+      return decodeTime(get<ISC_TIME>(at));
     case SQL_TIMESTAMP: {
       auto ts = get<ISC_TIMESTAMP>(at);
       return QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
@@ -247,8 +266,10 @@ Value readValue(const detail::PreparedStatement::Field& field, const unsigned ch
       if (field.subType == 1) return QString::fromUtf8(data);
       return data;
     }
-    case SQL_NULL: return Value();
-    default: throw DbError(QStringLiteral("a result column has a type this program cannot read"));
+    case SQL_NULL:
+      return Value();
+    default:
+      throw DbError(QStringLiteral("a result column has a type this program cannot read"));
   }
 }
 
@@ -280,7 +301,8 @@ struct StatementState {
   Message bind(const Params& params) const {
     const auto& names = prepared->names;
     for (const auto& [name, value] : params.items())
-      if (std::none_of(names.begin(), names.end(), [&](const QString& n) { return n.compare(name, Qt::CaseInsensitive) == 0; }))
+      if (std::none_of(names.begin(), names.end(),
+                       [&](const QString& n) { return n.compare(name, Qt::CaseInsensitive) == 0; }))
         throw DbError(QStringLiteral("the statement has no parameter :%1").arg(name));
     const std::size_t count = prepared->positions.size();
     std::vector<const Value*> values(count);
@@ -442,7 +464,7 @@ Cursor Statement::open(const Params& params) {
   Status status;
   cursor->buffer.assign(state_->output()->getMessageLength(&status), 0);
   cursor->handle = state_->handle()->openCursor(&status, state_->transaction->active(), message.meta,
-                                              message.buffer.data(), state_->output(), 0);
+                                                message.buffer.data(), state_->output(), 0);
   return Cursor(std::move(cursor));
 }
 

@@ -17,7 +17,7 @@ namespace vexo::db {
 namespace detail {
 struct StatementState;
 struct CursorState;
-}
+}  // namespace detail
 
 class Cursor {
  public:

@@ -13,8 +13,8 @@ namespace vexo::db {
 struct TransactionOptions {
   enum class Isolation { ReadCommitted, Concurrency, Consistency };
   Isolation isolation = Isolation::ReadCommitted;
-  bool recordVersion = true;  // read committed: read the last committed version instead of waiting
-  bool wait = false;          // false: a lock conflict is reported at once ("nowait")
+  bool recordVersion = true;   // read committed: read the last committed version instead of waiting
+  bool wait = false;           // false: a lock conflict is reported at once ("nowait")
   int lockTimeoutSeconds = 0;  // with wait: give up after this many seconds (0: wait for ever)
   bool readOnly = false;
 

@@ -20,8 +20,8 @@ namespace vexo::db {
 
 class Value {
  public:
-  using Storage = std::variant<std::monostate, std::int64_t, Decimal, double, bool, QString, QDate, QTime,
-                               QDateTime, QByteArray>;
+  using Storage =
+      std::variant<std::monostate, std::int64_t, Decimal, double, bool, QString, QDate, QTime, QDateTime, QByteArray>;
 
   Value() = default;  // NULL
   Value(std::nullptr_t) {}
@@ -36,9 +36,15 @@ class Value {
   Value(const QString& v) : v_(v) {}
   Value(const char* utf8) : v_(QString::fromUtf8(utf8)) {}
   Value(const char16_t* v) : v_(QString::fromUtf16(v)) {}
-  Value(const QDate& v) { if (v.isValid()) v_ = v; }
-  Value(const QTime& v) { if (v.isValid()) v_ = v; }
-  Value(const QDateTime& v) { if (v.isValid()) v_ = v; }
+  Value(const QDate& v) {
+    if (v.isValid()) v_ = v;
+  }
+  Value(const QTime& v) {
+    if (v.isValid()) v_ = v;
+  }
+  Value(const QDateTime& v) {
+    if (v.isValid()) v_ = v;
+  }
   Value(const QByteArray& v) : v_(v) {}
   template <typename T>
   Value(const std::optional<T>& v) {
@@ -89,9 +95,9 @@ struct Column {
   QString name{};      // alias, upper case unless quoted ("NOME", "RESPONSAVEL")
   QString field{};     // the table's column, empty for expressions
   QString relation{};  // the table, empty for expressions
-  unsigned type = 0;  // Firebird SQL type (SQL_VARYING ...), without the null flag
+  unsigned type = 0;   // Firebird SQL type (SQL_VARYING ...), without the null flag
   int subType = 0;
-  int scale = 0;     // negative for NUMERIC/DECIMAL
+  int scale = 0;  // negative for NUMERIC/DECIMAL
   unsigned length = 0;
   bool nullable = true;
   bool operator==(const Column&) const = default;

@@ -25,10 +25,14 @@ struct LogStyle {
 
 LogStyle styleOf(Program program) {
   switch (program) {
-    case Program::Retaguarda: return {"QuorvelLog", 18, true};
-    case Program::Ilha: return {"VEXOPostoLog", 18, true};
-    case Program::Monitoria: return {"VEXOPostoLog", 20, false};  // switched off in this build
-    case Program::Mirante: break;
+    case Program::Retaguarda:
+      return {"QuorvelLog", 18, true};
+    case Program::Ilha:
+      return {"VEXOPostoLog", 18, true};
+    case Program::Monitoria:
+      return {"VEXOPostoLog", 20, false};  // switched off in this build
+    case Program::Mirante:
+      break;
   }
   return {{}, 0, false};
 }

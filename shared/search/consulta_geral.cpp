@@ -19,9 +19,12 @@ using ui::kErrorTitle;
 
 MatchMode modeAt(int index) {
   switch (index) {
-    case 1: return MatchMode::StartsWith;
-    case 2: return MatchMode::Equals;
-    default: return MatchMode::Contains;
+    case 1:
+      return MatchMode::StartsWith;
+    case 2:
+      return MatchMode::Equals;
+    default:
+      return MatchMode::Contains;
   }
 }
 
@@ -45,8 +48,8 @@ TConsultaGeralListFrm::TConsultaGeralListFrm(data::TDM1& dm, Program program, QW
   Edit1 = new QLineEdit(this);
   ComboBox1 = new QComboBox(this);
   ComboBox2 = new QComboBox(this);
-  ComboBox2->addItems({"Contenham o \"texto\" digitado", "Iniciem com o \"texto\" digitado",
-                       "Coincidam com o \"texto\" digitado"});
+  ComboBox2->addItems(
+      {"Contenham o \"texto\" digitado", "Iniciem com o \"texto\" digitado", "Coincidam com o \"texto\" digitado"});
   BitBtn2 = new QPushButton("&Localizar", this);
   BitBtn1 = new QPushButton("&Sair", this);
   for (QPushButton* b : {BitBtn1, BitBtn2}) b->setAutoDefault(false);
@@ -75,8 +78,8 @@ TConsultaGeralListFrm::TConsultaGeralListFrm(data::TDM1& dm, Program program, QW
   layout->addLayout(lower);
   layout->addWidget(statusBar);
 
-  for (QWidget* entry : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(ComboBox1),
-                         static_cast<QWidget*>(ComboBox2)}) {
+  for (QWidget* entry :
+       {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(ComboBox2)}) {
     app::paintFocus(entry);
     entry->installEventFilter(this);
   }
@@ -85,8 +88,7 @@ TConsultaGeralListFrm::TConsultaGeralListFrm(data::TDM1& dm, Program program, QW
   connect(BitBtn2, &QPushButton::clicked, this, &TConsultaGeralListFrm::BitBtn2Click);
   connect(BitBtn1, &QPushButton::clicked, this, &TConsultaGeralListFrm::BitBtn1Click);
   connect(DBGrid1, &QTableView::doubleClicked, this, &TConsultaGeralListFrm::DBGrid1DblClick);
-  connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-          &TConsultaGeralListFrm::DBGrid1TitleClick);
+  connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TConsultaGeralListFrm::DBGrid1TitleClick);
   connect(query_, &data::Dataset::scrolled, this, &TConsultaGeralListFrm::DtsQryConsultaDataChange);
 }
 
@@ -111,7 +113,8 @@ void TConsultaGeralListFrm::BitBtn2Click() {
   try {
     query_->close();
     QString sql = searchStatement(config_, field);
-    if (program_ == Program::Ilha) sql.replace(" where Upper(", " where (" + config_.fields.value(0) + " <> 0) and Upper(");
+    if (program_ == Program::Ilha)
+      sql.replace(" where Upper(", " where (" + config_.fields.value(0) + " <> 0) and Upper(");
     baseSql_ = sql;
     sortClause_ = "ORDER BY " + field;
     query_->setParam("1", searchPattern(modeAt(ComboBox2->currentIndex()), Edit1->text()));
@@ -265,13 +268,17 @@ bool TConsultaGeralListFrm::eventFilter(QObject* watched, QEvent* event) {
   const bool escape = key == Qt::Key_Escape;
   if (!enter && !escape) return false;
   if (watched == Edit1) {
-    if (enter) focusNextChild(); else BitBtn1Click();
+    if (enter) focusNextChild();
+    else BitBtn1Click();
   } else if (watched == ComboBox1) {
-    if (enter) focusNextChild(); else focusPreviousChild();
+    if (enter) focusNextChild();
+    else focusPreviousChild();
   } else if (watched == ComboBox2) {
-    if (enter) BitBtn2Click(); else focusPreviousChild();
+    if (enter) BitBtn2Click();
+    else focusPreviousChild();
   } else if (watched == DBGrid1) {
-    if (enter) DBGrid1DblClick(); else BitBtn1Click();
+    if (enter) DBGrid1DblClick();
+    else BitBtn1Click();
   } else {
     return false;
   }

@@ -47,16 +47,16 @@ class TConsultaGeralListFrm : public QDialog {
   // The picked row was found: the window closed on it.
   bool picked() const { return picked_; }
 
-  QLineEdit* Edit1;          // "Texto:"
-  QComboBox* ComboBox1;      // "Campo:"
-  QComboBox* ComboBox2;      // "Mostrar registros que:"
+  QLineEdit* Edit1;      // "Texto:"
+  QComboBox* ComboBox1;  // "Campo:"
+  QComboBox* ComboBox2;  // "Mostrar registros que:"
   QTableView* DBGrid1;
-  QPushButton* BitBtn2;      // "&Localizar"
-  QPushButton* BitBtn1;      // "&Sair"
+  QPushButton* BitBtn2;  // "&Localizar"
+  QPushButton* BitBtn1;  // "&Sair"
 
  public slots:
-  void BitBtn2Click();   // search
-  void BitBtn1Click();   // leave
+  void BitBtn2Click();     // search
+  void BitBtn1Click();     // leave
   void DBGrid1DblClick();  // pick the current row
   void DBGrid1TitleClick(int column);
 
@@ -82,9 +82,9 @@ class TConsultaGeralListFrm : public QDialog {
   SearchConfig config_;
   data::Dataset* dataSet_ = nullptr;
   data::Dataset* dataSet2_ = nullptr;
-  QString baseSql_;     // the statement without its sort clause
+  QString baseSql_;  // the statement without its sort clause
   QString sortClause_;
-  QString lastTable_;   // the table of the previous use
+  QString lastTable_;  // the table of the previous use
   bool picked_ = false;
 };
 

@@ -64,9 +64,12 @@ QString searchStatement(const SearchConfig& config, const QString& field) {
 
 QString searchPattern(MatchMode mode, const QString& text) {
   switch (mode) {
-    case MatchMode::Contains: return "%" + text + "%";
-    case MatchMode::StartsWith: return text + "%";
-    case MatchMode::Equals: break;
+    case MatchMode::Contains:
+      return "%" + text + "%";
+    case MatchMode::StartsWith:
+      return text + "%";
+    case MatchMode::Equals:
+      break;
   }
   return text;
 }

@@ -13,9 +13,9 @@ enum class MatchMode { Contains, StartsWith, Equals };
 
 struct SearchConfig {
   QString table;
-  QString joinTable;      // empty: no join
-  QStringList fields;     // the key of Table first; with a join, the linking column second
-  QStringList captions;   // one word per field: the column aliases
+  QString joinTable;         // empty: no join
+  QStringList fields;        // the key of Table first; with a join, the linking column second
+  QStringList captions;      // one word per field: the column aliases
   QList<int> hiddenColumns;  // always the first columns
 
   // Throws std::invalid_argument when a table, field or caption is not a

@@ -99,7 +99,8 @@ void TSelectFrm::showEvent(QShowEvent* event) {
   // The dialog then hands the edit its focus as if by Tab, which selects the
   // text: the caret goes back to the end once that is done.
   QMetaObject::invokeMethod(
-      this, [this] {
+      this,
+      [this] {
         Edit1->deselect();
         Edit1->end(false);
       },

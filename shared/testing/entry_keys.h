@@ -55,10 +55,17 @@ inline const std::vector<EntryKeysCase>& entryKeysCases() {
 inline void typeEntryKeys(QWidget* entry, const char* keys) {
   for (const char* k = keys; *k; ++k) {
     switch (*k) {
-      case '>': QTest::keyClick(entry, Qt::Key_End); break;
-      case '{': QTest::keyClick(entry, Qt::Key_Left); break;
-      case '~': QTest::keyClick(entry, Qt::Key_Backspace); break;
-      default: QTest::keyClicks(entry, QString(QChar(*k)));
+      case '>':
+        QTest::keyClick(entry, Qt::Key_End);
+        break;
+      case '{':
+        QTest::keyClick(entry, Qt::Key_Left);
+        break;
+      case '~':
+        QTest::keyClick(entry, Qt::Key_Backspace);
+        break;
+      default:
+        QTest::keyClicks(entry, QString(QChar(*k)));
     }
   }
 }

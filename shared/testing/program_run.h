@@ -43,7 +43,8 @@ class ProgramRun {
     // Keyed beside the program's own file, where the program looks for the key.
     config.writeString("IBDB", "Password", config::protectSecret(database.password, configFile.toStdString()));
     QDir(dir_.path()).mkpath("run");
-    QFile::setPermissions(dir_.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir_.filePath("run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     env_ = QProcessEnvironment::systemEnvironment();
     env_.insert("VEXO_PROGRAM_DIR", dir_.path());
     env_.insert("VEXO_WINDOWS_DIR", dir_.filePath("windows"));
@@ -83,7 +84,8 @@ class ProgramRun {
       if (match.hasMatch()) return match;
       if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) {
         ADD_FAILURE() << executable_.toStdString() << " never wrote " << pattern.pattern().toStdString()
-                      << "; it wrote:\n" << errors_.toStdString();
+                      << "; it wrote:\n"
+                      << errors_.toStdString();
         return match;
       }
       process_.waitForReadyRead(int(std::max<qint64>(1, std::min<qint64>(deadline.remainingTime(), 100))));

@@ -25,7 +25,7 @@ class RecordingPrompt final : public ui::Prompt {
   ~RecordingPrompt() override { ui::setPrompt(nullptr); }
 
   std::vector<RecordedBox> boxes;
-  std::deque<ui::Answer> answers;       // next answers; empty: the default
+  std::deque<ui::Answer> answers;            // next answers; empty: the default
   std::deque<std::optional<QString>> files;  // next picked files; empty: cancelled
   int busyDepth = 0;
 

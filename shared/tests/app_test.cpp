@@ -81,7 +81,10 @@ TEST_F(AppTest, SecondCopyIsRefusedAndAsksTheFirstToComeForward) {
 
 TEST_F(AppTest, LockIsReleasedWhenTheCopyEnds) {
   QString testName = "release-test-" + QString::number(QCoreApplication::applicationPid());
-  { SingleInstance first(testName); ASSERT_TRUE(first.acquire()); }
+  {
+    SingleInstance first(testName);
+    ASSERT_TRUE(first.acquire());
+  }
   SingleInstance next(testName);
   EXPECT_TRUE(next.acquire());
 }
@@ -103,8 +106,9 @@ TEST_F(AppTest, SplashOnlyHiddenByExactlyNs) {
 }
 
 TEST_F(AppTest, AboutBoxMailLinkAndEscape) {
-  EXPECT_EQ(TSobreFrm::mailtoAddress(),
-            "mailto:contato@quorvel.com.br?subject=E-mail%20VEXO-ADM&body=E-mail%20enviado%20a%20partir%20do%20VEXO-ADM%20v1.0");
+  EXPECT_EQ(
+      TSobreFrm::mailtoAddress(),
+      "mailto:contato@quorvel.com.br?subject=E-mail%20VEXO-ADM&body=E-mail%20enviado%20a%20partir%20do%20VEXO-ADM%20v1.0");
   auto* about = new TSobreFrm;
   QPointer<TSobreFrm> alive(about);
   about->show();

@@ -58,9 +58,9 @@ TEST_F(AuditLogTest, LinesFollowTheFileThePathNamesNow) {
   WriteLog("segunda", true);
   std::filesystem::rename(log, dir.path() / "guardado.log");
   WriteLog("terceira", true);
-  EXPECT_EQ(dir.read("guardado.log").toStdString(),
-            std::string(kHeader) + "30/11/2026 23:59:58 - primeira\nlinha de outra instância\n"
-                                   "30/11/2026 23:59:58 - segunda\n");
+  EXPECT_EQ(dir.read("guardado.log").toStdString(), std::string(kHeader) +
+                                                        "30/11/2026 23:59:58 - primeira\nlinha de outra instância\n"
+                                                        "30/11/2026 23:59:58 - segunda\n");
   EXPECT_EQ(dir.read("QuorvelLog112026.log").toStdString(), std::string(kHeader) + "30/11/2026 23:59:58 - terceira\n");
 
   std::filesystem::remove(log);
@@ -86,7 +86,8 @@ TEST_F(AuditLogTest, WriteFailureShowsABoxAndThrowsNothing) {
   std::filesystem::create_directory(dir.path() / "QuorvelLog112026.log");
   EXPECT_NO_THROW(WriteLog("perdida", true));
   ASSERT_EQ(prompt.boxes.size(), 1u);
-  EXPECT_EQ(prompt.boxes[0].text, "Erro ao tentar gravar registro de LOG no arquivo: \n" + auditLogPath(Program::Retaguarda));
+  EXPECT_EQ(prompt.boxes[0].text,
+            "Erro ao tentar gravar registro de LOG no arquivo: \n" + auditLogPath(Program::Retaguarda));
   EXPECT_EQ(prompt.busyDepth, 0);
 }
 

@@ -62,14 +62,14 @@ TEST_F(ConfigFileTest, EachProgramWritesItsSectionsInOrder) {
 
 TEST_F(ConfigFileTest, KeyOrderOfTheDatabaseSection) {
   CreateIniFile(Program::Retaguarda);
-  EXPECT_EQ(ini().keys("IBDB"), (std::vector<std::string>{"UserName", "Password", "SQLRole", "CharacterSet",
-                                                          "LoginPrompt", "ConexaoRemota", "VexoFcIbServerName",
-                                                          "VexoFcIbDBPath", "VexoFcIbScriptPath"}));
+  EXPECT_EQ(ini().keys("IBDB"),
+            (std::vector<std::string>{"UserName", "Password", "SQLRole", "CharacterSet", "LoginPrompt", "ConexaoRemota",
+                                      "VexoFcIbServerName", "VexoFcIbDBPath", "VexoFcIbScriptPath"}));
   std::filesystem::remove(dir.path() / "VexoPostoConfig.ini");
   CreateIniFile(Program::Ilha);
   EXPECT_EQ(ini().keys("IBDB"),
-            (std::vector<std::string>{"UserName", "Password", "SQLRole", "CharacterSet", "LoginPrompt",
-                                      "ConexaoRemota", "IbServerName", "IbDBPath", "IbScriptPath"}));
+            (std::vector<std::string>{"UserName", "Password", "SQLRole", "CharacterSet", "LoginPrompt", "ConexaoRemota",
+                                      "IbServerName", "IbDBPath", "IbScriptPath"}));
   EXPECT_EQ(value("IBDB", "IbDBPath"), dir.text().toStdString() + "/Banco/VexoPosto.IB");
   EXPECT_EQ(value("LOG", "LogFilePath"), dir.text().toStdString() + "/LOGDir/VexoPosto032026.log");
   EXPECT_EQ(value("ECF", "UltimaZ"), "07/03/2026 09:05:01");
@@ -122,10 +122,11 @@ TEST_F(ConfigFileTest, FailureShowsTheBoxAndLogsTheBackOfficePair) {
   EXPECT_EQ(prompt.boxes[0].text, "Erro no processo de criação de arquivo INI de Configurações Default.");
   EXPECT_EQ(prompt.boxes[0].title, "Atenção");
   QString log = dir.read("QuorvelLog032026.log");
-  EXPECT_TRUE(log.contains("07/03/2026 09:05:01 - Erro :: Problemas ao Iniciar processo de criação de arquivo "
-                           "INI default - DM1.Procedure CreateIniFile\n"
-                           "                  - Msg  :: Erro ao iniciar processo de criação de arquivo INI com "
-                           "configurações Default.\n"))
+  EXPECT_TRUE(
+      log.contains("07/03/2026 09:05:01 - Erro :: Problemas ao Iniciar processo de criação de arquivo "
+                   "INI default - DM1.Procedure CreateIniFile\n"
+                   "                  - Msg  :: Erro ao iniciar processo de criação de arquivo INI com "
+                   "configurações Default.\n"))
       << log.toStdString();
   EXPECT_EQ(prompt.busyDepth, 0) << "the cursor is restored after a failure";
 }
@@ -145,8 +146,10 @@ TEST_F(ConfigFileTest, AHeldLockEndsTheStartUpsWaitWithAClearBox) {
   ::close(holder);
   ASSERT_EQ(prompt.boxes.size(), 1u);
   EXPECT_EQ(prompt.boxes[0].text, "Erro no processo de criação de arquivo INI de Configurações Default.\n\nO arquivo " +
-                                      dir.text() + "/VexoPostoConfig.ini está bloqueado por outro programa há mais de "
-                                      "5 segundos (" + lock + ").");
+                                      dir.text() +
+                                      "/VexoPostoConfig.ini está bloqueado por outro programa há mais de "
+                                      "5 segundos (" +
+                                      lock + ").");
 }
 
 TEST_F(ConfigFileTest, PasswordIsStoredProtectedAndReadInEveryForm) {
@@ -212,8 +215,8 @@ TEST_F(ConfigFileTest, ThePasswordNeedsTheStationsKeyFile) {
   ASSERT_TRUE(elsewhere.mkpath("."));
   ASSERT_TRUE(QFile::copy(dir.text() + "/VexoPostoConfig.ini", elsewhere.filePath("VexoPostoConfig.ini")));
   EXPECT_EQ(config::revealSecret(stored, elsewhere.filePath("VexoPostoConfig.ini").toStdString()), std::nullopt);
-  EXPECT_TRUE(readConnectionSettings(Config(elsewhere.filePath("VexoPostoConfig.ini")), Program::Mirante)
-                  .passwordUnreadable);
+  EXPECT_TRUE(
+      readConnectionSettings(Config(elsewhere.filePath("VexoPostoConfig.ini")), Program::Mirante).passwordUnreadable);
 
   // A second program that protects a value uses the same key.
   EXPECT_EQ(config::revealSecret(config::protectSecret("outra")), "outra");

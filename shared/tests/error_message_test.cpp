@@ -58,18 +58,19 @@ TEST_F(ErrorMessage, EachKindOfDatabaseErrorSaysWhatToDoAndTheLogKeepsTheServers
   } cases[] = {
       {"duplicate key",
        [&] {
-         tr.execute("insert into PRODUTOS (REFERENCIA, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, APR_UND) "
-                    "values ('', 0, 0, 0, 0, 'UN')");
+         tr.execute(
+             "insert into PRODUTOS (REFERENCIA, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, APR_UND) "
+             "values ('', 0, 0, 0, 0, 'UN')");
        },
        "Já existe um registro com este valor", "UQ_PRODUTOS_REFERENCIA"},
-      {"row in use",
-       [&] { tr.execute("update CAIXAOPCL set Tot_Vendas = 2 where CODPDV = 0"); },
-       "outro usuário", "concurrent update"},
+      {"row in use", [&] { tr.execute("update CAIXAOPCL set Tot_Vendas = 2 where CODPDV = 0"); }, "outro usuário",
+       "concurrent update"},
       {"text too long",
-       [&] { tr.execute("update FRENTISTA set NOME = :N", {{"N", QString(500, 'X')}}); },
+       [&] {
+         tr.execute("update FRENTISTA set NOME = :N", {{"N", QString(500, 'X')}});
+       },
        "maior que o campo", "string truncation"},
-      {"any other refusal",
-       [&] { tr.select("select NO_SUCH_COLUMN from BOMBA"); },
+      {"any other refusal", [&] { tr.select("select NO_SUCH_COLUMN from BOMBA"); },
        "A Base de Dados recusou a operação", "NO_SUCH_COLUMN"},
   };
   for (const auto& c : cases) {
@@ -128,8 +129,8 @@ TEST_F(ErrorMessage, FileErrorsSayWhatStandsInTheWayAndTheLogKeepsQtsText) {
     SCOPED_TRACE(c.name);
     QSaveFile writing(c.path);
     QFile reading(c.path);
-    const bool opened = c.action == FileError::Write ? writing.open(QIODevice::WriteOnly)
-                                                     : reading.open(QIODevice::ReadOnly);
+    const bool opened =
+        c.action == FileError::Write ? writing.open(QIODevice::WriteOnly) : reading.open(QIODevice::ReadOnly);
     ASSERT_FALSE(opened);
     const QFileDevice& file = c.action == FileError::Write ? static_cast<QFileDevice&>(writing) : reading;
     const ui::ErrorText text = ui::errorText(FileError(c.action, file));

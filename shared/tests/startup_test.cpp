@@ -60,7 +60,8 @@ class StartupTest : public ::testing::Test {
 };
 
 TEST_F(StartupTest, ConnectsAndRunsTheStepsInOrder) {
-  for (auto [arguments, shown] : {std::pair{QStringList{"Retaguarda"}, true}, {QStringList{"Retaguarda", "NS"}, true},
+  for (auto [arguments, shown] : {std::pair{QStringList{"Retaguarda"}, true},
+                                  {QStringList{"Retaguarda", "NS"}, true},
                                   {QStringList{"Retaguarda", "ns"}, false}}) {
     FakeProgram program;
     Startup startup(Program::Retaguarda, arguments, program.steps(), instance);
@@ -96,9 +97,10 @@ TEST_F(StartupTest, SecondCopyIsRefusedBeforeAnyWindow) {
   ASSERT_EQ(prompt.boxes.size(), 1u);
   EXPECT_EQ(prompt.boxes[0].title, "Atenção!");
   EXPECT_EQ(prompt.boxes[0].text, "Quorvel Software\nO Aplicativo Vexo-Posto já está sendo executado.\nVerifique!");
-  EXPECT_TRUE(log().endsWith("16/12/2026 10:00:00 - Erro :: Tentativa de Abertura de mais de uma Instância "
-                             "\"Vexo-Posto\".\n                  - Msg  :: O Aplicativo Vexo-Posto já está sendo "
-                             "executado.\n"))
+  EXPECT_TRUE(
+      log().endsWith("16/12/2026 10:00:00 - Erro :: Tentativa de Abertura de mais de uma Instância "
+                     "\"Vexo-Posto\".\n                  - Msg  :: O Aplicativo Vexo-Posto já está sendo "
+                     "executado.\n"))
       << log().toStdString();
 }
 
@@ -136,7 +138,8 @@ TEST_F(StartupTest, ConnectionFailurePathsLogAskAndOfferTheSettings) {
     bool splashError;
     int settings;
   };
-  const QString tail = "\nEste programa não funcionará corretamente e por isso será fechado.\n\nDeseja Verificar as Configurações?";
+  const QString tail =
+      "\nEste programa não funcionará corretamente e por isso será fechado.\n\nDeseja Verificar as Configurações?";
   const Case cases[] = {
       {"no answer, No", true, false, ui::Answer::No, true,
        "Erro :: Problemas ao tentar acessar a Base de Dados do Interbase",

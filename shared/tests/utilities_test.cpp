@@ -54,6 +54,7 @@ class ChildForm : public BaseForm {
   Q_OBJECT
  public slots:
   void Save() { calls << "Child::Save"; }
+
  public:
   Q_INVOKABLE void NEW() { calls << "Child::New"; }
 };
@@ -123,7 +124,8 @@ TEST_F(ShellFilesTest, ExecFileOpensOrExplainsTheResult) {
   QString missing = dir.text() + "/Validador.exe";
   EXPECT_EQ(ExecFile(missing), 2);  // the user declines to locate it
   ASSERT_EQ(prompt.boxes.size(), 2u);
-  EXPECT_EQ(prompt.boxes[0].text, "Não foi possível encontrar o arquivo - \n" + missing + "\n\nDeseja Localizar o Arquivo?");
+  EXPECT_EQ(prompt.boxes[0].text,
+            "Não foi possível encontrar o arquivo - \n" + missing + "\n\nDeseja Localizar o Arquivo?");
   EXPECT_EQ(prompt.boxes[1].text, "Erro: Arquivo não encontrado em - " + missing);
 
   prompt.boxes.clear();
@@ -166,9 +168,10 @@ TEST_F(ShellFilesTest, HelpOverAnUnreadableSettingsFileSaysSoAndLogsWhy) {
   ASSERT_FALSE(prompt.boxes.empty());
   EXPECT_EQ(prompt.boxes.back().text, "Erro no processo de execução do arquivo de Ajuda");
   const QString log = dir.read("VEXOPostoLog052026.log");
-  EXPECT_TRUE(log.contains("Erro :: Falha na Execução do arquivo de Help (Procedure ExecHelpFile)\n"
-                           "                  - Causa:: Não foi possível ler o arquivo de Configurações " + ini +
-                           " Verifique se ele existe e se este usuário pode lê-lo (grupo vexoposto).\n"))
+  EXPECT_TRUE(
+      log.contains("Erro :: Falha na Execução do arquivo de Help (Procedure ExecHelpFile)\n"
+                   "                  - Causa:: Não foi possível ler o arquivo de Configurações " +
+                   ini + " Verifique se ele existe e se este usuário pode lê-lo (grupo vexoposto).\n"))
       << log.toStdString();
   EXPECT_FALSE(QFile::exists(dir.text() + "/opened"));
 }

@@ -36,9 +36,8 @@ Wide divideRounded(Wide numerator, Wide denominator, Rounding rounding) {
   Wide remainder = numerator % denominator;
   if (remainder == 0 || rounding == Rounding::TowardZero) return quotient;
   Wide twice = (remainder < 0 ? -remainder : remainder) * 2;
-  bool awayFromZero = twice > denominator ||
-                      (twice == denominator &&
-                       (rounding == Rounding::HalfAwayFromZero || quotient % 2 != 0));
+  bool awayFromZero =
+      twice > denominator || (twice == denominator && (rounding == Rounding::HalfAwayFromZero || quotient % 2 != 0));
   if (!awayFromZero) return quotient;
   return numerator < 0 ? quotient - 1 : quotient + 1;
 }
@@ -101,10 +100,8 @@ Decimal Decimal::dividedBy(const Decimal& divisor, int scale, Rounding rounding)
   // (u1/10^s1) / (u2/10^s2) at scale s = u1 * 10^(s + s2 - s1) / u2.
   int shift = scale + divisor.scale_ - scale_;
   Wide numerator = Wide(units_), denominator = Wide(divisor.units_);
-  if (shift >= 0)
-    numerator = checkedProduct(numerator, pow10(shift));
-  else
-    denominator = checkedProduct(denominator, pow10(-shift));
+  if (shift >= 0) numerator = checkedProduct(numerator, pow10(shift));
+  else denominator = checkedProduct(denominator, pow10(-shift));
   if (denominator < 0) numerator = -numerator, denominator = -denominator;
   return Decimal(narrow(divideRounded(numerator, denominator, rounding)), scale);
 }

@@ -40,8 +40,7 @@ class Decimal {
   Decimal rounded(int decimals, Rounding rounding = Rounding::HalfAwayFromZero) const;
   // this / divisor at the given scale. Throws std::domain_error on zero and
   // std::overflow_error when the result does not fit.
-  Decimal dividedBy(const Decimal& divisor, int scale,
-                    Rounding rounding = Rounding::HalfAwayFromZero) const;
+  Decimal dividedBy(const Decimal& divisor, int scale, Rounding rounding = Rounding::HalfAwayFromZero) const;
   // The integer part, truncated toward zero.
   std::int64_t integerPart() const;
   Decimal abs() const { return isNegative() ? -*this : *this; }

@@ -116,10 +116,8 @@ QString render(QStringView section, const Decimal& magnitude, bool negative) {
   QChar quote;
   for (QChar c : section) {
     if (!quote.isNull()) {
-      if (c == quote)
-        quote = QChar();
-      else
-        out += c;
+      if (c == quote) quote = QChar();
+      else out += c;
       continue;
     }
     if (isQuote(c)) {
@@ -135,10 +133,8 @@ QString render(QStringView section, const Decimal& magnitude, bool negative) {
       // Digits are right-aligned on the placeholders; the first one takes
       // any digits the pattern has no place for.
       qsizetype index = intPlace - (l.intPlaces - digitCount);
-      if (intPlace == 0 && digitCount > l.intPlaces)
-        emitIntegerUpTo(digitCount - l.intPlaces + 1);
-      else if (index >= 0)
-        appendInteger(out, d.integer, index, index + 1, l.thousands), integerDone = true;
+      if (intPlace == 0 && digitCount > l.intPlaces) emitIntegerUpTo(digitCount - l.intPlaces + 1);
+      else if (index >= 0) appendInteger(out, d.integer, index, index + 1, l.thousands), integerDone = true;
       ++intPlace;
     } else if (c == u'0' || c == u'#') {
       if (fracPlace < d.fraction.size()) out += d.fraction[fracPlace];
@@ -153,13 +149,13 @@ QString render(QStringView section, const Decimal& magnitude, bool negative) {
 // ---- dates ---------------------------------------------------------------
 
 const QStringList kShortDays = {u"dom"_s, u"seg"_s, u"ter"_s, u"qua"_s, u"qui"_s, u"sex"_s, u"sáb"_s};
-const QStringList kLongDays = {u"domingo"_s, u"segunda-feira"_s, u"terça-feira"_s, u"quarta-feira"_s,
-                               u"quinta-feira"_s, u"sexta-feira"_s, u"sábado"_s};
+const QStringList kLongDays = {u"domingo"_s,      u"segunda-feira"_s, u"terça-feira"_s, u"quarta-feira"_s,
+                               u"quinta-feira"_s, u"sexta-feira"_s,   u"sábado"_s};
 const QStringList kShortMonths = {u"jan"_s, u"fev"_s, u"mar"_s, u"abr"_s, u"mai"_s, u"jun"_s,
                                   u"jul"_s, u"ago"_s, u"set"_s, u"out"_s, u"nov"_s, u"dez"_s};
-const QStringList kLongMonths = {u"janeiro"_s, u"fevereiro"_s, u"março"_s,   u"abril"_s,
-                                 u"maio"_s,    u"junho"_s,     u"julho"_s,   u"agosto"_s,
-                                 u"setembro"_s, u"outubro"_s,  u"novembro"_s, u"dezembro"_s};
+const QStringList kLongMonths = {u"janeiro"_s,  u"fevereiro"_s, u"março"_s,    u"abril"_s,
+                                 u"maio"_s,     u"junho"_s,     u"julho"_s,    u"agosto"_s,
+                                 u"setembro"_s, u"outubro"_s,   u"novembro"_s, u"dezembro"_s};
 
 QString two(int v) {
   if (v < 0 || v > 99) return QString::number(v).rightJustified(2, u'0');

@@ -9,7 +9,7 @@ struct Format {
   int colour = 0;  // index in the colour table; 0: the automatic colour (black)
   int halfPoints = 20;
   bool bold = false;
-  bool skip = false;   // a destination whose text is not the document's
+  bool skip = false;     // a destination whose text is not the document's
   bool colours = false;  // the colour table
   int unicodeSkip = 1;   // characters after \uN that stand for it
 };
@@ -91,8 +91,8 @@ class Reader {
   }
 
   void apply(Format& f, const QString& word, bool hasNumber, int n, int& pendingSkip) {
-    static const QStringList destinations = {"fonttbl", "stylesheet", "info", "pict", "header", "footer",
-                                             "object", "generator"};
+    static const QStringList destinations = {"fonttbl", "stylesheet", "info",   "pict",
+                                             "header",  "footer",     "object", "generator"};
     if (destinations.contains(word)) {
       f.skip = true;
     } else if (word == "colortbl") {
@@ -158,14 +158,10 @@ class Reader {
 QString escaped(const QString& text) {
   QString out;
   for (QChar c : text) {
-    if (c == '\\' || c == '{' || c == '}')
-      out += '\\' + QString(c);
-    else if (c == '\t')
-      out += "\\tab ";
-    else if (c.unicode() > 127)
-      out += "\\u" + QString::number(qint16(c.unicode())) + "?";
-    else
-      out += c;
+    if (c == '\\' || c == '{' || c == '}') out += '\\' + QString(c);
+    else if (c == '\t') out += "\\tab ";
+    else if (c.unicode() > 127) out += "\\u" + QString::number(qint16(c.unicode())) + "?";
+    else out += c;
   }
   return out;
 }
@@ -180,13 +176,13 @@ QString writeRtf(const QList<RtfParagraph>& paragraphs) {
     for (const RtfRun& r : p)
       if (!table.contains(r.colour)) table << r.colour;
   QString out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fnil MS Sans Serif;}}{\\colortbl ;";
-  for (const RtfColour& c : table)
-    out += QString("\\red%1\\green%2\\blue%3;").arg(c.red).arg(c.green).arg(c.blue);
+  for (const RtfColour& c : table) out += QString("\\red%1\\green%2\\blue%3;").arg(c.red).arg(c.green).arg(c.blue);
   out += "}\n\\pard\\f0";
   for (const RtfParagraph& p : paragraphs) {
     for (const RtfRun& r : p)
-      out += QString("\\cf%1\\fs%2\\b%3 ").arg(table.indexOf(r.colour) + 1).arg(r.pointSize * 2).arg(r.bold ? "" : "0") +
-             escaped(r.text);
+      out +=
+          QString("\\cf%1\\fs%2\\b%3 ").arg(table.indexOf(r.colour) + 1).arg(r.pointSize * 2).arg(r.bold ? "" : "0") +
+          escaped(r.text);
     out += "\\par\n";
   }
   return out + "}";

@@ -45,17 +45,21 @@ QString fileObstacle(FileError::Action action, const QFileDevice& file) {
   const QFileInfo info(file.fileName());
   const QFileInfo folder(info.absolutePath());
   const bool writing = action == FileError::Write;
-  if (!folder.isDir()) return QStringLiteral("A pasta \"%1\" não existe.").arg(QDir::toNativeSeparators(folder.filePath()));
+  if (!folder.isDir())
+    return QStringLiteral("A pasta \"%1\" não existe.").arg(QDir::toNativeSeparators(folder.filePath()));
   if (info.isDir()) return QStringLiteral("O nome indicado é de uma pasta, não de um arquivo.");
   switch (file.error()) {
-    case QFileDevice::ReadError: return QStringLiteral("Os dados do arquivo não puderam ser lidos.");
+    case QFileDevice::ReadError:
+      return QStringLiteral("Os dados do arquivo não puderam ser lidos.");
     case QFileDevice::WriteError:
     case QFileDevice::ResourceError:
       return QStringLiteral("Os dados não puderam ser gravados. Verifique o espaço livre no disco.");
     case QFileDevice::RenameError:
-      return QStringLiteral("O arquivo anterior não pôde ser substituído. Verifique se ele não está aberto em "
-                            "outro programa.");
-    default: break;
+      return QStringLiteral(
+          "O arquivo anterior não pôde ser substituído. Verifique se ele não está aberto em "
+          "outro programa.");
+    default:
+      break;
   }
   if (!writing && !info.exists()) return QStringLiteral("O arquivo não existe.");
   if (info.exists() && !(writing ? info.isWritable() : info.isReadable()))
@@ -74,9 +78,10 @@ ErrorText errorText(const std::exception& error) {
   // A lock held too long says so in Portuguese, for the user to act on.
   if (dynamic_cast<const os::IniLockTimeout*>(&error)) return {QString::fromUtf8(error.what()), cause};
   if (dynamic_cast<const os::IniError*>(&error))
-    return {"Não foi possível gravar o arquivo de configurações.\n"
-            "Verifique se a sua pasta existe e permite gravação e se há espaço livre no disco, e tente novamente.",
-            cause};
+    return {
+        "Não foi possível gravar o arquivo de configurações.\n"
+        "Verifique se a sua pasta existe e permite gravação e se há espaço livre no disco, e tente novamente.",
+        cause};
   if (const auto* dbError = dynamic_cast<const db::DbError*>(&error)) {
     // Without server codes it is the data layer's own text, written for the box.
     if (dbError->codes().empty()) return {dbError->message(), oneLine(dbError->message())};

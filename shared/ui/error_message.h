@@ -45,7 +45,7 @@ class FileError : public std::runtime_error {
  public:
   enum Action { Read, Write };
   FileError(Action action, const QFileDevice& file);
-  const QString& text() const { return text_; }   // for the box
+  const QString& text() const { return text_; }    // for the box
   const QString& cause() const { return cause_; }  // for the log
 
  private:

@@ -16,8 +16,7 @@ class Prompt {
  public:
   virtual ~Prompt() = default;
   virtual void message(const QString& title, const QString& text, Icon icon) = 0;
-  virtual Answer ask(const QString& title, const QString& text, Buttons buttons, Answer defaultAnswer,
-                     Icon icon) = 0;
+  virtual Answer ask(const QString& title, const QString& text, Buttons buttons, Answer defaultAnswer, Icon icon) = 0;
   // A file-open dialog; nothing when the user cancels.
   virtual std::optional<QString> openFile(const QString& title, const QString& startDirectory,
                                           const QString& filter) = 0;

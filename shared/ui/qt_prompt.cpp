@@ -9,31 +9,44 @@ namespace {
 
 QMessageBox::Icon toQt(Icon icon) {
   switch (icon) {
-    case Icon::Information: return QMessageBox::Information;
-    case Icon::Warning: return QMessageBox::Warning;
-    case Icon::Error: return QMessageBox::Critical;
-    case Icon::Question: return QMessageBox::Question;
-    case Icon::None: break;
+    case Icon::Information:
+      return QMessageBox::Information;
+    case Icon::Warning:
+      return QMessageBox::Warning;
+    case Icon::Error:
+      return QMessageBox::Critical;
+    case Icon::Question:
+      return QMessageBox::Question;
+    case Icon::None:
+      break;
   }
   return QMessageBox::NoIcon;
 }
 
 QMessageBox::StandardButton toQt(Answer answer) {
   switch (answer) {
-    case Answer::Ok: return QMessageBox::Ok;
-    case Answer::Yes: return QMessageBox::Yes;
-    case Answer::No: return QMessageBox::No;
-    case Answer::Cancel: return QMessageBox::Cancel;
+    case Answer::Ok:
+      return QMessageBox::Ok;
+    case Answer::Yes:
+      return QMessageBox::Yes;
+    case Answer::No:
+      return QMessageBox::No;
+    case Answer::Cancel:
+      return QMessageBox::Cancel;
   }
   return QMessageBox::NoButton;
 }
 
 QMessageBox::StandardButtons toQt(Buttons buttons) {
   switch (buttons) {
-    case Buttons::Ok: return QMessageBox::Ok;
-    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::Ok:
+      return QMessageBox::Ok;
+    case Buttons::YesNo:
+      return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel:
+      return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::OkCancel:
+      return QMessageBox::Ok | QMessageBox::Cancel;
   }
   return QMessageBox::Ok;
 }
@@ -41,8 +54,12 @@ QMessageBox::StandardButtons toQt(Buttons buttons) {
 // The busy cursor must not hide a box's arrow.
 struct CursorPause {
   bool busy = QApplication::overrideCursor() != nullptr;
-  CursorPause() { if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor); }
-  ~CursorPause() { if (busy) QApplication::restoreOverrideCursor(); }
+  CursorPause() {
+    if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  }
+  ~CursorPause() {
+    if (busy) QApplication::restoreOverrideCursor();
+  }
 };
 
 }  // namespace
@@ -58,11 +75,16 @@ Answer QtPrompt::ask(const QString& title, const QString& text, Buttons buttons,
   QMessageBox box(toQt(icon), title, text, toQt(buttons), QApplication::activeWindow());
   box.setDefaultButton(toQt(defaultAnswer));
   switch (box.exec()) {
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    case QMessageBox::Cancel: return Answer::Cancel;
-    case QMessageBox::Ok: return Answer::Ok;
-    default: return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;  // closed by Esc
+    case QMessageBox::Yes:
+      return Answer::Yes;
+    case QMessageBox::No:
+      return Answer::No;
+    case QMessageBox::Cancel:
+      return Answer::Cancel;
+    case QMessageBox::Ok:
+      return Answer::Ok;
+    default:
+      return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;  // closed by Esc
   }
 }
 
@@ -74,10 +96,8 @@ std::optional<QString> QtPrompt::openFile(const QString& title, const QString& s
 }
 
 void QtPrompt::setBusy(bool busy) {
-  if (busy)
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  else if (QApplication::overrideCursor())
-    QApplication::restoreOverrideCursor();
+  if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+  else if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
 }  // namespace vexo::ui

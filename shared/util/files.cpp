@@ -45,10 +45,8 @@ void ExecHelpFile() {
     Config config(CreateIniFile());
     HelpKey help = helpKeyOf(currentProgram());
     QString path = config.readString("HELP", help.key, help.fallback);
-    if (QFileInfo::exists(path))
-      shellOpen(path);
-    else
-      locateHelpFile(config, help, path);
+    if (QFileInfo::exists(path)) shellOpen(path);
+    else locateHelpFile(config, help, path);
   } catch (const std::exception& error) {
     WriteLog("Erro :: Falha na Execução do arquivo de Help (Procedure ExecHelpFile)", true);
     WriteLog("Causa:: " + ui::errorText(error).cause, false);
@@ -58,20 +56,33 @@ void ExecHelpFile() {
 
 QString shellResultMessage(int result, const QString& path) {
   switch (result) {
-    case 0: return "Erro: Não há memória sufiente para executar o arquivo - " + path;
+    case 0:
+      return "Erro: Não há memória sufiente para executar o arquivo - " + path;
     case 2:
-    case 3: return "Erro: Arquivo não encontrado em - " + path;
-    case 5: return "Erro: O Sistema Operacional negou o acesso ao arquivo - " + path;
-    case 8: return "Erro: Não há memória sufiente para completar a operação.";
-    case 11: return "Erro: Arquivo .EXE inválido (non-Win32 .EXE or error in .EXE image).";
-    case 26: return "Erro: Violação de Compartilhamento.";
-    case 27: return "Erro: Associação de tipo de arquivo incompatível ou inválida.";
-    case 28: return "Erro: Time de execução da transação DDE";
-    case 29: return "Erro: A Transação DDE falhou.";
-    case 30: return "Erro: Transação DDE não pode ser completada devido a execução de outras transações.";
-    case 31: return "Erro: Não há aplicativo associado ao tipo de arquivo especificado.";
-    case 32: return "Erro: Dll especificada não foi encontrada.";
-    default: return {};
+    case 3:
+      return "Erro: Arquivo não encontrado em - " + path;
+    case 5:
+      return "Erro: O Sistema Operacional negou o acesso ao arquivo - " + path;
+    case 8:
+      return "Erro: Não há memória sufiente para completar a operação.";
+    case 11:
+      return "Erro: Arquivo .EXE inválido (non-Win32 .EXE or error in .EXE image).";
+    case 26:
+      return "Erro: Violação de Compartilhamento.";
+    case 27:
+      return "Erro: Associação de tipo de arquivo incompatível ou inválida.";
+    case 28:
+      return "Erro: Time de execução da transação DDE";
+    case 29:
+      return "Erro: A Transação DDE falhou.";
+    case 30:
+      return "Erro: Transação DDE não pode ser completada devido a execução de outras transações.";
+    case 31:
+      return "Erro: Não há aplicativo associado ao tipo de arquivo especificado.";
+    case 32:
+      return "Erro: Dll especificada não foi encontrada.";
+    default:
+      return {};
   }
 }
 

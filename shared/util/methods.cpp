@@ -14,8 +14,7 @@ int findMethod(const QObject* form, const QString& name) {
   for (int i = meta->methodCount() - 1; i >= 0; --i) {
     QMetaMethod m = meta->method(i);
     const bool callable = m.methodType() == QMetaMethod::Slot || m.methodType() == QMetaMethod::Method;
-    if (!callable || m.parameterCount() != 0 ||
-        QString::fromLatin1(m.name()).compare(name, Qt::CaseInsensitive) != 0)
+    if (!callable || m.parameterCount() != 0 || QString::fromLatin1(m.name()).compare(name, Qt::CaseInsensitive) != 0)
       continue;
     return m.access() == QMetaMethod::Public ? i : -1;
   }

@@ -82,10 +82,8 @@ TConfigFrm::TConfigFrm(data::TDM1& dm, ConfigFrmOptions options, QWidget* parent
   SairBtn = new QPushButton("Sair", this);
   for (QPushButton* b : {SalvarBtn, CancelarBtn, SairBtn}) b->setAutoDefault(false);
   connect(SalvarBtn, &QPushButton::clicked, this, &TConfigFrm::Save);
-  if (island())
-    connect(SairBtn, &QPushButton::clicked, this, &TConfigFrm::leave);
-  else
-    connect(SairBtn, &QPushButton::clicked, this, &TConfigFrm::Save);
+  if (island()) connect(SairBtn, &QPushButton::clicked, this, &TConfigFrm::leave);
+  else connect(SairBtn, &QPushButton::clicked, this, &TConfigFrm::Save);
   connect(CancelarBtn, &QPushButton::clicked, this, &TConfigFrm::EditCancel);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -214,14 +212,20 @@ QWidget* TConfigFrm::buildTaxGrid(QWidget* parent) {
     nav->addWidget(b);
   };
   action("Inserir", [this] { tributos_->append(); });
-  action("Excluir", [this] { if (tributos_->state() == data::DatasetState::Browse && !tributos_->isEmpty()) tributos_->remove(); });
-  action("Alterar", [this] { if (tributos_->state() == data::DatasetState::Browse && !tributos_->isEmpty()) tributos_->edit(); });
+  action("Excluir", [this] {
+    if (tributos_->state() == data::DatasetState::Browse && !tributos_->isEmpty()) tributos_->remove();
+  });
+  action("Alterar", [this] {
+    if (tributos_->state() == data::DatasetState::Browse && !tributos_->isEmpty()) tributos_->edit();
+  });
   action("Gravar", [this] {
     if (!tributos_->isEditing()) return;
     binder_->updateRecord();
     tributos_->post();
   });
-  action("Cancelar", [this] { if (tributos_->isEditing()) tributos_->cancel(); });
+  action("Cancelar", [this] {
+    if (tributos_->isEditing()) tributos_->cancel();
+  });
 
   auto* entries = new QFormLayout;
   entries->addRow("Nome:", TribNome);
@@ -275,8 +279,8 @@ QWidget* TConfigFrm::buildDatabaseTab() {
   return tab;
 }
 
-QWidget* TConfigFrm::buildPathTab(const QString& caption, QLineEdit*& edit, const QString& title,
-                                  const QString& filter, QLabel** picture) {
+QWidget* TConfigFrm::buildPathTab(const QString& caption, QLineEdit*& edit, const QString& title, const QString& filter,
+                                  QLabel** picture) {
   auto* tab = new QWidget(this);
   edit = new QLineEdit(tab);
   auto* pick = new QToolButton(tab);
@@ -410,7 +414,9 @@ void TConfigFrm::setFieldValues(const ConfigValues& v) {
 
 ConfigValues TConfigFrm::fieldValues() const {
   ConfigValues v = loaded_;
-  auto index = [](const QComboBox* box, int fallback) { return box->currentIndex() < 0 ? fallback : box->currentIndex(); };
+  auto index = [](const QComboBox* box, int fallback) {
+    return box->currentIndex() < 0 ? fallback : box->currentIndex();
+  };
   v.tipoECF = index(ComboBox1, loaded_.tipoECF);
   v.comIndex = index(ComboBox2, loaded_.comIndex);
   v.enableMsgP = EnableMsgP->isChecked();
@@ -440,8 +446,8 @@ ConfigValues TConfigFrm::fieldValues() const {
 // ------------------------------------------------------------------- saving
 
 void TConfigFrm::Save() {
-  auto answer = ui::prompt().ask("Atenção", "Deseja Salvar as Configurações?", Buttons::YesNoCancel, Answer::Yes,
-                                 Icon::Question);
+  auto answer =
+      ui::prompt().ask("Atenção", "Deseja Salvar as Configurações?", Buttons::YesNoCancel, Answer::Yes, Icon::Question);
   if (answer == Answer::Cancel) return;
   if (answer == Answer::Yes && !writeSettings()) return;  // said why; the window stays open
   closing_ = true;
@@ -516,8 +522,8 @@ void TConfigFrm::done(int result) {
 }
 
 void TConfigFrm::EditCancel() {
-  auto answer = ui::prompt().ask("Atenção", "Deseja Cancelar as Configurações?", Buttons::YesNo, Answer::No,
-                                 Icon::Question);
+  auto answer =
+      ui::prompt().ask("Atenção", "Deseja Cancelar as Configurações?", Buttons::YesNo, Answer::No, Icon::Question);
   if (answer == Answer::Yes) LoadDefaultIniVars();
 }
 

@@ -92,10 +92,8 @@ class TConfigFrm : public QDialog {
   // Esc and the title bar's close: the back office asks to save; the
   // island leaves without writing (and ignores Esc).
   void reject() override {
-    if (island())
-      leave();
-    else
-      Save();
+    if (island()) leave();
+    else Save();
   }
   void keyPressEvent(QKeyEvent* event) override;
   void done(int result) override;

@@ -33,7 +33,9 @@ std::pair<int, int> digitCounts(const QString& text) {
   const qsizetype comma = text.indexOf(',');
   QString whole = comma < 0 ? text : text.left(comma);
   const QString fraction = comma < 0 ? QString() : text.mid(comma + 1);
-  auto digits = [](const QString& part) { return int(std::count_if(part.begin(), part.end(), [](QChar c) { return c.isDigit(); })); };
+  auto digits = [](const QString& part) {
+    return int(std::count_if(part.begin(), part.end(), [](QChar c) { return c.isDigit(); }));
+  };
   whole.remove('-').remove('.');
   while (whole.startsWith('0')) whole.remove(0, 1);
   return {digits(whole), digits(fraction)};
@@ -97,7 +99,8 @@ void DecimalEdit::showReadable(bool readable) {
 }
 
 void DecimalEdit::refuse() {
-  ui::prompt().message("Atenção", "\"" + text() + "\" não é um número válido.\nDigite um valor numérico e tente novamente.",
+  ui::prompt().message("Atenção",
+                       "\"" + text() + "\" não é um número válido.\nDigite um valor numérico e tente novamente.",
                        ui::Icon::Warning);
   setFocus();
   selectAll();

@@ -75,7 +75,7 @@ class DecimalEdit : public QLineEdit {
   bool edited_ = false;
   int integerDigits_ = 15;
   Check check_;
-  QString accepted_;         // the text as the last taken edit left it
+  QString accepted_;  // the text as the last taken edit left it
   int acceptedCursor_ = 0;
   bool selectOnRelease_ = false;
 };

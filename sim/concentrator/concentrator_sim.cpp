@@ -40,10 +40,8 @@ std::string spoil(std::string reply, const Fault& fault) {
     case Fault::Kind::Resize:
       if (isFrame(reply)) {
         std::string content = reply.substr(1, reply.size() - 2);
-        if (fault.amount > 0)
-          content.append(static_cast<std::size_t>(fault.amount), '0');
-        else
-          content.resize(content.size() - std::min(content.size(), static_cast<std::size_t>(-fault.amount)));
+        if (fault.amount > 0) content.append(static_cast<std::size_t>(fault.amount), '0');
+        else content.resize(content.size() - std::min(content.size(), static_cast<std::size_t>(-fault.amount)));
         reply = wire::kStx + content + wire::kEtx;
       }
       return reply;
@@ -248,10 +246,8 @@ void ConcentratorSim::respond(const std::string& command) {
 }
 
 void ConcentratorSim::send(const std::string& bytes, milliseconds delay) {
-  if (delay.count() <= 0)
-    rawSend(client_, bytes);
-  else
-    timed_.push_back({Clock::now() + delay, bytes, connectionId_});
+  if (delay.count() <= 0) rawSend(client_, bytes);
+  else timed_.push_back({Clock::now() + delay, bytes, connectionId_});
 }
 
 void ConcentratorSim::sendDue() {
@@ -292,8 +288,8 @@ void ConcentratorSim::runOnServer(std::function<void()> task) {
 }
 
 bool ConcentratorSim::takeFault(char letter, Fault& fault) {
-  auto match = std::find_if(faults_.begin(), faults_.end(),
-                            [&](const Fault& f) { return f.letter == 0 || f.letter == letter; });
+  auto match =
+      std::find_if(faults_.begin(), faults_.end(), [&](const Fault& f) { return f.letter == 0 || f.letter == letter; });
   if (match == faults_.end()) return false;
   fault = *match;
   if (--match->count <= 0) faults_.erase(match);
@@ -369,8 +365,8 @@ bool ConcentratorSim::waitForDelivery(milliseconds limit) {
     bool delivered = false;
     runOnServer([&] {
       int unacknowledged = 0;
-      delivered = timed_.empty() && (client_ < 0 || (::ioctl(client_, SIOCOUTQ, &unacknowledged) == 0 &&
-                                                      unacknowledged == 0));
+      delivered =
+          timed_.empty() && (client_ < 0 || (::ioctl(client_, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0));
     });
     if (delivered) return true;
     if (Clock::now() >= deadline) return false;

@@ -57,7 +57,8 @@ std::vector<Nozzle> readPump(const vexo::os::IniProfile& ini, const std::string&
     nozzles.push_back({static_cast<int>(product)});
   }
   if (nozzles.size() > 4) throw ConfigError("[" + section + "] has more than 4 nozzles");
-  for (auto [key, total] : {std::pair{"volume_totals", &Nozzle::volumeTotal}, std::pair{"money_totals", &Nozzle::moneyTotal}}) {
+  for (auto [key, total] :
+       {std::pair{"volume_totals", &Nozzle::volumeTotal}, std::pair{"money_totals", &Nozzle::moneyTotal}}) {
     auto text = ini.read(section, key);
     if (!text) continue;
     auto values = numberList(*text, "[" + section + "] " + key);
@@ -76,8 +77,7 @@ SimConfig loadSimConfig(const std::filesystem::path& file) {
   const std::string main = "concentrator";
   config.address = ini.readString(main, "address", config.address);
   config.port = static_cast<std::uint16_t>(bounded(ini, main, "port", config.port, 1, 65535));
-  config.traffic.customersPerMinute =
-      static_cast<double>(bounded(ini, main, "customers_per_minute", 2, 0, 600));
+  config.traffic.customersPerMinute = static_cast<double>(bounded(ini, main, "customers_per_minute", 2, 0, 600));
   config.traffic.flowMlPerSecond = bounded(ini, main, "flow_ml_per_second", config.traffic.flowMlPerSecond, 1, 10000);
   config.traffic.patience = std::chrono::seconds(bounded(ini, main, "patience_seconds", 60, 1, 3600));
 

@@ -8,7 +8,8 @@ namespace {
 
 std::string litres(std::int64_t ml) {
   char text[32];
-  std::snprintf(text, sizeof text, "%lld.%03lld L", static_cast<long long>(ml / 1000), static_cast<long long>(ml % 1000));
+  std::snprintf(text, sizeof text, "%lld.%03lld L", static_cast<long long>(ml / 1000),
+                static_cast<long long>(ml % 1000));
   return text;
 }
 
@@ -67,9 +68,9 @@ void CustomerTraffic::step(std::chrono::milliseconds elapsed) {
     int arrivals = std::poisson_distribution<int>(expected)(random_);
     for (int i = 0; i < arrivals; ++i) arriveLocked();
   }
-  customers_.erase(std::remove_if(customers_.begin(), customers_.end(),
-                                  [&](Customer& c) { return !serve(c, elapsed); }),
-                   customers_.end());
+  customers_.erase(
+      std::remove_if(customers_.begin(), customers_.end(), [&](Customer& c) { return !serve(c, elapsed); }),
+      customers_.end());
 }
 
 bool CustomerTraffic::arrive() {

@@ -50,9 +50,16 @@ ForecourtSetup demoForecourt() {
 std::size_t commandLength(std::string_view pending) {
   if (pending.empty()) return 1;
   switch (pending.front()) {
-    case 'B': case 'E': case 'G': case 'L': case 'U': case 'R': case 'A':
+    case 'B':
+    case 'E':
+    case 'G':
+    case 'L':
+    case 'U':
+    case 'R':
+    case 'A':
       return 3;
-    case 'T': case 'Q':
+    case 'T':
+    case 'Q':
       return 4;
     case 'C':
       return 5;
@@ -133,8 +140,8 @@ std::string Forecourt::act(std::string_view command) {
       if (p->state == PumpState::Closed) p->state = PumpState::NotAuthorised;
       return kAck;
     case 'U':
-      if (!bare || (p->state != PumpState::NotAuthorised && p->state != PumpState::Authorised &&
-                    p->state != PumpState::Closed))
+      if (!bare ||
+          (p->state != PumpState::NotAuthorised && p->state != PumpState::Authorised && p->state != PumpState::Closed))
         return kNak;
       p->state = PumpState::Closed;
       p->preset = {};
@@ -168,10 +175,16 @@ std::string Forecourt::authorise(Pump& p, std::string_view command) {
     return kNak;
   }
   switch (p.state) {
-    case PumpState::NotAuthorised: p.state = PumpState::Authorised; break;
-    case PumpState::NozzleOut: startFueling(p, p.liftedNozzle); break;
-    case PumpState::Authorised: break;
-    default: return kNak;
+    case PumpState::NotAuthorised:
+      p.state = PumpState::Authorised;
+      break;
+    case PumpState::NozzleOut:
+      startFueling(p, p.liftedNozzle);
+      break;
+    case PumpState::Authorised:
+      break;
+    default:
+      return kNak;
   }
   if (command.size() == 5) p.priceLevel = command[3] - '0';
   return kAck;
@@ -190,8 +203,8 @@ void Forecourt::deauthorise(Pump& p) {
 // "Pnn0L000VVVVV" (money, cents) or "Pnn1L00VVVVV0N" (volume, hundredths of
 // a litre, nozzle N). A value of 0 sets no limit.
 std::string Forecourt::preset(Pump& p, std::string_view command) {
-  const bool money = command.size() == 13 && command[3] == '0' && command.substr(5, 3) == "000" &&
-                     allDigits(command.substr(8, 5));
+  const bool money =
+      command.size() == 13 && command[3] == '0' && command.substr(5, 3) == "000" && allDigits(command.substr(8, 5));
   const bool volume = command.size() == 14 && command[3] == '1' && command.substr(5, 2) == "00" &&
                       allDigits(command.substr(7, 5)) && command[12] == '0' &&
                       digitIn(command[13], 1, static_cast<int>(p.nozzles.size()));
@@ -200,14 +213,10 @@ std::string Forecourt::preset(Pump& p, std::string_view command) {
     return kNak;
   p.priceLevel = command[4] - '0';
   std::int64_t value = toInt(money ? command.substr(8, 5) : command.substr(7, 5));
-  if (value == 0)
-    p.preset = {};
-  else
-    p.preset = {money ? Preset::Kind::Money : Preset::Kind::Volume, money ? value : value * 10};
-  if (p.state == PumpState::NotAuthorised)
-    p.state = PumpState::Authorised;
-  else if (p.state == PumpState::NozzleOut)
-    startFueling(p, p.liftedNozzle);
+  if (value == 0) p.preset = {};
+  else p.preset = {money ? Preset::Kind::Money : Preset::Kind::Volume, money ? value : value * 10};
+  if (p.state == PumpState::NotAuthorised) p.state = PumpState::Authorised;
+  else if (p.state == PumpState::NozzleOut) startFueling(p, p.liftedNozzle);
   return kAck;
 }
 
@@ -228,7 +237,7 @@ std::string Forecourt::saleReply(int number, const Pump& p) const {
   content += digits(number, 2);
   content += wire::productCharacter(s.product);
   for (const auto& part : {digits(s.priceLevel, 1), digits(s.millilitres, 8), digits(s.cents, 8), digits(s.nozzle, 1),
-                    digits(s.price, 4), std::string("0")})
+                           digits(s.price, 4), std::string("0")})
     content += part;
   return frame(content);
 }

@@ -43,7 +43,7 @@ enum class PumpState : char {
 };
 
 struct Fuel {
-  int product = 0;      // the fuel's number at the concentrator, 1..64
+  int product = 0;  // the fuel's number at the concentrator, 1..64
   std::string name;
   int price[2] = {0, 0};  // thousandths per litre at price levels 1 and 2
 };

@@ -24,8 +24,7 @@ volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
 
 int usage(const char* program) {
-  std::fprintf(stderr,
-               "usage: %s [--config FILE] [--port N] [--address A] [--customers-per-minute R] [--verbose]\n",
+  std::fprintf(stderr, "usage: %s [--config FILE] [--port N] [--address A] [--customers-per-minute R] [--verbose]\n",
                program);
   return 2;
 }
@@ -70,14 +69,13 @@ int main(int argc, char** argv) {
                  e.what());
     return 1;
   }
-  std::printf("concentrator-sim: %d pumps, listening on %s:%u, %.1f customers a minute\n",
-              sim.forecourt().pumpCount(), config.address.c_str(), sim.port(), config.traffic.customersPerMinute);
+  std::printf("concentrator-sim: %d pumps, listening on %s:%u, %.1f customers a minute\n", sim.forecourt().pumpCount(),
+              config.address.c_str(), sim.port(), config.traffic.customersPerMinute);
   std::fflush(stdout);
 
   sim.setObserver([verbose](const std::string& command, const std::string& reply) {
     if (!verbose && command.front() == 'B') return;
-    std::printf("%s -> %s\n", vexo::zelt::wire::printable(command).c_str(),
-                vexo::zelt::wire::printable(reply).c_str());
+    std::printf("%s -> %s\n", vexo::zelt::wire::printable(command).c_str(), vexo::zelt::wire::printable(reply).c_str());
     std::fflush(stdout);
   });
   CustomerTraffic customers(sim.forecourt(), config.traffic);
@@ -90,7 +88,9 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   while (!stopRequested) {
-    struct timespec pause{0, 100'000'000};
+    struct timespec pause {
+      0, 100'000'000
+    };
     nanosleep(&pause, nullptr);
   }
   customers.stop();

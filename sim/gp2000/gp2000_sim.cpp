@@ -33,12 +33,17 @@ constexpr std::size_t kMaxCommand = 73;
 
 unsigned char cancellationStatus(ecf::Refusal r) {
   switch (r) {
-    case ecf::Refusal::None: return kDone;
+    case ecf::Refusal::None:
+      return kDone;
     case ecf::Refusal::CancelNotAllowed:
-    case ecf::Refusal::NoCouponOpen: return kForbidden;
-    case ecf::Refusal::PaperOut: return kPaperOut;
-    case ecf::Refusal::MemoryFailure: return kFiscalMemory;
-    default: return kOtherError;
+    case ecf::Refusal::NoCouponOpen:
+      return kForbidden;
+    case ecf::Refusal::PaperOut:
+      return kPaperOut;
+    case ecf::Refusal::MemoryFailure:
+      return kFiscalMemory;
+    default:
+      return kOtherError;
   }
 }
 
@@ -47,14 +52,22 @@ QString digits(qint64 value, int width) { return QString::number(value).rightJus
 // The data of the readings "60" to "67".
 QString readingData(int number, const ecf::FiscalMemory& m) {
   switch (number) {
-    case 60: return m.serialNumber;                                     // serial number
-    case 61: return digits(m.coo, 6);                                   // COO, the last document
-    case 62: return digits(m.crz, 4);                                   // CRZ, reductions Z
-    case 63: return digits(m.cro, 4);                                   // CRO, restarts
-    case 64: return digits(m.grandTotal.units, 18);                     // grand total, cents
-    case 65: return vexo::clock().now().toString("ddMMyyHHmmss");       // the printer's clock
-    case 66: return digits(m.dayGross.units, 14);                       // the day's gross sales, cents
-    default: return digits(m.openCoupon ? m.openCoupon->coo : 0, 6);    // 67: the open coupon's COO, or 0
+    case 60:
+      return m.serialNumber;  // serial number
+    case 61:
+      return digits(m.coo, 6);  // COO, the last document
+    case 62:
+      return digits(m.crz, 4);  // CRZ, reductions Z
+    case 63:
+      return digits(m.cro, 4);  // CRO, restarts
+    case 64:
+      return digits(m.grandTotal.units, 18);  // grand total, cents
+    case 65:
+      return vexo::clock().now().toString("ddMMyyHHmmss");  // the printer's clock
+    case 66:
+      return digits(m.dayGross.units, 14);  // the day's gross sales, cents
+    default:
+      return digits(m.openCoupon ? m.openCoupon->coo : 0, 6);  // 67: the open coupon's COO, or 0
   }
 }
 
@@ -176,8 +189,8 @@ void Gp2000Sim::takeInput() {
       continue;
     }
     std::string command = input_.substr(1, etx - 1);
-    auto received = std::uint16_t(static_cast<unsigned char>(input_[etx + 1]) << 8 |
-                                  static_cast<unsigned char>(input_[etx + 2]));
+    auto received =
+        std::uint16_t(static_cast<unsigned char>(input_[etx + 1]) << 8 | static_cast<unsigned char>(input_[etx + 2]));
     input_.erase(0, etx + 3);
     answer(command, fiscom::commandChecksum(command) == received);
   }

@@ -25,8 +25,10 @@ volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
 
 int usage(const char* program) {
-  std::fprintf(stderr, "usage: %s [--dir DIR] [--link PATH] [--fault silence|missing-status|bad-data-checksum|late-ack]... [--verbose]\n",
-               program);
+  std::fprintf(
+      stderr,
+      "usage: %s [--dir DIR] [--link PATH] [--fault silence|missing-status|bad-data-checksum|late-ack]... [--verbose]\n",
+      program);
   return 2;
 }
 
@@ -100,7 +102,9 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   while (!stopRequested) {
-    struct timespec pause{0, 100'000'000};
+    struct timespec pause {
+      0, 100'000'000
+    };
     nanosleep(&pause, nullptr);
   }
   printer.stop();

@@ -155,7 +155,7 @@ TEST_F(ClientTest, TagPages) {
   ASSERT_EQ(client_.lerPaginaTag(2, 3, page), 0);
   EXPECT_STREQ(page, "ABCDEF0123456789");
   std::pair<std::string, const char*> shortReplies[] = {
-      {STX + "Q02" + ETX, "0000000000000000"},   // shorter than 5
+      {STX + "Q02" + ETX, "0000000000000000"},     // shorter than 5
       {STX + "Q023AB" + ETX, "AB00000000000000"},  // what is missing reads as '0'
   };
   for (auto& [reply, expected] : shortReplies) {

@@ -124,8 +124,7 @@ TEST_F(ExportsTest, EveryCommandOnTheWire) {
       {"ContinuarAbastecimento(4)", [&] { return zelt_.ContinuarAbastecimento(4); }, "G04", 1, "1111"},  // NAK
       {"ConfirmarLeituraVenda(4)", [&] { return zelt_.ConfirmarLeituraVenda(4); }, "R04", 1, "1111"},    // NAK
       {"PresetDinheiro(4, 1, 5000)", [&] { return zelt_.PresetDinheiro(4, 1, 5000); }, "P040100005000", 0, "1119"},
-      {"PresetLitros(3, 1, 1, 2000)", [&] { return zelt_.PresetLitros(3, 1, 1, 2000); }, "P0311000200001", 0,
-       "1199"},
+      {"PresetLitros(3, 1, 1, 2000)", [&] { return zelt_.PresetLitros(3, 1, 1, 2000); }, "P0311000200001", 0, "1199"},
       {"MapearProduto(3, 2, 17)", [&] { return zelt_.MapearProduto(3, 2, 17); }, "X03A2000000", 0, "1199"},
       {"ProgramarPreco(1, 1, 2459)", [&] { return zelt_.ProgramarPreco(1, 1, 2459); }, "X0011002459", 0, "1199"},
   };
@@ -273,9 +272,10 @@ TEST_F(ExportsTest, LoadConnectsAndUnloadJoinsTheThread) {
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[0], "ResolveHostName - Orvan address is [127.0.0.1]");
   EXPECT_EQ(lines[1], "KeepSocketAlive - Connection successful");
-  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
-            std::vector<std::string>({"Dll Detach message received.", "KeepSocketAlive - Event detected due to Dll Exit",
-                                      "KeepSocketAlive - Exit requested."}));
+  EXPECT_EQ(
+      std::vector<std::string>(lines.end() - 3, lines.end()),
+      std::vector<std::string>({"Dll Detach message received.", "KeepSocketAlive - Event detected due to Dll Exit",
+                                "KeepSocketAlive - Exit requested."}));
 
   // Loaded again, with the address from Zelt.ini.
   std::ofstream(windowsDir() / "Zelt.ini") << "[DLL]\r\nIP=localhost\r\n";
@@ -306,8 +306,8 @@ TEST_F(ExportsTest, TestsCanPointTheExportsElsewhere) {
   char text[100];
   EXPECT_EQ(zelt_.LerEstado(0, text), 2);
   // vexo::zelt::configureExports (zelt32/library.h), as a program linked with the library calls it.
-  auto configure = reinterpret_cast<void (*)(const Settings&)>(
-      ::dlsym(handle_, "_ZN4vexo4zelt16configureExportsERKNS0_8SettingsE"));
+  auto configure =
+      reinterpret_cast<void (*)(const Settings&)>(::dlsym(handle_, "_ZN4vexo4zelt16configureExportsERKNS0_8SettingsE"));
   ASSERT_NE(configure, nullptr);
   configure(quickSettings(sim_.port(), dir_.path() / "other-log.txt"));
   EXPECT_EQ(states(), "1111");

@@ -53,9 +53,9 @@ TEST(ReplyEnd, CompleteOnlyWhenTheFramingOrLengthSaysSo) {
       {STX + sale + "#", 27, std::nullopt, true},           // full length, odd final byte
       {sale.substr(0, 26), 27, std::nullopt, false},        // unframed: waits for the expected length
       {sale, 27, 27, false},
-      {sale + "0", 27, 28, false},                          // what came together stays together
-      {"B001111", 0, std::nullopt, true},                   // unframed, length unknown
-      {std::string(99, '1'), 0, 99, false},                 // the buffer is full
+      {sale + "0", 27, 28, false},           // what came together stays together
+      {"B001111", 0, std::nullopt, true},    // unframed, length unknown
+      {std::string(99, '1'), 0, 99, false},  // the buffer is full
   };
   for (const auto& c : cases) {
     EXPECT_EQ(replyEnd(c.received, c.expected, 99), c.end) << wire::printable(c.received);
@@ -71,9 +71,14 @@ TEST(ParseDigits, FieldsOfTheReplies) {
     std::size_t width;
     std::int64_t value;
   } cases[] = {
-      {"00020500", 9, 20500}, {"  12", 9, 12},       {"-5", 9, -5},       {"+7", 9, 7},
-      {"12a4", 9, 12},        {"", 9, 0},            {"abc", 9, 0},
-      {"1234567890", 9, 0},   // wider than 9: 0
+      {"00020500", 9, 20500},
+      {"  12", 9, 12},
+      {"-5", 9, -5},
+      {"+7", 9, 7},
+      {"12a4", 9, 12},
+      {"", 9, 0},
+      {"abc", 9, 0},
+      {"1234567890", 9, 0},  // wider than 9: 0
       {"9876543210", 18, 9876543210LL},
   };
   for (const auto& c : cases) EXPECT_EQ(parseDigits(c.field, c.width), c.value) << c.field;

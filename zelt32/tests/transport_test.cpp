@@ -181,7 +181,8 @@ TEST_F(TransportTest, LogFileLines) {
   auto lines = rawLogLines(logFile());
   ASSERT_FALSE(lines.empty());
   for (const auto& line : lines)
-    EXPECT_THAT(line, ::testing::MatchesRegex("[0-1][0-9]/[0-3][0-9]/[0-9][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9] - .*\r"));
+    EXPECT_THAT(line,
+                ::testing::MatchesRegex("[0-1][0-9]/[0-3][0-9]/[0-9][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9] - .*\r"));
 }
 
 }  // namespace

@@ -99,17 +99,18 @@ TEST_F(IslandConfig, SavesOnlyWhatChanged) {
     std::function<void(TConfigFrm&)> change;
     QStringList written;  // "SECTION/Key=value" lines that must now stand in the file
     QString bemafiPort;   // empty: the file is not written
-  } cases[] = {  // each case starts from the file the case before left
-      {"nothing: the local server name and the FI II port file", [](TConfigFrm&) {},
-       {"IBDB/IbServerName= "}, "COM1"},
+  } cases[] = {
+      // each case starts from the file the case before left
+      {"nothing: the local server name and the FI II port file", [](TConfigFrm&) {}, {"IBDB/IbServerName= "}, "COM1"},
       {"the port of the FI II", [](TConfigFrm& w) { w.ComboBox2->setCurrentIndex(2); }, {"ECF/COM=3"}, "COM3"},
-      {"the promotional message", [](TConfigFrm& w) { w.EnableMsgP->setChecked(false); }, {"ECF/EnableMsgP=0"},
-       "COM3"},
-      {"a remote server", [](TConfigFrm& w) {
+      {"the promotional message", [](TConfigFrm& w) { w.EnableMsgP->setChecked(false); }, {"ECF/EnableMsgP=0"}, "COM3"},
+      {"a remote server",
+       [](TConfigFrm& w) {
          w.Remoto->setChecked(true);
          w.ServerName->setText("servidor");
        },
-       {"IBDB/ConexaoRemota=1", "IBDB/IbServerName=servidor"}, "COM3"},
+       {"IBDB/ConexaoRemota=1", "IBDB/IbServerName=servidor"},
+       "COM3"},
       {"another model", [](TConfigFrm& w) { w.ComboBox1->setCurrentIndex(4); }, {"ECF/TipoECF=4"}, ""},
   };
   for (const Case& c : cases) {

@@ -150,10 +150,11 @@ TEST_F(IslandFigures, KilledAtRandomMomentsOfItsClosingsItNeitherLosesNorDoubles
     auto m = it.next();
     booked += m.captured(1).toInt(), cancelled += m.captured(2).toInt();
   }
-  std::printf("orders: %d, coupons closed: %lld, printed and booked after the restart: %d, open coupons cancelled: %d\n",
-              scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(),
-              qlonglong(closedCoupons(island.environment().value("VEXO_PROGRAM_DIR") + "/ECF/bobina.txt").size()),
-              booked, cancelled);
+  std::printf(
+      "orders: %d, coupons closed: %lld, printed and booked after the restart: %d, open coupons cancelled: %d\n",
+      scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(),
+      qlonglong(closedCoupons(island.environment().value("VEXO_PROGRAM_DIR") + "/ECF/bobina.txt").size()), booked,
+      cancelled);
   EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 0) << "every fueling sold in the end";
   EXPECT_EQ(scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(), kills + 4);
   expectOneOrderPerCoupon(island.environment().value("VEXO_PROGRAM_DIR"));
@@ -173,7 +174,8 @@ TEST_F(IslandFigures, TwoIslandsOnOneFuelingSellItOnceTheOtherRefusedBeforePrint
       island->environment().insert("VEXO_SALE_RUN_BARRIER", barrier);
       island->start({"ns", "1"});
     }
-    for (int i = 0; i < 2; ++i) ASSERT_TRUE(waitForLine(*islands[i], said[i], "tomado", 30000)) << said[i].toStdString();
+    for (int i = 0; i < 2; ++i)
+      ASSERT_TRUE(waitForLine(*islands[i], said[i], "tomado", 30000)) << said[i].toStdString();
     QFile(barrier).open(QIODevice::WriteOnly);  // both close their orders now
     for (int i = 0; i < 2; ++i) {
       ASSERT_TRUE(waitForLine(*islands[i], said[i], "fim", 60000)) << said[i].toStdString();
@@ -239,11 +241,12 @@ TEST_F(IslandFigures, ItsConnectionCutAfterTheCouponEachOrderIsBookedOnceWhenThe
   QStringList boxes;
   for (auto it = box.globalMatch(out); it.hasNext();) boxes << it.next().captured(1);
   const int waited = int(out.count("\npendente "));
-  std::printf("cuts: %d (%d with the server held away), orders: %d, coupons closed: %lld, booked at once on a new "
-              "connection: %d, booked when the database answered again: %d, boxes: %lld, connections: %d\n",
-              cuts, heldAway, scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(),
-              qlonglong(closedCoupons(island.environment().value("VEXO_PROGRAM_DIR") + "/ECF/bobina.txt").size()),
-              cuts - waited, waited, qlonglong(boxes.size()), proxy.accepted());
+  std::printf(
+      "cuts: %d (%d with the server held away), orders: %d, coupons closed: %lld, booked at once on a new "
+      "connection: %d, booked when the database answered again: %d, boxes: %lld, connections: %d\n",
+      cuts, heldAway, scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(),
+      qlonglong(closedCoupons(island.environment().value("VEXO_PROGRAM_DIR") + "/ECF/bobina.txt").size()),
+      cuts - waited, waited, qlonglong(boxes.size()), proxy.accepted());
   EXPECT_EQ(int(out.count(sold)), cuts) << out.toStdString();
   EXPECT_EQ(scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(), cuts);
   EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 0) << "every fueling sold";
@@ -251,8 +254,8 @@ TEST_F(IslandFigures, ItsConnectionCutAfterTheCouponEachOrderIsBookedOnceWhenThe
   // Per order waiting for the database: one box that says so, one that it was booked.
   EXPECT_LE(boxes.size(), 2 * waited) << out.toStdString();
   for (const QString& text : boxes) {
-    EXPECT_FALSE(text.contains("Error") || text.contains("connection")) << "the engine's text in a box: "
-                                                                           << text.toStdString();
+    EXPECT_FALSE(text.contains("Error") || text.contains("connection"))
+        << "the engine's text in a box: " << text.toStdString();
   }
 }
 

@@ -21,8 +21,8 @@
 
 using namespace vexo;
 using namespace vexo::ilha;
-using vexo::ilha::testing::IslandFixture;
 using ui::Answer;
+using vexo::ilha::testing::IslandFixture;
 
 namespace {
 
@@ -65,11 +65,14 @@ TEST_F(IslandMainWindow, CashStateOfThePointOfSale) {
   } cases[] = {
       {"the open session of the initial content", {}, "Caixa Aberto."},
       {"the last session closed while an earlier one is open",
-       {"insert into CAIXAOPCL (CODCAIXAOPCL, CODPDV, STATE) values (5, 0, 0)"}, "Caixa Fechado."},
-      {"a later open session again", {"insert into CAIXAOPCL (CODCAIXAOPCL, CODPDV, STATE) values (6, 0, 1)"},
+       {"insert into CAIXAOPCL (CODCAIXAOPCL, CODPDV, STATE) values (5, 0, 0)"},
+       "Caixa Fechado."},
+      {"a later open session again",
+       {"insert into CAIXAOPCL (CODCAIXAOPCL, CODPDV, STATE) values (6, 0, 1)"},
        "Caixa Aberto."},
       {"another point of sale's session does not count",
-       {"insert into CAIXAOPCL (CODCAIXAOPCL, CODPDV, STATE) values (7, 3, 0)"}, "Caixa Aberto."},
+       {"insert into CAIXAOPCL (CODCAIXAOPCL, CODPDV, STATE) values (7, 3, 0)"},
+       "Caixa Aberto."},
       {"no session at all", {"delete from CAIXAOPCL"}, "Caixa Fechado."},
   };
   for (const Case& c : cases) {
@@ -140,13 +143,12 @@ TEST_F(IslandMainWindow, EachPrinterCommandSaysWhatWasSent) {
   prompt.answers = {Answer::No, Answer::Yes};
   window->menuAction("CancelaltimoCupom1")->trigger();
   window->menuAction("CancelaltimoCupom1")->trigger();
-  EXPECT_EQ(driver->calls, QStringList({"initialize",
-                                        "readingX | Enviado: Leitura X. Aguarde...",
-                                        "reductionZ | Enviado: Redução Z. Aguarde...",
-                                        "status | Enviado: Status do ECF. Aguarde...",
-                                        "transactionStatus | Enviado: Status de Transação. Aguarde...",
-                                        "daylightSaving | Enviado: Horário de Verão. Aguarde...",
-                                        "cancelLastCoupon | Enviado: Cancelamento de Cupom. Aguarde..."}));
+  EXPECT_EQ(driver->calls,
+            QStringList({"initialize", "readingX | Enviado: Leitura X. Aguarde...",
+                         "reductionZ | Enviado: Redução Z. Aguarde...", "status | Enviado: Status do ECF. Aguarde...",
+                         "transactionStatus | Enviado: Status de Transação. Aguarde...",
+                         "daylightSaving | Enviado: Horário de Verão. Aguarde...",
+                         "cancelLastCoupon | Enviado: Cancelamento de Cupom. Aguarde..."}));
   EXPECT_EQ(prompt.texts(), QStringList({"Tem certeza que deseja cancelar o último cupom fiscal?",
                                          "Tem certeza que deseja cancelar o último cupom fiscal?"}));
   EXPECT_EQ(window->statusText(0), "antes");

@@ -36,7 +36,8 @@ auto withItem = [](Fi1Bench& b) {
 const QString kOffPort =
     "Erro!: Erro ao tentar Abrir a Porta de Comunicação com o ECF - COM1\nVerifique:\n1 - Se a impressora está ligada "
     "e pronta.\n2 - Se a configuração do ECF está correta.";
-const QString kOffPortLog = "Abre_Porta_Bematech_Fi1: ERRO: Erro ao tentar Abrir a Porta de Comunicação com o ECF - COM1";
+const QString kOffPortLog =
+    "Abre_Porta_Bematech_Fi1: ERRO: Erro ao tentar Abrir a Porta de Comunicação com o ECF - COM1";
 const QString kClosePort = "Erro!: Erro ao tentar Fechar a Porta de Comunicação com o ECF - COM1\nVerifique...";
 const QString kClosePortLog =
     "Fecha_Porta_Bematech_Fi1: ERRO: Erro ao tentar Fechar a Porta de Comunicação com o ECF - COM1";
@@ -44,7 +45,9 @@ const QString kNotSent = "Atenção: Problemas ao tentar Enviar Comando\nVerifiq
 const QString kNotSentLog = "Envia_Bematech_Fi1: ERRO: Problemas ao tentar Enviar Comando";
 const QStringList kOff{"IniPortaStr(COM1)", "FechaPorta()"};
 
-QString heading(int lines) { return QString("ERRO NA IMPRESSAO DE CUPOM FISCAL - %1 Linhas de Log de Erro").arg(lines); }
+QString heading(int lines) {
+  return QString("ERRO NA IMPRESSAO DE CUPOM FISCAL - %1 Linhas de Log de Erro").arg(lines);
+}
 
 TEST(BematechFi1Driver, SimpleCommands) {
   auto yes = [](Fi1Bench& b) { b.prompt.answers = {ui::Answer::Yes}; };
@@ -55,20 +58,45 @@ TEST(BematechFi1Driver, SimpleCommands) {
   auto cancel = [](BematechFi1Driver& d) { return d.Cancela_Cupom_Bematech_Fi1(); };
   run({
       {"drawer", {}, drawer, true, sentOnCom1("<ESC>|22|@|<ESC>"), {}, {}},
-      {"the drawer never waits", {}, [](BematechFi1Driver& d) { return d.openDrawer(true); }, true,
-       sentOnCom1("<ESC>|22|@|<ESC>"), {}, {}},
+      {"the drawer never waits",
+       {},
+       [](BematechFi1Driver& d) { return d.openDrawer(true); },
+       true,
+       sentOnCom1("<ESC>|22|@|<ESC>"),
+       {},
+       {}},
       {"reading X", {}, x, true, sentOnCom1("<ESC>|06|<ESC>"), {}, {}},
       {"reduction Z answered No sends nothing", {}, z, false, {}, {question}, {}},
       {"reduction Z", yes, z, true, sentOnCom1("<ESC>|05|<ESC>"), {question}, {}},
       {"cancel the open coupon", withItem, cancel, true, sentOnCom1("<ESC>|14|<ESC>"), {}, {}},
-      {"nothing to cancel: refused by the printer", {}, cancel, false, sentOnCom1("<ESC>|14|<ESC>"), {kNotSent},
+      {"nothing to cancel: refused by the printer",
+       {},
+       cancel,
+       false,
+       sentOnCom1("<ESC>|14|<ESC>"),
+       {kNotSent},
        {kNotSentLog, "Cancela_Cupom_Bematech_Fi1: ERRO: Cancelamento de Cumpom"}},
-      {"reading X with a coupon open", opened, x, false, sentOnCom1("<ESC>|06|<ESC>"), {kNotSent},
+      {"reading X with a coupon open",
+       opened,
+       x,
+       false,
+       sentOnCom1("<ESC>|06|<ESC>"),
+       {kNotSent},
        {kNotSentLog, "Leitura_X_Bematech_Fi1: ERRO: Envio de Leitura X"}},
-      {"printer off: both port boxes", fault("Desligada", "1"), drawer, false, kOff, {kOffPort, kClosePort},
+      {"printer off: both port boxes",
+       fault("Desligada", "1"),
+       drawer,
+       false,
+       kOff,
+       {kOffPort, kClosePort},
        {kOffPortLog, kClosePortLog, "Abre_Gaveta_Bematech_Fi1: ERRO: Abertura de Gaveta"}},
-      {"the port does not close: sent all the same", fault("Recusar", "FechaPorta"), x, true,
-       sentOnCom1("<ESC>|06|<ESC>"), {kClosePort}, {kClosePortLog}},
+      {"the port does not close: sent all the same",
+       fault("Recusar", "FechaPorta"),
+       x,
+       true,
+       sentOnCom1("<ESC>|06|<ESC>"),
+       {kClosePort},
+       {kClosePortLog}},
   });
 }
 
@@ -87,38 +115,91 @@ TEST(BematechFi1Driver, CouponCommandsAndTheirFields) {
   Fi1Item dear = kFuel;
   dear.valor = "123456,789";
   run({
-      {"open", {}, [](BematechFi1Driver& d) { return d.Abre_Cupom_Bematech_Fi1(); }, true, sentOnCom1("<ESC>|0|<ESC>"),
-       {}, {}, {100}},
-      {"item: code 13, description 29, quantity 7, value not filled, discount 4", opened, sell(kFuel), true,
-       sentOnCom1(kFuelItem), {}, {}, {100}},
-      {"a short description is filled with blanks", opened, sell(shortName), true,
-       sentOnCom1("<ESC>|9|7891234567890|Agua " + QString(24, u' ') + "|II|0010000|5799|0000|<ESC>"), {}, {}, {100}},
-      {"a separator in a text cannot shift the fields", opened, sell(piped), true,
-       sentOnCom1("<ESC>|9|7891234567890|Oleo 2T " + QString(21, u' ') + "|II|0010000|5799|0000|<ESC>"), {}, {}, {100}},
-      {"a quantity that does not fit is not sent", opened, sell(heavy), false, {},
+      {"open",
+       {},
+       [](BematechFi1Driver& d) { return d.Abre_Cupom_Bematech_Fi1(); },
+       true,
+       sentOnCom1("<ESC>|0|<ESC>"),
+       {},
+       {},
+       {100}},
+      {"item: code 13, description 29, quantity 7, value not filled, discount 4",
+       opened,
+       sell(kFuel),
+       true,
+       sentOnCom1(kFuelItem),
+       {},
+       {},
+       {100}},
+      {"a short description is filled with blanks",
+       opened,
+       sell(shortName),
+       true,
+       sentOnCom1("<ESC>|9|7891234567890|Agua " + QString(24, u' ') + "|II|0010000|5799|0000|<ESC>"),
+       {},
+       {},
+       {100}},
+      {"a separator in a text cannot shift the fields",
+       opened,
+       sell(piped),
+       true,
+       sentOnCom1("<ESC>|9|7891234567890|Oleo 2T " + QString(21, u' ') + "|II|0010000|5799|0000|<ESC>"),
+       {},
+       {},
+       {100}},
+      {"a quantity that does not fit is not sent",
+       opened,
+       sell(heavy),
+       false,
+       {},
        {"Atenção: Quantidade maior que a aceita pelo ECF: 1000,000\nVerifique!"},
        {"Vende_Item_Bematech_Fi1: Quantidade maior que a aceita pelo ECF: 1000,000", heading(1),
         "Abertura de Cupom - Bematech Fi1"},
        {100}},
-      {"a value that does not fit is not sent", opened, sell(dear), false, {},
+      {"a value that does not fit is not sent",
+       opened,
+       sell(dear),
+       false,
+       {},
        {"Atenção: Valor maior que o aceito pelo ECF: 123456,789\nVerifique!"},
        {"Vende_Item_Bematech_Fi1: Valor maior que o aceito pelo ECF: 123456,789", heading(1),
         "Abertura de Cupom - Bematech Fi1"},
        {100}},
-      {"discount \"d\": an amount of up to 14 digits", withItem, discount("0,79", 'd'), true,
-       sentOnCom1("<ESC>|32|d|079|<ESC>"), {}, {}, {200}},
-      {"discount \"D\": a percentage of up to 4 digits", withItem, discount("10,00", 'D'), true,
-       sentOnCom1("<ESC>|32|D|1000|<ESC>"), {}, {}, {200}},
-      {"discount \"D\" of 6 digits is not cut to 4", withItem, discount("123456", 'D'), false, {},
+      {"discount \"d\": an amount of up to 14 digits",
+       withItem,
+       discount("0,79", 'd'),
+       true,
+       sentOnCom1("<ESC>|32|d|079|<ESC>"),
+       {},
+       {},
+       {200}},
+      {"discount \"D\": a percentage of up to 4 digits",
+       withItem,
+       discount("10,00", 'D'),
+       true,
+       sentOnCom1("<ESC>|32|D|1000|<ESC>"),
+       {},
+       {},
+       {200}},
+      {"discount \"D\" of 6 digits is not cut to 4",
+       withItem,
+       discount("123456", 'D'),
+       false,
+       {},
        {"Atenção: Valor maior que o aceito pelo ECF: 123456\nVerifique!"},
        {"Desconto_Cupom_Bematech_Fi1: Valor maior que o aceito pelo ECF: 123456", heading(2),
         "Abertura de Cupom - Bematech Fi1",
         "Vende Item - Bematech Fi1 - *Código: 7891234567890 *Descrição: Gasolina Comum Aditivada Prem *Tributo: 01 "
         "*Qnt: 0010000 *Valor: 5799 *Desconto: 0000"},
        {200}},
-      {"totalize: payment cut to 22", withItem,
+      {"totalize: payment cut to 22",
+       withItem,
        [](BematechFi1Driver& d) { return d.Totaliza_Cupom_Bematech_Fi1("1 - Dinheiro em especie ou troco", "5,79"); },
-       true, sentOnCom1("<ESC>|33|1 - Dinheiro em especi|579|<ESC>"), {}, {}, {200}},
+       true,
+       sentOnCom1("<ESC>|33|1 - Dinheiro em especi|579|<ESC>"),
+       {},
+       {},
+       {200}},
   });
 }
 
@@ -133,10 +214,11 @@ TEST(BematechFi1Driver, ARefusedStepDumpsTheLogAndCancelsNothing) {
   const QString itemLine =
       "Vende Item - Bematech Fi1 - *Código: 7891234567890 *Descrição: Gasolina Comum Aditivada Prem *Tributo: 01 "
       "*Qnt: 0010000 *Valor: 5799 *Desconto: 0000";
-  EXPECT_EQ(bench.logLines(), (QStringList{kNotSentLog, heading(3), "Abertura de Cupom - Bematech Fi1", itemLine,
-                                           itemLine}));
-  EXPECT_EQ(bench.boxes(), (QStringList{kNotSent, "Atenção: Erro durante Registro de Venda de Item...\nVerifique: "
-                                                  "Ocorreu um erro durante o registro da venda dos itens."}));
+  EXPECT_EQ(bench.logLines(),
+            (QStringList{kNotSentLog, heading(3), "Abertura de Cupom - Bematech Fi1", itemLine, itemLine}));
+  EXPECT_EQ(bench.boxes(), (QStringList{kNotSent,
+                                        "Atenção: Erro durante Registro de Venda de Item...\nVerifique: "
+                                        "Ocorreu um erro durante o registro da venda dos itens."}));
   EXPECT_EQ(bench.sleeper.waits, std::vector<int>{100});
   EXPECT_EQ(bench.memory().openCoupon->items.size(), 1u);  // still open: the FI cancels nothing
 
@@ -144,8 +226,9 @@ TEST(BematechFi1Driver, ARefusedStepDumpsTheLogAndCancelsNothing) {
   bench.faults.set("Papel", "fim");
   bench.observeFromHere();
   EXPECT_FALSE(bench.driver.Totaliza_Cupom_Bematech_Fi1("Dinheiro", "579"));
-  EXPECT_EQ(bench.boxes().value(1), "Atenção: Erro durante Totalização de Cupom Fiscal...\nVerifique: Ocorreu um erro "
-                                    "durante a totalização do cupom.");
+  EXPECT_EQ(bench.boxes().value(1),
+            "Atenção: Erro durante Totalização de Cupom Fiscal...\nVerifique: Ocorreu um erro "
+            "durante a totalização do cupom.");
 }
 
 // The same coupon, printed by the FI II and by the FI driver on one printer,
@@ -185,9 +268,8 @@ TEST(BematechFi1Driver, SharesThePrinterWithTheFi2Library) {
 
 TEST(BematechFi1Driver, WithoutItsLibraryNothingIsCalled) {
   const QString unreadable = "Atenção!: Erro ao fazer a leitura da Mp20Fi32.dll. Verifique...";
-  for (const auto& [path, startBoxes] :
-       std::vector<std::pair<QString, QStringList>>{{"/nonexistent/libMp20Fi32.so", {}},
-                                                    {MP20FI32_INCOMPLETE_LIBRARY, {unreadable}}}) {
+  for (const auto& [path, startBoxes] : std::vector<std::pair<QString, QStringList>>{
+           {"/nonexistent/libMp20Fi32.so", {}}, {MP20FI32_INCOMPLETE_LIBRARY, {unreadable}}}) {
     SCOPED_TRACE(path.toStdString());
     Fi1Bench bench(path);
     EXPECT_FALSE(bench.driver.Inicializa_Bematech_Fi1());

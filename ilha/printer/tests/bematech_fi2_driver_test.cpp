@@ -34,9 +34,14 @@ const QString kCancelled = "Confirmação: Último Cupom Fiscal Cancelado com su
 const QString kCancelledLog = "Cancela_Cupom_Bematech_Fi2: Último Cupom Fiscal Cancelado com sucesso.";
 const QString kTestItemLog =
     "Cancela_Cupom_Bematech_Fi2: Comando nao executado -> Executando venda de item TESTE para posterior cancelamento";
-const QStringList kCancelWithTestItem{"VerificaImpressoraLigada", "VerificaEstadoImpressora", "CancelaCupom",
-                                      "RetornoImpressora",        "VendeItem",                "VerificaEstadoImpressora",
-                                      "CancelaCupom",             "RetornoImpressora"};
+const QStringList kCancelWithTestItem{"VerificaImpressoraLigada",
+                                      "VerificaEstadoImpressora",
+                                      "CancelaCupom",
+                                      "RetornoImpressora",
+                                      "VendeItem",
+                                      "VerificaEstadoImpressora",
+                                      "CancelaCupom",
+                                      "RetornoImpressora"};
 
 TEST(BematechFi2Driver, LeituraX) {
   const QString caption = "Não foi possível realizar Leitura X.\nVerifique mensagens do ECF:\n";
@@ -45,23 +50,51 @@ TEST(BematechFi2Driver, LeituraX) {
   const QStringList read{"LeituraX", "RetornoImpressora", "RetornoImpressora"};
   run({
       {"done", {}, act, true, read, {}, {}},
-      {"paper low: done, and said", fault("Papel", "pouco"), act, true, read,
-       {statusBox("", "-> iST1 = 64\n-> iST2 = 0  ..........  OK", "- Pouco Papel")}, {}},
-      {"paper out", fault("Papel", "fim"), act, false, read,
-       {statusBox(caption, "-> iST1 = 128\n-> iST2 = 1", "- Fim de papel\n- Comando não executado")}, {failed}},
-      {"refused", refuse("LeituraX"), act, false, read,
-       {statusBox(caption, "-> iST1 = 0  ..........  OK\n-> iST2 = 1", "- Comando não executado")}, {failed}},
+      {"paper low: done, and said",
+       fault("Papel", "pouco"),
+       act,
+       true,
+       read,
+       {statusBox("", "-> iST1 = 64\n-> iST2 = 0  ..........  OK", "- Pouco Papel")},
+       {}},
+      {"paper out",
+       fault("Papel", "fim"),
+       act,
+       false,
+       read,
+       {statusBox(caption, "-> iST1 = 128\n-> iST2 = 1", "- Fim de papel\n- Comando não executado")},
+       {failed}},
+      {"refused",
+       refuse("LeituraX"),
+       act,
+       false,
+       read,
+       {statusBox(caption, "-> iST1 = 0  ..........  OK\n-> iST2 = 1", "- Comando não executado")},
+       {failed}},
       {"printer off", fault("Desligada", "1"), act, false, {"LeituraX"}, {kOff}, {kOffLog}},
       // Only "command not executed" refuses a reading; an answer that cannot
       // be read shows its box at each of the two readings.
-      {"not understood", refuse("LeituraX:nak"), act, true, read, {kNakBox, kNakBox},
+      {"not understood",
+       refuse("LeituraX:nak"),
+       act,
+       true,
+       read,
+       {kNakBox, kNakBox},
        {"Retorno_Impressora_Bematech_Fi2: Problemas na Recepção de dados pelo ECF",
         "Retorno_Impressora_Bematech_Fi2: Problemas na Recepção de dados pelo ECF"}},
       // The reading was printed; the second status reading says what the printer says now.
-      {"status unreadable once", refuse("RetornoImpressora:0"), act, true, read,
+      {"status unreadable once",
+       refuse("RetornoImpressora:0"),
+       act,
+       true,
+       read,
        {"Atenção: Erro de Comunicação com o ECF. Verifique!\nVerifique o ECF e tente novamente"},
        {"Retorno_Impressora_Bematech_Fi2: Erro de Comunicação com o ECF."}},
-      {"parameter refused by the library", refuse("LeituraX:-2"), act, false, {"LeituraX"},
+      {"parameter refused by the library",
+       refuse("LeituraX:-2"),
+       act,
+       false,
+       {"LeituraX"},
        {"Atenção: Parâmetro de Comando Inválido. Verifique!"},
        {"Analisa_iRetorno_Bematech_Fi2: Parâmetro de Comando Inválido."}},
   });
@@ -79,7 +112,9 @@ TEST(BematechFi2Driver, ReducaoZ) {
          yes(b);
          Bematech_FI_AbreCupom("");
        },
-       act, false, {"ReducaoZ", "RetornoImpressora", "RetornoImpressora"},
+       act,
+       false,
+       {"ReducaoZ", "RetornoImpressora", "RetornoImpressora"},
        {question, statusBox("ERRO: Não foi possível executar Redução Z.\nVerifique mensagens do ECF:\n",
                             "-> iST1 = 2\n-> iST2 = 1", "- Cupom Aberto\n- Comando não executado")},
        {"Reducao_Z_Bematech_Fi2: Não foi possível executar Redução Z."}},
@@ -92,20 +127,36 @@ TEST(BematechFi2Driver, CancelaCupom) {
   const QStringList cancel{"VerificaImpressoraLigada", "VerificaEstadoImpressora", "CancelaCupom", "RetornoImpressora"};
   run({
       {"the last coupon", sold, act, true, cancel, {kCancelled}, {kCancelledLog}},
-      {"nothing to cancel", {}, act, false, cancel + QStringList{"RetornoImpressora"},
+      {"nothing to cancel",
+       {},
+       act,
+       false,
+       cancel + QStringList{"RetornoImpressora"},
        {statusBox("ERRO: Não foi possível realizar cancelamento de Cupom Fiscal.\nVerifique mensagens do ECF:\n",
                   "-> iST1 = 0  ..........  OK\n-> iST2 = 5", "- Cancelamento não permitido\n- Comando não executado")},
        {"Cancela_Cupom_Bematech_Fi2: ERRO: Não foi possível realizar cancelamento de Cupom Fiscal."}},
-      {"an open coupon the printer refuses: the test item first", [](Fi2Bench&) { Bematech_FI_AbreCupom(""); }, act,
-       true, kCancelWithTestItem, {kCancelled}, {kTestItemLog, kCancelledLog}},
+      {"an open coupon the printer refuses: the test item first",
+       [](Fi2Bench&) { Bematech_FI_AbreCupom(""); },
+       act,
+       true,
+       kCancelWithTestItem,
+       {kCancelled},
+       {kTestItemLog, kCancelledLog}},
       {"paper low: cancelled, and said",
        [&](Fi2Bench& b) {
          sold(b);
          b.faults.set("Papel", "pouco");
        },
-       act, true, cancel + QStringList{"RetornoImpressora"},
-       {kCancelled, statusBox("", "-> iST1 = 64\n-> iST2 = 0  ..........  OK", "- Pouco Papel")}, {kCancelledLog}},
-      {"printer off", fault("Desligada", "1"), act, false, {"VerificaImpressoraLigada"},
+       act,
+       true,
+       cancel + QStringList{"RetornoImpressora"},
+       {kCancelled, statusBox("", "-> iST1 = 64\n-> iST2 = 0  ..........  OK", "- Pouco Papel")},
+       {kCancelledLog}},
+      {"printer off",
+       fault("Desligada", "1"),
+       act,
+       false,
+       {"VerificaImpressoraLigada"},
        {"Atenção: Problemas na Recepção de dados pelo ECF.\nPossíveis Erros:\n - \"Timeout\" na recepção de dados pela "
         "impressora;\n - Seqüência de dados enviados estão incorretos.\n\nVerifique o ECF e tente novamente",
         "Atenção: Não foi possível cancelar Cupom Fiscal.\nPossíveis Erros:\n - Impressora desligada/desconectada\n\n"
@@ -116,7 +167,9 @@ TEST(BematechFi2Driver, CancelaCupom) {
          sold(b);
          b.faults.set("Recusar", "RetornoImpressora:-1");
        },
-       act, false, cancel,
+       act,
+       false,
+       cancel,
        {"Atenção: Erro de Execução da Função. Verifique!\nVerifique o ECF e tente novamente",
         "ERRO: Não foi possível cancelar cupom fiscal"},
        {"Retorno_Impressora_Bematech_Fi2: Erro de Execução da Função.",
@@ -128,7 +181,11 @@ TEST(BematechFi2Driver, EstadoEcf) {
   auto act = [](BematechFi2Driver& d) { return d.Estado_ECF_Bematech_Fi2(); };
   const QStringList read{"VerificaImpressoraLigada", "VerificaEstadoImpressora"};
   run({
-      {"all clear", {}, act, true, read,
+      {"all clear",
+       {},
+       act,
+       true,
+       read,
        {"Estado da Impressora: Resposta do ECF:\n-> ACK = 6  .......... OK\n-> ST1 = 0  .......... OK\n-> ST2 = 0  "
         ".......... OK\n"},
        {}},
@@ -137,16 +194,26 @@ TEST(BematechFi2Driver, EstadoEcf) {
          b.faults.set("Papel", "pouco");
          Bematech_FI_AbreCupom("");
        },
-       act, true, read,
+       act,
+       true,
+       read,
        {"Estado da Impressora: Resposta do ECF:\n-> ACK = 6  .......... OK\n-> ST1 = 66\n-> ST2 = 0  .......... "
         "OK\n\nMensagens da impressora:\n- Pouco Papel\n- Cupom Aberto"},
        {}},
-      {"not understood", refuse("VerificaEstadoImpressora:nak"), act, false, read,
+      {"not understood",
+       refuse("VerificaEstadoImpressora:nak"),
+       act,
+       false,
+       read,
        {"Estado da Impressora: Resposta do ECF:\n-> ACK = 21\n-> ST1 = 0\n-> ST2 = 0\nHouve um problema na recepção "
         "de dados pela impressora!\nAbaixo estão listados os possíveis erros:\n\n - \"Timeout\" na recepção de dados "
         "pela impressora;\n - Seqüência de dados enviados estão incorretos."},
        {}},
-      {"printer off sends nothing", fault("Desligada", "1"), act, false, {"VerificaImpressoraLigada"},
+      {"printer off sends nothing",
+       fault("Desligada", "1"),
+       act,
+       false,
+       {"VerificaImpressoraLigada"},
        {"ERRO: Impressora desligada/desconectada: Não é possível obter status.\nVerifique se o ECF está ligado e "
         "conectado.\nDepois tente novamente."},
        {"Estado_ECF_Bematech_Fi2: Não é possível obter status, Verifique se o ECF está ligado e conectado."}},
@@ -156,21 +223,31 @@ TEST(BematechFi2Driver, EstadoEcf) {
 TEST(BematechFi2Driver, HorarioVerao) {
   auto act = [](BematechFi2Driver& d) { return d.Horario_Verao_Bematech_Fi2(); };
   run({
-      {"right after a reduction Z", [](Fi2Bench&) { Bematech_FI_ReducaoZ(nullptr, nullptr); }, act, true,
+      {"right after a reduction Z",
+       [](Fi2Bench&) { Bematech_FI_ReducaoZ(nullptr, nullptr); },
+       act,
+       true,
        {"ProgramaHorarioVerao", "RetornoImpressora"},
        {"Confirmação: Horário de verão programado/desprogramado com sucesso!"},
        {"Horario_Verao_Bematech_Fi2: Horário de verão programado/desprogramado com sucesso."}},
-      {"without a reduction", {}, act, false, {"ProgramaHorarioVerao", "RetornoImpressora", "RetornoImpressora"},
+      {"without a reduction",
+       {},
+       act,
+       false,
+       {"ProgramaHorarioVerao", "RetornoImpressora", "RetornoImpressora"},
        {statusBox("ERRO: Não é possível programar/desprogramar horário de verão.\n\nImportante:\nPara Programar o "
                   "horário de verão é necessário:\n- Ter realizado uma redução Z, sem movimento no dia;\nPara "
                   "Desprogramar o horário de verão:\n- Somente 1 hora após a redução Z, sem movimento no dia.\n",
                   "-> iST1 = 0  ..........  OK\n-> iST2 = 1", "- Comando não executado")},
        {"Horario_Verao_Bematech_Fi2: ERRO: Não é possível programar/desprogramar horário de verão."}},
-      {"status unreadable", [](Fi2Bench& b) {
+      {"status unreadable",
+       [](Fi2Bench& b) {
          Bematech_FI_ReducaoZ(nullptr, nullptr);
          b.faults.set("Recusar", "RetornoImpressora:0");
        },
-       act, true, {"ProgramaHorarioVerao", "RetornoImpressora"},
+       act,
+       true,
+       {"ProgramaHorarioVerao", "RetornoImpressora"},
        {"Atenção: Erro de Comunicação com o ECF. Verifique!\nVerifique o ECF e tente novamente",
         "Confirmação: Horário de verão programado/desprogramado com sucesso!"},
        {"Retorno_Impressora_Bematech_Fi2: Erro de Comunicação com o ECF.",
@@ -183,16 +260,30 @@ TEST(BematechFi2Driver, Drawer) {
   auto waiting = [](BematechFi2Driver& d) { return d.Abre_Gaveta_Bematech_Fi2(true); };
   auto notWaiting = [](BematechFi2Driver& d) { return d.Abre_Gaveta_Bematech_Fi2(false); };
   run({
-      {"opened, then waited for", {}, waiting, true,
-       {"VerificaEstadoGaveta", "AcionaGaveta", "VerificaEstadoGaveta", "VerificaEstadoGaveta"}, {shut}, {}},
-      {"waited for while it shows open", fault("LeiturasGavetaAberta", "3"), waiting, true,
+      {"opened, then waited for",
+       {},
+       waiting,
+       true,
+       {"VerificaEstadoGaveta", "AcionaGaveta", "VerificaEstadoGaveta", "VerificaEstadoGaveta"},
+       {shut},
+       {}},
+      {"waited for while it shows open",
+       fault("LeiturasGavetaAberta", "3"),
+       waiting,
+       true,
        {"VerificaEstadoGaveta", "AcionaGaveta", "VerificaEstadoGaveta", "VerificaEstadoGaveta", "VerificaEstadoGaveta",
         "VerificaEstadoGaveta"},
-       {shut, shut, shut}, {}},
+       {shut, shut, shut},
+       {}},
       {"opened without waiting", {}, notWaiting, true, {"VerificaEstadoGaveta", "AcionaGaveta"}, {}, {}},
       {"already open: no pulse", fault("Gaveta", "presa"), notWaiting, false, {"VerificaEstadoGaveta"}, {}, {}},
-      {"printer off: the wait ends at once", fault("Desligada", "1"), waiting, false,
-       {"VerificaEstadoGaveta", "VerificaEstadoGaveta"}, {kOff, kOff}, {kOffLog, kOffLog}},
+      {"printer off: the wait ends at once",
+       fault("Desligada", "1"),
+       waiting,
+       false,
+       {"VerificaEstadoGaveta", "VerificaEstadoGaveta"},
+       {kOff, kOff},
+       {kOffLog, kOffLog}},
   });
 }
 
@@ -227,10 +318,12 @@ const QString kOpening = "Abertura de Cupom - Bematech Fi2 - *CGC_CPF: ";
 const QString kItemLine =
     "Vende Item - Bematech Fi2 - *Codigo: 7891234567890 *Descricao: Gasolina Comum Aditivada Prem *Aliquota: T01 "
     "*Tipo_Qnt: f *Qnt: 0010000 *Casas_Decimais: 3 *Valor: 5,799 *Tipo_Desconto: $ *Desconto: 0";
-const Fi2Item kFuel{"7891234567890123", "Gasolina Comum Aditivada Premium Super", "T01", "f", "1,000", 3, "5,799",
-                    "$", "0"};
+const Fi2Item kFuel{
+    "7891234567890123", "Gasolina Comum Aditivada Premium Super", "T01", "f", "1,000", 3, "5,799", "$", "0"};
 
-QString heading(int lines) { return QString("ERRO NA IMPRESSAO DE CUPOM FISCAL - %1 Linhas de Log de Erro").arg(lines); }
+QString heading(int lines) {
+  return QString("ERRO NA IMPRESSAO DE CUPOM FISCAL - %1 Linhas de Log de Erro").arg(lines);
+}
 
 TEST(BematechFi2Driver, AbreCupom) {
   auto act = [](BematechFi2Driver& d) { return d.Abre_Cupom_Bematech_Fi2(""); };
@@ -239,14 +332,24 @@ TEST(BematechFi2Driver, AbreCupom) {
       "ou ocorreu um erro durante\na abertura do cupom fiscal. Verifique!\n\n";
   const QStringList nothingOpen{"VerificaImpressoraLigada", "VerificaEstadoImpressora"};
   run({
-      {"opened", {}, act, true,
+      {"opened",
+       {},
+       act,
+       true,
        {"AbreCupom", "RetornoImpressora", "RetornoImpressora", "RetornoImpressora", "RetornoImpressora", "NumeroCupom"},
-       {}, {}},
-      {"paper out", fault("Papel", "fim"), act, false,
+       {},
+       {}},
+      {"paper out",
+       fault("Papel", "fim"),
+       act,
+       false,
        QStringList{"AbreCupom", "RetornoImpressora", "RetornoImpressora"} + nothingOpen,
        {statusBox(caption, "-> iST1 = 128\n-> iST2 = 1", "- Fim de papel\n- Comando não executado")},
        {heading(1), kOpening}},
-      {"the day was reduced", [](Fi2Bench&) { Bematech_FI_ReducaoZ(nullptr, nullptr); }, act, false,
+      {"the day was reduced",
+       [](Fi2Bench&) { Bematech_FI_ReducaoZ(nullptr, nullptr); },
+       act,
+       false,
        QStringList{"AbreCupom", "RetornoImpressora", "RetornoImpressora", "RetornoImpressora"} + nothingOpen,
        {statusBox(caption, "-> iST1 = 16\n-> iST2 = 1", "- Impressora em Erro\n- Comando não executado")},
        {heading(1), kOpening}},
@@ -255,12 +358,18 @@ TEST(BematechFi2Driver, AbreCupom) {
          Bematech_FI_AbreCupom("");
          Bematech_FI_VendeItem("1", "Gasolina", "T01", "f", "0010000", 3, "5,799", "$", "0");
        },
-       act, false,
+       act,
+       false,
        {"AbreCupom", "RetornoImpressora", "RetornoImpressora", "RetornoImpressora", "RetornoImpressora",
-        "RetornoImpressora", "VerificaImpressoraLigada", "VerificaEstadoImpressora", "CancelaCupom", "RetornoImpressora"},
+        "RetornoImpressora", "VerificaImpressoraLigada", "VerificaEstadoImpressora", "CancelaCupom",
+        "RetornoImpressora"},
        {statusBox(caption, "-> iST1 = 2\n-> iST2 = 1", "- Cupom Aberto\n- Comando não executado"), kCancelled},
        {heading(1), kOpening, kCancelledLog}},
-      {"printer off", fault("Desligada", "1"), act, false, {"AbreCupom", "VerificaImpressoraLigada"},
+      {"printer off",
+       fault("Desligada", "1"),
+       act,
+       false,
+       {"AbreCupom", "VerificaImpressoraLigada"},
        {kOff,
         "Atenção: Erro durante Abertura de Cupom Fiscal...\nVerifique: Não foi possível realizar abertura de cupom "
         "fiscal.",
@@ -284,24 +393,35 @@ TEST(BematechFi2Driver, VendeItem) {
       "ERRO: Registro de Venda de Item\nOcorreu um erro durante o registro da venda de um item:\nVerifique!\n\n";
   run({
       {"sold, fields cut and filled", opened, sell(kFuel), true, {"VendeItem", "RetornoImpressora"}, {}, {}},
-      {"refused: the log, then the coupon cancelled", [&](Fi2Bench& b) {
+      {"refused: the log, then the coupon cancelled",
+       [&](Fi2Bench& b) {
          opened(b);
          b.faults.set("Recusar", "VendeItem");
        },
-       sell(kFuel), false, QStringList{"VendeItem", "RetornoImpressora", "RetornoImpressora"} + kCancelWithTestItem,
+       sell(kFuel),
+       false,
+       QStringList{"VendeItem", "RetornoImpressora", "RetornoImpressora"} + kCancelWithTestItem,
        {statusBox(caption, "-> iST1 = 2\n-> iST2 = 1", "- Cupom Aberto\n- Comando não executado"), kCancelled},
        {heading(2), kOpening, kItemLine, kTestItemLog, kCancelledLog}},
-      {"rate not programmed", opened, sell(unknownRate), false, QStringList{"VendeItem"} + kCancelWithTestItem,
+      {"rate not programmed",
+       opened,
+       sell(unknownRate),
+       false,
+       QStringList{"VendeItem"} + kCancelWithTestItem,
        {"Atenção: Alíquota não programada. Verifique!",
         "Atenção: Erro durante Registro de Venda de Item...\nVerifique: Ocorreu um erro durante o registro da venda dos "
         "itens.",
         kCancelled},
        {"Analisa_iRetorno_Bematech_Fi2: Alíquota não programada.", heading(2), kOpening,
         QString(kItemLine).replace("T01", "T09"), kTestItemLog, kCancelledLog}},
-      {"a quantity the printer cannot hold is not sent", opened, sell(tooMuch), false, kCancelWithTestItem,
+      {"a quantity the printer cannot hold is not sent",
+       opened,
+       sell(tooMuch),
+       false,
+       kCancelWithTestItem,
        {"Atenção: Quantidade maior que a aceita pelo ECF: 1000,000\nVerifique!", kCancelled},
-       {"Vende_Item_Bematech_Fi2: Quantidade maior que a aceita pelo ECF: 1000,000", heading(1), kOpening,
-        kTestItemLog, kCancelledLog}},
+       {"Vende_Item_Bematech_Fi2: Quantidade maior que a aceita pelo ECF: 1000,000", heading(1), kOpening, kTestItemLog,
+        kCancelledLog}},
   });
 
   Fi2Bench bench;
@@ -329,7 +449,10 @@ TEST(BematechFi2Driver, FechaCupom) {
       "*Valor_Pago: 0500 *Nome:  *End:  *Ref:  *Bairro:  *Vendedor:  *Msg_P: ";
   run({
       {"closed", withItem, close(paid), true, {"FechaCupom", "RetornoImpressora"}, {}, {}},
-      {"paid short: refused and cancelled", withItem, close(shortPaid), false,
+      {"paid short: refused and cancelled",
+       withItem,
+       close(shortPaid),
+       false,
        {"FechaCupom", "RetornoImpressora", "RetornoImpressora", "VerificaImpressoraLigada", "VerificaEstadoImpressora",
         "CancelaCupom", "RetornoImpressora"},
        {statusBox("ERRO: Fechamento de Cupom Fiscal\nOcorreu um erro durante o fechamento do cupom:\nVerifique!\n\n",
@@ -351,10 +474,14 @@ TEST(BematechFi2Driver, AnUnansweredClosingIsSettledByThePrinter) {
     bool issued;
     QStringList calls, boxes;
   } cases[] = {
-      {"printed, its status lost", "RetornoImpressora:0", true,
+      {"printed, its status lost",
+       "RetornoImpressora:0",
+       true,
        {"FechaCupom", "RetornoImpressora", "VerificaEstadoImpressora", "NumeroCupom"},
        {unreadable, "Informação: O ECF confirmou a emissão do Cupom Fiscal 000001."}},
-      {"the command lost on the way", "FechaCupom:0", false,
+      {"the command lost on the way",
+       "FechaCupom:0",
+       false,
        {"FechaCupom", "VerificaEstadoImpressora", "VerificaImpressoraLigada", "VerificaEstadoImpressora",
         "CancelaCupom", "RetornoImpressora"},
        {"Atenção: Erro de Comunicação. Verifique!",
@@ -377,8 +504,9 @@ TEST(BematechFi2Driver, AnUnansweredClosingIsSettledByThePrinter) {
     EXPECT_EQ(m.lastCoupon.has_value(), c.issued) << "a coupon not issued is cancelled, never booked";
     EXPECT_EQ(m.dayTotals.count(ecf::kCancellations), c.issued ? 0u : 1u);
     if (c.issued) {
-      EXPECT_EQ(bench.logLines(), (QStringList{unreadableLog,
-                                               "Fecha_Cupom_Bematech_Fi2: ECF confirmou a emissão do Cupom Fiscal 000001"}));
+      EXPECT_EQ(
+          bench.logLines(),
+          (QStringList{unreadableLog, "Fecha_Cupom_Bematech_Fi2: ECF confirmou a emissão do Cupom Fiscal 000001"}));
     }
   }
 }
@@ -394,7 +522,8 @@ TEST(BematechFi2Driver, AClosingIsNotTakenForAnotherDocument) {
   ASSERT_EQ(Bematech_FI_LeituraX(), 1);
   bench.faults.set("Recusar", "FechaCupom:0");
   bench.observeFromHere();
-  EXPECT_FALSE(bench.driver.Fecha_Cupom_Bematech_Fi2({"1 - Dinheiro", "D", "$", "0000", "0579", "", "", "", "", "", ""}));
+  EXPECT_FALSE(
+      bench.driver.Fecha_Cupom_Bematech_Fi2({"1 - Dinheiro", "D", "$", "0000", "0579", "", "", "", "", "", ""}));
   EXPECT_TRUE(bench.logLines().contains(
       "Fecha_Cupom_Bematech_Fi2: Cupom Fiscal 000001 não emitido; último documento do ECF: 000002"));
   EXPECT_FALSE(bench.calls.contains("CancelaCupom")) << "nothing open, so nothing more is cancelled";
@@ -426,7 +555,8 @@ TEST(BematechFi2Driver, AFailedStepCancelsOnlyAnOpenCoupon) {
   Fi2Bench bench;
   ASSERT_TRUE(bench.driver.Abre_Cupom_Bematech_Fi2(""));
   ASSERT_TRUE(bench.driver.Vende_Item_Bematech_Fi2(kFuel));
-  ASSERT_TRUE(bench.driver.Fecha_Cupom_Bematech_Fi2({"1 - Dinheiro", "D", "$", "0000", "0579", "", "", "", "", "", ""}));
+  ASSERT_TRUE(
+      bench.driver.Fecha_Cupom_Bematech_Fi2({"1 - Dinheiro", "D", "$", "0000", "0579", "", "", "", "", "", ""}));
   bench.faults.set("Papel", "fim");
   bench.observeFromHere();
   EXPECT_FALSE(bench.driver.Abre_Cupom_Bematech_Fi2(""));
@@ -443,7 +573,8 @@ TEST(BematechFi2Driver, StartOfDayReportsReadBackThroughTheSintegraLibrary) {
   ASSERT_TRUE(bench.driver.Abre_Cupom_Bematech_Fi2("111.444.777-35"));
   ASSERT_TRUE(bench.driver.Vende_Item_Bematech_Fi2(kFuel));
   ASSERT_TRUE(bench.driver.Vende_Item_Bematech_Fi2({"9", "Agua", "II", "I", "2", 2, "2,50", "$", "0"}));
-  ASSERT_TRUE(bench.driver.Fecha_Cupom_Bematech_Fi2({"1 - Dinheiro", "D", "$", "0079", "1000", "", "", "", "", "", ""}));
+  ASSERT_TRUE(
+      bench.driver.Fecha_Cupom_Bematech_Fi2({"1 - Dinheiro", "D", "$", "0079", "1000", "", "", "", "", "", ""}));
   ASSERT_TRUE(bench.driver.Reducao_Z_Bematech_Fi2());
   EXPECT_FALSE(bench.driver.Abre_Dia_Bematech_Fi2());  // the day was reduced
   bench.clock.moment = bench.clock.moment.addDays(1);
@@ -454,7 +585,7 @@ TEST(BematechFi2Driver, StartOfDayReportsReadBackThroughTheSintegraLibrary) {
   ASSERT_FALSE(sintegra::isErrorLine(sintegra::Registro60M_ECF(report, "1", m)));
   const ecf::Reduction z = *bench.memory().lastReduction;
   EXPECT_EQ(m, (std::array<QString, 13>{"60", "M", "15/03/2024", bench.memory().serialNumber, "1", "2D", "1", "2", "1",
-                                         "1", z.gross.plainText(), z.grandTotal.plainText(), ""}));
+                                        "1", z.gross.plainText(), z.grandTotal.plainText(), ""}));
   EXPECT_EQ(m[10], "10,79");
 
   ASSERT_TRUE(bench.driver.R60A_Bematech_Fi2());

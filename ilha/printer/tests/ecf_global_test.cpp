@@ -67,16 +67,16 @@ TEST(PrinterDispatcher, RoutesModelOneToTheFi2Driver) {
   // Inicializa true; no port, no transaction status; the cancellation finds
   // nothing to cancel; the status is shown; daylight saving needs a reduction.
   EXPECT_EQ(results, (QStringList{"1", "0", "0", "1", "0", "0"}));
-  EXPECT_EQ(bench.calls,
-            (QStringList{"LeituraX", "RetornoImpressora", "RetornoImpressora",                                // X
-                         "VerificaImpressoraLigada", "VerificaEstadoImpressora", "CancelaCupom",              // cancel
-                         "RetornoImpressora", "RetornoImpressora",                                           //
-                         "VerificaImpressoraLigada", "VerificaEstadoImpressora",                             // status
-                         "ProgramaHorarioVerao", "RetornoImpressora", "RetornoImpressora",                   // summer
-                         "VerificaEstadoGaveta", "AcionaGaveta"}));                                          // drawer
+  EXPECT_EQ(bench.calls, (QStringList{"LeituraX", "RetornoImpressora", "RetornoImpressora",                    // X
+                                      "VerificaImpressoraLigada", "VerificaEstadoImpressora", "CancelaCupom",  // cancel
+                                      "RetornoImpressora", "RetornoImpressora",                                //
+                                      "VerificaImpressoraLigada", "VerificaEstadoImpressora",                  // status
+                                      "ProgramaHorarioVerao", "RetornoImpressora", "RetornoImpressora",        // summer
+                                      "VerificaEstadoGaveta", "AcionaGaveta"}));                               // drawer
   QStringList titles;
   for (const auto& b : bench.prompt.boxes) titles << b.title;
-  EXPECT_EQ(titles, (QStringList{"Atenção", "Resposta da Impressora", "Estado da Impressora", "Resposta da Impressora"}));
+  EXPECT_EQ(titles,
+            (QStringList{"Atenção", "Resposta da Impressora", "Estado da Impressora", "Resposta da Impressora"}));
   EXPECT_EQ(&dispatcher.bematechFi2(), &dispatcher.bematechFi2());
 }
 
@@ -110,8 +110,8 @@ TEST(PrinterDispatcher, ModelsTwoAndThreeDriveThePrinterAlike) {
     calls.push_back(bench.calls);
   }
   EXPECT_EQ(calls[0], calls[1]);
-  EXPECT_EQ(calls[0], (QStringList{"AbrePorta(1, 5)", sent("13N}"), sent("28}{"), sent("05}"), sent("23}"),
-                                   sent("28}"), sent("28}"), sent("22}"), sent("21}"), sent("22}"), sent("22}")}));
+  EXPECT_EQ(calls[0], (QStringList{"AbrePorta(1, 5)", sent("13N}"), sent("28}{"), sent("05}"), sent("23}"), sent("28}"),
+                                   sent("28}"), sent("22}"), sent("21}"), sent("22}"), sent("22}")}));
 }
 
 TEST(PrinterDispatcher, AModelWithoutADriverDoesNothing) {
@@ -149,8 +149,8 @@ TEST(PrinterDispatcher, RegisteredDriversServeTheirModels) {
     everyOperation(dispatcher);
     EXPECT_TRUE(bench.calls.isEmpty());
   }
-  const QStringList once{"initialize", "openPort", "readingX", "reductionZ", "cancelLastCoupon", "status",
-                         "transactionStatus", "daylightSaving", "openDrawer(wait)"};
+  const QStringList once{"initialize", "openPort",          "readingX",       "reductionZ",      "cancelLastCoupon",
+                         "status",     "transactionStatus", "daylightSaving", "openDrawer(wait)"};
   EXPECT_EQ(sweda->calls, once + once);  // models 2 and 3 alike
 }
 

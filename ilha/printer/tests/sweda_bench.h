@@ -8,9 +8,8 @@
 namespace vexo::ilha::testing {
 
 struct SwedaBench : DriverBench {
-  LinkedSwedaLibrary library{[this](const QString& function, const QString& argument) {
-    calls << function + "(" + visible(argument) + ")";
-  }};
+  LinkedSwedaLibrary library{
+      [this](const QString& function, const QString& argument) { calls << function + "(" + visible(argument) + ")"; }};
   SwedaIfs7000Driver driver{1, library};
   ecf::FaultControl faults = ecf::sweda::printer().faults();
 

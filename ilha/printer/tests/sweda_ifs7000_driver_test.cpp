@@ -39,34 +39,67 @@ const QString kCheck = "\n\nVerifique o ECF e tente novamente.";
 QString refusedWith(const QString& reply, const QString& message) {
   return details(reply, kNotDone + kPaper + "\n - Mensagem de erro: " + message);
 }
-QString heading(int lines) { return QString("ERRO NA IMPRESSAO DE CUPOM FISCAL - %1 Linhas de Log de Erro").arg(lines); }
+QString heading(int lines) {
+  return QString("ERRO NA IMPRESSAO DE CUPOM FISCAL - %1 Linhas de Log de Erro").arg(lines);
+}
 
 TEST(SwedaIfs7000Driver, SimpleCommands) {
   const QString shut = "Gaveta Aberta: Feche a Gaveta e clique OK para continuar...";
-  const QString drawerUnread = "ERRO :: Status do ECF: Erro ao tentar verificar estado atual da Gaveta do ECF:\n" +
-                               kNoReply + kCheck;
+  const QString drawerUnread =
+      "ERRO :: Status do ECF: Erro ao tentar verificar estado atual da Gaveta do ECF:\n" + kNoReply + kCheck;
   const QString drawerLog = "Gaveta_Aberta_Sweda_IFS7000: ERRO: Erro ao tentar verificar estado atual da Gaveta do ECF";
   auto cancel = [](Driver& d) { return d.Cancela_Cupom_Sweda_IFS7000(); };
   run({
       {"cancel the open coupon", withItem, cancel, true, {sent("05}")}, {}, {}},
-      {"nothing to cancel", {}, cancel, false, {sent("05}")},
+      {"nothing to cancel",
+       {},
+       cancel,
+       false,
+       {sent("05}")},
        {"ERRO :: Status do ECF: Erro ao tentar Cancelar Último Cupom Fiscal:\n" +
         refusedWith(".-P010000000CANCELAMENTO NAO PERMITIDO}", "CANCELAMENTO NAO PERMITIDO") + kCheck},
        {"Cancela_Cupom_Sweda_IFS7000: ERRO: Erro ao tentar Cancelar Último Cupom Fiscal"}},
       {"reading X", {}, [](Driver& d) { return d.Leitura_X_Sweda_IFS7000(); }, true, {sent("13N}")}, {}, {}},
-      {"reading X, no reply", fault("Desligada", "1"), [](Driver& d) { return d.Leitura_X_Sweda_IFS7000(); }, false,
-       {sent("13N}")}, {"ERRO :: Estado da Impressora: Erro ao tentar executar Leitura X:" + kNoReply + kCheck},
+      {"reading X, no reply",
+       fault("Desligada", "1"),
+       [](Driver& d) { return d.Leitura_X_Sweda_IFS7000(); },
+       false,
+       {sent("13N}")},
+       {"ERRO :: Estado da Impressora: Erro ao tentar executar Leitura X:" + kNoReply + kCheck},
        {"Leitura_X_Sweda_IFS7000: ERRO: Erro ao tentar executar Leitura X"}},
-      {"status", {}, [](Driver& d) { return d.Status_ECF_Sweda_IFS7000(); }, true, {sent("23}")},
-       {"Status do ECF: " + details(".+P000000000}", kOk + kPaper + kNoMessage)}, {}},
-      {"drawer, then waited for", {}, [](Driver& d) { return d.Abre_Gaveta_Sweda_IFS7000(true); }, true,
-       {sent("22}"), sent("21}"), sent("22}"), sent("22}")}, {shut}, {}},
-      {"drawer without waiting", {}, [](Driver& d) { return d.Abre_Gaveta_Sweda_IFS7000(false); }, true,
-       {sent("22}"), sent("21}")}, {}, {}},
-      {"drawer stuck open: no pulse", fault("Gaveta", "presa"), [](Driver& d) { return d.Abre_Gaveta_Sweda_IFS7000(false); },
-       false, {sent("22}")}, {}, {}},
-      {"printer off: the wait ends when the drawer cannot be read", fault("Desligada", "1"),
-       [](Driver& d) { return d.Abre_Gaveta_Sweda_IFS7000(true); }, false, {sent("22}"), sent("21}"), sent("22}")},
+      {"status",
+       {},
+       [](Driver& d) { return d.Status_ECF_Sweda_IFS7000(); },
+       true,
+       {sent("23}")},
+       {"Status do ECF: " + details(".+P000000000}", kOk + kPaper + kNoMessage)},
+       {}},
+      {"drawer, then waited for",
+       {},
+       [](Driver& d) { return d.Abre_Gaveta_Sweda_IFS7000(true); },
+       true,
+       {sent("22}"), sent("21}"), sent("22}"), sent("22}")},
+       {shut},
+       {}},
+      {"drawer without waiting",
+       {},
+       [](Driver& d) { return d.Abre_Gaveta_Sweda_IFS7000(false); },
+       true,
+       {sent("22}"), sent("21}")},
+       {},
+       {}},
+      {"drawer stuck open: no pulse",
+       fault("Gaveta", "presa"),
+       [](Driver& d) { return d.Abre_Gaveta_Sweda_IFS7000(false); },
+       false,
+       {sent("22}")},
+       {},
+       {}},
+      {"printer off: the wait ends when the drawer cannot be read",
+       fault("Desligada", "1"),
+       [](Driver& d) { return d.Abre_Gaveta_Sweda_IFS7000(true); },
+       false,
+       {sent("22}"), sent("21}"), sent("22}")},
        {drawerUnread, "ERRO :: Status do ECF: Erro ao tentar Abrir Gaveta acoplada ao ECF:\n" + kNoReply + kCheck,
         drawerUnread},
        {drawerLog, "Abre_Gaveta_Sweda_IFS7000: ERRO: Erro ao tentar Abrir Gaveta acoplada ao ECF", drawerLog}},
@@ -77,9 +110,10 @@ TEST(SwedaIfs7000Driver, ReductionZAndDaylightSaving) {
   auto z = [](Driver& d) { return d.Reducao_Z_Sweda_IFS7000(); };
   auto summer = [](Driver& d) { return d.Horario_Verao_Sweda_IFS7000(); };
   auto yes = [](SwedaBench& b) { b.prompt.answers = {ui::Answer::Yes}; };
-  const QString question = "Atenção: Executar Redução Z ?\n\nStatus de Transação do ECF:\n- REDUÇÃO Z SERÁ ACEITA pois "
-                           "existe movimento ou data sem movimento\n- Dia não encerrado ou início do dia (Venda "
-                           "Permitida)";
+  const QString question =
+      "Atenção: Executar Redução Z ?\n\nStatus de Transação do ECF:\n- REDUÇÃO Z SERÁ ACEITA pois "
+      "existe movimento ou data sem movimento\n- Dia não encerrado ou início do dia (Venda "
+      "Permitida)";
   const QString reducedToday =
       "Atenção: Executar Redução Z ?\n\nStatus de Transação do ECF:\n- Foi FEITA UMA REDUÇÃO Z HOJE, uma nova redução "
       "poderá acarretar: \n  * Comando recusado com mensagem \"Já fez redução hoje\" ou \"Dia encerrado\"\n  * "
@@ -92,12 +126,24 @@ TEST(SwedaIfs7000Driver, ReductionZAndDaylightSaving) {
          b.prompt.answers = {ui::Answer::Yes, ui::Answer::No};
          b.driver.Reducao_Z_Sweda_IFS7000();
        },
-       z, false, {sent("28}{")}, {reducedToday}, {}},
-      {"state unreadable", fault("Desligada", "1"), z, false, {sent("28}{")},
+       z,
+       false,
+       {sent("28}{")},
+       {reducedToday},
+       {}},
+      {"state unreadable",
+       fault("Desligada", "1"),
+       z,
+       false,
+       {sent("28}{")},
        {"ERRO :: Estado da Impressora: Erro ao tentar retornar informações sobre estado da Redução Z do ECF:" +
         kNoReply + kCheck},
        {"Reducao_Z_Sweda_IFS7000: ERRO: Erro ao tentar retornar informações sobre estado da Redução Z do ECF"}},
-      {"daylight saving on, refused without a reduction", yes, summer, false, {sent("28}"), sent("36S}")},
+      {"daylight saving on, refused without a reduction",
+       yes,
+       summer,
+       false,
+       {sent("28}"), sent("36S}")},
        {"Atenção: Horário de Verão DESATIVADO, Ativar Horário de Verão no ECF?",
         "ERRO :: Status do ECF: Erro ao tentar Ativar Horário de Verão do ECF:\n" +
             refusedWith(".-P010000000COMANDO NAO EXECUTADO}", "COMANDO NAO EXECUTADO") + kCheck},
@@ -107,7 +153,10 @@ TEST(SwedaIfs7000Driver, ReductionZAndDaylightSaving) {
          b.prompt.answers = {ui::Answer::Yes, ui::Answer::Yes};
          b.driver.Reducao_Z_Sweda_IFS7000();
        },
-       summer, true, {sent("28}"), sent("36S}")}, {"Atenção: Horário de Verão DESATIVADO, Ativar Horário de Verão no ECF?"},
+       summer,
+       true,
+       {sent("28}"), sent("36S}")},
+       {"Atenção: Horário de Verão DESATIVADO, Ativar Horário de Verão no ECF?"},
        {}},
   });
 }
@@ -118,32 +167,71 @@ TEST(SwedaIfs7000Driver, CouponCommandsAndTheirFields) {
   SwedaItem heavy = kFuel;
   heavy.quantidade = "1000,000";
   run({
-      {"open a walk-in sale", {}, [](Driver& d) { return d.Abre_Cupom_Sweda_IFS7000("0"); }, true, {sent("170}")}, {},
-       {}, {250}},
-      {"open with a CGC/CPF of 20 at most", {},
-       [](Driver& d) { return d.Abre_Cupom_Sweda_IFS7000("12.345.678/0001-95 ABCDEF"); }, true,
-       {sent("1712.345.678/0001-95 A}")}, {}, {}, {250}},
+      {"open a walk-in sale",
+       {},
+       [](Driver& d) { return d.Abre_Cupom_Sweda_IFS7000("0"); },
+       true,
+       {sent("170}")},
+       {},
+       {},
+       {250}},
+      {"open with a CGC/CPF of 20 at most",
+       {},
+       [](Driver& d) { return d.Abre_Cupom_Sweda_IFS7000("12.345.678/0001-95 ABCDEF"); },
+       true,
+       {sent("1712.345.678/0001-95 A}")},
+       {},
+       {},
+       {250}},
       {"item: 13, 7, 9, 12, 24 and 3", opened, sell(kFuel), true, {kFuelItem}, {}, {}, {250}},
-      {"item: code cut, description and tax filled", opened, sell(shortOne), true,
-       {sent("01" "7891234567890" "0020000" "000012500" "000000002500" + QString("Agua").leftJustified(24) + "I  }")},
-       {}, {}, {250}},
-      {"a quantity that does not fit is not sent: the coupon is cancelled", opened, sell(heavy), false, {sent("05}")},
+      {"item: code cut, description and tax filled",
+       opened,
+       sell(shortOne),
+       true,
+       {sent("01"
+             "7891234567890"
+             "0020000"
+             "000012500"
+             "000000002500" +
+             QString("Agua").leftJustified(24) + "I  }")},
+       {},
+       {},
+       {250}},
+      {"a quantity that does not fit is not sent: the coupon is cancelled",
+       opened,
+       sell(heavy),
+       false,
+       {sent("05}")},
        {"Atenção: Quantidade maior que a aceita pelo ECF: 1000,000\nVerifique!"},
        {"Vende_Item_Sweda_IFS7000: Quantidade maior que a aceita pelo ECF: 1000,000", heading(1),
         "Abertura de Cupom - Sweda IFS7000 - *CGC_CPF: 0"}},
-      {"discount", withItem, [](Driver& d) { return d.Desconto_Cupom_Sweda_IFS7000("79"); }, true,
-       {sent("03" + QString(10, u' ') + "000000000079N}")}, {}, {}},
+      {"discount",
+       withItem,
+       [](Driver& d) { return d.Desconto_Cupom_Sweda_IFS7000("79"); },
+       true,
+       {sent("03" + QString(10, u' ') + "000000000079N}")},
+       {},
+       {}},
       {"closing: a brace in a text cannot end the command",
        [](SwedaBench& b) {
          withItem(b);
          ASSERT_TRUE(b.driver.Totaliza_Cupom_Sweda_IFS7000("1", "579"));
        },
-       [](Driver& d) { return d.Fecha_Cupom_Sweda_IFS7000({"Maria}", "", "  ", "", "", "Obrigado"}); }, true,
+       [](Driver& d) {
+         return d.Fecha_Cupom_Sweda_IFS7000({"Maria}", "", "  ", "", "", "Obrigado"});
+       },
+       true,
        {sent("12NN0" + QString("Nome: Maria ").leftJustified(40) + "0" + QString("Obrigado").leftJustified(40) + "0" +
              kCreditLine + "}")},
-       {}, {}},
-      {"totalize", withItem, [](Driver& d) { return d.Totaliza_Cupom_Sweda_IFS7000("1", "579"); }, true,
-       {sent("1001000000000579}")}, {}, {}},
+       {},
+       {}},
+      {"totalize",
+       withItem,
+       [](Driver& d) { return d.Totaliza_Cupom_Sweda_IFS7000("1", "579"); },
+       true,
+       {sent("1001000000000579}")},
+       {},
+       {}},
   });
 }
 

@@ -29,17 +29,20 @@ class BookingBench : public ::testing::Test {
     VEXO_REQUIRE_SERVER();
     station = db::Attachment::connect(*fresh.server());
     db::Transaction t(station);
-    t.execute("insert into PRODUTOS (COD_PRODUTOS, REFERENCIA, NOME, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, "
-              "APR_UND) values (10, '789', 'Oleo de motor', 5000, 25.90, 0, 0, 'UN')");
-    t.execute("insert into PRODUTOS (COD_PRODUTOS, REFERENCIA, NOME, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, "
-              "APR_UND) values (20, 'RAD', 'Radio', 5000, 199, 0, 1, 'UN')");
+    t.execute(
+        "insert into PRODUTOS (COD_PRODUTOS, REFERENCIA, NOME, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, "
+        "APR_UND) values (10, '789', 'Oleo de motor', 5000, 25.90, 0, 0, 'UN')");
+    t.execute(
+        "insert into PRODUTOS (COD_PRODUTOS, REFERENCIA, NOME, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, "
+        "APR_UND) values (20, 'RAD', 'Radio', 5000, 199, 0, 1, 'UN')");
     t.execute("insert into CAIXAOPCL (CODCAIXAOPCL, CODPDV, STATE) values (900, 3, 1)");
-    t.executeDdl(QString("execute block as declare i integer = 1; begin while (i <= %1) do begin "
-                         "insert into PRODUTOS_NSERIE (NUM_SERIE, COD_PRODUTOS, PRC_CUSTO) values ('SN-' || :i, 20, 120); "
-                         "insert into BICOENC_TEMP (ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, PRODUTOS_DESC, "
-                         "NIVEL_PRECO, LITROS, PRECO, DINHEIRO) values (1, 1, 1, 7, 'Gasolina', 1, 10, 5.89, 58.9); "
-                         "i = i + 1; end end")
-                     .arg(2 * kOrders));
+    t.executeDdl(
+        QString("execute block as declare i integer = 1; begin while (i <= %1) do begin "
+                "insert into PRODUTOS_NSERIE (NUM_SERIE, COD_PRODUTOS, PRC_CUSTO) values ('SN-' || :i, 20, 120); "
+                "insert into BICOENC_TEMP (ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, PRODUTOS_DESC, "
+                "NIVEL_PRECO, LITROS, PRECO, DINHEIRO) values (1, 1, 1, 7, 'Gasolina', 1, 10, 5.89, 58.9); "
+                "i = i + 1; end end")
+            .arg(2 * kOrders));
     t.commit();
     db::Transaction read(station);
     SaleCatalog catalog(read, "T01");
@@ -68,14 +71,16 @@ class BookingBench : public ::testing::Test {
   // The statements a reserved booking sends, bare.
   void bare(int i) {
     db::Transaction reserve(station);
-    reserve.scalar("Select CODCAIXAOPCL from CAIXAOPCL where codcaixaopcl in (Select max(codcaixaopcl) from "
-                   "CAIXAOPCL where (CODPDV = :P))",
-                   {{"P", 3}});
+    reserve.scalar(
+        "Select CODCAIXAOPCL from CAIXAOPCL where codcaixaopcl in (Select max(codcaixaopcl) from "
+        "CAIXAOPCL where (CODPDV = :P))",
+        {{"P", 3}});
     const int key = reserve
-                        .executeReturning("insert into ILHA_RESERVA (CODPDV, ESTACAO, MODELO_ECF, COO_ESPERADO, "
-                                          "DATAHORA, PEDIDO) values (3, 'ilha', 1, :C, current_timestamp, :T) "
-                                          "returning COD_ILHA_RESERVA",
-                                          {{"C", i}, {"T", QString(600, 'x')}})[0]
+                        .executeReturning(
+                            "insert into ILHA_RESERVA (CODPDV, ESTACAO, MODELO_ECF, COO_ESPERADO, "
+                            "DATAHORA, PEDIDO) values (3, 'ilha', 1, :C, current_timestamp, :T) "
+                            "returning COD_ILHA_RESERVA",
+                            {{"C", i}, {"T", QString(600, 'x')}})[0]
                         .toInt();
     reserve.execute("insert into ILHA_RESERVA_ITENS (COD_ILHA_RESERVA, COD_BICOENC_TEMP) values (:R, :C)",
                     {{"R", key}, {"C", fuelings[i].code}});
@@ -88,9 +93,10 @@ class BookingBench : public ::testing::Test {
     db::Transaction book(station);
     book.selectOne("select COD_ILHA_RESERVA from ILHA_RESERVA where COD_ILHA_RESERVA = :K with lock", {{"K", key}});
     book.execute("delete from ILHA_RESERVA where COD_ILHA_RESERVA = :K", {{"K", key}});
-    book.scalar("Select CODCAIXAOPCL from CAIXAOPCL where codcaixaopcl in (Select max(codcaixaopcl) from CAIXAOPCL "
-                "where (CODPDV = :P))",
-                {{"P", 3}});
+    book.scalar(
+        "Select CODCAIXAOPCL from CAIXAOPCL where codcaixaopcl in (Select max(codcaixaopcl) from CAIXAOPCL "
+        "where (CODPDV = :P))",
+        {{"P", 3}});
     book.selectOne("select COD_BICOENC_TEMP from BICOENC_TEMP where COD_BICOENC_TEMP = :C with lock",
                    {{"C", fuelings[i].code}});
     book.selectOne("select NUM_SERIE from PRODUTOS_NSERIE where NUM_SERIE = :N with lock", {{"N", units[i].number}});
@@ -100,17 +106,19 @@ class BookingBench : public ::testing::Test {
                                "NOME_DESTINATARIO, CODPDV, MODELO_NF, DATAHORA, SITUACAO_NF, IMP_OK, IMP_TIPO) values "
                                "(1, -1, 'P', 3, 0, 309.70, 309.70, 3, '3 - Cartão', 1, 900, 'Venda Avulso.', 3, '2D', "
                                "current_timestamp, '0', 0, 'Cupom Fiscal') returning COD_PEDIDOS")[0]
-                         .toInt();
+                           .toInt();
     for (int item = 1; item <= 3; ++item)
-      book.execute("insert into PEDIDOS_ITENS (COD_PEDIDOS, NUM_ITEM, COD_PRODUTOS, PRODUTO, QUANTIDADE, PRC_VENDA, "
-                   "SUBTOTAL, DATAHORA) values (:P, :I, 10, 'Oleo de motor', 2, 25.90, 51.80, current_timestamp)",
-                   {{"P", pedido}, {"I", item}});
+      book.execute(
+          "insert into PEDIDOS_ITENS (COD_PEDIDOS, NUM_ITEM, COD_PRODUTOS, PRODUTO, QUANTIDADE, PRC_VENDA, "
+          "SUBTOTAL, DATAHORA) values (:P, :I, 10, 'Oleo de motor', 2, 25.90, 51.80, current_timestamp)",
+          {{"P", pedido}, {"I", item}});
     book.execute("Update Produtos set EST_ATUAL = EST_ATUAL - 2 where REFERENCIA = '789'");
     book.execute("delete from Produtos_NSerie where NUM_SERIE = :N", {{"N", units[i].number}});
     book.execute("delete from BICOENC_TEMP where COD_BICOENC_TEMP = :C", {{"C", fuelings[i].code}});
-    book.execute("Update CAIXAOPCL set Tot_Vendas = Tot_Vendas + 309.70, EmCaixaFechamento = EmCaixaFechamento + "
-                 "309.70, EMCARTAO = EMCARTAO + 309.70, Tot_Descontos = Tot_Descontos + 0 where CODCAIXAOPCL = 900 "
-                 "and STATE = 1");
+    book.execute(
+        "Update CAIXAOPCL set Tot_Vendas = Tot_Vendas + 309.70, EmCaixaFechamento = EmCaixaFechamento + "
+        "309.70, EMCARTAO = EMCARTAO + 309.70, Tot_Descontos = Tot_Descontos + 0 where CODCAIXAOPCL = 900 "
+        "and STATE = 1");
     book.commit();
   }
 
@@ -141,9 +149,10 @@ TEST_F(BookingBench, ReservedBookingAgainstItsBareStatements) {
     return v[v.size() / 2];
   };
   const double ratio = median(booked) / median(sent);
-  std::printf("booking of one order (3 items), median of %d: SaleBooking %.2f ms, bare statements %.2f ms, "
-              "ratio %.2f\n",
-              kOrders, median(booked), median(sent), ratio);
+  std::printf(
+      "booking of one order (3 items), median of %d: SaleBooking %.2f ms, bare statements %.2f ms, "
+      "ratio %.2f\n",
+      kOrders, median(booked), median(sent), ratio);
 }
 
 }  // namespace

@@ -70,7 +70,8 @@ TEST(CouponSequence, SwedaSendsTheDiscountOnlyWithTheDiscountPanelAndOpensWalkIn
   {
     ilha::testing::SwedaBench bench;
     bench.observeFromHere();
-    ASSERT_TRUE(Venda_Sweda_IFS7000(bench.driver, sample(false, false), noPause)) << bench.boxes().join("\n").toStdString() << bench.calls.join("\n").toStdString();
+    ASSERT_TRUE(Venda_Sweda_IFS7000(bench.driver, sample(false, false), noPause))
+        << bench.boxes().join("\n").toStdString() << bench.calls.join("\n").toStdString();
     without = swedaCodes(bench.calls);
     EXPECT_TRUE(bench.calls.contains(ilha::testing::sent("170}"))) << bench.calls.join("\n").toStdString();
   }
@@ -83,15 +84,16 @@ TEST(CouponSequence, SwedaSendsTheDiscountOnlyWithTheDiscountPanelAndOpensWalkIn
   ASSERT_FALSE(without.isEmpty());
   EXPECT_EQ(without.first(), "17");
   EXPECT_EQ(without.count("01"), 2);
-  EXPECT_EQ(with.size(), without.size() + 1) << with.join(" ").toStdString() << " / "
-                                              << without.join(" ").toStdString();
+  EXPECT_EQ(with.size(), without.size() + 1)
+      << with.join(" ").toStdString() << " / " << without.join(" ").toStdString();
   EXPECT_LT(with.indexOf("10"), with.size());
 }
 
 TEST(CouponSequence, BematechFi1AlwaysSendsTheDiscountAndTaxCode01) {
   ilha::testing::Fi1Bench bench;
   bench.observeFromHere();
-  ASSERT_TRUE(Venda_Bematech_Fi1(bench.driver, sample(false, false))) << bench.boxes().join("\n").toStdString() << bench.calls.join("\n").toStdString();
+  ASSERT_TRUE(Venda_Bematech_Fi1(bench.driver, sample(false, false)))
+      << bench.boxes().join("\n").toStdString() << bench.calls.join("\n").toStdString();
   const QStringList sent = bench.calls.filter("FormataTX");
   ASSERT_EQ(sent.size(), 6) << bench.calls.join("\n").toStdString();
   EXPECT_TRUE(sent[3].contains("|32|d|")) << sent[3].toStdString();

@@ -129,7 +129,8 @@ class OrdersInARow : public vexo::ilha::testing::IslandDatabaseFixture {
     EXPECT_EQ(money("select VALOR_TOTALNF from PEDIDOS where COD_PEDIDOS = " + last), dec(total));
     EXPECT_EQ(money("select VALOR_TOTALNF from PEDIDOS where COD_PEDIDOS = " + last), lastCouponTotal());
     EXPECT_EQ(money("select sum(SUBTOTAL) - max(p.DESCONTO) from PEDIDOS_ITENS i join PEDIDOS p "
-                    "on p.COD_PEDIDOS = i.COD_PEDIDOS where p.COD_PEDIDOS = " + last),
+                    "on p.COD_PEDIDOS = i.COD_PEDIDOS where p.COD_PEDIDOS = " +
+                    last),
               dec(total));
     EXPECT_EQ(scalar("select COD_FORMA_PGT from PEDIDOS where COD_PEDIDOS = " + last).toInt(), paymentKind);
   }
@@ -155,7 +156,8 @@ TEST_F(OrdersInARow, FourOrdersByKeysEachPrintedAndBookedThenF8OnAFifth) {
   key(window->DBComboBox1, Qt::Key_Return);
   expectBookedAsPrinted(1, "51.80", 2);
   EXPECT_EQ(scalar("select CNPJ_DESTINATARIO from PEDIDOS where COD_PEDIDOS = (select max(COD_PEDIDOS) from "
-                   "PEDIDOS)").toString(),
+                   "PEDIDOS)")
+                .toString(),
             "12345678000199");
   expectReadyForTheNextOrder(2);
 
@@ -167,8 +169,7 @@ TEST_F(OrdersInARow, FourOrdersByKeysEachPrintedAndBookedThenF8OnAFifth) {
   prompt.answers = {Answer::Yes};
   key(window->CurrencyEdit6, Qt::Key_Return);
   expectBookedAsPrinted(2, "25.00", 3);  // 3 x 9,00 - 2,00
-  EXPECT_EQ(money("select DESCONTO from PEDIDOS where COD_PEDIDOS = (select max(COD_PEDIDOS) from PEDIDOS)"),
-            dec("2"));
+  EXPECT_EQ(money("select DESCONTO from PEDIDOS where COD_PEDIDOS = (select max(COD_PEDIDOS) from PEDIDOS)"), dec("2"));
   expectReadyForTheNextOrder(2);
 
   // 3. The waiting fueling of pump 1 (F7, F1), cash with change.
@@ -203,8 +204,8 @@ TEST_F(OrdersInARow, FourOrdersByKeysEachPrintedAndBookedThenF8OnAFifth) {
   EXPECT_EQ(scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(), 4);
 
   // The cash session holds what the coupons printed, kind by kind.
-  for (const auto& [column, kind] : std::vector<std::pair<QString, int>>{
-           {"EMDINHEIRO", 1}, {"EMCHEQUE", 2}, {"EMCARTAO", 3}, {"EMOUTROS", 4}}) {
+  for (const auto& [column, kind] :
+       std::vector<std::pair<QString, int>>{{"EMDINHEIRO", 1}, {"EMCHEQUE", 2}, {"EMCARTAO", 3}, {"EMOUTROS", 4}}) {
     SCOPED_TRACE(column.toStdString());
     EXPECT_EQ(money("select " + column + " from CAIXAOPCL where CODCAIXAOPCL = 11"),
               money(QString("select coalesce(sum(VALOR_TOTALNF), 0) from PEDIDOS where COD_FORMA_PGT = %1").arg(kind)));
@@ -253,9 +254,10 @@ class OrdersOverAProxy : public OrdersInARow {
   void newFueling() {
     db::Attachment direct = db::Attachment::connect(*database.server());
     db::Transaction t(direct);
-    t.execute("insert into BICOENC_TEMP (COD_BICOENC_TEMP, ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, "
-              "PRODUTOS_DESC, NIVEL_PRECO, LITROS, PRECO, DINHEIRO) values (0, 1, 1, 2, 7, 'Gasolina Comum', 1, "
-              "10, 3.99, 39.90)");
+    t.execute(
+        "insert into BICOENC_TEMP (COD_BICOENC_TEMP, ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, "
+        "PRODUTOS_DESC, NIVEL_PRECO, LITROS, PRECO, DINHEIRO) values (0, 1, 1, 2, 7, 'Gasolina Comum', 1, "
+        "10, 3.99, 39.90)");
     t.commit();
   }
   // The pending sale's retry, now rather than in 5 s.
@@ -529,8 +531,8 @@ TEST_F(CancelOverAProxy, ThePrinterMenusCancelAgainstASaleLeftByACrash) {
     EXPECT_EQ(prompt.boxes.back().text == kCancelled, c.cancelled) << boxTexts().join(" | ").toStdString();
     if (c.refused) {
       EXPECT_EQ(boxTexts(), (QStringList{kCancelAsked, kCancelRefused + "O ECF não responde.\rVerifique se a "
-                                                                       "impressora está ligada e conectada e tente "
-                                                                       "novamente."}));
+                                                                        "impressora está ligada e conectada e tente "
+                                                                        "novamente."}));
     }
     ecf::bemafi::printer().faults().clear();
     EXPECT_EQ(lastCouponStands(coupon), !c.cancelled);

@@ -52,9 +52,7 @@ class Booking : public vexo::ilha::testing::IslandDatabaseFixture {
     order.setDiscount(dec("1.80"));
   }
 
-  SaleToBook sale(int paymentKind = Cartao, int pdv = 3) {
-    return {&order, 1, paymentKind, "Venda Avulso.", pdv};
-  }
+  SaleToBook sale(int paymentKind = Cartao, int pdv = 3) { return {&order, 1, paymentKind, "Venda Avulso.", pdv}; }
   db::Row one(const QString& statement) { return *dm.IBTransaction1().selectOne(statement); }
   db::Value value(const QString& statement) { return dm.IBTransaction1().scalar(statement); }
   int count(const QString& table) { return value("select count(*) from " + table).toInt(); }
@@ -67,20 +65,35 @@ TEST_F(Booking, StoresTheOrderItsItemsStockSerialUnitFuelingAndSession) {
   dm.IBTransaction1().commitRetaining();
 
   const db::Row p = one(QString("select * from PEDIDOS where COD_PEDIDOS = %1").arg(key));
-  const std::vector<std::pair<const char*, QString>> order_columns{
-      {"COD_VEND", "1"}, {"COD_CLI_DESTINATARIO", "-1"}, {"EMITENTE_NF", "P"}, {"NUM_ITENS", "3"},
-      {"DESCONTO", "1.800"}, {"VALOR_TOTALPRODUTO", "309.70"}, {"BASE_ICMS", "309.70"},
-      {"VALOR_TOTALNF", "307.90"}, {"VALOR_ICMS", "4.400"}, {"VALOR_IPI", "0.000"}, {"COD_FORMA_PGT", "3"},
-      {"FORMA_PGT", "3 - Cartão"}, {"FIM_PED", "1"}, {"COD_CAIXA_OP_CL", "11"}, {"NOME_DESTINATARIO", "Venda Avulso."},
-      {"CODPDV", "3"}, {"MODELO_NF", "2D"}, {"SITUACAO_NF", "0"}, {"IMP_OK", "0"}, {"IMP_TIPO", "Cupom Fiscal"},
-      {"ULTATUALCODSETOR", "0"}, {"ULTATUALCODSETORUSER", "0"}, {"CNPJ_DESTINATARIO", ""}};
+  const std::vector<std::pair<const char*, QString>> order_columns{{"COD_VEND", "1"},
+                                                                   {"COD_CLI_DESTINATARIO", "-1"},
+                                                                   {"EMITENTE_NF", "P"},
+                                                                   {"NUM_ITENS", "3"},
+                                                                   {"DESCONTO", "1.800"},
+                                                                   {"VALOR_TOTALPRODUTO", "309.70"},
+                                                                   {"BASE_ICMS", "309.70"},
+                                                                   {"VALOR_TOTALNF", "307.90"},
+                                                                   {"VALOR_ICMS", "4.400"},
+                                                                   {"VALOR_IPI", "0.000"},
+                                                                   {"COD_FORMA_PGT", "3"},
+                                                                   {"FORMA_PGT", "3 - Cartão"},
+                                                                   {"FIM_PED", "1"},
+                                                                   {"COD_CAIXA_OP_CL", "11"},
+                                                                   {"NOME_DESTINATARIO", "Venda Avulso."},
+                                                                   {"CODPDV", "3"},
+                                                                   {"MODELO_NF", "2D"},
+                                                                   {"SITUACAO_NF", "0"},
+                                                                   {"IMP_OK", "0"},
+                                                                   {"IMP_TIPO", "Cupom Fiscal"},
+                                                                   {"ULTATUALCODSETOR", "0"},
+                                                                   {"ULTATUALCODSETORUSER", "0"},
+                                                                   {"CNPJ_DESTINATARIO", ""}};
   for (const auto& [column, expected] : order_columns) {
     if (QString(column) == "VALOR_TOTALPRODUTO" || QString(column) == "BASE_ICMS" ||
         QString(column) == "VALOR_TOTALNF" || QString(column) == "DESCONTO" || QString(column) == "VALOR_ICMS" ||
         QString(column) == "VALOR_IPI")
       EXPECT_EQ(p[p.indexOf(column)].toDecimal(), dec(expected.toUtf8().constData())) << column;
-    else
-      EXPECT_EQ(at(p, column), expected) << column;
+    else EXPECT_EQ(at(p, column), expected) << column;
   }
   EXPECT_FALSE(p[p.indexOf("DATAHORA")].isNull());
 
@@ -89,7 +102,10 @@ TEST_F(Booking, StoresTheOrderItsItemsStockSerialUnitFuelingAndSession) {
       QString("select * from PEDIDOS_ITENS where COD_PEDIDOS = %1 order by NUM_ITEM").arg(key));
   ASSERT_EQ(items.size(), 3u);
   const QString today = text::formatDate(QDate::currentDate());
-  struct Expect { const char* column; QString fuel, serial, shop; };
+  struct Expect {
+    const char* column;
+    QString fuel, serial, shop;
+  };
   const std::vector<Expect> expected{
       {"NUM_ITEM", "1", "2", "3"},
       {"COD_PRODUTOS", "7", "20", "10"},
@@ -123,9 +139,13 @@ TEST_F(Booking, StoresTheOrderItsItemsStockSerialUnitFuelingAndSession) {
   EXPECT_EQ(count("BICOENC_TEMP"), 0);
 
   const db::Row s = one("select * from CAIXAOPCL where CODCAIXAOPCL = 11");
-  for (const auto& [column, amount] : std::vector<std::pair<const char*, const char*>>{
-           {"TOT_VENDAS", "307.90"}, {"EMCAIXAFECHAMENTO", "307.90"}, {"EMCARTAO", "307.90"},
-           {"EMDINHEIRO", "0"}, {"EMCHEQUE", "0"}, {"EMOUTROS", "0"}, {"TOT_DESCONTOS", "1.80"}})
+  for (const auto& [column, amount] : std::vector<std::pair<const char*, const char*>>{{"TOT_VENDAS", "307.90"},
+                                                                                       {"EMCAIXAFECHAMENTO", "307.90"},
+                                                                                       {"EMCARTAO", "307.90"},
+                                                                                       {"EMDINHEIRO", "0"},
+                                                                                       {"EMCHEQUE", "0"},
+                                                                                       {"EMOUTROS", "0"},
+                                                                                       {"TOT_DESCONTOS", "1.80"}})
     EXPECT_EQ(s[s.indexOf(column)].toDecimal(), dec(amount)) << column;
 }
 

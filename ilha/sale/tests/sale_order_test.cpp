@@ -51,12 +51,10 @@ TEST_F(SaleOrderTest, LineAmountsAreCutNeverRounded) {
   struct Case {
     const char *quantity, *price, *promoQuantity, *promoPrice, *amount;
   } cases[] = {
-      {"100", "0.57", nullptr, nullptr, "57.00"},
-      {"0.333", "1.00", nullptr, nullptr, "0.33"},
-      {"1.239", "1", nullptr, nullptr, "1.23"},
-      {"2", "10.00", "3", "9.00", "20.00"},      // below the threshold
-      {"3", "10.00", "3", "9.00", "27.00"},      // at it
-      {"4.5", "10.00", "3", "9.00", "40.50"},    // above it
+      {"100", "0.57", nullptr, nullptr, "57.00"}, {"0.333", "1.00", nullptr, nullptr, "0.33"},
+      {"1.239", "1", nullptr, nullptr, "1.23"},   {"2", "10.00", "3", "9.00", "20.00"},  // below the threshold
+      {"3", "10.00", "3", "9.00", "27.00"},                                              // at it
+      {"4.5", "10.00", "3", "9.00", "40.50"},                                            // above it
       {"5", "10.00", "3", "0", "50.00"},         // no promotion price: no promotion
       {"5", "10.00", "0", "9.00", "50.00"},      // no threshold
       {"5", "10.00", nullptr, "9.00", "50.00"},  // a null threshold
@@ -79,8 +77,9 @@ TEST_F(SaleOrderTest, AShopRowCarriesItsSubColumns) {
   EXPECT_EQ(order.addProduct(p, dec("2")), SaleOrder::Added::NewRow);
   const SaleRow& row = order.rows().front();
   EXPECT_EQ(row.caption, "789");
-  const QStringList expected = {"2,000", "Produto 789", "10,000", "20,00", "0", "0", "0", "0", "10", "", "", "", "",
-                                "789", "", "4", "0", "1", "0", "0", "17,00", "0", "1,70", "0,00", "UN", ""};
+  const QStringList expected = {
+      "2,000", "Produto 789", "10,000", "20,00", "0", "0", "0",     "0", "10",   "",     "",   "", "", "789",
+      "",      "4",           "0",      "1",     "0", "0", "17,00", "0", "1,70", "0,00", "UN", ""};
   EXPECT_EQ(QStringList(row.sub.begin(), row.sub.end()), expected);
   EXPECT_EQ(order.total(), dec("20.00"));
 }

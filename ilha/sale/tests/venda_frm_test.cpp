@@ -170,7 +170,8 @@ TEST_F(SaleScreen, KeyRoadOfASaleWithAShopProductASerialUnitAndAFueling) {
   EXPECT_EQ(closings(), 1) << prompt.texts().join(" / ").toStdString();
   EXPECT_TRUE(window->order().isEmpty()) << "ready for the next order";
   EXPECT_EQ(dm.IBTransaction1().scalar("select COD_FORMA_PGT from PEDIDOS where MODELO_NF = '2D'").toInt(), Dinheiro);
-  EXPECT_EQ(dm.IBTransaction1().scalar("select DESCONTO from PEDIDOS where MODELO_NF = '2D'").toDecimal(), *Decimal::parse("10.22"));
+  EXPECT_EQ(dm.IBTransaction1().scalar("select DESCONTO from PEDIDOS where MODELO_NF = '2D'").toDecimal(),
+            *Decimal::parse("10.22"));
 }
 
 // A serial unit typed with quantity 0 is sold as one unit after the box.
@@ -215,25 +216,28 @@ TEST_F(SaleScreen, QuantityZeroRemovesAndF8CancelsTheOrder) {
 TEST_F(SaleScreen, FuelingPickerLeavesOutTheFuelingsInTheOrderAndTakesTheAttendant) {
   key(window->DBLookupComboBox1, Qt::Key_Return);
   int listed = -1;
-  withPicker<TVendaBicoEnc_TempListFrm>([&] { key(window->Edit1, Qt::Key_F7); }, [&](TVendaBicoEnc_TempListFrm& p) {
-    listed = p.QryBicoEnc_Temp->dataset()->fetchedRowCount();
-    EXPECT_TRUE(p.BoxBomba[0]->isVisibleTo(&p));
-    EXPECT_TRUE(p.BoxBomba[1]->isVisibleTo(&p));
-    EXPECT_FALSE(p.BoxBomba[2]->isVisibleTo(&p)) << "no pump 3";
-    EXPECT_TRUE(p.pumpWaiting(1));
-    key(p.Edit2, Qt::Key_F2);
-  });
+  withPicker<TVendaBicoEnc_TempListFrm>([&] { key(window->Edit1, Qt::Key_F7); },
+                                        [&](TVendaBicoEnc_TempListFrm& p) {
+                                          listed = p.QryBicoEnc_Temp->dataset()->fetchedRowCount();
+                                          EXPECT_TRUE(p.BoxBomba[0]->isVisibleTo(&p));
+                                          EXPECT_TRUE(p.BoxBomba[1]->isVisibleTo(&p));
+                                          EXPECT_FALSE(p.BoxBomba[2]->isVisibleTo(&p)) << "no pump 3";
+                                          EXPECT_TRUE(p.pumpWaiting(1));
+                                          key(p.Edit2, Qt::Key_F2);
+                                        });
   EXPECT_EQ(listed, 3);
   EXPECT_EQ(window->attendantCode(), 2) << "Bruno, the fueling's attendant";
   ASSERT_EQ(window->order().rowCount(), 1);
   const QString taken = window->order().rows()[0].sub[sub::CodBicoEncTemp];
 
-  withPicker<TVendaBicoEnc_TempListFrm>([&] { key(window->Edit1, Qt::Key_F7); }, [&](TVendaBicoEnc_TempListFrm& p) {
-    listed = p.QryBicoEnc_Temp->dataset()->fetchedRowCount();
-    for (int r = 0; r < listed; ++r)
-      EXPECT_NE(p.QryBicoEnc_Temp->dataset()->fieldAt(r, "COD_BICOENC_TEMP").toString(), taken);
-    key(p.Edit2, Qt::Key_F2);  // pump 2's other fueling, whose attendant is 0
-  });
+  withPicker<TVendaBicoEnc_TempListFrm>(
+      [&] { key(window->Edit1, Qt::Key_F7); },
+      [&](TVendaBicoEnc_TempListFrm& p) {
+        listed = p.QryBicoEnc_Temp->dataset()->fetchedRowCount();
+        for (int r = 0; r < listed; ++r)
+          EXPECT_NE(p.QryBicoEnc_Temp->dataset()->fieldAt(r, "COD_BICOENC_TEMP").toString(), taken);
+        key(p.Edit2, Qt::Key_F2);  // pump 2's other fueling, whose attendant is 0
+      });
   EXPECT_EQ(listed, 2);
   EXPECT_EQ(window->order().rowCount(), 2);
   EXPECT_EQ(window->attendantCode(), 2) << "an attendant 0 leaves it unchanged";
@@ -253,17 +257,20 @@ TEST_F(SaleScreen, FuelingPickerBoxesShowEveryPumpWithAWaitingFuelingOf250) {
   fueling(2, 2, "5.000", "5.890", "29.45");
   dm.IBTransaction1().commitRetaining();
   key(window->DBLookupComboBox1, Qt::Key_Return);
-  withPicker<TVendaBicoEnc_TempListFrm>([&] { key(window->Edit1, Qt::Key_F7); }, [&](TVendaBicoEnc_TempListFrm& p) {
-    for (int pump : {1, 2}) {
-      SCOPED_TRACE(pump);
-      const bool bySql = dm.IBTransaction1()
-                             .scalar(QString("select count(*) from BICOENC_TEMP where COD_BICOENC_TEMP > 0 and "
-                                             "ID_BOMBA = %1").arg(pump))
-                             .toInt() > 0;
-      EXPECT_EQ(p.pumpWaiting(pump - 1), bySql);
-    }
-    key(p.Edit2, Qt::Key_F2);
-  });
+  withPicker<TVendaBicoEnc_TempListFrm>(
+      [&] { key(window->Edit1, Qt::Key_F7); },
+      [&](TVendaBicoEnc_TempListFrm& p) {
+        for (int pump : {1, 2}) {
+          SCOPED_TRACE(pump);
+          const bool bySql = dm.IBTransaction1()
+                                 .scalar(QString("select count(*) from BICOENC_TEMP where COD_BICOENC_TEMP > 0 and "
+                                                 "ID_BOMBA = %1")
+                                             .arg(pump))
+                                 .toInt() > 0;
+          EXPECT_EQ(p.pumpWaiting(pump - 1), bySql);
+        }
+        key(p.Edit2, Qt::Key_F2);
+      });
   ASSERT_EQ(window->order().rowCount(), 1);
   EXPECT_EQ(window->order().rows()[0].quantity, *Decimal::parse("5")) << "pump 2's fueling";
 }

@@ -81,13 +81,21 @@ TEST_F(Commands, ActOnEveryPump) {
     std::vector<std::string> commands;
     const char* notice;
   } cases[] = {
-      {Qt::Key_F4, "Tem certeza que deseja FECHAR TODAS AS BOMBAS?", {"U01", "U02"},
+      {Qt::Key_F4,
+       "Tem certeza que deseja FECHAR TODAS AS BOMBAS?",
+       {"U01", "U02"},
        "Comando de FECHAMENTO de todas as bombas enviado com sucesso"},
-      {Qt::Key_F3, "Tem certeza que deseja ABRIR TODAS AS BOMBAS?", {"L01", "L02"},
+      {Qt::Key_F3,
+       "Tem certeza que deseja ABRIR TODAS AS BOMBAS?",
+       {"L01", "L02"},
        "Comando de ABERTURA de todas as bombas enviado com sucesso"},
-      {Qt::Key_F6, "Tem certeza que deseja AUTORIZAR TODAS AS BOMBAS?", {"S01", "S02"},
+      {Qt::Key_F6,
+       "Tem certeza que deseja AUTORIZAR TODAS AS BOMBAS?",
+       {"S01", "S02"},
        "Comando de AUTORIZAÇÃO de todas as bombas enviado com sucesso"},
-      {Qt::Key_F7, "Tem certeza que deseja DESAUTORIZAR TODAS AS BOMBAS?", {"E00"},
+      {Qt::Key_F7,
+       "Tem certeza que deseja DESAUTORIZAR TODAS AS BOMBAS?",
+       {"E00"},
        "Comando de DESAUTORIZAÇÃO de todas as bombas enviado com sucesso"},
   };
   inWindow([&](TComandosPistaMFrm& w) {
@@ -109,7 +117,7 @@ TEST_F(Commands, ActOnEveryPump) {
 TEST_F(Commands, TheAutomaticAuthorisationSwitchActsOnEveryPumpAndStartsOverOnActivation) {
   sim.forecourt().liftNozzle(2, 1);
   ASSERT_TRUE(monitorShows(2, '5'));
-  ASSERT_TRUE(passesGoBy(5));  // each of them would have authorised it at once
+  ASSERT_TRUE(passesGoBy(5));      // each of them would have authorised it at once
   EXPECT_TRUE(sent('S').empty());  // nobody authorises it
 
   inWindow([&](TComandosPistaMFrm& w) {

@@ -83,7 +83,9 @@ class ForecourtDay : public ::testing::Test {
   }
 
   TBomba& pump(int n) { return *window->monitor()->pump(n); }
-  bool shows(int n, char state) { return waitFor([&] { return pump(n).state() == state; }); }
+  bool shows(int n, char state) {
+    return waitFor([&] { return pump(n).state() == state; });
+  }
   int rows(const char* table) {
     db::Transaction tr(dm.IBDatabase1());
     int count = int(tr.scalar(QString("select count(*) from ") + table).toInt());
@@ -162,7 +164,8 @@ TEST_F(ForecourtDay, FuelingsAreRecordedWhileTheWindowsAreOpenInScreenshots) {
   window->BitBtn3->click();
 
   // A recording failure's notice: not modal, the poll goes on beneath it.
-  const QString failure = SaleFailureToStr(3, db::DbError("lock conflict on no wait transaction", 0, {isc_lock_conflict}));
+  const QString failure =
+      SaleFailureToStr(3, db::DbError("lock conflict on no wait transaction", 0, {isc_lock_conflict}));
   emit window->monitor()->OnNotice(3, failure);
   QMessageBox* notice = window->notice(3);
   ASSERT_NE(notice, nullptr);

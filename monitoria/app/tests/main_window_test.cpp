@@ -170,10 +170,8 @@ TEST_F(DoubleClick, AsksAndSendsTheCommandOfThePumpsState) {
       std::vector<std::string> sent;
       for (const std::string& call : zelt.takeCalls())
         if (call.rfind("LerEstado", 0) != 0) sent.push_back(call);
-      if (answer == Answer::Yes && *c.call)
-        EXPECT_EQ(sent, std::vector<std::string>{c.call});
-      else
-        EXPECT_TRUE(sent.empty());
+      if (answer == Answer::Yes && *c.call) EXPECT_EQ(sent, std::vector<std::string>{c.call});
+      else EXPECT_TRUE(sent.empty());
     }
   }
   // A pausing or deauthorising command also switches automatic authorisation off.

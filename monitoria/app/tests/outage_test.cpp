@@ -67,7 +67,11 @@ class MonitoriaOverAProxy : public ::testing::Test {
   }
   PumpState state(int pump) { return sim.forecourt().state(pump); }
   bool authorised(std::initializer_list<int> pumps) {
-    return waitFor([&] { return std::all_of(pumps.begin(), pumps.end(), [&](int n) { return state(n) == PumpState::Authorised; }); }, 20000);
+    return waitFor(
+        [&] {
+          return std::all_of(pumps.begin(), pumps.end(), [&](int n) { return state(n) == PumpState::Authorised; });
+        },
+        20000);
   }
   // A customer at an authorised pump pours and hangs up; the concentrator
   // reports a sale also when nothing was poured.
@@ -122,10 +126,13 @@ TEST_F(MonitoriaOverAProxy, ASilentDatabaseIsFoundWithinFifteenSecondsWhileThePo
   EXPECT_EQ(state(3), PumpState::EndOfSale);
 
   proxy.resume();
-  ASSERT_TRUE(waitFor([&] {
-    return state(1) == PumpState::Authorised && state(2) == PumpState::Authorised &&
-           state(3) == PumpState::Authorised;
-  }, 30000)) << "recorded and confirmed once the database answers";
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return state(1) == PumpState::Authorised && state(2) == PumpState::Authorised &&
+               state(3) == PumpState::Authorised;
+      },
+      30000))
+      << "recorded and confirmed once the database answers";
   EXPECT_EQ(fuelings(1), 2) << "each sale once";
   EXPECT_EQ(fuelings(2), 1);
   EXPECT_EQ(fuelings(3), 1);
@@ -148,9 +155,11 @@ TEST_F(MonitoriaOverAProxy, ARowHeldElsewhereDelaysOnlyItsOwnPumpsSale) {
     // Well before the held row is let go (the figure is printed: about 0,2 s
     // on a quiet machine).
     EXPECT_LT(Clock::now() - ended, 5s) << "pump " << pump << " is recorded at once";
-    std::cout << "pump " << pump << " recorded " << ms(Clock::now() - ended) << " ms after its end, pump 1's row held\n";
+    std::cout << "pump " << pump << " recorded " << ms(Clock::now() - ended)
+              << " ms after its end, pump 1's row held\n";
   }
-  ASSERT_TRUE(monitor->waitForErrorOutput(QRegularExpression("Bomba 01: o abastecimento não pôde ser gravado")).hasMatch());
+  ASSERT_TRUE(
+      monitor->waitForErrorOutput(QRegularExpression("Bomba 01: o abastecimento não pôde ser gravado")).hasMatch());
   EXPECT_EQ(fuelings(1), 0);
   EXPECT_EQ(state(1), PumpState::EndOfSale);
   ASSERT_TRUE(waitFor([&] { return Clock::now() - held > 20s; }, 30000));

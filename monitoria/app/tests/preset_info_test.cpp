@@ -39,7 +39,8 @@ TEST_F(Preset, InMoneyIsConfirmedSentInCentsAndClosesTheWindow) {
 
     QTest::keyClicks(w.CurrencyEdit1, "0");
     QTest::keyClick(w.CurrencyEdit1, Qt::Key_Return);  // Enter confirms
-    EXPECT_EQ(prompt.texts(), QStringList{"Valor de Preset em Dinheiro inválido...\nVerifique o valor e tente novamente."});
+    EXPECT_EQ(prompt.texts(),
+              QStringList{"Valor de Preset em Dinheiro inválido...\nVerifique o valor e tente novamente."});
     EXPECT_TRUE(w.isVisible());
 
     prompt.clear();

@@ -110,7 +110,8 @@ TEST(LegendReport, ListsTheEightStatesWithTheirPicturesAndTheLogo) {
   const QImage& page = pages[0];
   bool logoSeen = false;
   for (int x = page.width() * 3 / 4; x < page.width() && !logoSeen; ++x)
-    for (int y = 0; y < page.height() / 8 && !logoSeen; ++y) logoSeen = page.pixelColor(x, y) == QColor(0x12, 0x34, 0xab);
+    for (int y = 0; y < page.height() / 8 && !logoSeen; ++y)
+      logoSeen = page.pixelColor(x, y) == QColor(0x12, 0x34, 0xab);
   EXPECT_TRUE(logoSeen);
 }
 

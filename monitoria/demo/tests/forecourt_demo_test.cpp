@@ -72,7 +72,8 @@ TEST(ForecourtDemo, GapsInTheRegistrationsGetAFuelThatIsNotRecorded) {
   station.fuels = {{10, 1, "Gasolina Comum", 0, *Decimal::parse("5.79"), "LT"},
                    {11, 70, "Querosene", 0, *Decimal::parse("4.5"), "LT"}};  // beyond what the concentrator knows
   station.pumps = {{1, 2, 0, {}, true}, {3, 3, 0, {}, true}};
-  station.nozzles = {{1, 2, 1, 10, 1, "Gasolina Comum", "LT"}, {3, 1, 1, 10, 1, "Gasolina Comum", "LT"},
+  station.nozzles = {{1, 2, 1, 10, 1, "Gasolina Comum", "LT"},
+                     {3, 1, 1, 10, 1, "Gasolina Comum", "LT"},
                      {3, 3, 70, 11, 2, "Querosene", "LT"}};
   const sim::SimConfig config = readBack(simulatorConfig(station, {}, {}));
   ASSERT_EQ(config.forecourt.fuels.size(), 1u);

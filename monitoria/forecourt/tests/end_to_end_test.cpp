@@ -48,9 +48,8 @@ class EndToEnd : public ::testing::Test {
     monitor = std::make_unique<TZelt>(zelt.api(), *recorder);
     addStation(*monitor, loadStation(dm.IBDatabase1()));
     monitor->selectPump(monitor->pumps().begin()->first);
-    QObject::connect(monitor->pump(1), &TBomba::OnStatus, [this](TBomba*, char state, const QString&) {
-      states.push_back(state);
-    });
+    QObject::connect(monitor->pump(1), &TBomba::OnStatus,
+                     [this](TBomba*, char state, const QString&) { states.push_back(state); });
   }
   ~EndToEnd() override {
     monitor.reset();
@@ -119,8 +118,9 @@ TEST_F(EndToEnd, ASaleWhoseConfirmationFailedIsConfirmedWithoutASecondRecord) {
   customerFuels();
   ASSERT_TRUE(waitFor([&] { return backAtNotAuthorised(); }));
   ASSERT_EQ(prompt.boxes.size(), 1u);
-  EXPECT_EQ(prompt.boxes[0].text, "ZeltConfirmarLeituraVenda - Erro nos parâmetros. O número de bomba é incorreto ou a "
-                                  "bomba está em estado FIMDEVENDA.");
+  EXPECT_EQ(prompt.boxes[0].text,
+            "ZeltConfirmarLeituraVenda - Erro nos parâmetros. O número de bomba é incorreto ou a "
+            "bomba está em estado FIMDEVENDA.");
   EXPECT_EQ(rows("BICOENC"), 1);
   EXPECT_EQ(rows("BICOENC_TEMP"), 1);
   EXPECT_EQ(scalar("select EST_ATUAL from PRODUTOS where ID_PRODUTOS = 1"), dec("979.5"));

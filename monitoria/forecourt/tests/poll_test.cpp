@@ -38,8 +38,8 @@ class Poll : public ::testing::Test {
     TBomba* pump = monitor.AddBomba({number, int(products.size()), 7, "Zé", autoAuthorise});
     for (std::size_t i = 0; i < products.size(); ++i) {
       int nozzle = int(i) + 1;
-      TBico* bico = monitor.AddBico({number, nozzle, products[i], 100 + products[i], 40 + nozzle,
-                                     "Fuel " + QString::number(products[i]), "LT"});
+      TBico* bico = monitor.AddBico(
+          {number, nozzle, products[i], 100 + products[i], 40 + nozzle, "Fuel " + QString::number(products[i]), "LT"});
       QObject::connect(bico, &TBico::OnLerTotais, [this](TBico* b, qint64 volume, qint64 money, int price) {
         note("totals " + std::to_string(b->number()) + " " + std::to_string(volume) + " " + std::to_string(money) +
              " " + std::to_string(price));
@@ -116,10 +116,10 @@ TEST_F(Poll, SaleIsRecordedForEveryNozzleOfItsProductThenConfirmed) {
   zelt.sales[1] = {3, 2, 20500, 5041, 2459};
   zelt.totals[{1, 3}] = {"3000000123", "2500000000", 2459};  // beyond 32 bits
 
-  EXPECT_THAT(pass(), ElementsAre("LerEstado 0", "LerVenda 1", "LerTotais 1 3 1", "totals 1 3000000123 2500000000 2459",
-                                  "LerTotais 1 3 1", "totals 3 3000000123 2500000000 2459",
-                                  "sale 1 3 2 20500 5041 2459 Fuel 3", "ConfirmarLeituraVenda 1",
-                                  "status 1 3 Fim de Venda"));
+  EXPECT_THAT(pass(),
+              ElementsAre("LerEstado 0", "LerVenda 1", "LerTotais 1 3 1", "totals 1 3000000123 2500000000 2459",
+                          "LerTotais 1 3 1", "totals 3 3000000123 2500000000 2459", "sale 1 3 2 20500 5041 2459 Fuel 3",
+                          "ConfirmarLeituraVenda 1", "status 1 3 Fim de Venda"));
   ASSERT_EQ(recorder.sales.size(), 1u);
   const auto& sale = recorder.sales[0];
   ASSERT_EQ(sale.size(), 2u);
@@ -169,13 +169,25 @@ TEST_F(Poll, FailedEndOfSaleIsReadAgainOnTheNextPass) {
     QString box;
     QString notice;
   } cases[] = {
-      {"sale read", [](ScriptedZelt& z, RecordedSales&) { z.results["LerVenda"] = {2}; },
-       "Erro de comunicação entre a dll e o servidor.", {}},
-      {"second nozzle's totals", [](ScriptedZelt& z, RecordedSales&) { z.results["LerTotais"] = {0, 1}; },
-       "ZeltLerTotais - Erro nos parâmetros ou o comando não pode ser executado no estado atual da bomba", {}},
-      {"totals text", [](ScriptedZelt& z, RecordedSales&) { z.totals[{1, 3}].volume = "12345X7890"; }, {},
+      {"sale read",
+       [](ScriptedZelt& z, RecordedSales&) { z.results["LerVenda"] = {2}; },
+       "Erro de comunicação entre a dll e o servidor.",
+       {}},
+      {"second nozzle's totals",
+       [](ScriptedZelt& z, RecordedSales&) {
+         z.results["LerTotais"] = {0, 1};
+       },
+       "ZeltLerTotais - Erro nos parâmetros ou o comando não pode ser executado no estado atual da bomba",
+       {}},
+      {"totals text",
+       [](ScriptedZelt& z, RecordedSales&) {
+         z.totals[{1, 3}].volume = "12345X7890";
+       },
+       {},
        "Bomba 01: a venda não pôde ser lida do concentrador.\nEla será lida de novo em instantes."},
-      {"recording", [](ScriptedZelt&, RecordedSales& r) { r.failures = 1; }, {},
+      {"recording",
+       [](ScriptedZelt&, RecordedSales& r) { r.failures = 1; },
+       {},
        "Bomba 01: a venda não pôde ser lida do concentrador.\nEla será lida de novo em instantes."},
   };
   for (const Case& c : cases) {
@@ -232,8 +244,9 @@ TEST_F(Poll, AFailedConfirmationIsTriedAgainAlone) {
   zelt.results["ConfirmarLeituraVenda"] = {10035};
   Strings calls = pass();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "ConfirmarLeituraVenda 1"), 1);
-  EXPECT_EQ(prompt.texts(),
-            QStringList{"Erro de comunicação ver winsock2.h ou winerror.h: Código de erro retornado pelo Windows: 10035"});
+  EXPECT_EQ(
+      prompt.texts(),
+      QStringList{"Erro de comunicação ver winsock2.h ou winerror.h: Código de erro retornado pelo Windows: 10035"});
   EXPECT_EQ(monitor.pump(1)->stateText(), "Fim de Venda");
   EXPECT_THAT(pass(), ElementsAre("LerEstado 0", "ConfirmarLeituraVenda 1"));
   EXPECT_EQ(recorder.sales.size(), 1u);

@@ -159,7 +159,7 @@ TEST_F(Recording, AFailureLeavesNothingAndTheSaleIsRecordedOnceHoweverOftenItCom
   EXPECT_EQ(count("BICOENC_TEMP"), 2);
   EXPECT_EQ(stock(gasolina), dec("959")) << "one lowering per matching nozzle";
 
-  recorder.record(sale, true);  // read again: its confirmation had failed
+  recorder.record(sale, true);          // read again: its confirmation had failed
   execute("delete from BICOENC_TEMP");  // the island sold them meanwhile
   BicoencRecorder afterRestart(db);
   afterRestart.record(sale, true);
@@ -243,11 +243,14 @@ TEST_F(Recording, ALostConnectionIsMadeAgainAndTheOutageToldOnce) {
   const db::ConnectionParams server = *fresh.server();
   std::atomic<bool> serverDown = false;
   std::atomic<int> attempts = 0;
-  RecordingQueue recorder(Attachment::connect(server), [&] {
-    ++attempts;
-    if (serverDown) throw db::DbError("Unable to complete network request to host \"127.0.0.1\"");
-    return Attachment::connect(server);
-  }, {std::chrono::seconds(10), std::chrono::milliseconds(200)});
+  RecordingQueue recorder(Attachment::connect(server),
+                          [&] {
+                            ++attempts;
+                            if (serverDown)
+                              throw db::DbError("Unable to complete network request to host \"127.0.0.1\"");
+                            return Attachment::connect(server);
+                          },
+                          {std::chrono::seconds(10), std::chrono::milliseconds(200)});
   Attachment admin = Attachment::connect(server);
   auto cut = [&] {  // every connection of the recorder, from the server's side
     Transaction tr(admin);
@@ -282,10 +285,12 @@ TEST_F(Recording, ALostConnectionIsMadeAgainAndTheOutageToldOnce) {
   sale(3);
   sale(4);
   std::vector<FuelingRecorder::Notice> notices;
-  ASSERT_TRUE(testing::waitFor([&] {
-    for (auto& n : recorder.takeNotices()) notices.push_back(n);
-    return attempts >= 4;
-  }, 20000));
+  ASSERT_TRUE(testing::waitFor(
+      [&] {
+        for (auto& n : recorder.takeNotices()) notices.push_back(n);
+        return attempts >= 4;
+      },
+      20000));
   ASSERT_EQ(notices.size(), 1u) << "the outage told once";
   EXPECT_EQ(notices[0].pump, 0);
   EXPECT_TRUE(notices[0].text.startsWith("Conexão com a Base de Dados perdida.")) << notices[0].text;
@@ -320,10 +325,12 @@ TEST_F(Recording, AHeldRowDelaysOnlyItsOwnPumpsSale) {
   // Recorded while pump 1's row is still held: it did not wait behind it.
   ASSERT_TRUE(testing::waitFor([&] { return recorder.recorded(2); }, 20000));
   std::vector<FuelingRecorder::Notice> notices;
-  ASSERT_TRUE(testing::waitFor([&] {
-    for (auto& n : recorder.takeNotices()) notices.push_back(n);
-    return !notices.empty();
-  }, 10000));
+  ASSERT_TRUE(testing::waitFor(
+      [&] {
+        for (auto& n : recorder.takeNotices()) notices.push_back(n);
+        return !notices.empty();
+      },
+      10000));
   EXPECT_EQ(notices[0].pump, 1);
   EXPECT_TRUE(notices[0].text.startsWith("Bomba 01: o abastecimento não pôde ser gravado, pois outro programa"));
   EXPECT_FALSE(recorder.recorded(1));
@@ -339,7 +346,8 @@ TEST_F(Recording, SucceedsAfterAnotherProgramChangedTheFuelAndReadsWhatIsCommitt
   setCurrentProgram(Program::Monitoria);
   data::TDM1 dm(data::TDM1::Build::Monitoria);
   dm.connectDatabase(fresh.embedded());  // the monitor's snapshot begins
-  EXPECT_EQ(dm.IBTransaction1().scalar("select PRC_VENDA from PRODUTOS where COD_PRODUTOS = :p", {{"p", gasolina}})
+  EXPECT_EQ(dm.IBTransaction1()
+                .scalar("select PRC_VENDA from PRODUTOS where COD_PRODUTOS = :p", {{"p", gasolina}})
                 .toDecimal(),
             dec("5.79"));
 
@@ -370,7 +378,8 @@ TEST_F(Recording, SucceedsAfterAnotherProgramChangedTheFuelAndReadsWhatIsCommitt
   auto fuels = readFuels(dm.IBDatabase1());
   ASSERT_EQ(fuels.size(), 2u);
   EXPECT_EQ(fuels[0].price, dec("6.19"));
-  EXPECT_EQ(dm.IBTransaction1().scalar("select PRC_VENDA from PRODUTOS where COD_PRODUTOS = :p", {{"p", gasolina}})
+  EXPECT_EQ(dm.IBTransaction1()
+                .scalar("select PRC_VENDA from PRODUTOS where COD_PRODUTOS = :p", {{"p", gasolina}})
                 .toDecimal(),
             dec("5.79"))
       << "the data module's snapshot is never read for prices";

@@ -18,9 +18,9 @@
 namespace vexo::monitoria {
 namespace {
 
-using ::testing::ElementsAre;
 using sim::Fault;
 using sim::PumpState;
+using ::testing::ElementsAre;
 
 // Pump 1: Gasolina (1) on nozzle 1, with closing totals beyond 32 bits, and
 // Etanol (2) on nozzle 2. Pump 2: Gasolina.

@@ -24,8 +24,8 @@ class ScriptedZelt final : public ZeltApi {
     int price = 0;
   };
 
-  std::string states;                          // the reply to the state request
-  std::map<int, Sale> sales;                   // by pump
+  std::string states;                            // the reply to the state request
+  std::map<int, Sale> sales;                     // by pump
   std::map<std::pair<int, int>, Totals> totals;  // by pump and product
   int runningAmount = 0;
   std::map<std::string, std::deque<int>> results;  // next results of an operation (0 when none left)
@@ -40,9 +40,7 @@ class ScriptedZelt final : public ZeltApi {
   int abrirBomba(int pump) override { return answer("AbrirBomba", pump); }
   int fecharBomba(int pump) override { return answer("FecharBomba", pump); }
   int confirmarLeituraVenda(int pump) override { return answer("ConfirmarLeituraVenda", pump); }
-  int presetDinheiro(int pump, int level, int cents) override {
-    return answer("PresetDinheiro", pump, {level, cents});
-  }
+  int presetDinheiro(int pump, int level, int cents) override { return answer("PresetDinheiro", pump, {level, cents}); }
   int presetLitros(int pump, int level, int nozzle, int volume) override {
     return answer("PresetLitros", pump, {level, nozzle, volume});
   }
@@ -95,8 +93,8 @@ class ScriptedZelt final : public ZeltApi {
 class RecordedSales final : public FuelingRecorder {
  public:
   std::vector<std::vector<Fueling>> sales;
-  std::vector<bool> mayBeRecorded;  // as each recording of `sales` was told
-  int failures = 0;  // how many of the next recordings fail
+  std::vector<bool> mayBeRecorded;            // as each recording of `sales` was told
+  int failures = 0;                           // how many of the next recordings fail
   std::function<bool(const Fueling&)> fails;  // the recordings of these fuelings fail
 
   // Records at once, or throws as a recorder that cannot take the sale.

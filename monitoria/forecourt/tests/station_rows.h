@@ -22,32 +22,36 @@ class StationRows {
   // A fuel (concentrator number `product`) or, with `fuel` false, a shop product.
   int product(int product, const QString& name, const char* price, const char* stock, bool fuel = true,
               const QString& unit = "LT") {
-    return key("insert into PRODUTOS (REFERENCIA, NOME, ID_PRODUTOS, TIPO_PRODUTO, PRC_VENDA, EST_ATUAL, EST_MIN, "
-               "ENABLE_NUMSERIE, APR_UND) values (:ref, :nome, :id, :tipo, :preco, :estoque, 0, 0, :und) "
-               "returning COD_PRODUTOS",
-               {{"ref", "REF" + QString::number(++serial_)},
-                {"nome", name},
-                {"id", product},
-                {"tipo", fuel ? 1 : 0},
-                {"preco", dec(price)},
-                {"estoque", dec(stock)},
-                {"und", unit}});
+    return key(
+        "insert into PRODUTOS (REFERENCIA, NOME, ID_PRODUTOS, TIPO_PRODUTO, PRC_VENDA, EST_ATUAL, EST_MIN, "
+        "ENABLE_NUMSERIE, APR_UND) values (:ref, :nome, :id, :tipo, :preco, :estoque, 0, 0, :und) "
+        "returning COD_PRODUTOS",
+        {{"ref", "REF" + QString::number(++serial_)},
+         {"nome", name},
+         {"id", product},
+         {"tipo", fuel ? 1 : 0},
+         {"preco", dec(price)},
+         {"estoque", dec(stock)},
+         {"und", unit}});
   }
   int tank(int number, int productCode, const char* volume) {
-    return key("insert into TANQUE (ID_TANQUE, LITROS, LITROS_ATUAL, COD_PRODUTOS) values (:id, 30000, :vol, :prod) "
-               "returning COD_TANQUE",
-               {{"id", number}, {"vol", dec(volume)}, {"prod", productCode}});
+    return key(
+        "insert into TANQUE (ID_TANQUE, LITROS, LITROS_ATUAL, COD_PRODUTOS) values (:id, 30000, :vol, :prod) "
+        "returning COD_TANQUE",
+        {{"id", number}, {"vol", dec(volume)}, {"prod", productCode}});
   }
   int pump(int number, std::optional<int> attendant, int nozzles, std::optional<int> autoAuthorise = 1) {
-    return key("insert into BOMBA (ID_BOMBA, COD_FRENTISTA, QNT_BICO, AUTO_AUTORIZA) values (:id, :fr, :qnt, :auto) "
-               "returning COD_BOMBA",
-               {{"id", number}, {"fr", attendant}, {"qnt", nozzles}, {"auto", autoAuthorise}});
+    return key(
+        "insert into BOMBA (ID_BOMBA, COD_FRENTISTA, QNT_BICO, AUTO_AUTORIZA) values (:id, :fr, :qnt, :auto) "
+        "returning COD_BOMBA",
+        {{"id", number}, {"fr", attendant}, {"qnt", nozzles}, {"auto", autoAuthorise}});
   }
   // A tank or product of -1 names no row, as a new nozzle of the registration has.
   int nozzle(int pumpCode, int number, int productCode, int tankCode) {
-    return key("insert into BICO (COD_BOMBA, ID_BICO, COD_PRODUTOS, COD_TANQUE, COD_FRENTISTA) "
-               "values (:bomba, :id, :prod, :tanque, -1) returning COD_BICO",
-               {{"bomba", pumpCode}, {"id", number}, {"prod", productCode}, {"tanque", tankCode}});
+    return key(
+        "insert into BICO (COD_BOMBA, ID_BICO, COD_PRODUTOS, COD_TANQUE, COD_FRENTISTA) "
+        "values (:bomba, :id, :prod, :tanque, -1) returning COD_BICO",
+        {{"bomba", pumpCode}, {"id", number}, {"prod", productCode}, {"tanque", tankCode}});
   }
 
  private:

@@ -30,9 +30,9 @@ TEST(Station, EveryPumpAndFuelNozzleIsTakenAndLookUpsBorrowNothing) {
   int p3 = rows.pump(3, -1, 1, 0);
   int p7 = rows.pump(7, ana + 100, 2, std::nullopt);
   rows.nozzle(p1, 1, gasolina, t1);
-  rows.nozzle(p1, 2, diesel, -1);   // no tank registered
-  rows.nozzle(p1, 3, oleo, t1);     // not a fuel: left out
-  rows.nozzle(p3, 4, diesel, t2);   // above the pump's nozzle count: kept
+  rows.nozzle(p1, 2, diesel, -1);  // no tank registered
+  rows.nozzle(p1, 3, oleo, t1);    // not a fuel: left out
+  rows.nozzle(p3, 4, diesel, t2);  // above the pump's nozzle count: kept
   rows.nozzle(p7, 2, gasolina, t1);
   tr.commit();
 

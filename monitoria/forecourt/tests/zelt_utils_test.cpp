@@ -14,9 +14,9 @@ TEST(ZeltUtils, StateTexts) {
   struct Case {
     char state;
     const char* text;
-  } cases[] = {{'0', "Fora do Ar"}, {'1', "Não Autorizada"}, {'2', "Abastecendo"}, {'3', "Fim de Venda"},
-               {'4', "Desconhecido"}, {'5', "Bico Fora"},     {'6', "Fechada"},     {'7', "Desconhecido"},
-               {'8', "Pausa"},       {'9', "Autorizada"},    {'A', "Desconhecido"}, {'\0', "Desconhecido"}};
+  } cases[] = {{'0', "Fora do Ar"},   {'1', "Não Autorizada"}, {'2', "Abastecendo"},  {'3', "Fim de Venda"},
+               {'4', "Desconhecido"}, {'5', "Bico Fora"},      {'6', "Fechada"},      {'7', "Desconhecido"},
+               {'8', "Pausa"},        {'9', "Autorizada"},     {'A', "Desconhecido"}, {'\0', "Desconhecido"}};
   for (const Case& c : cases) EXPECT_EQ(EstadoToStr(c.state), QString::fromUtf8(c.text)) << int(c.state);
   EXPECT_EQ(EstadoToStr(kStateBeforeFirstReading), "Desconhecido");
 }

@@ -38,14 +38,14 @@ TEST_F(Mp20Fi32Test, RefusesMalformedCommands) {
       {esc("|0|"), mp20::kExecuted},
       {esc("|0|"), mp20::kRefused},  // a coupon is open
       {esc(kFuel), mp20::kExecuted},
-      {"|9|1|" + kDescription + "|01|0010000|5799|0000|", mp20::kMalformed},  // no ESC
-      {esc("|9|1|Gasolina|01|0010000|5799|0000|"), mp20::kMalformed},       // description not 29
-      {esc("|9|1|" + kDescription + "|1|0010000|5799|0000|"), mp20::kMalformed},   // tax not 2
-      {esc("|9|1|" + kDescription + "|01|10000|5799|0000|"), mp20::kMalformed},    // quantity not 7
-      {esc("|9|1|" + kDescription + "|01|0010000|123456789|0000|"), mp20::kMalformed},  // value over 8
-      {esc("|9|1|" + kDescription + "|01|0010000|5,79|0000|"), mp20::kMalformed},     // not digits
-      {esc("|9|1|" + kDescription + "|01|0010000|5799|0000"), mp20::kMalformed},      // no last "|"
-      {esc("|9|1|" + kDescription + "|09|0010000|5799|0000|"), mp20::kRefused},       // no such rate
+      {"|9|1|" + kDescription + "|01|0010000|5799|0000|", mp20::kMalformed},                    // no ESC
+      {esc("|9|1|Gasolina|01|0010000|5799|0000|"), mp20::kMalformed},                           // description not 29
+      {esc("|9|1|" + kDescription + "|1|0010000|5799|0000|"), mp20::kMalformed},                // tax not 2
+      {esc("|9|1|" + kDescription + "|01|10000|5799|0000|"), mp20::kMalformed},                 // quantity not 7
+      {esc("|9|1|" + kDescription + "|01|0010000|123456789|0000|"), mp20::kMalformed},          // value over 8
+      {esc("|9|1|" + kDescription + "|01|0010000|5,79|0000|"), mp20::kMalformed},               // not digits
+      {esc("|9|1|" + kDescription + "|01|0010000|5799|0000"), mp20::kMalformed},                // no last "|"
+      {esc("|9|1|" + kDescription + "|09|0010000|5799|0000|"), mp20::kRefused},                 // no such rate
       {esc("|9|12345678901234|" + kDescription + "|01|0010000|5799|0000|"), mp20::kMalformed},  // code over 13
       {esc("|32|x|0079|"), mp20::kMalformed},
       {esc("|32|D|12345|"), mp20::kMalformed},  // a percentage takes 4 digits
@@ -53,7 +53,7 @@ TEST_F(Mp20Fi32Test, RefusesMalformedCommands) {
       {esc("|32|d|0579|"), mp20::kRefused},  // the whole subtotal
       {esc("|32|d|0079|"), mp20::kExecuted},
       {esc("|9|2|" + kDescription + "|01|0010000|5799|0000|"), mp20::kRefused},  // the subtotal is struck
-      {esc("|34|Obrigado|"), mp20::kRefused},                                  // not paid yet
+      {esc("|34|Obrigado|"), mp20::kRefused},                                    // not paid yet
       {esc("|33|Dinheiro|0400|"), mp20::kExecuted},
       {esc("|33|Um nome de pagamento longo|0100|"), mp20::kMalformed},  // over 22
       {esc("|33|Cheque|0100|"), mp20::kExecuted},
@@ -106,7 +106,8 @@ TEST_F(Mp20Fi32Test, PercentagesAndAnEmptyCouponCancelled) {
   ASSERT_EQ(send(kFuel), mp20::kExecuted);
   ASSERT_EQ(send("|32|A|1000|"), mp20::kExecuted);  // a surcharge of 10 %
   EXPECT_EQ(memory().openCoupon->total(), Money{579 + 57});
-  EXPECT_EQ(mp20::counters(), "FAB=EMU00000000000000001;COO=2;CRZ=0;GT=0,00;ABERTO=1") << "the coupon with the surcharge is open";
+  EXPECT_EQ(mp20::counters(), "FAB=EMU00000000000000001;COO=2;CRZ=0;GT=0,00;ABERTO=1")
+      << "the coupon with the surcharge is open";
 }
 
 }  // namespace

@@ -91,7 +91,10 @@ TEST_F(SerSwedaTest, TheStateBlock) {
   ASSERT_EQ(send("12NN0..:: x ::..}").mid(1, 1), "+");
   ASSERT_EQ(send("13N}").mid(1, 1), "+");
   r = send("28}{");
-  EXPECT_EQ(at(7, 14), "000C" "LEIT. X " "13");
+  EXPECT_EQ(at(7, 14),
+            "000C"
+            "LEIT. X "
+            "13");
   EXPECT_EQ(at(22, 25), "000000001000000000001000!");
   EXPECT_EQ(at(122, 2), "SN");
   ASSERT_EQ(send("14N15032024}{").mid(1, 1), "+");

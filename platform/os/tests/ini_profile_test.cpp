@@ -20,9 +20,9 @@ namespace {
 
 class IniProfileTest : public ::testing::Test {
  protected:
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("ini-" + std::to_string(::getpid()) + "-" +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("ini-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::path file = dir / "VexoPostoConfig.ini";
 
   void SetUp() override {
@@ -41,16 +41,16 @@ class IniProfileTest : public ::testing::Test {
 };
 
 TEST_F(IniProfileTest, ReadsLikeTheProfileFunctions) {
-  writeText("[ECF]\r\nCodPDV= 7 \r\nGavetaInstalada=3\r\nMsgP=\r\nNome=abc\r\nQuoted=\"x y\"\r\n"
-            "[ECF]\r\nCodPDV=99\r\n[NSerie]\r\nEnableNSerie=0\r\n");
+  writeText(
+      "[ECF]\r\nCodPDV= 7 \r\nGavetaInstalada=3\r\nMsgP=\r\nNome=abc\r\nQuoted=\"x y\"\r\n"
+      "[ECF]\r\nCodPDV=99\r\n[NSerie]\r\nEnableNSerie=0\r\n");
   IniProfile ini(file);
   struct Case {
     std::string section, key;
     std::optional<std::string> value;
   } cases[] = {
-      {"ECF", "CodPDV", "7"},        {"ecf", "codpdv", "7"},  {"ECF", "CODPDV", "7"},
-      {"ECF", "MsgP", ""},           {"ECF", "Missing", {}},  {"Nserie", "EnableNSerie", "0"},
-      {"ECF", "Quoted", "x y"},      {"None", "CodPDV", {}},
+      {"ECF", "CodPDV", "7"}, {"ecf", "codpdv", "7"},          {"ECF", "CODPDV", "7"},   {"ECF", "MsgP", ""},
+      {"ECF", "Missing", {}}, {"Nserie", "EnableNSerie", "0"}, {"ECF", "Quoted", "x y"}, {"None", "CodPDV", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(ini.read(c.section, c.key), c.value) << c.section << "." << c.key;
 

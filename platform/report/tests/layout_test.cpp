@@ -37,16 +37,16 @@ Report listing(int rows) {
   r.pageHeader = band("pageHeader", 10, {label({0, 0, 100, 5}, "Posto Central")});
   r.title = band("title", 20, {label({0, 0, 120, 8}, "Listagem de Vendas").points(18)});
   r.columnHeader = band("columnHeader", 6, {label({0, 0, 40, 5}, "Produto"), label({150, 0, 36, 5}, "Subtotal")});
-  r.pageFooter = band("pageFooter", 8,
-                      {label({0, 2, 15, 5}, "Página"), systemField({15, 2, 10, 5}, SystemValue::PageNumber),
-                       systemField({25, 2, 15, 5}, SystemValue::PageCount, "de %1"),
-                       systemField({160, 2, 26, 5}, SystemValue::Date)});
+  r.pageFooter = band(
+      "pageFooter", 8,
+      {label({0, 2, 15, 5}, "Página"), systemField({15, 2, 10, 5}, SystemValue::PageNumber),
+       systemField({25, 2, 15, 5}, SystemValue::PageCount, "de %1"), systemField({160, 2, 26, 5}, SystemValue::Date)});
   DataBand detail;
   detail.name = "detail";
   detail.rows = [rows](const Context&) { return rows; };
   detail.detail = band("detail", 5, {field({0, 0, 60, 5}, [](const Context& c) {
-                                       return QString("Produto %1").arg(c.row() + 1, 3, 10, QChar('0'));
-                                     })});
+                         return QString("Produto %1").arg(c.row() + 1, 3, 10, QChar('0'));
+                       })});
   r.data.push_back(detail);
   r.summary = band("summary", 10, {label({0, 2, 30, 5}, "Total:")});
   return r;
@@ -78,8 +78,8 @@ TEST(Pagination, ManyRowsFillPagesInOrderWithHeadersAndFooters) {
 
     QStringList texts = pageTexts(page);
     EXPECT_EQ(texts.first(), "Posto Central");
-    EXPECT_EQ(texts.mid(texts.size() - 4),
-              (QStringList{"Página", QString::number(p + 1), "de " + QString::number(layout.pages.size()), "05/03/2024"}));
+    EXPECT_EQ(texts.mid(texts.size() - 4), (QStringList{"Página", QString::number(p + 1),
+                                                        "de " + QString::number(layout.pages.size()), "05/03/2024"}));
     for (const QString& t : texts)
       if (t.startsWith("Produto ")) {
         EXPECT_EQ(t, QString("Produto %1").arg(next++, 3, 10, QChar('0')));
@@ -164,10 +164,10 @@ TEST(Bands, MemoGrowsTheBandAndMovesWhatLiesBelow) {
     int drawnLines;
     double growth;
   } cases[] = {
-      {{}, 0, 0},                                   // empty memo: switched off, design height
-      {{"Cliente: Ana"}, 1, 0},                     // one line fits the design height
+      {{}, 0, 0},                // empty memo: switched off, design height
+      {{"Cliente: Ana"}, 1, 0},  // one line fits the design height
       {{"Cliente: Ana", "CNPJ: 1", "Nº Nota: 7"}, 3, 3 * 4.5 - 4.5},
-      {{longLine}, 2, 2 * 4.5 - 4.5},              // a long line wraps at the memo's width
+      {{longLine}, 2, 2 * 4.5 - 4.5},  // a long line wraps at the memo's width
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.join('|').toStdString());
@@ -194,9 +194,9 @@ TEST(Bands, MemoGrowsTheBandAndMovesWhatLiesBelow) {
 TEST(Bands, MemosBelowMemosAddUp) {
   Report r;
   Band two = band("two", 10);
-  two.add(memo({0, 0, 100, 4.5}, QStringList{"a", "b", "c"}));   // grows by 9
-  two.add(memo({0, 5, 100, 4.5}, QStringList{"d", "e"}));        // moves by 9, grows by 4.5
-  two.add(label({0, 9.5, 30, 0.5}, "end"));                       // moves by 13.5
+  two.add(memo({0, 0, 100, 4.5}, QStringList{"a", "b", "c"}));  // grows by 9
+  two.add(memo({0, 5, 100, 4.5}, QStringList{"d", "e"}));       // moves by 9, grows by 4.5
+  two.add(label({0, 9.5, 30, 0.5}, "end"));                     // moves by 13.5
   r.summary = two;
   const Page page = layOut(r, kMetrics).pages[0];
   EXPECT_DOUBLE_EQ(page.bands[0].height, 10 + 13.5);
@@ -279,31 +279,32 @@ Report salesReport(std::shared_ptr<const Sales> sales) {
   Report r;
   DataBand notes;
   notes.rows = [sales](const Context&) { return int(sales->items.size()); };
-  notes.detail = band("note", 5, {field({0, 0, 40, 5}, [](const Context& c) { return QString("Nota %1").arg(c.row() + 1); })});
+  notes.detail =
+      band("note", 5, {field({0, 0, 40, 5}, [](const Context& c) { return QString("Nota %1").arg(c.row() + 1); })});
   DataBand items;
   items.rows = [sales](const Context& c) { return int(sales->items[size_t(c.row())].size()); };
   items.header.push_back(band("itemsHeading", 5, {label({10, 0, 40, 5}, "Sub-Total")}));
   items.detail = band("item", 5, {field({10, 0, 40, 5}, [sales](const Context& c) {
-                                    return money(sales->items[size_t(c.row(0))][size_t(c.row(1))]);
-                                  })});
+                        return money(sales->items[size_t(c.row(0))][size_t(c.row(1))]);
+                      })});
   items.detail.visible = [sales](const Context& c) { return sales->items[size_t(c.row(0))][size_t(c.row(1))] != 0; };
   AmountFn amount = [sales](const Context& c) { return sales->items[size_t(c.row(0))][size_t(c.row(1))]; };
   items.sums = {{"note", amount, true}, {"all", amount, false}};
   items.footer.push_back(band("noteTotal", 5, {field({10, 0, 60, 5}, [](const Context& c) {
-                                                 return "Total Nota: " + money(c.total("note"));
-                                               })}));
+                                return "Total Nota: " + money(c.total("note"));
+                              })}));
   notes.children.push_back(items);
   r.data.push_back(notes);
-  r.summary = band("summary", 5, {field({0, 0, 60, 5}, [](const Context& c) { return "Total: " + money(c.total("all")); })});
+  r.summary =
+      band("summary", 5, {field({0, 0, 60, 5}, [](const Context& c) { return "Total: " + money(c.total("all")); })});
   return r;
 }
 
 TEST(Totals, SubtotalsPerNoteAndTotalResetOnEveryRun) {
   auto sales = std::make_shared<Sales>(Sales{{{100000, 200000}, {}, {50000, 0, 250}}});
   const Report report = salesReport(sales);
-  const QStringList expected{"Nota 1",   "Sub-Total", "1000,00", "2000,00", "Total Nota: 3000,00",
-                             "Nota 2",   "Nota 3",    "Sub-Total", "500,00", "2,50",
-                             "Total Nota: 502,50", "Total: 3502,50"};
+  const QStringList expected{"Nota 1", "Sub-Total", "1000,00", "2000,00", "Total Nota: 3000,00", "Nota 2",
+                             "Nota 3", "Sub-Total", "500,00",  "2,50",    "Total Nota: 502,50",  "Total: 3502,50"};
   EXPECT_EQ(pageTexts(layOut(report, kMetrics).pages[0]), expected);
   EXPECT_EQ(pageTexts(layOut(report, kMetrics).pages[0]), expected) << "a reprint sums afresh";
 }
@@ -327,8 +328,9 @@ TEST(Elements, PicturesFromFilesMayBeMissing) {
   const QString path = dir.filePath("logo.png");
   ASSERT_TRUE(logo.save(path));
   Report r;
-  r.title = band("title", 20, {picture({150, 0, 36, 18}, path).aligned(Qt::AlignRight | Qt::AlignTop),
-                               picture({100, 0, 36, 18}, dir.filePath("missing.bmp")), picture({50, 0, 36, 18}, QString())});
+  r.title = band("title", 20,
+                 {picture({150, 0, 36, 18}, path).aligned(Qt::AlignRight | Qt::AlignTop),
+                  picture({100, 0, 36, 18}, dir.filePath("missing.bmp")), picture({50, 0, 36, 18}, QString())});
   Layout layout = layOut(r, kMetrics);
   std::vector<const Item*> pictures;
   for (const Item& it : layout.pages[0].items)

@@ -53,9 +53,7 @@ using namespace sample;
 
 class Render : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-  }
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
   QTemporaryDir dir_;
 };
 
@@ -74,18 +72,19 @@ TEST_F(Render, PdfShowsEveryTextInOrderOnNumberedPages) {
 
   QStringList pages = pdfPages(path);
   ASSERT_GE(pages.size(), 3);
-  QStringList wanted{"Relatório de Vendas (por Itens)", "Posto Quorvel Ltda", "Relatório de Vendas entre 01/03/2024 e 31/03/2024",
-                     "Frentista: João da Silva"};
+  QStringList wanted{"Relatório de Vendas (por Itens)", "Posto Quorvel Ltda",
+                     "Relatório de Vendas entre 01/03/2024 e 31/03/2024", "Frentista: João da Silva"};
   for (const SaleRow& r : *rows) wanted << r.product;
-  wanted << "Total:" << "R$ " + money(totalOf(*rows));
+  wanted << "Total:"
+         << "R$ " + money(totalOf(*rows));
   EXPECT_TRUE(inOrder(pages.join('\f'), wanted));
 
   const QString count = QString::number(pages.size());
   for (int p = 0; p < pages.size(); ++p) {
     SCOPED_TRACE(p + 1);
     EXPECT_TRUE(inOrder(pages[p], {"Referência", "Produto", "Sub-Total"})) << "column heads on every page";
-    EXPECT_TRUE(inOrder(pages[p], {"Página", QString("%1 de %2").arg(p + 1).arg(count), "Sistema Gerencial :: ",
-                                   "31/03/2024"}));
+    EXPECT_TRUE(inOrder(pages[p],
+                        {"Página", QString("%1 de %2").arg(p + 1).arg(count), "Sistema Gerencial :: ", "31/03/2024"}));
   }
 
   // Written again from the same description: the same pages, the same total.

@@ -9,8 +9,9 @@ QString money(qint64 cents) {
 }
 
 std::shared_ptr<std::vector<SaleRow>> sampleRows(int count) {
-  static const char* const products[] = {"Óleo Lubrificante 20W50 1L", "Aditivo para Radiador", "Palheta Limpador 18\"",
-                                         "Água Mineral 500ml", "Filtro de Ar Motor", "Fluido de Freio DOT 4"};
+  static const char* const products[] = {"Óleo Lubrificante 20W50 1L", "Aditivo para Radiador",
+                                         "Palheta Limpador 18\"",      "Água Mineral 500ml",
+                                         "Filtro de Ar Motor",         "Fluido de Freio DOT 4"};
   auto rows = std::make_shared<std::vector<SaleRow>>();
   for (int i = 0; i < count; ++i)
     rows->push_back({QString("%1").arg(1001 + i), QString("%1 (%2)").arg(products[i % 6]).arg(i + 1, 3, 10, QChar('0')),
@@ -30,8 +31,8 @@ Report salesReport(std::shared_ptr<std::vector<SaleRow>> rows, const QString& lo
   title.height = 30;
   title.add(label({0, 0, 140, 9}, "Relatório de Vendas (por Itens)").withFont({"Arial Black", 18}).colored(ink));
   title.add(label({0, 10, 140, 6}, "Posto Quorvel Ltda").points(12).bold().colored(ink));
-  title.add(memo({0, 17, 140, 4.5}, QStringList{"Relatório de Vendas entre 01/03/2024 e 31/03/2024",
-                                                  "Frentista: João da Silva"})
+  title.add(memo({0, 17, 140, 4.5},
+                 QStringList{"Relatório de Vendas entre 01/03/2024 e 31/03/2024", "Frentista: João da Silva"})
                 .colored(soft));
   title.add(picture({146, 0, 40, 16}, logoPath).aligned(Qt::AlignRight | Qt::AlignTop));
   title.add(rule({0, 28, 186, 0.5}).colored(ink));

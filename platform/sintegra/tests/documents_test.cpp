@@ -15,8 +15,8 @@ TEST(SintegraDocuments, CpfAndCnpj) {
 
   for (const char* cnpj : {"11.222.333/0001-81", "12.345.678/0001-95", "99999999000191"})
     EXPECT_TRUE(Verifica_CNPJ(cnpj)) << cnpj;
-  for (const char* cnpj : {"11.222.333/0001-82", "45.994.456/0008-00", "00000000000000", "11111111111111", "",
-                           "11222333000181 1"})
+  for (const char* cnpj :
+       {"11.222.333/0001-82", "45.994.456/0008-00", "00000000000000", "11111111111111", "", "11222333000181 1"})
     EXPECT_FALSE(Verifica_CNPJ(cnpj)) << cnpj;
 }
 
@@ -37,7 +37,8 @@ TEST(SintegraDocuments, StateRegistrationOfEachState) {
       {"ES", {"999999990"}, {"999999991"}},
       // GO: prefixes 10, 11 and 20-29 only; the 10103105-10119997 range
       // takes either check digit when the remainder is 1.
-      {"GO", {"10.987.654-7", "20.000.000-4", "10.103.105-0", "10.103.105-1"},
+      {"GO",
+       {"10.987.654-7", "20.000.000-4", "10.103.105-0", "10.103.105-1"},
        {"10.987.654-8", "30.987.654-7", "15.000.000-6", "10.000.001-1"}},
       {"MA", {"120000385"}, {"120000386"}},
       {"MT", {"0013000001-9", "130000019"}, {"0013000001-8"}},
@@ -82,10 +83,10 @@ TEST(SintegraDocuments, PostalCodeInsideTheStatesRanges) {
     const char* uf;
     bool valid;
   } cases[] = {
-      {"01000-000", "SP", true},  {"01000-000", "RJ", false}, {"69300-000", "RR", true}, {"69300-000", "AM", false},
-      {"69400-000", "AM", true},  {"70000-000", "DF", true},  {"73700-000", "GO", true}, {"76800-000", "RO", true},
-      {"99999-999", "RS", true},  {"88000-000", "sc", true},  {"7000000", "DF", false},  {"", "SP", false},
-      {"99999-999", "", true},    {"00999-999", "", false},   {"01000-000", "XX", false}, {"0100A-000", "SP", false},
+      {"01000-000", "SP", true}, {"01000-000", "RJ", false}, {"69300-000", "RR", true},  {"69300-000", "AM", false},
+      {"69400-000", "AM", true}, {"70000-000", "DF", true},  {"73700-000", "GO", true},  {"76800-000", "RO", true},
+      {"99999-999", "RS", true}, {"88000-000", "sc", true},  {"7000000", "DF", false},   {"", "SP", false},
+      {"99999-999", "", true},   {"00999-999", "", false},   {"01000-000", "XX", false}, {"0100A-000", "SP", false},
   };
   for (const auto& c : cases) EXPECT_EQ(Verifica_CEP_UF(c.cep, c.uf), c.valid) << c.cep << " " << c.uf;
 }

@@ -14,8 +14,8 @@ class Record60Report : public ::testing::Test {
 };
 
 TEST_F(Record60Report, WrittenAndReadBackGivesTheSameValues) {
-  Registro60MCampos master{"31/01/2024", "EMU00000000000000001", "1", "2D", "101", "250", "31", "2",
-                           "12345,67", "987654,32", ""};
+  Registro60MCampos master{
+      "31/01/2024", "EMU00000000000000001", "1", "2D", "101", "250", "31", "2", "12345,67", "987654,32", ""};
   std::vector<Registro60ACampos> analytic{{"31/01/2024", "EMU00000000000000001", "1700", "10000,00", ""},
                                           {"31/01/2024", "EMU00000000000000001", "CANC", "45,67", ""}};
   QString error;
@@ -24,8 +24,8 @@ TEST_F(Record60Report, WrittenAndReadBackGivesTheSameValues) {
   std::array<QString, 13> m;
   QString line = Registro60M_ECF(path(), "1", m);
   EXPECT_EQ(line, build(master));
-  std::array<QString, 13> expected{"60", "M", "31/01/2024", "EMU00000000000000001", "1", "2D", "101", "250", "31", "2",
-                                   "12345,67", "987654,32", ""};
+  std::array<QString, 13> expected{
+      "60", "M", "31/01/2024", "EMU00000000000000001", "1", "2D", "101", "250", "31", "2", "12345,67", "987654,32", ""};
   EXPECT_EQ(m, expected);
 
   ASSERT_EQ(Registro60A_Qnt(path(), "1"), 2);
@@ -49,14 +49,16 @@ TEST_F(Record60Report, MissingFileOrOtherLayoutFailsQuietly) {
   std::array<QString, 7> a;
   EXPECT_TRUE(isErrorLine(Registro60A_ECF(path(), "1", 0, a)));
 
-  ASSERT_TRUE(writeRecord60Report(path(), {"31/01/2024", "S", "1", "2D", "1", "1", "1", "1", "0", "0", ""}, {}, nullptr));
+  ASSERT_TRUE(
+      writeRecord60Report(path(), {"31/01/2024", "S", "1", "2D", "1", "1", "1", "1", "0", "0", ""}, {}, nullptr));
   EXPECT_EQ(Registro60A_Qnt(path(), "1"), 0);
   EXPECT_TRUE(Registro60M_ECF(path(), "2", m).startsWith("-R60MFormato de relatório desconhecido"));
   EXPECT_TRUE(isErrorLine(Registro60A_ECF(path(), "1", 0, a)));
 }
 
 TEST_F(Record60Report, ARecordThatCannotBeBuiltLeavesTheFileAsItWas) {
-  ASSERT_TRUE(writeRecord60Report(path(), {"31/01/2024", "S", "1", "2D", "1", "1", "1", "1", "0", "0", ""}, {}, nullptr));
+  ASSERT_TRUE(
+      writeRecord60Report(path(), {"31/01/2024", "S", "1", "2D", "1", "1", "1", "1", "0", "0", ""}, {}, nullptr));
   QString error;
   EXPECT_FALSE(writeRecord60Report(path(), {"bad", "S", "1", "2D", "1", "1", "1", "1", "0", "0", ""}, {}, &error));
   EXPECT_EQ(error.toStdString(), "Campo Emissao: data inválida \"bad\"");

@@ -23,8 +23,8 @@ TEST(TextDocument, PositionsRefusedOutsideThePageAndCutAtTheEdge) {
   doc.print(0, 5, "linha zero");
   doc.print(3, 0, "coluna zero");
   doc.print(11, 1, "depois da página");
-  doc.print(1, 15, "abcdefghij");                               // 6 columns left
-  doc.print(2, 15, "abcdefghij", sized(Pitch::Cpi20));     // half-width characters: 12 fit
+  doc.print(1, 15, "abcdefghij");                       // 6 columns left
+  doc.print(2, 15, "abcdefghij", sized(Pitch::Cpi20));  // half-width characters: 12 fit
   doc.print(3, 1, "Listagem", bold());
   EXPECT_EQ(refused, QStringList(2, "RDPRINT: Posição de Impressão inválida, Linha/Coluna devem ser > 0"));
   ASSERT_EQ(doc.pages()[0].size(), 3u);
@@ -40,14 +40,14 @@ TEST(TextDocument, RightAlignmentAsRDprint) {
     std::optional<Pitch> pitch;
     int start;
   } cases[] = {
-      {40, "12,50", std::nullopt, 35},     // 5 - 0,49 → 5
-      {10, "X", std::nullopt, 9},          // one character: f × n
+      {40, "12,50", std::nullopt, 35},       // 5 - 0,49 → 5
+      {10, "X", std::nullopt, 9},            // one character: f × n
       {60, "1234567890", Pitch::Cpi20, 55},  // 10 × 1/2 - 0,49 → 5
-      {60, "123", Pitch::Cpi17, 59},       // 3 × 10/17 - 0,49 = 1,27 → 1
-      {60, "123456", Pitch::Cpi12, 55},    // 6 × 10/12 - 0,49 = 4,51 → 5
-      {60, "12", Pitch::Cpi5, 56},         // 2 × 2 - 0,49 = 3,51 → 4
-      {60, "X", Pitch::Cpi20, 59},         // 0,5: halves round away from zero
-      {3, "12,50", std::nullopt, 1},       // never before column 1
+      {60, "123", Pitch::Cpi17, 59},         // 3 × 10/17 - 0,49 = 1,27 → 1
+      {60, "123456", Pitch::Cpi12, 55},      // 6 × 10/12 - 0,49 = 4,51 → 5
+      {60, "12", Pitch::Cpi5, 56},           // 2 × 2 - 0,49 = 3,51 → 4
+      {60, "X", Pitch::Cpi20, 59},           // 0,5: halves round away from zero
+      {3, "12,50", std::nullopt, 1},         // never before column 1
   };
   for (const Case& c : cases) {
     TextDocument doc(page(10, 140));
@@ -69,11 +69,21 @@ TEST(TextJob, EscpBytesOfATwoPageDocument) {
   doc.newPage();
   doc.print(1, 1, "P2");
   const QByteArray pica("\x1bW\x00\x12\x1bP", 6);
-  QByteArray expected = QByteArray("\x1b@\x1b" "2\x1b" "C\x03", 7);
-  expected += QByteArray("\x1b$\x00\x00", 4) + pica + "\x1b" "EOla\r\n";
-  expected += QByteArray("\x1b$\x3c\x00", 4) + pica + "\x0f\x1b" "Fx\r\n";
+  QByteArray expected = QByteArray(
+      "\x1b@\x1b"
+      "2\x1b"
+      "C\x03",
+      7);
+  expected += QByteArray("\x1b$\x00\x00", 4) + pica +
+              "\x1b"
+              "EOla\r\n";
+  expected += QByteArray("\x1b$\x3c\x00", 4) + pica +
+              "\x0f\x1b"
+              "Fx\r\n";
   expected += "\x0c";
-  expected += QByteArray("\x1b$\x00\x00", 4) + pica + "\x1b" "FP2\r\n\x0c";
+  expected += QByteArray("\x1b$\x00\x00", 4) + pica +
+              "\x1b"
+              "FP2\r\n\x0c";
   EXPECT_EQ(escpJob(doc).toHex(' ').toStdString(), expected.toHex(' ').toStdString());
 }
 
@@ -85,10 +95,12 @@ class Destinations : public testing::Test {
     // A stand-in for the print spooler's lp: records its arguments and the job.
     QFile lp(dir_.filePath("lp"));
     ASSERT_TRUE(lp.open(QIODevice::WriteOnly));
-    lp.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/args'\ncat > '%1/job'\n"
-                     "[ \"$2\" = raw ] && [ \"$6\" != Offline ] || { echo 'lp: The printer or class does not exist.' >&2; exit 1; }\n")
-                 .arg(dir_.path())
-                 .toUtf8());
+    lp.write(
+        QString(
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/args'\ncat > '%1/job'\n"
+            "[ \"$2\" = raw ] && [ \"$6\" != Offline ] || { echo 'lp: The printer or class does not exist.' >&2; exit 1; }\n")
+            .arg(dir_.path())
+            .toUtf8());
     lp.close();
     lp.setPermissions(lp.permissions() | QFile::ExeOwner);
     qputenv("PATH", (dir_.path() + ":").toUtf8() + path_);

@@ -75,8 +75,9 @@ TEST(RetaguardaProgram, ARefusedLoginLeavesTheServersReasonInTheLog) {
     return log.contains("Causa:: ");
   });
   ASSERT_TRUE(logged) << log.toStdString();
-  EXPECT_TRUE(log.contains("Msg  :: Erro ao tentar acessar Base de Dados. Verifique sua configuração.\n"
-                           "                  - Causa:: cannot open the database "))
+  EXPECT_TRUE(
+      log.contains("Msg  :: Erro ao tentar acessar Base de Dados. Verifique sua configuração.\n"
+                   "                  - Causa:: cannot open the database "))
       << log.toStdString();
   EXPECT_TRUE(log.contains("Your user name and password are not defined")) << log.toStdString();
   EXPECT_FALSE(log.contains("nao-e-a-senha"));

@@ -62,7 +62,9 @@ QString sortByTitle(QStringList& lines, const QString& currentClause, const QStr
 }
 
 TitleSort::TitleSort(QString windowClass, SortMap map, QString initialClause, Qt::CaseSensitivity matchCurrent)
-    : windowClass_(std::move(windowClass)), map_(std::move(map)), initial_(std::move(initialClause)),
+    : windowClass_(std::move(windowClass)),
+      map_(std::move(map)),
+      initial_(std::move(initialClause)),
       match_(matchCurrent) {}
 
 QString TitleSort::clause() const {

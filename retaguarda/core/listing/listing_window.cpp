@@ -61,9 +61,11 @@ std::optional<Condition> conditionOf(const Filter& filter, const FilterInput& in
       return Condition{filter.condition, {}};
     case FilterKind::Date:
       if (!input.date) return std::nullopt;
-      if (filter.bound == DateBound::First) return Condition{filter.condition, {{filter.param, firstInstant(*input.date)}}};
+      if (filter.bound == DateBound::First)
+        return Condition{filter.condition, {{filter.param, firstInstant(*input.date)}}};
       return Condition{filter.condition, {{filter.param, lastInstant(*input.date)}}};
-    case FilterKind::Choice: return std::nullopt;
+    case FilterKind::Choice:
+      return std::nullopt;
   }
   return std::nullopt;
 }
@@ -76,7 +78,7 @@ struct ListingWindow::FilterControls {
   Filter filter;
   QLabel* label = nullptr;
   QWidget* control = nullptr;
-  QLineEdit* edit = nullptr;  // Text, Date, Picked
+  QLineEdit* edit = nullptr;     // Text, Date, Picked
   std::optional<qint64> picked;  // Picked
   QComboBox* combo = nullptr;
   QCheckBox* check = nullptr;
@@ -105,8 +107,8 @@ ListingWindow::~ListingWindow() = default;
 void ListingWindow::build() {
   // The panel sized on its height lies below the filters, the one sized on
   // its width beside them, its right edge fixed.
-  QBoxLayout* layout = description_.axis == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(this))
-                                                         : new QHBoxLayout(this);
+  QBoxLayout* layout =
+      description_.axis == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(this)) : new QHBoxLayout(this);
   auto* filters = new QVBoxLayout;
   layout->addLayout(filters, 1);
   group_ = new QGroupBox(description_.filterCaption, this);
@@ -209,7 +211,8 @@ QWidget* ListingWindow::buildFilter(const Filter& filter, FilterControls& c) {
       watchChange(c);
       return row;
     }
-    case FilterKind::Choice: return buildChoice(c);
+    case FilterKind::Choice:
+      return buildChoice(c);
     case FilterKind::Lookup: {
       c.combo = new QComboBox(group_);
       // Short lists (pump numbers) would otherwise leave the column narrow.
@@ -404,11 +407,15 @@ FilterInput ListingWindow::filterInput(const QString& name) const {
   const FilterControls* c = controlsOf(name);
   if (!c) return in;
   switch (c->filter.kind) {
-    case FilterKind::Text: in.text = c->edit->text(); break;
+    case FilterKind::Text:
+      in.text = c->edit->text();
+      break;
     case FilterKind::Date:
       if (auto day = text::parseDate(c->edit->text())) in.date = *day;
       break;
-    case FilterKind::Check: in.checked = c->check->isChecked(); break;
+    case FilterKind::Check:
+      in.checked = c->check->isChecked();
+      break;
     case FilterKind::Lookup:
       if (c->combo->currentIndex() > 0) in.key = c->combo->currentData().toLongLong();
       break;
@@ -484,10 +491,8 @@ void ListingWindow::Gerar() {
   if (!checkPeriod() || !checkFilters()) return;
   if (!readResult([this] { openMainQuery(); })) return;
   grid_->resizeColumnsToContents();
-  if (QWidget* next = filterControl(description_.focusAfterGerar))
-    next->setFocus();
-  else if (resultShown() && grid_->isVisible())
-    grid_->setFocus();
+  if (QWidget* next = filterControl(description_.focusAfterGerar)) next->setFocus();
+  else if (resultShown() && grid_->isVisible()) grid_->setFocus();
 }
 
 void ListingWindow::reopen() {
@@ -528,10 +533,8 @@ void ListingWindow::withdraw() {
 void ListingWindow::FiltroChanged() {
   if (!query_->isActive()) return;
   ui::BusyCursor busy;
-  if (description_.countsOpen)
-    dm().CloseIBArray({query_});
-  else
-    query_->close();
+  if (description_.countsOpen) dm().CloseIBArray({query_});
+  else query_->close();
   withdraw();
   dm().DefSenderDtsStateChange(query_);
 }
@@ -539,15 +542,19 @@ void ListingWindow::FiltroChanged() {
 void ListingWindow::clearFilter(FilterControls& c) {
   if (c.filter.keep) return;
   switch (c.filter.kind) {
-    case FilterKind::Text: c.edit->clear(); break;
-    case FilterKind::Date:
-      if (c.filter.initial)
-        c.edit->setText(text::formatDate(c.filter.initial()));
-      else
-        c.edit->clear();
+    case FilterKind::Text:
+      c.edit->clear();
       break;
-    case FilterKind::Check: c.check->setChecked(c.filter.checked); break;
-    case FilterKind::Lookup: c.combo->setCurrentIndex(0); break;
+    case FilterKind::Date:
+      if (c.filter.initial) c.edit->setText(text::formatDate(c.filter.initial()));
+      else c.edit->clear();
+      break;
+    case FilterKind::Check:
+      c.check->setChecked(c.filter.checked);
+      break;
+    case FilterKind::Lookup:
+      c.combo->setCurrentIndex(0);
+      break;
     case FilterKind::Picked:
       c.picked.reset();
       c.edit->clear();
@@ -561,10 +568,8 @@ void ListingWindow::clearFilter(FilterControls& c) {
 void ListingWindow::Limpar() {
   for (auto& c : filters_) clearFilter(*c);
   if (query_->isActive()) {
-    if (description_.countsOpen)
-      dm().CloseIBArray({query_});
-    else
-      query_->close();
+    if (description_.countsOpen) dm().CloseIBArray({query_});
+    else query_->close();
   }
   withdraw();
   ResizeGrid(Resize::ShrinkFully);
@@ -610,10 +615,8 @@ void ListingWindow::DBGrid1TitleClick(int column) {
 // -------------------------------------------------------------- result panel
 
 void ListingWindow::setPanelSize(int size) {
-  if (description_.axis == Qt::Vertical)
-    panel_->setFixedHeight(size);
-  else
-    panel_->setFixedWidth(size);
+  if (description_.axis == Qt::Vertical) panel_->setFixedHeight(size);
+  else panel_->setFixedWidth(size);
   showSizeButtons();
 }
 
@@ -675,10 +678,8 @@ void ListingWindow::closeEvent(QCloseEvent* event) {
 }
 
 void ListingWindow::closeWindow() {
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-    sub->close();
-  else
-    close();
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
+  else close();
 }
 
 // A date left holding no date says so once the focus has settled (a box
@@ -723,14 +724,11 @@ bool ListingWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   const FilterControls* c = ownerOf(watched);
   if (!c) return QWidget::eventFilter(watched, event);
-  if (escape && c->filter.name == description_.escapeCloses)
-    closeWindow();
+  if (escape && c->filter.name == description_.escapeCloses) closeWindow();
   else if (enter && description_.period && c->filter.name == description_.period->to)
     context_.clickCommand(data::Command::Gerar);
-  else if (c->filter.kind == FilterKind::Choice)
-    moveFocus(*c, enter);
-  else
-    focusNextPrevChild(enter);
+  else if (c->filter.kind == FilterKind::Choice) moveFocus(*c, enter);
+  else focusNextPrevChild(enter);
   return true;
 }
 

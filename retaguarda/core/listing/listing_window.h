@@ -109,20 +109,20 @@ struct PickerList {
 
 struct Filter {
   FilterKind kind = FilterKind::Text;
-  QString name = {};       // the control's name ("Edit1", "DateEdit1")
-  QString caption = {};    // its label; a check box's own text
-  QString condition = {};  // " and PRODUTOS.NOME like :NOME"; empty: the listing's hooks read it
-  QString param = {};      // the condition's parameter
-  bool like = true;        // Text: "%" + text + "%"; false: the text as typed
-  LookupList list = {};    // Lookup
-  PickerList picker = {};  // Picked
+  QString name = {};                   // the control's name ("Edit1", "DateEdit1")
+  QString caption = {};                // its label; a check box's own text
+  QString condition = {};              // " and PRODUTOS.NOME like :NOME"; empty: the listing's hooks read it
+  QString param = {};                  // the condition's parameter
+  bool like = true;                    // Text: "%" + text + "%"; false: the text as typed
+  LookupList list = {};                // Lookup
+  PickerList picker = {};              // Picked
   DateBound bound = DateBound::First;  // Date
   // Date: the value at creation and after Limpar; null: empty.
   std::function<QDate()> initial = {};
-  bool checked = false;    // Check: on at creation (and after Limpar)
+  bool checked = false;      // Check: on at creation (and after Limpar)
   QStringList choices = {};  // Choice: the buttons' texts
-  bool withdraws = true;   // a change withdraws a shown result
-  bool keep = false;       // Limpar leaves it as it is
+  bool withdraws = true;     // a change withdraws a shown result
+  bool keep = false;         // Limpar leaves it as it is
   // The caption of a box that holds this filter and its neighbours of the
   // same section (" Movimentação: "); empty: a row of the filters' box.
   QString section = {};

@@ -13,8 +13,8 @@ const QString kMakerAddress = "www.quorvel.com.br";
 
 // Files the desktop would run rather than show.
 bool isProgram(const QFileInfo& file) {
-  static const QStringList programs = {"desktop", "sh", "bash", "run", "bin", "appimage", "exe", "com", "bat",
-                                       "cmd", "msi", "jar", "py", "pl", "rb", "deb", "rpm", "so"};
+  static const QStringList programs = {"desktop", "sh",  "bash", "run", "bin", "appimage", "exe", "com", "bat",
+                                       "cmd",     "msi", "jar",  "py",  "pl",  "rb",       "deb", "rpm", "so"};
   return file.isExecutable() || programs.contains(file.suffix().toLower());
 }
 
@@ -27,10 +27,14 @@ void opened(int result, const QString& value) {
 
 QString actionCaption(int action) {
   switch (ChannelAction(action)) {
-    case ChannelAction::Dial: return "Discar número";
-    case ChannelAction::Mail: return "Enviar e-mail";
-    case ChannelAction::Open: return "Acessar página";
-    default: return {};
+    case ChannelAction::Dial:
+      return "Discar número";
+    case ChannelAction::Mail:
+      return "Enviar e-mail";
+    case ChannelAction::Open:
+      return "Acessar página";
+    default:
+      return {};
   }
 }
 
@@ -62,8 +66,7 @@ std::optional<QUrl> openableAddress(const QString& value, QString* refusal) {
   return std::nullopt;
 }
 
-void runChannelAction(std::optional<int> action, const QString& value, const QString& noActionText,
-                      QWidget* window) {
+void runChannelAction(std::optional<int> action, const QString& value, const QString& noActionText, QWidget* window) {
   if (!action) {
     ui::prompt().message("Atenção", "Nenhuma forma de contato selecionada...", ui::Icon::Information);
     return;
@@ -89,7 +92,8 @@ void runChannelAction(std::optional<int> action, const QString& value, const QSt
       opened(result, value);
       return;
     }
-    default: ui::prompt().message("Atenção", noActionText, ui::Icon::Information);
+    default:
+      ui::prompt().message("Atenção", noActionText, ui::Icon::Information);
   }
 }
 

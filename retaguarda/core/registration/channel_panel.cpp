@@ -49,7 +49,8 @@ class ChannelModel : public data::DatasetModel {
     if (index.isValid() && index.column() == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
       const db::Value kind = dataset()->fieldAt(index.row(), kKind);
       return role == Qt::DisplayRole ? QVariant(kindName(kinds_, kind))
-                                     : kind.isNull() ? QVariant() : QVariant(qlonglong(kind.toInt64()));
+             : kind.isNull()         ? QVariant()
+                                     : QVariant(qlonglong(kind.toInt64()));
     }
     if (index.isValid() && role == Qt::EditRole) return dataset()->fieldAt(index.row(), field(index)).toString();
     if (index.isValid() && role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignVCenter | Qt::AlignLeft);
@@ -70,8 +71,9 @@ class ChannelModel : public data::DatasetModel {
       return false;
     }
     const QString text = value.toString().trimmed();
-    channels->setField(field(index), text.isEmpty() ? db::Value() : index.column() == 0 ? db::Value(text.toLongLong())
-                                                                                          : db::Value(value.toString()));
+    channels->setField(field(index), text.isEmpty()        ? db::Value()
+                                     : index.column() == 0 ? db::Value(text.toLongLong())
+                                                           : db::Value(value.toString()));
     return true;
   }
 
@@ -107,16 +109,12 @@ class ChannelDelegate : public QStyledItemDelegate {
   }
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
     const QVariant value = index.data(Qt::EditRole);
-    if (auto* box = qobject_cast<QComboBox*>(editor))
-      box->setCurrentIndex(box->findData(value));
-    else
-      static_cast<QLineEdit*>(editor)->setText(value.toString());
+    if (auto* box = qobject_cast<QComboBox*>(editor)) box->setCurrentIndex(box->findData(value));
+    else static_cast<QLineEdit*>(editor)->setText(value.toString());
   }
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-    if (auto* box = qobject_cast<QComboBox*>(editor))
-      model->setData(index, box->currentData(), Qt::EditRole);
-    else
-      model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+    if (auto* box = qobject_cast<QComboBox*>(editor)) model->setData(index, box->currentData(), Qt::EditRole);
+    else model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
   }
 
   // The cell being typed into: its text goes into the row, or is dropped.
@@ -146,7 +144,8 @@ ChannelPanel::ChannelPanel(data::TDM1& dm, data::Dataset* owner, data::Dataset* 
   setObjectName("PanelFormasContato");
   link_ = new QLabel(this);
   link_->setObjectName("LabelAcao");
-  app::makeLinkLabel(link_, [] { return true; }, [this] { ExecutaAcao(); });
+  app::makeLinkLabel(
+      link_, [] { return true; }, [this] { ExecutaAcao(); });
 
   grid_ = new QTableView(this);
   grid_->setObjectName("DBGridFormas");
@@ -168,17 +167,18 @@ ChannelPanel::ChannelPanel(data::TDM1& dm, data::Dataset* owner, data::Dataset* 
   grid_->installEventFilter(this);
   // Enter in a cell being typed closes its editor with SubmitModelCache:
   // it moves on to the next column, and from the last one saves the channel.
-  connect(delegate_, &QAbstractItemDelegate::closeEditor, this, [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
-    if (hint != QAbstractItemDelegate::SubmitModelCache) return;
-    const QModelIndex at = grid_->currentIndex();
-    if (!at.isValid()) return;
-    if (at.column() < grid_->model()->columnCount() - 1)
-      grid_->setCurrentIndex(grid_->model()->index(at.row(), at.column() + 1));
-    else if (channels_->isEditing())
-      QTimer::singleShot(0, this, [this] {
-        if (channels_->isEditing()) Salvar();
-      });
-  });
+  connect(delegate_, &QAbstractItemDelegate::closeEditor, this,
+          [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+            if (hint != QAbstractItemDelegate::SubmitModelCache) return;
+            const QModelIndex at = grid_->currentIndex();
+            if (!at.isValid()) return;
+            if (at.column() < grid_->model()->columnCount() - 1)
+              grid_->setCurrentIndex(grid_->model()->index(at.row(), at.column() + 1));
+            else if (channels_->isEditing())
+              QTimer::singleShot(0, this, [this] {
+                if (channels_->isEditing()) Salvar();
+              });
+          });
 
   auto* buttons = new QHBoxLayout;
   const QStringList captions = {"Novo", "Salvar", "Cancelar", "Alterar", "Excluir"};
@@ -254,8 +254,7 @@ std::optional<int> ChannelPanel::actionOf(const db::Value& kind) const {
 // Errors here are ignored: the link just stays hidden.
 void ChannelPanel::showLink() {
   QString caption;
-  if (channels_->state() == DatasetState::Browse && !channels_->isEmpty() &&
-      owner_->state() == DatasetState::Browse) {
+  if (channels_->state() == DatasetState::Browse && !channels_->isEmpty() && owner_->state() == DatasetState::Browse) {
     try {
       if (auto action = actionOf(channels_->field(kKind))) caption = actionCaption(*action);
     } catch (const std::exception&) {
@@ -362,10 +361,8 @@ bool ChannelPanel::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     if (column < last) return moveTo(column + 1);
-    if (channels_->isEditing())
-      Salvar();
-    else
-      emit leftForward();
+    if (channels_->isEditing()) Salvar();
+    else emit leftForward();
     return true;
   }
   if (key->key() == Qt::Key_Escape) {

@@ -28,10 +28,27 @@ const QString kNoCustomer =
     "Nenhuma Empresa/Pessoa Física selecionada\nSelecione uma Empresa/Pessoa Física e tente novamente...";
 
 // Every control but the name box, which is the search while browsing.
-const QStringList kRowControls = {"TIPOPESSOA", "TIPO", "ENDERECO", "BAIRRO", "REFERENCIA", "CIDADE", "CEP", "UF",
-                                  "CGCCPF", "INSCESTRG", "INSCMUN", "DATANASCFUND", "RENDA", "CODCLASSE", "OBS",
-                                  "VALOR_CREDITO_TOTAL", "VALOR_CREDITO_ATUAL", "BLOQUEADO", "ULTIMO_CONTATO",
-                                  "PROXIMO_CONTATO", "CODVEND_ULTIMO_CONTATO"};
+const QStringList kRowControls = {"TIPOPESSOA",
+                                  "TIPO",
+                                  "ENDERECO",
+                                  "BAIRRO",
+                                  "REFERENCIA",
+                                  "CIDADE",
+                                  "CEP",
+                                  "UF",
+                                  "CGCCPF",
+                                  "INSCESTRG",
+                                  "INSCMUN",
+                                  "DATANASCFUND",
+                                  "RENDA",
+                                  "CODCLASSE",
+                                  "OBS",
+                                  "VALOR_CREDITO_TOTAL",
+                                  "VALOR_CREDITO_ATUAL",
+                                  "BLOQUEADO",
+                                  "ULTIMO_CONTATO",
+                                  "PROXIMO_CONTATO",
+                                  "CODVEND_ULTIMO_CONTATO"};
 
 QStringList states() { return stateCodes() << "EX"; }
 
@@ -40,7 +57,11 @@ Field text(const QString& column, const QString& caption, int length, const QStr
 }
 
 Field amount(const QString& column, const QString& caption) {
-  return {.kind = FieldKind::DecimalEntry, .column = column, .caption = caption, .format = ",0.00", .decimals = 2,
+  return {.kind = FieldKind::DecimalEntry,
+          .column = column,
+          .caption = caption,
+          .format = ",0.00",
+          .decimals = 2,
           .minimum = Decimal(0, 0)};
 }
 
@@ -61,11 +82,21 @@ Description customers() {
       .selectSql = "select * from CADASTRO order by CodCli",
       .fields =
           {
-              {.kind = FieldKind::UnboundText, .column = "NOME", .caption = "Pessoa Física:", .mandatory = true,
-               .maxLength = 48, .tab = kCustomerTab},
-              {.kind = FieldKind::Choice, .column = "TIPOPESSOA", .caption = "Pessoa:", .mandatory = true,
+              {.kind = FieldKind::UnboundText,
+               .column = "NOME",
+               .caption = "Pessoa Física:",
+               .mandatory = true,
+               .maxLength = 48,
+               .tab = kCustomerTab},
+              {.kind = FieldKind::Choice,
+               .column = "TIPOPESSOA",
+               .caption = "Pessoa:",
+               .mandatory = true,
                .choices = {kPerson, kCompany}},
-              {.kind = FieldKind::Choice, .column = "TIPO", .caption = "Tipo:", .mandatory = true,
+              {.kind = FieldKind::Choice,
+               .column = "TIPO",
+               .caption = "Tipo:",
+               .mandatory = true,
                .choices = {"", "C", "F"}},
               text("ENDERECO", "Endereço:", 255),
               text("BAIRRO", "Bairro:", 50),
@@ -115,13 +146,12 @@ Description customers() {
 }
 
 SearchDescription search() {
-  return {.caption = "Consulta de Empresa / Pessoa Física",
-          .table = "CADASTRO",
-          .fields = {"CodCli", "Nome", "ENDERECO", "BAIRRO", "REFERENCIA", "CIDADE", "UF", "CEP", "CGCCPF", "RENDA",
-                     "OBS"},
-          .captions = {"", "Nome", "Endereco", "Bairro", "Referencia", "Cidade", "UF", "CEP", "CGC_CPF", "RENDA",
-                       "OBS"},
-          .hiddenColumns = {0}};
+  return {
+      .caption = "Consulta de Empresa / Pessoa Física",
+      .table = "CADASTRO",
+      .fields = {"CodCli", "Nome", "ENDERECO", "BAIRRO", "REFERENCIA", "CIDADE", "UF", "CEP", "CGCCPF", "RENDA", "OBS"},
+      .captions = {"", "Nome", "Endereco", "Bairro", "Referencia", "Cidade", "UF", "CEP", "CGC_CPF", "RENDA", "OBS"},
+      .hiddenColumns = {0}};
 }
 
 bool isLetter(int key) { return key >= Qt::Key_A && key <= Qt::Key_Z; }
@@ -141,13 +171,13 @@ TClienteCadFrm::TClienteCadFrm(ChildContext& context, QWidget* parent)
   timer_.setSingleShot(true);
   timer_.setInterval(100);
   connect(&timer_, &QTimer::timeout, this, &TClienteCadFrm::procsql);
-  contactsGrid_ = buildResults(contactsPanel_, contacts_, "Query2cont",
-                               "Select NOME, CODCLI, CODCONT from CONTATO where UPPER(NOME) LIKE UPPER(:1) order by NOME",
-                               "Contatos");
-  companiesGrid_ = buildResults(
-      companiesPanel_, companies_, "Query1cad",
-      "Select NOME, CODCLI from CADASTRO where (CODCLI <> 0) and UPPER(NOME) LIKE UPPER(:1) order by NOME",
-      "Empresas / Pessoas Físicas");
+  contactsGrid_ = buildResults(
+      contactsPanel_, contacts_, "Query2cont",
+      "Select NOME, CODCLI, CODCONT from CONTATO where UPPER(NOME) LIKE UPPER(:1) order by NOME", "Contatos");
+  companiesGrid_ =
+      buildResults(companiesPanel_, companies_, "Query1cad",
+                   "Select NOME, CODCLI from CADASTRO where (CODCLI <> 0) and UPPER(NOME) LIKE UPPER(:1) order by NOME",
+                   "Empresas / Pessoas Físicas");
   connect(companiesGrid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { pickCompany(i.row()); });
   connect(contactsGrid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { pickContact(i.row()); });
 
@@ -199,10 +229,8 @@ void TClienteCadFrm::buildChannelsAndContacts() {
   dm().dataset("DstContatoFrm")->setMaster(contactRows_, "CODCONT");
   channels_ = new ChannelPanel(dm(), mainDataset(), channels, dm().dataset("QryTipoFrm"), {}, this);
   connect(channels_, &ChannelPanel::leftBackward, this, [this] {
-    if (mainDataset()->isEditing())
-      control("RENDA")->setFocus();
-    else
-      nameEdit()->setFocus();
+    if (mainDataset()->isEditing()) control("RENDA")->setFocus();
+    else nameEdit()->setFocus();
   });
   connect(channels_, &ChannelPanel::leftForward, this, [this] { control("OBS")->setFocus(); });
 
@@ -519,8 +547,15 @@ void TClienteCadFrm::arrangeExtra(DatasetState state) {
   if (!editing) {
     registrationExempt_->setChecked(mainDataset()->field("INSCESTRG").toString() == "ISENTO");
     documentExempt_->setChecked(false);
-    data::ButtonFlags flags{.New = true, .Alterar = true, .Del = true, .Consulta = true, .Gerar = true,
-                            .Imprimir = true, .Limpar = true, .Atualizar = true, .Linha = true};
+    data::ButtonFlags flags{.New = true,
+                            .Alterar = true,
+                            .Del = true,
+                            .Consulta = true,
+                            .Gerar = true,
+                            .Imprimir = true,
+                            .Limpar = true,
+                            .Atualizar = true,
+                            .Linha = true};
     if (onPlaceholderRow()) flags.Alterar = flags.Del = false;
     dm().HandleBtn(flags);
   } else {
@@ -646,12 +681,13 @@ bool TClienteCadFrm::duplicateRefused() {
   for (const auto& other : rows) {
     if (documentDigits(other[1].toString()) != digits) continue;
     const QString name = other[0].toString();
-    const QString text =
-        row->field("TIPOPESSOA").toString() == kCompany
-            ? "Já existe uma Pessoa Jurídica já cadastrada com o C.N.P.J - " + typed + "\ncadastrado com o nome: " +
-                  name + "\nImpossível inserir C.N.P.J duplicados, verifique e tente novamente..."
-            : "Já existe uma Pessoa Física já cadastrada com o C.P.F - " + typed + "\ncadastrado com o nome: " + name +
-                  "\nImpossível inserir C.P.F duplicados, verifique e tente novamente...";
+    const QString text = row->field("TIPOPESSOA").toString() == kCompany
+                             ? "Já existe uma Pessoa Jurídica já cadastrada com o C.N.P.J - " + typed +
+                                   "\ncadastrado com o nome: " + name +
+                                   "\nImpossível inserir C.N.P.J duplicados, verifique e tente novamente..."
+                             : "Já existe uma Pessoa Física já cadastrada com o C.P.F - " + typed +
+                                   "\ncadastrado com o nome: " + name +
+                                   "\nImpossível inserir C.P.F duplicados, verifique e tente novamente...";
     ui::prompt().message("Atenção", text, ui::Icon::Information);
     return true;
   }
@@ -694,27 +730,20 @@ bool TClienteCadFrm::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (watched == contactList_ && (enter || key->key() == Qt::Key_Escape)) {
-    if (enter)
-      nameEdit()->setFocus();
-    else
-      contactsButton_->click();
+    if (enter) nameEdit()->setFocus();
+    else contactsButton_->click();
     return true;
   }
   if (watched == nameEdit()) {
     if (key->key() == Qt::Key_Escape) {
-      if (!browsing)
-        context().clickCommand(data::Command::Cancelar);
-      else if (companiesPanel_->isVisible() || contactsPanel_->isVisible())
-        hideResults();
-      else
-        closeWindow();
+      if (!browsing) context().clickCommand(data::Command::Cancelar);
+      else if (companiesPanel_->isVisible() || contactsPanel_->isVisible()) hideResults();
+      else closeWindow();
       return true;
     }
     if (enter) {
-      if (browsing)
-        nameEnter();
-      else
-        control("TIPOPESSOA")->setFocus();
+      if (browsing) nameEnter();
+      else control("TIPOPESSOA")->setFocus();
       return true;
     }
   }

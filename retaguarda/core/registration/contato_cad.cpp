@@ -29,13 +29,19 @@ Description contacts() {
       .className = "TContatoCadFrm",
       .caption = "Cadastro :: Contato",
       .dataset = "DstContato",
-      .fields = {text("NOME", "Contato:", 100, Keys::None), text("PROFISSAO", "Profissão:", 50),
-                 text("CARGO", "Cargo:", 50), text("ENDERECO", "Endereço:", 255), text("BAIRRO", "Bairro:", 50),
-                 text("REFERENCIA", "Referência:", 100), text("CIDADE", "Cidade:", 50), text("CEP", "CEP:", 30),
+      .fields = {text("NOME", "Contato:", 100, Keys::None),
+                 text("PROFISSAO", "Profissão:", 50),
+                 text("CARGO", "Cargo:", 50),
+                 text("ENDERECO", "Endereço:", 255),
+                 text("BAIRRO", "Bairro:", 50),
+                 text("REFERENCIA", "Referência:", 100),
+                 text("CIDADE", "Cidade:", 50),
+                 text("CEP", "CEP:", 30),
                  {.kind = FieldKind::Choice, .column = "UF", .caption = "UF:", .choices = stateCodes()},
                  text("OBS", "OBS:", 257),
                  {.kind = FieldKind::Date, .column = "DATANASCFUND", .caption = "Nascimento:"},
-                 text("CGCCPF", "CPF:", 50), text("INSCESTRG", "RG:", 30, Keys::None)},
+                 text("CGCCPF", "CPF:", 50),
+                 text("INSCESTRG", "RG:", 30, Keys::None)},
       .mandatoryOrder = {"NOME"},
       .log = MandatoryLog::None,
       .doubleClickEdits = false,
@@ -57,10 +63,8 @@ TContatoCadFrm::TContatoCadFrm(ChildContext& context, QWidget* parent)
                                 .noActionText = "Não há Ação associada a este Tipo de Forma de Contato"},
                                this);
   connect(channels_, &ChannelPanel::leftBackward, this, [this] {
-    if (mainDataset()->isEditing())
-      control("INSCESTRG")->setFocus();
-    else
-      closeWindow();
+    if (mainDataset()->isEditing()) control("INSCESTRG")->setFocus();
+    else closeWindow();
   });
   connect(channels_, &ChannelPanel::leftForward, this, [this] { this->context().clickCommand(data::Command::Save); });
 
@@ -203,8 +207,9 @@ bool TContatoCadFrm::duplicateRefused() {
   for (const auto& other : rows) {
     if (documentDigits(other[1].toString()) != digits) continue;
     ui::prompt().message("Atenção",
-                         "Já existe um Contato já cadastrada com o C.P.F - " + typed + "\ncadastrado com o nome: " +
-                             other[0].toString() + "\nImpossível inserir C.P.F duplicados, verifique e tente novamente...",
+                         "Já existe um Contato já cadastrada com o C.P.F - " + typed +
+                             "\ncadastrado com o nome: " + other[0].toString() +
+                             "\nImpossível inserir C.P.F duplicados, verifique e tente novamente...",
                          ui::Icon::Information);
     return true;
   }

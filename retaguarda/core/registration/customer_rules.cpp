@@ -31,18 +31,15 @@ QString documentWarnings(const QString& personKind, const QString& document, con
   number.remove('.').remove('-').remove('/');
   QString warnings;
   if (personKind == kCompany) {
-    if (number.isEmpty())
-      warnings += "\n - Você não cadastrou o C.N.P.J..";
+    if (number.isEmpty()) warnings += "\n - Você não cadastrou o C.N.P.J..";
     else if (!sintegra::Verifica_CNPJ(number))
       warnings += "\n - O número de C.N.P.J. - " + document + " não é um número de C.N.P.J. correto.";
-    if (registration.isEmpty())
-      warnings += "\n - Você não cadastrou a Inscrição Estadual.";
+    if (registration.isEmpty()) warnings += "\n - Você não cadastrou a Inscrição Estadual.";
     else if (!exempt(registration) && !sintegra::Verifica_InscEst(registration, uf))
-      warnings += "\n - O número de Inscrição Estadual - " + registration +
-                  " não é um número de Inscrição Estadual correto.";
+      warnings +=
+          "\n - O número de Inscrição Estadual - " + registration + " não é um número de Inscrição Estadual correto.";
   } else if (personKind == kPerson) {
-    if (number.isEmpty())
-      warnings += "\n - Você não cadastrou o CPF.";
+    if (number.isEmpty()) warnings += "\n - Você não cadastrou o CPF.";
     else if (!sintegra::Verifica_CPF(number))
       warnings += "\n - O número de C.P.F - " + document + " não é um número de C.P.F correto.";
   }

@@ -23,9 +23,9 @@ struct DialerSettings {
   // Empty (the default -1, 0 or blank): no modem.
   QString port{};
   QStringList startStrings{};  // ModemStartString1 to 3 that are not blank
-  bool tone = true;          // DiscagemTom: tone (ATDT) or pulse (ATDP)
-  QString outsideLine{};     // LinhaExterna, when EnableLinhaExterna
-  bool modemMissing = false;  // ModemNaoInstalado
+  bool tone = true;            // DiscagemTom: tone (ATDT) or pulse (ATDP)
+  QString outsideLine{};       // LinhaExterna, when EnableLinhaExterna
+  bool modemMissing = false;   // ModemNaoInstalado
 
   static DialerSettings read(const Config& config);
   bool hasModem() const { return !port.isEmpty() && !modemMissing; }

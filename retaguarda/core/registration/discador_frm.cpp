@@ -46,8 +46,7 @@ void TDiscadorFrm::Discar() {
   const DialerSettings settings = DialerSettings::read(Config(CreateIniFile(Program::Retaguarda)));
   if (!settings.hasModem()) {
     status_->appendPlainText("Nenhum modem configurado.");
-    ui::prompt().message(windowTitle(), "Nenhum modem configurado.\nDisque o número: " + number,
-                         ui::Icon::Information);
+    ui::prompt().message(windowTitle(), "Nenhum modem configurado.\nDisque o número: " + number, ui::Icon::Information);
     return;
   }
   Dialer dialer(settings, [this](const QString& line) {

@@ -25,13 +25,14 @@ const QString kProducts = QStringLiteral("   Produtos   ");
 const QString kTaxes = QStringLiteral("    Tributação    ");
 
 // The numeric entries of each tab, as Mostrar fills them.
-const QStringList kFirstTabNumbers = {"PRM_PRC",  "PRC_CUSTO", "PRC_VENDA", "VALOR_LUCRO", "EST_ATUAL",
+const QStringList kFirstTabNumbers = {"PRM_PRC",   "PRC_CUSTO", "PRC_VENDA", "VALOR_LUCRO", "EST_ATUAL",
                                       "EST_IDEAL", "EST_MIN",   "PRM_QUANT", "APR_QUANT"};
 const QStringList kTaxRates = {"ALIQUOTA_ICMS", "ALIQUOTA_IPI", "ALIQUOTA_ICMS_SUBST"};
 // Disabled while browsing: only the name and the reference search then.
-const QStringList kRowControls = {"COD_GRUPOP",   "COD_SUBGRUPOP", "COD_ECF",      "ULT_COMPRA",
-                                  "COD_CLI_FORNECEDOR", "COD_CLI_FABRICANTE", "OBS", "ALIQUOTA_IPI",
-                                  "ALIQUOTA_ICMS", "ALIQUOTA_ICMS_SUBST", "CL_FIS", "S_TRIB", "CODIGO_NCM"};
+const QStringList kRowControls = {"COD_GRUPOP",         "COD_SUBGRUPOP",       "COD_ECF", "ULT_COMPRA",
+                                  "COD_CLI_FORNECEDOR", "COD_CLI_FABRICANTE",  "OBS",     "ALIQUOTA_IPI",
+                                  "ALIQUOTA_ICMS",      "ALIQUOTA_ICMS_SUBST", "CL_FIS",  "S_TRIB",
+                                  "CODIGO_NCM"};
 const QStringList kBoxes = {" Apresentação: ", " Promoção: ", " Estoque: ", " Preço: "};
 
 const QString kSearch =
@@ -90,12 +91,14 @@ Description products() {
   sale.mandatory = true;
   sale.keys = Keys::Last;
   Field margin = amount("VALOR_LUCRO", "Margem:", " Preço: ", ",0.00 %;-,0.00 %");
-  Field ncm = lookup("CODIGO_NCM", "NCM:", {"QryNCM", "select * from NCM order by CODIGO_NCM", "CODIGO_NCM",
-                                            "CODIGO_NCM", {"DESC_NCM"}});
+  Field ncm =
+      lookup("CODIGO_NCM",
+             "NCM:", {"QryNCM", "select * from NCM order by CODIGO_NCM", "CODIGO_NCM", "CODIGO_NCM", {"DESC_NCM"}});
   ncm.tab = kTaxes;
   ncm.keys = Keys::Last;
-  Field situation = lookup("S_TRIB", "Sit. Trib.:", {"QrySitTrib", "select * from SITUACAO_TRIBUTARIA order by COD_ST",
-                                                     "COD_ST", "COD_ST", {"DESCRICAO"}});
+  Field situation =
+      lookup("S_TRIB", "Sit. Trib.:",
+             {"QrySitTrib", "select * from SITUACAO_TRIBUTARIA order by COD_ST", "COD_ST", "COD_ST", {"DESCRICAO"}});
   situation.tab = kTaxes;
   return {
       .className = "TProdutoCadFrm",
@@ -124,7 +127,10 @@ Description products() {
               picker("COD_CLI_FABRICANTE", "Fabricante :", "Selecione o Fabricante"),
               amount("APR_QUANT", "Quant.:", " Apresentação: "),
               {.column = "APR_EMBALAGEM", .caption = "Embalagem:", .maxLength = 30, .box = " Apresentação: "},
-              {.column = "APR_UND", .caption = "Und. Venda:", .mandatory = true, .maxLength = 6,
+              {.column = "APR_UND",
+               .caption = "Und. Venda:",
+               .mandatory = true,
+               .maxLength = 6,
                .box = " Apresentação: "},
               amount("PRM_QUANT", "Quant.:", " Promoção: "),
               amount("PRM_PRC", "Preço:", " Promoção: "),
@@ -249,8 +255,15 @@ void TProdutoCadFrm::arrangeExtra(DatasetState state) {
   for (const QString& caption : kBoxes) box(caption)->setEnabled(editing);
   for (const char* column : {"COD_CLI_FORNECEDOR", "COD_CLI_FABRICANTE"}) pickerButton(column)->setEnabled(editing);
   if (state == DatasetState::Browse) {
-    data::ButtonFlags flags{.New = true, .Alterar = true, .Del = true, .Consulta = hasListing(), .Gerar = true,
-                            .Imprimir = true, .Limpar = true, .Atualizar = true, .Linha = true};
+    data::ButtonFlags flags{.New = true,
+                            .Alterar = true,
+                            .Del = true,
+                            .Consulta = hasListing(),
+                            .Gerar = true,
+                            .Imprimir = true,
+                            .Limpar = true,
+                            .Atualizar = true,
+                            .Linha = true};
     if (onPlaceholderRow()) flags.Alterar = flags.Del = false;
     dm().HandleBtn(flags);
     setStatus(1, "Status: Consultando...");
@@ -272,7 +285,8 @@ void TProdutoCadFrm::Mostrar() {
   data::Dataset* row = mainDataset();
   setQuietly(nameEdit(), row->field("NOME").toString());
   setQuietly(referenceEdit(), row->field("REFERENCIA").toString());
-  for (const QString& column : kFirstTabNumbers + kTaxRates) decimalEntry(column)->setValue(entryValue(row->field(column)));
+  for (const QString& column : kFirstTabNumbers + kTaxRates)
+    decimalEntry(column)->setValue(entryValue(row->field(column)));
   showPickerNames();
   refreshComputed();
   watchingReference_ = true;
@@ -488,8 +502,7 @@ void TProdutoCadFrm::Save() {
 
 bool TProdutoCadFrm::CamposPreenchidos() {
   const bool stored = !nameEdit()->text().trimmed().isEmpty() && !referenceEdit()->text().trimmed().isEmpty() &&
-                      !decimalEntry("PRC_VENDA")->value().isNegative() &&
-                      !textEntry("APR_UND")->text().isEmpty();
+                      !decimalEntry("PRC_VENDA")->value().isNegative() && !textEntry("APR_UND")->text().isEmpty();
   if (stored) return true;
   auto mark = [this](const QString& column, bool missing) { missing ? markMissing(column) : restoreLabel(column); };
   mark("NOME", nameEdit()->text().isEmpty());

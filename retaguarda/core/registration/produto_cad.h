@@ -89,8 +89,8 @@ class TProdutoCadFrm : public RegistrationWindow {
   QTableView* resultGrid_ = nullptr;
   data::Dataset* found_ = nullptr;
   QString rememberedReference_;
-  bool quiet_ = false;               // the edits are filled by the window, not typed
-  bool watchingReference_ = true;    // the reference search's first change clears the entries
+  bool quiet_ = false;             // the edits are filled by the window, not typed
+  bool watchingReference_ = true;  // the reference search's first change clears the entries
   bool maximized_ = false;
 };
 

@@ -13,13 +13,13 @@ Description subgroups() {
       .selectSql = "select * from SUBGRUPOP where CodGrupoP = :CodGrupoP  ORDER BY NOME",
       .grid = {{"NOME", "Sub-Grupo de Produto", ""}},
       .master =
-          MasterSelector{
-              .caption = "Selecione o Grupo de Produto:",
-              .list = {"QryGrupoP", "select CODGRUPOP, NOME from GRUPOP ORDER BY NOME", "CODGRUPOP", "NOME"},
-              .link = {"GrupoProdMnu", "DstGrupoP"},
-              .noneText = "Não há Grupo de Produto cadastrado\nCadastre um \"Grupo de Produto\" e só então tente "
-                          "cadastrar um \"Sub-Grupo de Produto\"\n\nPara Cadastrar um Grupo de Produto, clique "
-                          "em:\nPrograma >Produto >Grupo de Produto"},
+          MasterSelector{.caption = "Selecione o Grupo de Produto:",
+                         .list = {"QryGrupoP", "select CODGRUPOP, NOME from GRUPOP ORDER BY NOME", "CODGRUPOP", "NOME"},
+                         .link = {"GrupoProdMnu", "DstGrupoP"},
+                         .noneText =
+                             "Não há Grupo de Produto cadastrado\nCadastre um \"Grupo de Produto\" e só então tente "
+                             "cadastrar um \"Sub-Grupo de Produto\"\n\nPara Cadastrar um Grupo de Produto, clique "
+                             "em:\nPrograma >Produto >Grupo de Produto"},
       .fields = {{.column = "NOME", .caption = "Nome:", .mandatory = true, .maxLength = 30},
                  {.column = "OBS", .caption = "Descrição", .maxLength = 257}},
       .children = {{.table = "PRODUTOS",
@@ -39,8 +39,7 @@ SearchDescription search() {
   return {.caption = "Consulta de SubGrupo de Produto",
           .table = "GRUPOP",
           .joinTable = "SUBGRUPOP",
-          .fields = {"SUBGRUPOP.CodSubGrupoP", "SUBGRUPOP.CodgrupoP", "GrupoP.nome", "SUBGRUPOP.Nome",
-                     "SUBGRUPOP.OBS"},
+          .fields = {"SUBGRUPOP.CodSubGrupoP", "SUBGRUPOP.CodgrupoP", "GrupoP.nome", "SUBGRUPOP.Nome", "SUBGRUPOP.OBS"},
           .captions = {"", "", "Grupo", "SubGrupo_de_Produto", "Descritivo"},
           .hiddenColumns = {0, 1}};
 }

@@ -110,7 +110,8 @@ QWidget* RegistrationWindow::buildExtraField(const Field& field, FieldControls& 
       c.control = c.radios->button(0);
       return box;
     }
-    default: throw std::logic_error("field kind without controls");
+    default:
+      throw std::logic_error("field kind without controls");
   }
   c.control->setObjectName("Edit" + field.column);
   return c.control;
@@ -146,14 +147,12 @@ void RegistrationWindow::layoutFields(QGridLayout* form, const QList<FieldContro
     auto it = pages.find(name);
     if (it != pages.end()) return it->second;
     QWidget* page = paged ? new QWidget(tabs_) : new QWidget(group_);
-    if (paged)
-      tabs_->addTab(page, name);
-    else
-      form->addWidget(page, 0, 0);
+    if (paged) tabs_->addTab(page, name);
+    else form->addWidget(page, 0, 0);
     auto* column = new QVBoxLayout(page);
     return pages[name] = column;
   };
-  QGridLayout* rows = nullptr;  // the current run of plain rows
+  QGridLayout* rows = nullptr;   // the current run of plain rows
   QHBoxLayout* strip = nullptr;  // the current run of titled groups
   QVBoxLayout* page = nullptr;
   for (const FieldControls* c : placed) {
@@ -223,8 +222,8 @@ void RegistrationWindow::followDependency(FieldControls& c) {
   const QString parameter = list.parameter.isEmpty() ? list.dependsOn : list.parameter;
   auto follow = [this, &c, parameter] {
     if (!dataset_->isActive()) return;  // closing (a full commit): the list reopens with it
-    const db::Value value = dataset_->hasField(c.field.list.dependsOn) ? dataset_->field(c.field.list.dependsOn)
-                                                                        : db::Value();
+    const db::Value value =
+        dataset_->hasField(c.field.list.dependsOn) ? dataset_->field(c.field.list.dependsOn) : db::Value();
     const db::Value* current = c.list->params().find(parameter);
     if (current && *current == value && c.list->isActive()) return;
     c.list->setParam(parameter, value);

@@ -64,7 +64,7 @@ struct RegistrationWindow::FieldControls {
   QLineEdit* text = nullptr;       // TextEntry, UnboundText
   QComboBox* combo = nullptr;
   QCheckBox* check = nullptr;
-  QButtonGroup* radios = nullptr;  // Radio
+  QButtonGroup* radios = nullptr;     // Radio
   QAbstractButton* button = nullptr;  // Picker
   data::Dataset* list = nullptr;
   bool unbound() const { return field.kind == FieldKind::UnboundText || field.kind == FieldKind::UnboundDecimal; }

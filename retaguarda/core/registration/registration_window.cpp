@@ -200,7 +200,8 @@ QWidget* RegistrationWindow::buildField(const Field& field, FieldControls& c) {
       c.control->setObjectName("Entry" + field.column);
       return c.stack;
     }
-    default: return buildExtraField(field, c);
+    default:
+      return buildExtraField(field, c);
   }
   c.control->setObjectName("Edit" + field.column);
   return c.control;
@@ -483,9 +484,14 @@ bool RegistrationWindow::CamposPreenchidos() {
 void RegistrationWindow::logIncomplete() const {
   const QString erro = "Preenchimento Incompleto de campos obrigatórios na Tela: " + context_.mainTitle();
   switch (description_.log) {
-    case MandatoryLog::None: break;
-    case MandatoryLog::Stamped: WriteLog("Erro :: " + erro, true); break;
-    case MandatoryLog::Pair: WriteErrorLog(erro, "Campos obrigatórios não prenchidos"); break;
+    case MandatoryLog::None:
+      break;
+    case MandatoryLog::Stamped:
+      WriteLog("Erro :: " + erro, true);
+      break;
+    case MandatoryLog::Pair:
+      WriteErrorLog(erro, "Campos obrigatórios não prenchidos");
+      break;
   }
 }
 
@@ -587,10 +593,8 @@ QString RegistrationWindow::rowName() const {
       const auto inGrid = std::find_if(description_.grid.begin(), description_.grid.end(),
                                        [&](const data::GridColumn& g) { return g.field == column; });
       const Field* field = fieldOf(column);
-      if (inGrid != description_.grid.end())
-        shown << *inGrid;
-      else
-        shown << data::GridColumn{column, field ? field->caption : column, field ? field->format : QString()};
+      if (inGrid != description_.grid.end()) shown << *inGrid;
+      else shown << data::GridColumn{column, field ? field->caption : column, field ? field->format : QString()};
     }
   } else if (!description_.grid.isEmpty()) {
     shown = description_.grid.mid(0, 3);
@@ -628,17 +632,13 @@ void RegistrationWindow::FormActivate() {
 }
 
 void RegistrationWindow::closeEvent(QCloseEvent* event) {
-  if (dm().CanCloseFrm(dataset_, windowDatasets()) == data::CloseAction::None)
-    event->ignore();
-  else
-    event->accept();
+  if (dm().CanCloseFrm(dataset_, windowDatasets()) == data::CloseAction::None) event->ignore();
+  else event->accept();
 }
 
 void RegistrationWindow::closeWindow() {
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-    sub->close();
-  else
-    close();
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
+  else close();
 }
 
 // ----------------------------------------------------------- master selector
@@ -705,17 +705,13 @@ bool RegistrationWindow::eventFilter(QObject* watched, QEvent* event) {
     const Keys keys = keysOf(i);
     if (keys == Keys::None) return false;
     if (isEnter(key)) {
-      if (keys == Keys::Last)
-        context_.clickCommand(data::Command::Save);
-      else
-        focusNextPrevChild(true);
+      if (keys == Keys::Last) context_.clickCommand(data::Command::Save);
+      else focusNextPrevChild(true);
       return true;
     }
     if (key->key() == Qt::Key_Escape) {
-      if (keys == Keys::First)
-        context_.clickCommand(data::Command::Cancelar);
-      else
-        focusNextPrevChild(false);
+      if (keys == Keys::First) context_.clickCommand(data::Command::Cancelar);
+      else focusNextPrevChild(false);
       return true;
     }
     return false;

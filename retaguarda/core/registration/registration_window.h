@@ -186,9 +186,9 @@ struct Field {
   FreeNumberList numbers = {};                                            // Numbers
   ListQuery list = {};                                                    // Lookup
   Keys keys = Keys::Auto;
-  Link link = {};  // Lookup: the label links to the list's registration
-  QString tab = {};  // the tab page the field sits on; empty: the first page (or no tabs)
-  QString box = {};  // the titled group of entries it sits in (" Preço: "); empty: none
+  Link link = {};           // Lookup: the label links to the list's registration
+  QString tab = {};         // the tab page the field sits on; empty: the first page (or no tabs)
+  QString box = {};         // the titled group of entries it sits in (" Preço: "); empty: none
   PickerQuery picker = {};  // Picker
 };
 
@@ -233,10 +233,10 @@ struct UniqueKeyMessage {
 };
 
 struct Description {
-  QString className = {};  // "TBombaCadFrm"
-  QString caption = {};    // the window's title
-  QString dataset = {};    // the data module's dataset ("DstBomba")
-  QString selectSql = {};  // replaces the dataset's statement when set
+  QString className = {};             // "TBombaCadFrm"
+  QString caption = {};               // the window's title
+  QString dataset = {};               // the data module's dataset ("DstBomba")
+  QString selectSql = {};             // replaces the dataset's statement when set
   QList<data::GridColumn> grid = {};  // empty: a window without a grid
   std::optional<MasterSelector> master = std::nullopt;
   QList<Field> fields = {};         // layout and tab order of the edit group

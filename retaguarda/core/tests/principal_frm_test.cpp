@@ -142,9 +142,14 @@ TEST_F(PrincipalFrmTest, SideButtonsCallTheActiveChildsOperationsByName) {
   EXPECT_TRUE(principal->separatorVisible());
 
   const std::pair<Command, const char*> cases[] = {
-      {Command::New, "New"},           {Command::Save, "Save"},         {Command::Alterar, "EditCancel"},
-      {Command::Cancelar, "EditCancel"}, {Command::Del, "Del"},         {Command::Consulta, "Consulta"},
-      {Command::Imprimir, "Imprimir"}, {Command::Limpar, "Limpar"},
+      {Command::New, "New"},
+      {Command::Save, "Save"},
+      {Command::Alterar, "EditCancel"},
+      {Command::Cancelar, "EditCancel"},
+      {Command::Del, "Del"},
+      {Command::Consulta, "Consulta"},
+      {Command::Imprimir, "Imprimir"},
+      {Command::Limpar, "Limpar"},
   };
   for (auto [command, operation] : cases) {
     child->calls.clear();
@@ -307,9 +312,9 @@ TEST_F(PrincipalFrmTest, ChildrenOpenWholeInsideTheAreaAndFixedOnesOfferNoMaximi
   const QRect area = principal->mdiArea()->viewport()->rect();
   ASSERT_FALSE(area.isEmpty());
   for (QMdiSubWindow* sub : principal->mdiArea()->subWindowList())
-    EXPECT_TRUE(area.contains(sub->geometry())) << sub->widget()->objectName().toStdString() << " at "
-                                                << sub->geometry().x() << "," << sub->geometry().y() << " "
-                                                << sub->width() << "x" << sub->height();
+    EXPECT_TRUE(area.contains(sub->geometry()))
+        << sub->widget()->objectName().toStdString() << " at " << sub->geometry().x() << "," << sub->geometry().y()
+        << " " << sub->width() << "x" << sub->height();
   auto* fixed = qobject_cast<QMdiSubWindow*>(principal->childWindow("FrentistaMnu")->parentWidget());
   auto* sized = qobject_cast<QMdiSubWindow*>(principal->childWindow("BicoMnu")->parentWidget());
   ASSERT_TRUE(fixed && sized);
@@ -356,7 +361,7 @@ TEST(Calculator, ExactDecimalsWithTheComma) {
   struct Case {
     QString keys, display;
   } cases[] = {
-      {"0,1+0,2=", "0,3"}, {"10/4=", "2,5"}, {"7-9=", "-2"}, {"2*3+4=", "10"},
+      {"0,1+0,2=", "0,3"},    {"10/4=", "2,5"}, {"7-9=", "-2"},  {"2*3+4=", "10"},
       {"1/3=", "0,33333333"}, {"1/0=", "Erro"}, {"1/0=C5", "5"}, {"12<3=", "13"},
   };
   for (const Case& c : cases) {

@@ -39,8 +39,8 @@ Band columnLine(const std::vector<ReportColumn>& columns, std::function<QString(
   return b;
 }
 
-Report listingReport(const QString& caption, Band title, const std::vector<ReportColumn>& columns,
-                     const QString& lines, int rows, std::function<QString(int, int)> text) {
+Report listingReport(const QString& caption, Band title, const std::vector<ReportColumn>& columns, const QString& lines,
+                     int rows, std::function<QString(int, int)> text) {
   Report r;
   r.caption = caption;
   r.title = std::move(title);
@@ -87,9 +87,8 @@ DataBand columnLines(const QString& name, const std::vector<ReportColumn>& colum
   lines.detail.height = 5;
   for (int i = 0; i < int(columns.size()); ++i) {
     const ReportColumn& c = columns[std::size_t(i)];
-    lines.detail.add(field({c.x, 0, c.width, 5}, [text, i](const Context& ctx) { return text(ctx, i); })
-                         .aligned(c.align)
-                         .points(8));
+    lines.detail.add(
+        field({c.x, 0, c.width, 5}, [text, i](const Context& ctx) { return text(ctx, i); }).aligned(c.align).points(8));
   }
   return lines;
 }

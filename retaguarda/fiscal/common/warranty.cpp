@@ -15,7 +15,8 @@ void WarrantyDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
   const auto* model = qobject_cast<const data::DatasetModel*>(index.model());
   if (!model) return;
   const QString field = model->gridColumns()[index.column()].field;
-  const WarrantyState state = warrantyState(model->dataset()->fieldAt(index.row(), field), QDate::currentDate(), texts_);
+  const WarrantyState state =
+      warrantyState(model->dataset()->fieldAt(index.row(), field), QDate::currentDate(), texts_);
   option->text = state.text;
   option->palette.setColor(QPalette::Text, state.color);
   option->palette.setColor(QPalette::HighlightedText, state.color);

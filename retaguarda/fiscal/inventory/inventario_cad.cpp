@@ -28,13 +28,13 @@ Description inventories() {
       .className = "TInventarioCadFrm",
       .caption = "Cadastro :: Inventário",
       .dataset = "DstInventario",
-      .selectSql = QStringList{"select INVENTARIO.COD_INVENTARIO,", "INVENTARIO.COD_RESPONSAVEL,", "INVENTARIO.OBS,",
-                               "SETORUSER.NOME RESPONSAVEL,", "INVENTARIO.DATAHORA,", "INVENTARIO.ENABLED,",
-                               "INVENTARIO.ULTATUAL,", "INVENTARIO.ULTATUALCODSETOR,",
-                               "INVENTARIO.ULTATUALCODSETORUSER", "from INVENTARIO",
-                               "LEFT OUTER JOIN SETORUSER ON(INVENTARIO.COD_RESPONSAVEL = SETORUSER.COD_SETORUSER)",
-                               kOwnSort}
-                       .join('\n'),
+      .selectSql =
+          QStringList{"select INVENTARIO.COD_INVENTARIO,", "INVENTARIO.COD_RESPONSAVEL,", "INVENTARIO.OBS,",
+                      "SETORUSER.NOME RESPONSAVEL,", "INVENTARIO.DATAHORA,", "INVENTARIO.ENABLED,",
+                      "INVENTARIO.ULTATUAL,", "INVENTARIO.ULTATUALCODSETOR,", "INVENTARIO.ULTATUALCODSETORUSER",
+                      "from INVENTARIO",
+                      "LEFT OUTER JOIN SETORUSER ON(INVENTARIO.COD_RESPONSAVEL = SETORUSER.COD_SETORUSER)", kOwnSort}
+              .join('\n'),
       .grid = {{"COD_INVENTARIO", "Código", ""},
                {"DATAHORA", "Data Inventário", "dd/mm/yyyy"},
                {"RESPONSAVEL", "Responsável", ""}},
@@ -111,29 +111,30 @@ void TInventarioCadFrm::arrangeExtra(DatasetState state) {
   Edit1()->setFocus();
 }
 
-void TInventarioCadFrm::writeOwnValues() {
-  mainDataset()->setField("DATAHORA", QDateTime(date_->date(), QTime(0, 0)));
-}
+void TInventarioCadFrm::writeOwnValues() { mainDataset()->setField("DATAHORA", QDateTime(date_->date(), QTime(0, 0))); }
 
 // The record life cycle stamps a new row's DATAHORA with the moment of the
 // save; an inventory keeps the date the operator picked.
 void TInventarioCadFrm::changeWork(db::Transaction& transaction, bool inserted) {
   if (!inserted) return;
-  transaction.execute("update INVENTARIO set DATAHORA = :DATAHORA where COD_INVENTARIO = :COD_INVENTARIO",
-                      {{"DATAHORA", QDateTime(date_->date(), QTime(0, 0))},
-                       {"COD_INVENTARIO", mainDataset()->keyValue()}});
+  transaction.execute(
+      "update INVENTARIO set DATAHORA = :DATAHORA where COD_INVENTARIO = :COD_INVENTARIO",
+      {{"DATAHORA", QDateTime(date_->date(), QTime(0, 0))}, {"COD_INVENTARIO", mainDataset()->keyValue()}});
 }
 
 // The items go with their inventory in the deletion's unit.
-void TInventarioCadFrm::deleteWork(db::Transaction& transaction, const db::Value& key) { deleteItems(transaction, key); }
+void TInventarioCadFrm::deleteWork(db::Transaction& transaction, const db::Value& key) {
+  deleteItems(transaction, key);
+}
 
 // ------------------------------------------------------------ the responsible
 
 void TInventarioCadFrm::BitBtn1Click(QChar firstLetter) {
   if (!mainDataset()->isEditing()) return;
   try {
-    listing::pickFrom(context(), "Selecione o Responsável...", "SELECT COD_SETORUSER, NOME\nFROM SETORUSER\nORDER BY NOME",
-             firstLetter, [this] { Seleciona_Responsavel(); });
+    listing::pickFrom(context(), "Selecione o Responsável...",
+                      "SELECT COD_SETORUSER, NOME\nFROM SETORUSER\nORDER BY NOME", firstLetter,
+                      [this] { Seleciona_Responsavel(); });
   } catch (const std::exception& error) {
     showError(error);
   }

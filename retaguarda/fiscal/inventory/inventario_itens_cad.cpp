@@ -32,8 +32,9 @@ Description items() {
       .className = "TInventario_ItensCadFrm",
       .caption = "Cadastro :: Itens Inventário",
       .dataset = "DstInventario_Itens",
-      .selectSql = "select * from INVENTARIO_ITENS\nwhere COD_INVENTARIO  =  :COD_INVENTARIO\n"
-                   "order by COD_INVENTARIO_ITENS DESC",
+      .selectSql =
+          "select * from INVENTARIO_ITENS\nwhere COD_INVENTARIO  =  :COD_INVENTARIO\n"
+          "order by COD_INVENTARIO_ITENS DESC",
       .grid = {{"COD_PRODUTOS", "Referência", ""},
                {"PRODUTO", "Produto", ""},
                {"QUANTIDADE", "Quantidade", ",0.000"},
@@ -52,22 +53,43 @@ Description items() {
               .noneText = "Não há Inventário cadastrado\nCadastre um \"Inventário\" e só então tente cadastrar um "
                           "\"Ítem Inventário\"\n\nPara Cadastrar um Inventario, clique em:\nPrograma >Fiscal "
                           ">SIntegra >Cadastro de Inventário"},
-      .fields = {{.kind = FieldKind::TextEntry, .column = "COD_PRODUTOS", .caption = "Referência:",
-                  .mandatory = true, .maxLength = 30},
-                 {.kind = FieldKind::TextEntry, .column = "PRODUTO", .caption = "Produto:", .mandatory = true,
+      .fields = {{.kind = FieldKind::TextEntry,
+                  .column = "COD_PRODUTOS",
+                  .caption = "Referência:",
+                  .mandatory = true,
+                  .maxLength = 30},
+                 {.kind = FieldKind::TextEntry,
+                  .column = "PRODUTO",
+                  .caption = "Produto:",
+                  .mandatory = true,
                   .maxLength = 50},
-                 {.kind = FieldKind::DecimalEntry, .column = "QUANTIDADE", .caption = "Quantidade:",
-                  .format = ",0.000", .decimals = 3},
-                 {.kind = FieldKind::DecimalEntry, .column = "VALOR_UNITARIO", .caption = "Valor Unitário:",
-                  .format = ",0.00", .decimals = 3},
-                 {.kind = FieldKind::DecimalEntry, .column = "VALOR_PRODUTO", .caption = "Sub Total:",
-                  .format = ",0.00", .decimals = 3},
-                 {.kind = FieldKind::Lookup, .column = "COD_POSSE", .caption = "Posse:", .mandatory = true,
+                 {.kind = FieldKind::DecimalEntry,
+                  .column = "QUANTIDADE",
+                  .caption = "Quantidade:",
+                  .format = ",0.000",
+                  .decimals = 3},
+                 {.kind = FieldKind::DecimalEntry,
+                  .column = "VALOR_UNITARIO",
+                  .caption = "Valor Unitário:",
+                  .format = ",0.00",
+                  .decimals = 3},
+                 {.kind = FieldKind::DecimalEntry,
+                  .column = "VALOR_PRODUTO",
+                  .caption = "Sub Total:",
+                  .format = ",0.00",
+                  .decimals = 3},
+                 {.kind = FieldKind::Lookup,
+                  .column = "COD_POSSE",
+                  .caption = "Posse:",
+                  .mandatory = true,
                   .list = {"QryPosse", "select * from SINTEGRA_TABELAS\nwhere TIPO = 'COD_POSSE'", "VALOR",
                            "DESCRICAO"}},
                  {.column = "CNPJ_POSSUIDOR", .caption = "CNPJ:", .maxLength = 30},
                  {.column = "IE_EST_POSSUIDOR", .caption = "Insc. Estadual:", .maxLength = 30},
-                 {.kind = FieldKind::Choice, .column = "UF_POSSUIDOR", .caption = "UF:", .mandatory = true,
+                 {.kind = FieldKind::Choice,
+                  .column = "UF_POSSUIDOR",
+                  .caption = "UF:",
+                  .mandatory = true,
                   .choices = sintegra::stateAbbreviations()}},
       .mandatoryOrder = {"COD_PRODUTOS", "PRODUTO", "COD_POSSE", "UF_POSSUIDOR"},
       .log = MandatoryLog::Pair,
@@ -79,8 +101,8 @@ retaguarda::SearchDescription search() {
           .table = "INVENTARIO",
           .joinTable = "INVENTARIO_ITENS",
           // COD_INVENTARIO is in both tables of the join.
-          .fields = {"INVENTARIO_ITENS.COD_INVENTARIO_ITENS", "INVENTARIO_ITENS.COD_INVENTARIO", "COD_PRODUTOS", "PRODUTO", "CNPJ_POSSUIDOR",
-                     "IE_EST_POSSUIDOR"},
+          .fields = {"INVENTARIO_ITENS.COD_INVENTARIO_ITENS", "INVENTARIO_ITENS.COD_INVENTARIO", "COD_PRODUTOS",
+                     "PRODUTO", "CNPJ_POSSUIDOR", "IE_EST_POSSUIDOR"},
           .captions = {"COD_INVENTARIO_ITENS", "COD_INVENTARIO", "Referencia", "Produto", "CNPJ", "Insc_Estadual"},
           .hiddenColumns = {0, 1}};
 }
@@ -117,8 +139,10 @@ void TInventario_ItensCadFrm::buildBulkCommands() {
   } commands[] = {
       {"ZERAR campo QUANTIDADE para produtos com quantidade NEGATIVA",
        &TInventario_ItensCadFrm::ZerarcampoQuantidadeparaprodutoscomquantidadenegativa1Click},
-      {"EXCLUIR produtos com QUANTIDADE ZERO ou NEGATIVA", &TInventario_ItensCadFrm::EXCLUIRprodutoscomQUANTIDADEZERO1Click},
-      {"EXCLUIR produtos com SUBTOTAL ZERO ou NEGATIVO", &TInventario_ItensCadFrm::EXCLUIRprodutoscomSUBTOTALZERO1Click},
+      {"EXCLUIR produtos com QUANTIDADE ZERO ou NEGATIVA",
+       &TInventario_ItensCadFrm::EXCLUIRprodutoscomQUANTIDADEZERO1Click},
+      {"EXCLUIR produtos com SUBTOTAL ZERO ou NEGATIVO",
+       &TInventario_ItensCadFrm::EXCLUIRprodutoscomSUBTOTALZERO1Click},
   };
   for (const auto& c : commands) {
     auto* action = new QAction(QString::fromUtf8(c.text), this);
@@ -223,9 +247,10 @@ void TInventario_ItensCadFrm::BitBtn1Click(QChar firstLetter) {
   if (!mainDataset()->isEditing()) return;
   try {
     // The placeholder product (key 0) is no product to count.
-    listing::pickFrom(context(), "Selecione o Produto...",
-             "SELECT referencia, nome, prc_venda, est_atual\nFROM PRODUTOS\nWHERE COD_PRODUTOS > 0\nORDER BY NOME",
-             firstLetter, [this] { Seleciona_Produto(); });
+    listing::pickFrom(
+        context(), "Selecione o Produto...",
+        "SELECT referencia, nome, prc_venda, est_atual\nFROM PRODUTOS\nWHERE COD_PRODUTOS > 0\nORDER BY NOME",
+        firstLetter, [this] { Seleciona_Produto(); });
   } catch (const std::exception& error) {
     showError(error);
   }
@@ -249,7 +274,8 @@ void TInventario_ItensCadFrm::Seleciona_Produto() {
 
 void TInventario_ItensCadFrm::CurrencyEdit3Exit() {
   if (!mainDataset()->isEditing()) return;
-  decimalEntry("VALOR_PRODUTO")->setValue(decimalEntry("VALOR_UNITARIO")->value() * decimalEntry("QUANTIDADE")->value());
+  decimalEntry("VALOR_PRODUTO")
+      ->setValue(decimalEntry("VALOR_UNITARIO")->value() * decimalEntry("QUANTIDADE")->value());
 }
 
 // ---------------------------------------------------------------------- sort
@@ -274,12 +300,12 @@ void TInventario_ItensCadFrm::runBulk(const QString& question, void (*work)(db::
   if (mainDataset()->isEditing()) return;
   const db::Value inventory = chosenInventory();
   if (inventory.isNull()) {
-    ui::prompt().message("Atenção", "Nenhum \"Inventário\" selecionado\nSelecione um \"Inventário\" e tente novamente...",
+    ui::prompt().message("Atenção",
+                         "Nenhum \"Inventário\" selecionado\nSelecione um \"Inventário\" e tente novamente...",
                          ui::Icon::Error);
     return;
   }
-  if (ui::prompt().ask("Atenção", question, ui::Buttons::YesNo, ui::Answer::No, ui::Icon::Question) !=
-      ui::Answer::Yes)
+  if (ui::prompt().ask("Atenção", question, ui::Buttons::YesNo, ui::Answer::No, ui::Icon::Question) != ui::Answer::Yes)
     return;
   try {
     ui::BusyCursor busy;
@@ -297,9 +323,10 @@ void TInventario_ItensCadFrm::runBulk(const QString& question, void (*work)(db::
 }
 
 void TInventario_ItensCadFrm::ZerarcampoQuantidadeparaprodutoscomquantidadenegativa1Click() {
-  runBulk("Tem certeza que deseja ZERAR o campo QUANTIDADE dos produtos com quantidade NEGATIVA no inventário "
-          "selecionado?",
-          zeroNegativeQuantities);
+  runBulk(
+      "Tem certeza que deseja ZERAR o campo QUANTIDADE dos produtos com quantidade NEGATIVA no inventário "
+      "selecionado?",
+      zeroNegativeQuantities);
 }
 
 void TInventario_ItensCadFrm::EXCLUIRprodutoscomQUANTIDADEZERO1Click() {

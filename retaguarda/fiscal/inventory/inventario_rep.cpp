@@ -57,7 +57,8 @@ Band columnHeader() {
   b.height = 12;
   b.add(label({0, 0, 30, 5.5}, "Itens:").bold());
   b.add(box({0, 6, kWidth, 5.5}).filled(kShade).frame(0));
-  for (const Column& c : kColumns) b.add(label({c.x, 6, c.width, 5.5}, QString::fromUtf8(c.title)).bold().aligned(c.align));
+  for (const Column& c : kColumns)
+    b.add(label({c.x, 6, c.width, 5.5}, QString::fromUtf8(c.title)).bold().aligned(c.align));
   return b;
 }
 
@@ -67,7 +68,9 @@ Band pageFooter() {
   b.height = 9;
   b.add(rule({0, 1, kWidth, 0.2}));
   b.add(systemField({0, 3, 40, 5}, SystemValue::PageNumber, "Página %1").points(8));
-  b.add(label({60, 3, 153, 5}, "Vexo-Posto :: " + maker::kName + " - " + maker::kSite).points(8).aligned(Qt::AlignCenter));
+  b.add(label({60, 3, 153, 5}, "Vexo-Posto :: " + maker::kName + " - " + maker::kSite)
+            .points(8)
+            .aligned(Qt::AlignCenter));
   b.add(systemField({kWidth - 40, 3, 40, 5}, SystemValue::Date).points(8).aligned(kRight));
   return b;
 }
@@ -87,8 +90,8 @@ InventoryPrintout readInventory(db::Transaction& t, const db::Value& inventory, 
     p.registered = text(heads[0], "DATAHORA", "dd/mm/yyyy");
   }
   for (const db::Row& r : t.select("select * from INVENTARIO_ITENS\nwhere COD_INVENTARIO  =  :COD_INVENTARIO\n"
-                                     "order by COD_INVENTARIO_ITENS DESC",
-                                     {{"COD_INVENTARIO", inventory}})) {
+                                   "order by COD_INVENTARIO_ITENS DESC",
+                                   {{"COD_INVENTARIO", inventory}})) {
     const db::Value total = r["VALOR_PRODUTO"];
     p.items.push_back({text(r, "COD_PRODUTOS"), text(r, "PRODUTO"), text(r, "QUANTIDADE", ",0.000"),
                        text(r, "VALOR_UNITARIO", ",0.00"), text(r, "VALOR_PRODUTO", ",0.00"), text(r, "COD_POSSE"),
@@ -130,9 +133,10 @@ report::Report inventoryReport(const InventoryPrintout& printout) {
   summary.height = 9;
   summary.add(rule({150, 1, kWidth - 150, 0.3}));
   summary.add(label({130, 2.5, 26, 5.5}, "Total:").bold().aligned(kRight));
-  summary.add(field({157, 2.5, 27, 5.5}, [](const Context& c) {
-                return text::formatNumber(Decimal(c.total("total"), 3), u"###,##0.00");
-              }).bold().aligned(kRight));
+  summary.add(field({157, 2.5, 27, 5.5},
+                    [](const Context& c) { return text::formatNumber(Decimal(c.total("total"), 3), u"###,##0.00"); })
+                  .bold()
+                  .aligned(kRight));
   r.summary = summary;
   return r;
 }

@@ -24,8 +24,9 @@ void generateItems(db::Transaction& t, const db::Value& inventory, const db::Val
 }
 
 qint64 itemCount(db::Transaction& t, const db::Value& inventory) {
-  return t.scalar("Select count(*) from Inventario_Itens where Cod_Inventario = :Cod_Inventario",
-                  {{"Cod_Inventario", inventory}})
+  return t
+      .scalar("Select count(*) from Inventario_Itens where Cod_Inventario = :Cod_Inventario",
+              {{"Cod_Inventario", inventory}})
       .toInt64();
 }
 
@@ -34,8 +35,9 @@ void deleteItems(db::Transaction& t, const db::Value& inventory) {
 }
 
 void zeroNegativeQuantities(db::Transaction& t, const db::Value& inventory) {
-  t.execute("update INVENTARIO_ITENS set VALOR_PRODUTO = 0 where (COD_INVENTARIO = :COD_INVENTARIO) and  (QUANTIDADE < 0)",
-            {{"COD_INVENTARIO", inventory}});
+  t.execute(
+      "update INVENTARIO_ITENS set VALOR_PRODUTO = 0 where (COD_INVENTARIO = :COD_INVENTARIO) and  (QUANTIDADE < 0)",
+      {{"COD_INVENTARIO", inventory}});
   t.execute("update INVENTARIO_ITENS set QUANTIDADE = 0 where (COD_INVENTARIO = :COD_INVENTARIO) and  (QUANTIDADE < 0)",
             {{"COD_INVENTARIO", inventory}});
 }

@@ -14,12 +14,10 @@ PossessionRule possessionRule(std::optional<int> possession) {
 QString possessorWarning(const QString& cnpj, const QString& stateRegistration, const QString& state) {
   QString texts;
   const QString digits = QString(cnpj).remove('.').remove('-').remove('/');
-  if (digits.isEmpty())
-    texts += "\n - Você não cadastrou o C.N.P.J..";
+  if (digits.isEmpty()) texts += "\n - Você não cadastrou o C.N.P.J..";
   else if (!sintegra::Verifica_CNPJ(digits))
     texts += "\n - O número de C.N.P.J. - " + digits + " não é um número de C.N.P.J. correto.";
-  if (stateRegistration.isEmpty())
-    texts += "\n - Você não cadastrou a Inscrição Estadual.";
+  if (stateRegistration.isEmpty()) texts += "\n - Você não cadastrou a Inscrição Estadual.";
   else if (!sintegra::Verifica_InscEst(stateRegistration, state))
     texts += "\n - O número de Inscrição Estadual - " + stateRegistration +
              " não é um número de Inscrição Estadual correto.";

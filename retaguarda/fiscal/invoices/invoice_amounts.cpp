@@ -12,8 +12,7 @@ const Decimal kHundred = Decimal::fromInt(100);
 bool counts(const std::optional<Decimal>& rate) { return rate && *rate > Decimal(); }
 
 // The rate a row contributes, after the policy for a text that did not read.
-std::optional<Decimal> effectiveRate(const std::optional<Decimal>& rate,
-                                     const std::optional<Decimal>& previous,
+std::optional<Decimal> effectiveRate(const std::optional<Decimal>& rate, const std::optional<Decimal>& previous,
                                      UnreadableRate unreadable) {
   if (rate) return rate;
   return unreadable == UnreadableRate::KeepsPrevious ? previous : std::optional<Decimal>();
@@ -27,8 +26,7 @@ Decimal percentOf(const Decimal& amount, const Decimal& ratePercent) {
   return product.dividedBy(kHundred, Decimal::kMaxScale);
 }
 
-Decimal itemSubtotal(const Decimal& quantity, const Decimal& unitPrice,
-                     const Decimal& discountPercent) {
+Decimal itemSubtotal(const Decimal& quantity, const Decimal& unitPrice, const Decimal& discountPercent) {
   const Decimal gross = quantity * unitPrice;
   // No discount: the product as it stands, without the places a discount's percentage would add.
   return discountPercent.isZero() ? gross : gross - percentOf(gross, discountPercent);
@@ -38,9 +36,7 @@ Decimal itemDiscount(const Decimal& quantity, const Decimal& unitPrice, const De
   return percentOf(quantity * unitPrice, discountPercent);
 }
 
-Decimal itemIpi(const Decimal& subtotal, const Decimal& ipiRate) {
-  return percentOf(subtotal, ipiRate);
-}
+Decimal itemIpi(const Decimal& subtotal, const Decimal& ipiRate) { return percentOf(subtotal, ipiRate); }
 
 bool fitsAmountColumn(const Decimal& value) {
   static const Decimal kLimit = Decimal::fromInt(1'000'000'000'000'000);
@@ -65,8 +61,9 @@ QString taxRefusal(const Decimal& base, const Decimal& ratePercent) {
     if (fitsAmountColumn(percentOf(base, ratePercent))) return {};
   } catch (const std::overflow_error&) {
   }
-  return QStringLiteral("O imposto calculado dá um valor grande demais para a Nota Fiscal.\n"
-                        "Verifique os valores digitados.");
+  return QStringLiteral(
+      "O imposto calculado dá um valor grande demais para a Nota Fiscal.\n"
+      "Verifique os valores digitados.");
 }
 
 QString noteTotalRefusal(const Decimal& products, const Decimal& ipiTax, const Decimal& charges,
@@ -148,8 +145,8 @@ NoteTotals sumItems(const std::vector<RowTaxes>& rows, UnreadableRate unreadable
 }
 
 Decimal noteTotal(const NoteTotals& totals, const NoteCharges& charges) {
-  return charges.freight + (totals.products + totals.ipiTax) + charges.insurance +
-         charges.otherCosts - charges.discount;
+  return charges.freight + (totals.products + totals.ipiTax) + charges.insurance + charges.otherCosts -
+         charges.discount;
 }
 
 std::string cfopStatement(InvoiceDirection direction, std::string_view partyState,
@@ -157,9 +154,7 @@ std::string cfopStatement(InvoiceDirection direction, std::string_view partyStat
   const bool outgoing = direction == InvoiceDirection::Outgoing;
   // Inside the state, other states, abroad.
   const char* first[3] = {outgoing ? "5" : "1", outgoing ? "6" : "2", outgoing ? "7" : "3"};
-  const auto startingWith = [](const char* digit) {
-    return std::string("cod_cfop_codigo starting with ") + digit;
-  };
+  const auto startingWith = [](const char* digit) { return std::string("cod_cfop_codigo starting with ") + digit; };
   std::string condition;
   if (informantState && partyState == *informantState) {
     condition = startingWith(first[0]);
@@ -168,8 +163,7 @@ std::string cfopStatement(InvoiceDirection direction, std::string_view partyStat
   } else if (partyState.empty()) {
     // The outgoing note lists all its own codes; the incoming one every code.
     if (outgoing)
-      condition = startingWith(first[0]) + " or " + startingWith(first[1]) + " or " +
-                  startingWith(first[2]);
+      condition = startingWith(first[0]) + " or " + startingWith(first[1]) + " or " + startingWith(first[2]);
   } else {
     condition = startingWith(first[1]);
   }

@@ -20,8 +20,7 @@ Decimal percentOf(const Decimal& amount, const Decimal& ratePercent);
 
 // "Sub-Total": quantity x price, less the discount percentage (0 on the
 // outgoing note, which has no item discount).
-Decimal itemSubtotal(const Decimal& quantity, const Decimal& unitPrice,
-                     const Decimal& discountPercent = {});
+Decimal itemSubtotal(const Decimal& quantity, const Decimal& unitPrice, const Decimal& discountPercent = {});
 // "Valor IPI": the subtotal's IPI.
 Decimal itemIpi(const Decimal& subtotal, const Decimal& ipiRate);
 

@@ -359,10 +359,8 @@ void ItemEntry::nameEnter() {
   timer_.stop();
   const QString name = w_.name->text();
   if (name.isEmpty()) {
-    if (w_.reference->text().isEmpty() && hooks_.leaveEmptyName)
-      hooks_.leaveEmptyName();
-    else
-      w_.reference->setFocus();
+    if (w_.reference->text().isEmpty() && hooks_.leaveEmptyName) hooks_.leaveEmptyName();
+    else w_.reference->setFocus();
     return;
   }
   if (name == takenName_ && !w_.found->isVisible()) {
@@ -432,9 +430,8 @@ bool ItemEntry::complete() {
 void ItemEntry::addWithQuestions() {
   if (!editable_) return;
   const EnteredItem e = entered();
-  const AmountMismatch mismatch =
-      checkTypedItem({e.quantity, e.unitPrice, e.discountPercent, e.subtotal, e.ipiRate, e.ipiValue},
-                     w_.subtotal->decimals());
+  const AmountMismatch mismatch = checkTypedItem(
+      {e.quantity, e.unitPrice, e.discountPercent, e.subtotal, e.ipiRate, e.ipiValue}, w_.subtotal->decimals());
   if (mismatch != AmountMismatch::None &&
       ui::prompt().ask(kAttention, mismatchQuestion(mismatch), Buttons::YesNo, Answer::Yes, Icon::None) != Answer::Yes)
     return;
@@ -466,10 +463,8 @@ void ItemEntry::add() {
     return;
   }
   if (!noteTakes(row, e.quantity)) return;
-  if (row < 0)
-    items_.addEntered(e);
-  else
-    items_.merge(row, e.quantity);
+  if (row < 0) items_.addEntered(e);
+  else items_.merge(row, e.quantity);
   if (hooks_.joined) hooks_.joined(e, std::max(row, 0), row >= 0);
   if (e.serial) {
     w_.reference->setFocus();  // the window takes the units of the item next

@@ -51,10 +51,27 @@ QLabel* ItemEntryWidgets::label(const QString& caption) const {
 
 QList<QWidget*> ItemEntryWidgets::values() const {
   QList<QWidget*> out;
-  for (QWidget* w : std::initializer_list<QWidget*>{
-           classificationLabel, classification, situationLabel, situation, unitLabel, unit, quantityLabel, quantity,
-           priceLabel, price, discountLabel, discount, subtotalLabel, subtotal, icmsLabel, icms, ipiLabel, ipi,
-           ipiValueLabel, ipiValue, add})
+  for (QWidget* w : std::initializer_list<QWidget*>{classificationLabel,
+                                                    classification,
+                                                    situationLabel,
+                                                    situation,
+                                                    unitLabel,
+                                                    unit,
+                                                    quantityLabel,
+                                                    quantity,
+                                                    priceLabel,
+                                                    price,
+                                                    discountLabel,
+                                                    discount,
+                                                    subtotalLabel,
+                                                    subtotal,
+                                                    icmsLabel,
+                                                    icms,
+                                                    ipiLabel,
+                                                    ipi,
+                                                    ipiValueLabel,
+                                                    ipiValue,
+                                                    add})
     if (w) out << w;
   return out;
 }
@@ -191,11 +208,16 @@ QWidget* incomingValueRow(const ItemEntryWidgets& w, QWidget* parent) {
   auto* row = new QWidget(parent);
   QGridLayout* grid = bareGrid(row);
   int column = 0;
-  const std::pair<QLabel*, QWidget*> boxes[] = {
-      {w.classificationLabel, w.classification}, {w.situationLabel, w.situation}, {w.unitLabel, w.unit},
-      {w.quantityLabel, w.quantity},             {w.priceLabel, w.price},         {w.discountLabel, w.discount},
-      {w.subtotalLabel, w.subtotal},             {w.icmsLabel, w.icms},           {w.ipiLabel, w.ipi},
-      {w.ipiValueLabel, w.ipiValue}};
+  const std::pair<QLabel*, QWidget*> boxes[] = {{w.classificationLabel, w.classification},
+                                                {w.situationLabel, w.situation},
+                                                {w.unitLabel, w.unit},
+                                                {w.quantityLabel, w.quantity},
+                                                {w.priceLabel, w.price},
+                                                {w.discountLabel, w.discount},
+                                                {w.subtotalLabel, w.subtotal},
+                                                {w.icmsLabel, w.icms},
+                                                {w.ipiLabel, w.ipi},
+                                                {w.ipiValueLabel, w.ipiValue}};
   for (auto [label, control] : boxes) {
     if (!label || !control) continue;
     grid->addWidget(label, 0, column);

@@ -30,14 +30,14 @@ struct ItemEntryOptions {
   std::optional<Decimal> maxRate;
   // The search's own query of the data module.
   QString searchName;
-  bool discount = false;          // "Desc. (%):" (the incoming note's)
-  bool serial = false;            // "Nº de Série", ticked for serial-numbered goods
-  bool priceFromProduct = true;   // the sale price is offered; the incoming note's cost is typed
-  bool amountsTypedOver = true;   // "Sub-Total" and "Valor IPI:" may be typed over (then asked about)
-  bool detailsTyped = true;       // classification, situation and unit may be typed
-  bool valuesNeedProduct = false; // the value boxes stay off until a product is taken
-  bool blueAmounts = false;       // "Sub-Total" and "Valor IPI:" captions blue while not 0
-  bool addButton = true;          // "Adicionar", and "..." for the product picker
+  bool discount = false;           // "Desc. (%):" (the incoming note's)
+  bool serial = false;             // "Nº de Série", ticked for serial-numbered goods
+  bool priceFromProduct = true;    // the sale price is offered; the incoming note's cost is typed
+  bool amountsTypedOver = true;    // "Sub-Total" and "Valor IPI:" may be typed over (then asked about)
+  bool detailsTyped = true;        // classification, situation and unit may be typed
+  bool valuesNeedProduct = false;  // the value boxes stay off until a product is taken
+  bool blueAmounts = false;        // "Sub-Total" and "Valor IPI:" captions blue while not 0
+  bool addButton = true;           // "Adicionar", and "..." for the product picker
   // Emptying the name clears the whole item, the reference too; otherwise
   // only its values (and a keystroke in the reference stays).
   bool emptyNameClearsItem = true;

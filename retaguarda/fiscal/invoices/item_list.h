@@ -18,8 +18,8 @@ struct EnteredItem {
   QString situation, unit;
   Decimal quantity, unitPrice, discountPercent, subtotal, icmsRate, ipiRate, ipiValue;
   qint64 productKey = 0;
-  bool serial = false;     // the product is stocked by serial number
-  QString observation;     // the product's OBS
+  bool serial = false;  // the product is stocked by serial number
+  QString observation;  // the product's OBS
 };
 
 class EntryItemList {

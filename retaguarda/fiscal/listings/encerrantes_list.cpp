@@ -29,19 +29,19 @@ QStringList encerrantesMemo(const EncerrantesFilters& f) {
   QStringList memo;
   const bool dated = !f.from.isEmpty() || !f.to.isEmpty();
   if (!f.pump.isEmpty() || !f.nozzle.isEmpty() || !f.attendant.isEmpty() || !f.tank.isEmpty() || dated)
-    memo << "Informações:" << " ";
-  const std::pair<const char*, const QString*> named[] = {{"Bomba: ", &f.pump},        {"Bico: ", &f.nozzle},
-                                                          {"Frentista: ", &f.attendant}, {"Tanque: ", &f.tank},
+    memo << "Informações:"
+         << " ";
+  const std::pair<const char*, const QString*> named[] = {{"Bomba: ", &f.pump},
+                                                          {"Bico: ", &f.nozzle},
+                                                          {"Frentista: ", &f.attendant},
+                                                          {"Tanque: ", &f.tank},
                                                           {"Produto: ", &f.product}};
   for (const auto& [caption, value] : named)
     if (!value->isEmpty()) memo << QString::fromUtf8(caption) + *value;
   // A period with one date set applies that bound alone, and says so.
-  if (!f.from.isEmpty() && !f.to.isEmpty())
-    memo << "Movimentação entre: " + f.from + " e " + f.to;
-  else if (!f.from.isEmpty())
-    memo << "Movimentação a partir de: " + f.from;
-  else if (!f.to.isEmpty())
-    memo << "Movimentação até: " + f.to;
+  if (!f.from.isEmpty() && !f.to.isEmpty()) memo << "Movimentação entre: " + f.from + " e " + f.to;
+  else if (!f.from.isEmpty()) memo << "Movimentação a partir de: " + f.from;
+  else if (!f.to.isEmpty()) memo << "Movimentação até: " + f.to;
   return memo;
 }
 
@@ -64,8 +64,7 @@ Description TEncerrantesListFrm::description() {
            "FRENTISTA,",
            "BICOENC.ID_PRODUTOS PRODUTOS, BICOENC.DATAHORA, BICOENC.DINHEIRO, BICOENC.ENC_DINHEIRO, BICOENC.ENC_LITROS,",
            "BICOENC.LITROS, BICOENC.NIVEL_PRECO, BICOENC.PRECO, BICOENC.PRODUTOS_DESC", "from BICOENC",
-           "LEFT OUTER JOIN FRENTISTA on (FRENTISTA.COD_FRENTISTA = BICOENC.COD_FRENTISTA)",
-           "where COD_BICOENC <> 0"},
+           "LEFT OUTER JOIN FRENTISTA on (FRENTISTA.COD_FRENTISTA = BICOENC.COD_FRENTISTA)", "where COD_BICOENC <> 0"},
       .defaultSort = "ORDER BY BICOENC.COD_BICOENC",
       // Every column of the grid exists only in BICOENC.
       .sortMap = {},
@@ -73,34 +72,61 @@ Description TEncerrantesListFrm::description() {
                {"LITROS", "Litros", "###,##0.000"},
                {"PRECO", "Preço", "###,##0.000"},
                {"DINHEIRO", "Sub-Total", "###,##0.00"}},
-      .filters =
-          {{.kind = FilterKind::Lookup, .name = "DBLookupComboBox1", .caption = "Bomba:",
-            .condition = "and BICOENC.ID_BOMBA = :Bomba", .param = "Bomba",
-            .list = {"QryEncBomba", "select COD_BOMBA,ID_BOMBA\nfrom BOMBA\norder by ID_BOMBA", "ID_BOMBA", "ID_BOMBA"}},
-           {.kind = FilterKind::Lookup, .name = "DBLookupComboBox2", .caption = "Bico:",
-            .condition = "and BICOENC.ID_BICO = :Bico", .param = "Bico",
-            .list = {"QryEncBico", kAllNozzles, "ID_BICO", "ID_BICO"}},
-           {.kind = FilterKind::Lookup, .name = "DBLookupComboBox3", .caption = "Frentista:",
-            .condition = "and BICOENC.COD_FRENTISTA = :Frentista", .param = "Frentista",
-            .list = {"QryEncFrentista", "select COD_FRENTISTA, NOME from FRENTISTA where COD_FRENTISTA > 0 order by NOME",
-                     "COD_FRENTISTA", "NOME"}},
-           {.kind = FilterKind::Lookup, .name = "DBLookupComboBox4", .caption = "Tanque:",
-            .condition = "and BICOENC.ID_TANQUE = :Tanque", .param = "Tanque",
-            .list = {"QryEncTanque", "select COD_TANQUE, ID_TANQUE  from TANQUE order by ID_TANQUE", "ID_TANQUE",
-                     "ID_TANQUE"}},
-           {.kind = FilterKind::Lookup, .name = "DBLookupComboBox5", .caption = "Produto:",
-            .condition = "and BICOENC.ID_PRODUTOS = :Produtos", .param = "Produtos",
-            .list = {"QryEncProdutos",
-                     "select ID_PRODUTOS, NOME from PRODUTOS where ID_PRODUTOS is not null order by NOME",
-                     "ID_PRODUTOS", "NOME"}},
-           // Each date bounds the period alone when the other is empty.
-           {.kind = FilterKind::Date, .name = "DateEdit1", .caption = "De:",
-            .condition = "and BICOENC.DATAHORA >= :data1", .param = "data1", .initial = firstOfMonth,
-            .section = " Movimentação: ", .invalidDate = "Digite uma data válida"},
-           {.kind = FilterKind::Date, .name = "DateEdit2", .caption = "Até:",
-            .condition = "and BICOENC.DATAHORA <= :data2", .param = "data2", .bound = DateBound::Last,
-            .initial = [] { return QDate::currentDate(); }, .section = " Movimentação: ",
-            .invalidDate = "Digite uma Data válida", .keepsFocus = true}},
+      .filters = {{.kind = FilterKind::Lookup,
+                   .name = "DBLookupComboBox1",
+                   .caption = "Bomba:",
+                   .condition = "and BICOENC.ID_BOMBA = :Bomba",
+                   .param = "Bomba",
+                   .list = {"QryEncBomba", "select COD_BOMBA,ID_BOMBA\nfrom BOMBA\norder by ID_BOMBA", "ID_BOMBA",
+                            "ID_BOMBA"}},
+                  {.kind = FilterKind::Lookup,
+                   .name = "DBLookupComboBox2",
+                   .caption = "Bico:",
+                   .condition = "and BICOENC.ID_BICO = :Bico",
+                   .param = "Bico",
+                   .list = {"QryEncBico", kAllNozzles, "ID_BICO", "ID_BICO"}},
+                  {.kind = FilterKind::Lookup,
+                   .name = "DBLookupComboBox3",
+                   .caption = "Frentista:",
+                   .condition = "and BICOENC.COD_FRENTISTA = :Frentista",
+                   .param = "Frentista",
+                   .list = {"QryEncFrentista",
+                            "select COD_FRENTISTA, NOME from FRENTISTA where COD_FRENTISTA > 0 order by NOME",
+                            "COD_FRENTISTA", "NOME"}},
+                  {.kind = FilterKind::Lookup,
+                   .name = "DBLookupComboBox4",
+                   .caption = "Tanque:",
+                   .condition = "and BICOENC.ID_TANQUE = :Tanque",
+                   .param = "Tanque",
+                   .list = {"QryEncTanque", "select COD_TANQUE, ID_TANQUE  from TANQUE order by ID_TANQUE", "ID_TANQUE",
+                            "ID_TANQUE"}},
+                  {.kind = FilterKind::Lookup,
+                   .name = "DBLookupComboBox5",
+                   .caption = "Produto:",
+                   .condition = "and BICOENC.ID_PRODUTOS = :Produtos",
+                   .param = "Produtos",
+                   .list = {"QryEncProdutos",
+                            "select ID_PRODUTOS, NOME from PRODUTOS where ID_PRODUTOS is not null order by NOME",
+                            "ID_PRODUTOS", "NOME"}},
+                  // Each date bounds the period alone when the other is empty.
+                  {.kind = FilterKind::Date,
+                   .name = "DateEdit1",
+                   .caption = "De:",
+                   .condition = "and BICOENC.DATAHORA >= :data1",
+                   .param = "data1",
+                   .initial = firstOfMonth,
+                   .section = " Movimentação: ",
+                   .invalidDate = "Digite uma data válida"},
+                  {.kind = FilterKind::Date,
+                   .name = "DateEdit2",
+                   .caption = "Até:",
+                   .condition = "and BICOENC.DATAHORA <= :data2",
+                   .param = "data2",
+                   .bound = DateBound::Last,
+                   .initial = [] { return QDate::currentDate(); },
+                   .section = " Movimentação: ",
+                   .invalidDate = "Digite uma Data válida",
+                   .keepsFocus = true}},
       .period = PeriodRule{"DateEdit1", "DateEdit2",
                            "Dados Incorretos:\n\"Data Final\" não pode ser menor que \"Data Inicial\"", "Informação"},
       .limits = {433, 310},
@@ -112,8 +138,7 @@ Description TEncerrantesListFrm::description() {
 void TEncerrantesListFrm::followPump() {
   if (const auto pump = filterInput("DBLookupComboBox1").key)
     relist("DBLookupComboBox2", kPumpNozzles, {{"Bomba", *pump}});
-  else
-    relist("DBLookupComboBox2", kAllNozzles);
+  else relist("DBLookupComboBox2", kAllNozzles);
 }
 
 // The totals per fuel, filtered as the listing.
@@ -135,9 +160,9 @@ QString TEncerrantesListFrm::shown(const QString& filter) const {
 EncerrantesPrintout TEncerrantesListFrm::printout() const {
   EncerrantesPrintout p;
   p.station = context().LogoLabel();
-  p.memo = encerrantesMemo({shown("DBLookupComboBox1"), shown("DBLookupComboBox2"), shown("DBLookupComboBox3"),
-                            shown("DBLookupComboBox4"), shown("DBLookupComboBox5"), shown("DateEdit1"),
-                            shown("DateEdit2")});
+  p.memo =
+      encerrantesMemo({shown("DBLookupComboBox1"), shown("DBLookupComboBox2"), shown("DBLookupComboBox3"),
+                       shown("DBLookupComboBox4"), shown("DBLookupComboBox5"), shown("DateEdit1"), shown("DateEdit2")});
   data::Dataset* q = mainQuery();
   if (q->isActive())
     q->forEachRow([&](int row) {

@@ -18,7 +18,7 @@ struct EncerrantesPrintout {
   QString station;   // the main window's logo label
   QStringList memo;  // the filters used; empty: no memo
   std::vector<FuelingLine> lines;
-  QString total;     // "###,##0.00"; empty: no total row was found
+  QString total;  // "###,##0.00"; empty: no total row was found
 };
 
 report::Report encerrantesReport(const EncerrantesPrintout& printout);

@@ -10,9 +10,12 @@ QString PadText(const QString& text, int width, Align align) {
   const QString t = text.trimmed().left(width);
   const int blanks = width - int(t.size());
   switch (align) {
-    case Align::Left: return t + RepeatChar(' ', blanks);
-    case Align::Right: return RepeatChar(' ', blanks) + t;
-    case Align::Center: return RepeatChar(' ', blanks / 2) + t + RepeatChar(' ', blanks - blanks / 2);
+    case Align::Left:
+      return t + RepeatChar(' ', blanks);
+    case Align::Right:
+      return RepeatChar(' ', blanks) + t;
+    case Align::Center:
+      return RepeatChar(' ', blanks / 2) + t + RepeatChar(' ', blanks - blanks / 2);
   }
   return t;
 }
@@ -73,9 +76,15 @@ QString listagem(const PrintColumn& column, const ProductFields& product) {
     return RepeatChar(' ', column.field == "EST_ATUAL" ? column.cellWidth - 1 : column.cellWidth);
   QString text;
   switch (column.format) {
-    case CellFormat::Text: text = value.toString(); break;
-    case CellFormat::General: text = text::formatGeneral(reorder ? reorderQuantity(product) : value.toDecimal()); break;
-    case CellFormat::Money: text = text::formatNumber(value.toDecimal(), u"0.00"); break;
+    case CellFormat::Text:
+      text = value.toString();
+      break;
+    case CellFormat::General:
+      text = text::formatGeneral(reorder ? reorderQuantity(product) : value.toDecimal());
+      break;
+    case CellFormat::Money:
+      text = text::formatNumber(value.toDecimal(), u"0.00");
+      break;
   }
   return PadText(text, column.cellWidth, column.cellAlign);
 }

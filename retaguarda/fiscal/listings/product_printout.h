@@ -32,8 +32,8 @@ enum class CellFormat { Text, General, Money };  // "12,5"; "0.00"
 // A text trimmed, then cut or padded with blanks to Width; a centred text
 // puts its odd blank on the right.
 QString PadText(const QString& text, int width, Align align);
-QString PadRight(const QString& text, int width);   // left-aligned
-QString PadLeft(const QString& text, int width);    // right-aligned
+QString PadRight(const QString& text, int width);  // left-aligned
+QString PadLeft(const QString& text, int width);   // right-aligned
 QString PadCenter(const QString& text, int width);
 QString RepeatChar(QChar c, int length);
 
@@ -100,8 +100,8 @@ struct PrintedProduct {
 struct PrintoutPage {
   QList<int> columns;  // chosen, in order
   bool serials = false;
-  QString station;     // the main window's logo label
-  QDateTime now;       // the footer's date and the warranty states
+  QString station;  // the main window's logo label
+  QDateTime now;    // the footer's date and the warranty states
   std::vector<PrintedProduct> products;
 };
 

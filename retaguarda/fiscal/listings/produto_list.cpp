@@ -94,13 +94,21 @@ Description TProdutoListFrm::description() {
       // Conditions come in their own order from extraConditions.
       {.name = "Edit1", .caption = "Referência:"},
       {.name = "Edit2", .caption = "Produto:"},
-      {.kind = FilterKind::Picked, .name = "Edit3", .caption = "Fornecedor:",
+      {.kind = FilterKind::Picked,
+       .name = "Edit3",
+       .caption = "Fornecedor:",
        .picker = companies("Selecione o Fornecedor")},
-      {.kind = FilterKind::Picked, .name = "Edit4", .caption = "Fabricante:",
+      {.kind = FilterKind::Picked,
+       .name = "Edit4",
+       .caption = "Fabricante:",
        .picker = companies("Selecione o Fabricante")},
-      {.kind = FilterKind::Lookup, .name = "DBLookupComboBox1", .caption = "Grupo:",
+      {.kind = FilterKind::Lookup,
+       .name = "DBLookupComboBox1",
+       .caption = "Grupo:",
        .list = {"QryGrupo", "select CODGRUPOP, NOME from GRUPOP order by nome", "CODGRUPOP", "NOME"}},
-      {.kind = FilterKind::Lookup, .name = "DBLookupComboBox2", .caption = "Sub-Grupo:",
+      {.kind = FilterKind::Lookup,
+       .name = "DBLookupComboBox2",
+       .caption = "Sub-Grupo:",
        .list = {"QrySubGrupo", kSubgroups, "CODSUBGRUPOP", "NOME"}}};
   for (const StockBox& box : kStockBoxes)
     filters << Filter{.kind = FilterKind::Check, .name = box.name, .caption = QString::fromUtf8(box.caption)};
@@ -118,8 +126,7 @@ Description TProdutoListFrm::description() {
                      "PRODUTOS.EST_ATUAL, PRODUTOS.EST_MIN, PRODUTOS.EST_IDEAL,",
                      "PRODUTOS.ULT_COMPRA, PRODUTOS.PRM_QUANT,PRODUTOS.Apr_Und,",
                      "PRODUTOS.PRM_PRC,a.NOME FORNECEDOR,b.NOME FABRICANTE, TribEcf.nome NTRIBECF, Grupop.nome GRUPO,",
-                     "SubGrupoP.Nome SUBGRUPO, PRODUTOS.Prc_Custo,ENABLE_NUMSERIE",
-                     "from PRODUTOS",
+                     "SubGrupoP.Nome SUBGRUPO, PRODUTOS.Prc_Custo,ENABLE_NUMSERIE", "from PRODUTOS",
                      "LEFT OUTER JOIN TribEcf ON (PRODUTOS.COD_ECF = TribEcf.CODECF)",
                      "LEFT OUTER JOIN GrupoP ON (PRODUTOS.COD_GRUPOP = Grupop.CodGrupoP)",
                      "LEFT OUTER JOIN SubGrupoP ON (PRODUTOS.COD_SUBGRUPOP = SubGrupop.CodSubGRUPOP)",
@@ -196,7 +203,8 @@ void TProdutoListFrm::arrangeFilters() {
   auto* boxes = new QHBoxLayout;
   auto* stock = new QGroupBox(" Estoque: ", group);
   auto* stockGrid = new QGridLayout(stock);
-  for (int i = 0; i < int(std::size(kStockBoxes)); ++i) stockGrid->addWidget(filterCheck(kStockBoxes[i].name), i % 2, i / 2);
+  for (int i = 0; i < int(std::size(kStockBoxes)); ++i)
+    stockGrid->addWidget(filterCheck(kStockBoxes[i].name), i % 2, i / 2);
   boxes->addWidget(stock);
   auto* period = new QGroupBox(" Perído da Compra: ", group);
   auto* periodRow = new QHBoxLayout(period);
@@ -263,8 +271,10 @@ void TProdutoListFrm::buildSerialPanel() {
 
 // The captions that open the registrations they name, while the main menu offers them.
 void TProdutoListFrm::linkLabels() {
-  const std::pair<const char*, const char*> links[] = {{"Edit1", "ProdutosMnu"},          {"Edit2", "ProdutosMnu"},
-                                                       {"Edit3", "CadCliMnu"},            {"Edit4", "CadCliMnu"},
+  const std::pair<const char*, const char*> links[] = {{"Edit1", "ProdutosMnu"},
+                                                       {"Edit2", "ProdutosMnu"},
+                                                       {"Edit3", "CadCliMnu"},
+                                                       {"Edit4", "CadCliMnu"},
                                                        {"DBLookupComboBox2", "SubGrupoProdMnu"}};
   for (const auto& [filter, menuItem] : links) context().linkToMenuItem(filterLabel(filter), menuItem);
   // The group window moves to the chosen group.
@@ -323,8 +333,9 @@ bool TProdutoListFrm::checkFilters() {
 }
 
 QString TProdutoListFrm::serialSql() const {
-  QString sql = "select NUM_SERIE,FIM_GARANTIA_FABRICANTE,GARANTIA_POSVENDA from Produtos_NSerie\nwhere\n"
-                "COD_PRODUTOS=:COD_PRODUTOS";
+  QString sql =
+      "select NUM_SERIE,FIM_GARANTIA_FABRICANTE,GARANTIA_POSVENDA from Produtos_NSerie\nwhere\n"
+      "COD_PRODUTOS=:COD_PRODUTOS";
   if (onlyWithoutWarranty()) sql += "\nand (FIM_GARANTIA_FABRICANTE < :FIM_GARANTIA_FABRICANTE)";
   return sql;
 }

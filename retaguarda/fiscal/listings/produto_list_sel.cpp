@@ -42,8 +42,8 @@ void setBold(QCheckBox* box, bool bold) {
 void setTextViewer(TextViewer v) { viewer() = std::move(v); }
 
 TProdutoListSelFrm::TProdutoListSelFrm(TProdutoListFrm& listing, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
       listing_(listing) {
   setObjectName("TProdutoListSelFrm");
   setWindowTitle("Seleção :: Campos de Produtos");
@@ -196,10 +196,11 @@ QString TProdutoListSelFrm::destination() {
 // ("LPT1": the default queue).
 void TProdutoListSelFrm::BitBtn2Click() {
   bool ok = false;
-  const QString chosen = QInputDialog::getText(this, "Configurar Impressora",
-                                               "Impressora (fila de impressão, dispositivo ou LPT1):",
-                                               QLineEdit::Normal, destination(), &ok)
-                             .trimmed();
+  const QString chosen =
+      QInputDialog::getText(this, "Configurar Impressora",
+                            "Impressora (fila de impressão, dispositivo ou LPT1):", QLineEdit::Normal, destination(),
+                            &ok)
+          .trimmed();
   if (ok && !chosen.isEmpty()) Config(CreateIniFile()).writeString(kSection, kPrinterKey, chosen);
 }
 

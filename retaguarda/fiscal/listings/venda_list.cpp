@@ -26,10 +26,8 @@ constexpr int kWarrantyColumns[] = {9, 10};
 
 QStringList vendaMemo(const VendaFilters& f) {
   QStringList memo{"Relatório de Vendas entre " + f.from + " e " + f.to};
-  const std::pair<const char*, const QString*> named[] = {{"Frentista: ", &f.attendant},
-                                                          {"Cliente: ", &f.customer},
-                                                          {"Grupo: ", &f.group},
-                                                          {"Sub-Grupo: ", &f.subgroup}};
+  const std::pair<const char*, const QString*> named[] = {
+      {"Frentista: ", &f.attendant}, {"Cliente: ", &f.customer}, {"Grupo: ", &f.group}, {"Sub-Grupo: ", &f.subgroup}};
   for (const auto& [caption, value] : named)
     if (!value->isEmpty()) memo << QString::fromUtf8(caption) + *value;
   return memo;
@@ -75,26 +73,48 @@ Description TVendaListFrm::description() {
                {"FIM_GARANTIA_FABRICANTE", "Garantia Fabricante", ""}},
       .filters =
           {// The period applies only with both dates (extraConditions).
-           {.kind = FilterKind::Date, .name = "DateEdit1", .caption = "Data Inicial:", .initial = firstOfMonth,
-            .invalidDate = kNoDate, .keepsFocus = true},
-           {.kind = FilterKind::Date, .name = "DateEdit2", .caption = "Data Final:", .bound = DateBound::Last,
-            .initial = [] { return QDate::currentDate(); }, .invalidDate = kNoDate, .keepsFocus = true},
-           {.kind = FilterKind::Lookup, .name = "DBLookupComboBox1", .caption = "Vendedor:",
-            .condition = " and (PEDIDOS.Cod_Vend = :Vend)", .param = "Vend",
+           {.kind = FilterKind::Date,
+            .name = "DateEdit1",
+            .caption = "Data Inicial:",
+            .initial = firstOfMonth,
+            .invalidDate = kNoDate,
+            .keepsFocus = true},
+           {.kind = FilterKind::Date,
+            .name = "DateEdit2",
+            .caption = "Data Final:",
+            .bound = DateBound::Last,
+            .initial = [] { return QDate::currentDate(); },
+            .invalidDate = kNoDate,
+            .keepsFocus = true},
+           {.kind = FilterKind::Lookup,
+            .name = "DBLookupComboBox1",
+            .caption = "Vendedor:",
+            .condition = " and (PEDIDOS.Cod_Vend = :Vend)",
+            .param = "Vend",
             .list = {"QryVendFrentista", "select * from FRENTISTA where COD_FRENTISTA > 0 order by NOME",
                      "COD_FRENTISTA", "NOME"}},
-           {.kind = FilterKind::Picked, .name = "Edit1", .caption = "Empresa/Pessoa Física:",
-            .condition = " and (PEDIDOS.Cod_Cli_DESTINATARIO = :cliente)", .param = "cliente",
+           {.kind = FilterKind::Picked,
+            .name = "Edit1",
+            .caption = "Empresa/Pessoa Física:",
+            .condition = " and (PEDIDOS.Cod_Cli_DESTINATARIO = :cliente)",
+            .param = "cliente",
             .picker = {"Selecione o Cliente...", "SELECT codcli, nome\nFROM CADASTRO WHERE codcli > 0\nORDER BY NOME",
                        "CODCLI"}},
-           {.kind = FilterKind::Lookup, .name = "DBLookupComboBox2", .caption = "Grupo :",
-            .condition = " and (PEDIDOS_ITENS.COD_GRUPOP = :COD_GRUPOP)", .param = "COD_GRUPOP",
+           {.kind = FilterKind::Lookup,
+            .name = "DBLookupComboBox2",
+            .caption = "Grupo :",
+            .condition = " and (PEDIDOS_ITENS.COD_GRUPOP = :COD_GRUPOP)",
+            .param = "COD_GRUPOP",
             .list = {"QryVendGrupoP", "select CODGRUPOP, Nome from GRUPOP where CODGRUPOP > 0 order by Nome",
                      "CODGRUPOP", "NOME"},
             .withdraws = false},
-           {.kind = FilterKind::Lookup, .name = "DBLookupComboBox3", .caption = "Sub-Grupo :",
-            .condition = " and (PEDIDOS_ITENS.COD_SUBGRUPOP = :COD_SUBGRUPOP)", .param = "COD_SUBGRUPOP",
-            .list = {"QryVendSubGrupoP", kAllSubgroups, "CODSUBGRUPOP", "NOME"}, .withdraws = false}},
+           {.kind = FilterKind::Lookup,
+            .name = "DBLookupComboBox3",
+            .caption = "Sub-Grupo :",
+            .condition = " and (PEDIDOS_ITENS.COD_SUBGRUPOP = :COD_SUBGRUPOP)",
+            .param = "COD_SUBGRUPOP",
+            .list = {"QryVendSubGrupoP", kAllSubgroups, "CODSUBGRUPOP", "NOME"},
+            .withdraws = false}},
       .period = PeriodRule{"DateEdit1", "DateEdit2",
                            "Dados Incorretos:\n\"Data Final\" não pode ser menor que \"Data Inicial\"", "Informação"},
       .limits = {433, 305},
@@ -116,8 +136,8 @@ void TVendaListFrm::gerarFailed(const std::exception& error) {
 // The memo names the filters of the result shown: a group chosen after
 // Gerar leaves that result, and its printout, as they were.
 void TVendaListFrm::afterGerar() {
-  generated_ = {chosen("DateEdit1"), chosen("DateEdit2"), chosen("DBLookupComboBox1"), chosen("Edit1"),
-                chosen("DBLookupComboBox2"), chosen("DBLookupComboBox3")};
+  generated_ = {chosen("DateEdit1"), chosen("DateEdit2"),         chosen("DBLookupComboBox1"),
+                chosen("Edit1"),     chosen("DBLookupComboBox2"), chosen("DBLookupComboBox3")};
 }
 
 // Enter in a customer name that is not (or no longer) registered stays.
@@ -150,10 +170,11 @@ QList<Condition> TVendaListFrm::extraConditions() const {
   if (from && to)
     out << Condition{" and ((PEDIDOS.Datahora >= :DataInicial) and (PEDIDOS.Datahora <= :DataFinal))",
                      {{"DataInicial", firstInstant(*from)}, {"DataFinal", lastInstant(*to)}}};
-  out << Condition{"group by PEDIDOS_ITENS.REF_PRODUTOS,PEDIDOS_ITENS.Num_serie,PEDIDOS_ITENS.produto,"
-                   "PEDIDOS_ITENS.prc_venda,PEDIDOS_ITENS.FIM_GARANTIA_APOS_VENDA,"
-                   "PEDIDOS_ITENS.FIM_GARANTIA_FABRICANTE,nf_entrada.NUM_NF",
-                   {}};
+  out << Condition{
+      "group by PEDIDOS_ITENS.REF_PRODUTOS,PEDIDOS_ITENS.Num_serie,PEDIDOS_ITENS.produto,"
+      "PEDIDOS_ITENS.prc_venda,PEDIDOS_ITENS.FIM_GARANTIA_APOS_VENDA,"
+      "PEDIDOS_ITENS.FIM_GARANTIA_FABRICANTE,nf_entrada.NUM_NF",
+      {}};
   return out;
 }
 
@@ -161,8 +182,7 @@ QList<Condition> TVendaListFrm::extraConditions() const {
 void TVendaListFrm::followGroup() {
   if (const auto group = filterInput("DBLookupComboBox2").key)
     relist("DBLookupComboBox3", kGroupSubgroups, {{"CODGRUPOP", *group}});
-  else
-    relist("DBLookupComboBox3", kAllSubgroups);
+  else relist("DBLookupComboBox3", kAllSubgroups);
 }
 
 QString TVendaListFrm::chosen(const QString& filter) const {
@@ -181,8 +201,7 @@ VendaPrintout TVendaListFrm::printout() const {
     p.lines.push_back({data::displayText(q->fieldAt(row, "REF_PRODUTOS")),
                        data::displayText(q->fieldAt(row, "PRODUTO")),
                        data::displayText(q->fieldAt(row, "PRC_VENDA"), "#0.000"),
-                       data::displayText(q->fieldAt(row, "QUANTIDADE"), "#0.000"),
-                       data::displayText(amount, "#0.00"),
+                       data::displayText(q->fieldAt(row, "QUANTIDADE"), "#0.000"), data::displayText(amount, "#0.00"),
                        amount.isNull() ? Decimal(0, 3) : amount.toDecimal().rescaled(3)});
   });
   return p;

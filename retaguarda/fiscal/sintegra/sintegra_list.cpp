@@ -41,7 +41,8 @@ const QString kValidatorDefault = "C:\\Arquivos de programas\\Validador Sintegra
 // The back office's database as its settings name it, on a connection of
 // the run's own.
 std::unique_ptr<RowSource> stationSnapshot() {
-  const ConnectionSettings settings = readConnectionSettings(Config(CreateIniFile(Program::Retaguarda)), Program::Retaguarda);
+  const ConnectionSettings settings =
+      readConnectionSettings(Config(CreateIniFile(Program::Retaguarda)), Program::Retaguarda);
   if (settings.passwordUnreadable) throw std::runtime_error("A senha do banco de dados não pôde ser lida.");
   return std::make_unique<SnapshotRows>(connectionParams(settings));
 }
@@ -62,14 +63,10 @@ QColor colourOf(LogColour c) {
 QByteArray rtfText(const QString& text) {
   QByteArray out;
   for (QChar c : text) {
-    if (c == '\\' || c == '{' || c == '}')
-      out += '\\' + QByteArray(1, char(c.unicode()));
-    else if (c == '\n' || c == QChar::LineSeparator)
-      out += "\\line ";
-    else if (c.unicode() < 128)
-      out += char(c.unicode());
-    else
-      out += "\\u" + QByteArray::number(qint16(c.unicode())) + "?";
+    if (c == '\\' || c == '{' || c == '}') out += '\\' + QByteArray(1, char(c.unicode()));
+    else if (c == '\n' || c == QChar::LineSeparator) out += "\\line ";
+    else if (c.unicode() < 128) out += char(c.unicode());
+    else out += "\\u" + QByteArray::number(qint16(c.unicode())) + "?";
   }
   return out;
 }

@@ -181,10 +181,26 @@ QString momentOf(const NoteTable& t) {
 
 // The note N's columns under the names both kinds share.
 QStringList noteColumns(const NoteTable& t) {
-  return {"N." + t.key + " DOC_KEY", "N.CNPJ_" + t.party + " CNPJ", "N.IE_" + t.party + " IE",
-          "N.UF_" + t.party + " UF", "CAST(N." + t.date + " AS DATE) DOC_DATE", momentOf(t) + " DOC_MOMENT", "N.MODELO_NF", "N.SERIE_NF", "N.NUM_NF", "N.CFOP",
-          "N.EMITENTE_NF", "N.VALOR_TOTALNF", "N.VALOR_IPI", "N.VALOR_ISENTO_IPI", "N.VALOR_ISENTO_ICMS",
-          "N.OUTRAS_DESPESAS", "N.BASE_ICMS_SUBST", "N.ICMS_RETIDO", "N.BRANCOS", "N.SITUACAO_NF"};
+  return {"N." + t.key + " DOC_KEY",
+          "N.CNPJ_" + t.party + " CNPJ",
+          "N.IE_" + t.party + " IE",
+          "N.UF_" + t.party + " UF",
+          "CAST(N." + t.date + " AS DATE) DOC_DATE",
+          momentOf(t) + " DOC_MOMENT",
+          "N.MODELO_NF",
+          "N.SERIE_NF",
+          "N.NUM_NF",
+          "N.CFOP",
+          "N.EMITENTE_NF",
+          "N.VALOR_TOTALNF",
+          "N.VALOR_IPI",
+          "N.VALOR_ISENTO_IPI",
+          "N.VALOR_ISENTO_ICMS",
+          "N.OUTRAS_DESPESAS",
+          "N.BASE_ICMS_SUBST",
+          "N.ICMS_RETIDO",
+          "N.BRANCOS",
+          "N.SITUACAO_NF"};
 }
 QString selectNote(const NoteTable& t) {
   return "SELECT " + QString::number(t.incoming) + " INCOMING, " + noteColumns(t).join(", ");
@@ -219,8 +235,8 @@ QString rateGroupsOfTheMonth() {
     return "SELECT " + QString::number(t.incoming) + " INCOMING, I." + t.key +
            " DOC_KEY, I.ALIQUOTA_ICMS GROUP_RATE, SUM(I.SUBTOTAL) GROUP_SUBTOTAL, SUM(COALESCE(I.VALOR_IPI, 0)) "
            "GROUP_IPI, SUM(I.BASE_ICMS) GROUP_BASE_ICMS, SUM(I.VALOR_ICMS) GROUP_VALOR_ICMS FROM " +
-           t.table + " N JOIN " + t.items + " I ON " + itemsOf(t) + ofTheMonth(t, kFiveModels) +
-           " GROUP BY I." + t.key + ", I.ALIQUOTA_ICMS";
+           t.table + " N JOIN " + t.items + " I ON " + itemsOf(t) + ofTheMonth(t, kFiveModels) + " GROUP BY I." +
+           t.key + ", I.ALIQUOTA_ICMS";
   });
 }
 
@@ -410,23 +426,22 @@ Decimal othersOfNote(const NoteColumns& c, const db::Row& r) {
 
 Layout<lib::Registro50Campos> record50() {
   using C = lib::Registro50Campos;
-  return {lib::Registro50,
-          joined<C>(partyFields<C>("    Emissao: ", "    Recebimento: "),
-                    {{"    Modelo: ", &C::modelo, as("MODELO_NF")},
-                     {"    Serie: ", &C::serie, as("SERIE_NF")},
-                     {"    Nro: ", &C::numero, as(noteNumber, "NUM_NF")},
-                     {"    CFOP: ", &C::cfop, as("CFOP")},
-                     {"    Emitente: ", &C::emitente, as("EMITENTE_NF")},
-                     {"    Valor_Total: ", &C::valorTotal, noteAmount(groupTotal)},
-                     {"    Base ICMS: ", &C::baseIcms, noteAmount("GROUP_BASE_ICMS")},
-                     {"    Valor ICMS: ", &C::valorIcms, noteAmount("GROUP_VALOR_ICMS")},
-                     {"    Isenta: ", &C::isenta, noteAmount(exemptOfNote)},
-                     {"    Outras: ", &C::outras, noteAmount(othersOfNote)},
-                     {"    Aliquota: ", &C::aliquota, noteAmount("GROUP_RATE"),
-                      [c = NoteColumns()](const db::Row& r) {
-                        return hundredfold(c.cancelled(r) ? db::Value() : r["GROUP_RATE"]);
-                      }},
-                     {"    Situacao: ", &C::situacao, as("SITUACAO_NF")}})};
+  return {lib::Registro50, joined<C>(partyFields<C>("    Emissao: ", "    Recebimento: "),
+                                     {{"    Modelo: ", &C::modelo, as("MODELO_NF")},
+                                      {"    Serie: ", &C::serie, as("SERIE_NF")},
+                                      {"    Nro: ", &C::numero, as(noteNumber, "NUM_NF")},
+                                      {"    CFOP: ", &C::cfop, as("CFOP")},
+                                      {"    Emitente: ", &C::emitente, as("EMITENTE_NF")},
+                                      {"    Valor_Total: ", &C::valorTotal, noteAmount(groupTotal)},
+                                      {"    Base ICMS: ", &C::baseIcms, noteAmount("GROUP_BASE_ICMS")},
+                                      {"    Valor ICMS: ", &C::valorIcms, noteAmount("GROUP_VALOR_ICMS")},
+                                      {"    Isenta: ", &C::isenta, noteAmount(exemptOfNote)},
+                                      {"    Outras: ", &C::outras, noteAmount(othersOfNote)},
+                                      {"    Aliquota: ", &C::aliquota, noteAmount("GROUP_RATE"),
+                                       [c = NoteColumns()](const db::Row& r) {
+                                         return hundredfold(c.cancelled(r) ? db::Value() : r["GROUP_RATE"]);
+                                       }},
+                                      {"    Situacao: ", &C::situacao, as("SITUACAO_NF")}})};
 }
 
 Layout<lib::Registro51Campos> record51() {
@@ -445,19 +460,18 @@ Layout<lib::Registro51Campos> record51() {
 
 Layout<lib::Registro53Campos> record53() {
   using C = lib::Registro53Campos;
-  return {lib::Registro53,
-          joined<C>(partyFields<C>("    Emissao: ", {}),
-                    {{"    Modelo: ", &C::modelo, as("MODELO_NF")},
-                     {"    Serie: ", &C::serie, as("SERIE_NF")},
-                     {"    Nro: ", &C::numero, as(noteNumber, "NUM_NF")},
-                     {"    CFOP: ", &C::cfop, as("CFOP")},
-                     {"    Emitente: ", &C::emitente, as("EMITENTE_NF")},
-                     {"    Base ICMS: ", &C::baseIcmsSt, as(amount, "BASE_ICMS_SUBST")},
-                     {"    ICMS Retido: ", &C::icmsRetido, as(amount, "ICMS_RETIDO")},
-                     {"    Despesas: ", &C::despesasAcessorias, as(amount, "OUTRAS_DESPESAS")},
-                     {"    Situacao: ", &C::situacao, as("SITUACAO_NF")},
-                     {{}, &C::codAntecipacao, ifIncoming("", " ")},
-                     {"    Brancos: ", &C::brancos, as("BRANCOS")}})};
+  return {lib::Registro53, joined<C>(partyFields<C>("    Emissao: ", {}),
+                                     {{"    Modelo: ", &C::modelo, as("MODELO_NF")},
+                                      {"    Serie: ", &C::serie, as("SERIE_NF")},
+                                      {"    Nro: ", &C::numero, as(noteNumber, "NUM_NF")},
+                                      {"    CFOP: ", &C::cfop, as("CFOP")},
+                                      {"    Emitente: ", &C::emitente, as("EMITENTE_NF")},
+                                      {"    Base ICMS: ", &C::baseIcmsSt, as(amount, "BASE_ICMS_SUBST")},
+                                      {"    ICMS Retido: ", &C::icmsRetido, as(amount, "ICMS_RETIDO")},
+                                      {"    Despesas: ", &C::despesasAcessorias, as(amount, "OUTRAS_DESPESAS")},
+                                      {"    Situacao: ", &C::situacao, as("SITUACAO_NF")},
+                                      {{}, &C::codAntecipacao, ifIncoming("", " ")},
+                                      {"    Brancos: ", &C::brancos, as("BRANCOS")}})};
 }
 
 Layout<lib::Registro54Campos> record54() {
@@ -721,8 +735,9 @@ bool SintegraRecords::sRegistro50(QString& errors, RecordCounts& counts) {
   // A cancelled note has one record, whatever its rates.
   std::vector<db::Row> notes = rows_.rows(notesOfTheMonth(kFiveModels), period());
   sortRows(notes, kByDate);
-  eachRow(withRateGroups(notes, rows_.rows(rateGroupsOfTheMonth(), period())), record50(), delivering(50, errors, counts),
-      [c = NoteColumns()](const db::Row& r) { return c.firstGroup(r) || !c.cancelled(r); });
+  eachRow(withRateGroups(notes, rows_.rows(rateGroupsOfTheMonth(), period())), record50(),
+          delivering(50, errors, counts),
+          [c = NoteColumns()](const db::Row& r) { return c.firstGroup(r) || !c.cancelled(r); });
   return counts.failed == before;
 }
 
@@ -730,7 +745,8 @@ bool SintegraRecords::sRegistro51(QString& errors, RecordCounts& counts) {
   const int before = counts.failed;
   if (!ipiTaxpayer()) return true;
   fetching(51);
-  eachRow(sorted(rows_.rows(notesOfTheMonth(kTwoModels), period()), kByDate), record51(), delivering(51, errors, counts));
+  eachRow(sorted(rows_.rows(notesOfTheMonth(kTwoModels), period()), kByDate), record51(),
+          delivering(51, errors, counts));
   return counts.failed == before;
 }
 
@@ -742,7 +758,8 @@ bool SintegraRecords::sRegistro53(QString& errors, RecordCounts& counts) {
   const QString withSubstitution =
       " AND (COALESCE(N.BASE_ICMS_SUBST, 0) <> 0 OR COALESCE(N.ICMS_RETIDO, 0) <> 0 OR COALESCE(N.OUTRAS_DESPESAS, 0) "
       "<> 0)";
-  eachRow(sorted(rows_.rows(notesOfTheMonth(kTwoModels, withSubstitution), period()), kByDate), record53(), delivering(53, errors, counts));
+  eachRow(sorted(rows_.rows(notesOfTheMonth(kTwoModels, withSubstitution), period()), kByDate), record53(),
+          delivering(53, errors, counts));
   return counts.failed == before;
 }
 
@@ -782,7 +799,8 @@ bool SintegraRecords::sRegistro55(QString& errors, RecordCounts& counts) {
   fetching(55);
   eachRow(rows_.rows("SELECT * FROM sintegra_gnre WHERE \n(datahora_gnre BETWEEN :datahora_ini AND :datahora_fim)\n"
                      "ORDER BY datahora_gnre",
-                     period()), record55(), delivering(55, errors, counts));
+                     period()),
+          record55(), delivering(55, errors, counts));
   return counts.failed == before;
 }
 
@@ -815,8 +833,8 @@ QStringList valuesWithoutRate(const db::Row& z) {
     if (z["ALIQUOTA0" + QString::number(n)].toDecimal() <= Decimal() &&
         z["VALOR_TPARCIAL0" + QString::number(n)].toDecimal() > Decimal())
       out << "Redução Z de " + text(z["DATA_EMISSAO"]) + " (série " + text(z["NRO_SERIE_EQP"]).trimmed() +
-                 "): o valor " + amount(z["VALOR_TPARCIAL0" + QString::number(n)]) + " da linha " +
-                 QString::number(n) + " da tributação não tem alíquota e fica fora do registro 60A.";
+                 "): o valor " + amount(z["VALOR_TPARCIAL0" + QString::number(n)]) + " da linha " + QString::number(n) +
+                 " da tributação não tem alíquota e fica fora do registro 60A.";
   return out;
 }
 
@@ -855,7 +873,8 @@ bool SintegraRecords::sRegistro70(QString& errors, RecordCounts& counts) {
   eachRow(rows_.rows("SELECT * FROM NF_Entrada WHERE \n(datahora_emissao BETWEEN :datahora_ini AND :datahora_fim) "
                      "AND MODELO_NF IN " +
                          kTransportModels + "\nORDER BY datahora_emissao",
-                     period()), record70(), delivering(70, errors, counts));
+                     period()),
+          record70(), delivering(70, errors, counts));
   return counts.failed == before;
 }
 

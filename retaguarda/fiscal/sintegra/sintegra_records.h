@@ -40,8 +40,7 @@ class TransactionRows : public RowSource {
   std::vector<db::Row> rows(const QString& sql, const db::Params& params) override {
     return transaction_.select(sql, params);
   }
-  void forEach(const QString& sql, const db::Params& params,
-               const std::function<void(const db::Row&)>& take) override {
+  void forEach(const QString& sql, const db::Params& params, const std::function<void(const db::Row&)>& take) override {
     eachRowOf(transaction_, sql, params, take);
   }
 

@@ -152,8 +152,7 @@ SintegraRun::Outcome SintegraRun::records(SintegraRecords& records) {
   for (int record : {10, 11}) {
     QString errors;
     const bool ok = record == 10 ? records.sRegistro10(errors) : records.sRegistro11(errors);
-    if (ok)
-      log_("1 Registro tipo " + type(record) + " gerado com sucesso.", LogColour::Green);
+    if (ok) log_("1 Registro tipo " + type(record) + " gerado com sucesso.", LogColour::Green);
     else
       log_("Erro durante criação do Registro tipo " + type(record) + ".\n Log de Erros: \n" + errors, LogColour::Red);
     (ok ? totals_.written : totals_.failed) += 1;

@@ -25,8 +25,7 @@ class SnapshotRows : public RowSource {
   explicit SnapshotRows(const db::ConnectionParams& params);
   ~SnapshotRows() override;
   std::vector<db::Row> rows(const QString& sql, const db::Params& params) override;
-  void forEach(const QString& sql, const db::Params& params,
-               const std::function<void(const db::Row&)>& take) override;
+  void forEach(const QString& sql, const db::Params& params, const std::function<void(const db::Row&)>& take) override;
 
  private:
   db::Attachment attachment_;

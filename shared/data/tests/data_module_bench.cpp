@@ -8,8 +8,8 @@
 //
 // Under callgrind the timed parts of the save's comparison are counted in
 // instructions, each part in a dump of its own (not noisy, unlike the times):
-//   valgrind --tool=callgrind --collect-atstart=no build-release/tests/data_bench --gtest_filter='*SavingOneRowAgainst*'
-//   callgrind_annotate callgrind.out.<pid>.<n> | head -20   (one file per part)
+//   valgrind --tool=callgrind --collect-atstart=no build-release/tests/data_bench
+//   --gtest_filter='*SavingOneRowAgainst*' callgrind_annotate callgrind.out.<pid>.<n> | head -20   (one file per part)
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -66,11 +66,12 @@ struct CountedPart {
 void fill(const db::ConnectionParams& params, int customers, int products) {
   auto attachment = db::Attachment::connect(params);
   db::Transaction t(attachment);
-  t.executeDdl(QStringLiteral("execute block as declare i integer = 1; begin "
-                              "while (i <= %1) do begin "
-                              "insert into CADASTRO (NOME, CIDADE, UF, TIPO) values ('CLIENTE ' || :i, 'GOIANIA', 'GO', 'C'); "
-                              "i = i + 1; end end")
-                   .arg(customers));
+  t.executeDdl(
+      QStringLiteral("execute block as declare i integer = 1; begin "
+                     "while (i <= %1) do begin "
+                     "insert into CADASTRO (NOME, CIDADE, UF, TIPO) values ('CLIENTE ' || :i, 'GOIANIA', 'GO', 'C'); "
+                     "i = i + 1; end end")
+          .arg(customers));
   t.executeDdl(QStringLiteral("execute block as declare i integer = 1; begin "
                               "while (i <= %1) do begin "
                               "insert into PRODUTOS (REFERENCIA, NOME, TIPO_PRODUTO, EST_ATUAL, PRC_VENDA, EST_MIN, "
@@ -118,8 +119,8 @@ TEST_F(DataModuleBench, FirstScreenDoesNotGrowWithTheTable) {
     for (int i = 0; i < 7; ++i) runs.push_back(firstScreen(dm, &fetched));
     times[size] = median(runs);
     EXPECT_LE(fetched, Dataset::kFetchBatch) << "the first screen reads one batch of rows";
-    std::printf("[bench] first screen of the customer grid over %6d rows: %7.2f ms (median of 7), %d rows read\n",
-                size, times[size], fetched);
+    std::printf("[bench] first screen of the customer grid over %6d rows: %7.2f ms (median of 7), %d rows read\n", size,
+                times[size], fetched);
     dm.disconnectDatabase();
   }
   std::printf("[bench] first screen, 100000 rows against 1000 rows: %.2f times\n", times[100000] / times[1000]);
@@ -143,9 +144,9 @@ bool saveRound(TDM1& dm, Dataset* customers, int round) {
 // The other windows: the stock products (20000 rows), the pumps, tanks and
 // attendants with their lists.
 DatasetList otherWindows(const TDM1& dm) {
-  return {dm.dataset("DstProduto"),         dm.dataset("DstBomba"),  dm.dataset("DstTanque"),
-          dm.dataset("DstFrentista"),       dm.dataset("DstProdCombustivel"), dm.dataset("DstGrupoP"),
-          dm.dataset("DstClasse"),          dm.dataset("DstTipoFrm")};
+  return {dm.dataset("DstProduto"),   dm.dataset("DstBomba"),           dm.dataset("DstTanque"),
+          dm.dataset("DstFrentista"), dm.dataset("DstProdCombustivel"), dm.dataset("DstGrupoP"),
+          dm.dataset("DstClasse"),    dm.dataset("DstTipoFrm")};
 }
 
 // Times the bare update and the saves with and without the other windows
@@ -170,16 +171,14 @@ void compareSaveWithBareUpdate(const db::ConnectionParams& params, const char* w
   }
   counted.dump((std::string(way) + ": bare update, commit and start").c_str());
   const double bareMs = median(bareRuns);
-  std::printf("[bench] %s: bare update, commit and next start of one customer: %.2f ms (median of %d)\n", way,
-              bareMs, kRounds);
+  std::printf("[bench] %s: bare update, commit and next start of one customer: %.2f ms (median of %d)\n", way, bareMs,
+              kRounds);
 
   Dataset* customers = dm.dataset("DstCadastro");
   const DatasetList others = otherWindows(dm);
   for (bool withOthers : {true, false}) {
-    if (withOthers)
-      dm.OpenIBArray(others);
-    else
-      dm.CloseIBArray(others);
+    if (withOthers) dm.OpenIBArray(others);
+    else dm.CloseIBArray(others);
     dm.OpenIBArray({customers});
     ASSERT_TRUE(customers->locate("CODCLI", 50));
     std::vector<double> saves, catchUps;
@@ -195,12 +194,13 @@ void compareSaveWithBareUpdate(const db::ConnectionParams& params, const char* w
       QApplication::processEvents();  // the other windows catch up
       catchUps.push_back(elapsedMs(timer));
     }
-    counted.dump((std::string(way) + (withOthers ? ": save, 8 other windows open" : ": save, no other window")).c_str());
+    counted.dump(
+        (std::string(way) + (withOthers ? ": save, 8 other windows open" : ": save, no other window")).c_str());
     const double saveMs = median(saves);
-    std::printf("[bench] %s: saving one customer through the data module, %s: %.2f ms = %.2f times the bare update "
-                "and commit; the windows catch up after it in %.2f ms\n",
-                way, withOthers ? "8 other windows open" : "no other window", saveMs, saveMs / bareMs,
-                median(catchUps));
+    std::printf(
+        "[bench] %s: saving one customer through the data module, %s: %.2f ms = %.2f times the bare update "
+        "and commit; the windows catch up after it in %.2f ms\n",
+        way, withOthers ? "8 other windows open" : "no other window", saveMs, saveMs / bareMs, median(catchUps));
   }
   // The datasets' long reading transaction holds back no garbage collection.
   bare.commit();
@@ -256,9 +256,10 @@ TEST_F(DataModuleBench, SavingOneRowThroughTheLocalServer) {
     saveTrips += saved - bareDone;
     catchUpTrips += proxy.requests() - saved;
   }
-  std::printf("[bench] local server: round trips of the bare update, commit and start: %.1f; of the save with 8 "
-              "other windows open: %.1f; of the windows' catch-up after it: %.1f\n",
-              double(bareTrips) / kCounted, double(saveTrips) / kCounted, double(catchUpTrips) / kCounted);
+  std::printf(
+      "[bench] local server: round trips of the bare update, commit and start: %.1f; of the save with 8 "
+      "other windows open: %.1f; of the windows' catch-up after it: %.1f\n",
+      double(bareTrips) / kCounted, double(saveTrips) / kCounted, double(catchUpTrips) / kCounted);
   bare.rollback();
   other.close();
   dm.disconnectDatabase();

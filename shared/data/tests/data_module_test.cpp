@@ -169,8 +169,9 @@ TEST_F(DataModuleTest, FullCommitReopensEveryDatasetOnItsRowOrTheFirst) {
 }
 
 TEST_F(DataModuleTest, RowsAreFetchedAsNeededAndTheCursorOutlivesAFullCommit) {
-  byAnotherProgram("execute block as declare i integer = 1; begin while (i <= 250) do begin "
-                   "insert into FRENTISTA (ID_FRENTISTA, NOME) values (:i, 'FRENTISTA ' || :i); i = i + 1; end end");
+  byAnotherProgram(
+      "execute block as declare i integer = 1; begin while (i <= 250) do begin "
+      "insert into FRENTISTA (ID_FRENTISTA, NOME) values (:i, 'FRENTISTA ' || :i); i = i + 1; end end");
   Dataset* attendants = dm.dataset("DstFrentista");
   attendants->setSelectSql("select * from FRENTISTA order by ID_FRENTISTA");
   dm.OpenIBArray({attendants, pumps()});
@@ -193,8 +194,9 @@ TEST_F(DataModuleTest, RowsAreFetchedAsNeededAndTheCursorOutlivesAFullCommit) {
 // window's own work wrote after it in the same unit shows once the windows
 // catch up.
 TEST_F(DataModuleTest, TheSavedRowOfALongListShowsWhatWasCommitted) {
-  byAnotherProgram("execute block as declare i integer = 1; begin while (i <= 150) do begin "
-                   "insert into CADASTRO (NOME, TIPO) values ('CLIENTE ' || :i, 'C'); i = i + 1; end end");
+  byAnotherProgram(
+      "execute block as declare i integer = 1; begin while (i <= 150) do begin "
+      "insert into CADASTRO (NOME, TIPO) values ('CLIENTE ' || :i, 'C'); i = i + 1; end end");
   Dataset* customers = dm.dataset("DstCadastro");
   dm.OpenIBArray({customers});
   ASSERT_TRUE(customers->canFetchMore());
@@ -243,7 +245,9 @@ TEST_F(DataModuleTest, OverItsLinkACutConnectionIsMadeAgainAndTheOpenDatasetsMov
 
   proxy.cut();
   int count = 0;
-  dm.runLinked([&](const db::Attachment&, bool) { count = dm.IBTransaction1().scalar("select count(*) from FRENTISTA").toInt(); });
+  dm.runLinked([&](const db::Attachment&, bool) {
+    count = dm.IBTransaction1().scalar("select count(*) from FRENTISTA").toInt();
+  });
   EXPECT_EQ(count, 2);
   EXPECT_EQ(proxy.accepted(), 2) << "a new connection";
   EXPECT_TRUE(attendants->isActive());
@@ -327,8 +331,9 @@ TEST_F(DataModuleTest, DeleteQuestionsAndRefusals) {
   dm.OpenIBArray({pumps()});
   EXPECT_FALSE(dm.Del(pumps()));
   EXPECT_EQ(prompt.boxes.back().text, "Impossível excluir registro: Não há registros a excluir...");
-  EXPECT_TRUE(log().contains("Erro :: Falha na Exclusão de Registro, Nenhum registro a alterar (Procedure DM1.Del - DstBomba)\n"
-                             "                  - Msg  :: Não há registros a excluir!\n"));
+  EXPECT_TRUE(
+      log().contains("Erro :: Falha na Exclusão de Registro, Nenhum registro a alterar (Procedure DM1.Del - DstBomba)\n"
+                     "                  - Msg  :: Não há registros a excluir!\n"));
   addPump(1);
   prompt.answers = {ui::Answer::No};
   EXPECT_FALSE(dm.Del(pumps()));
@@ -391,7 +396,8 @@ TEST_F(DataModuleTest, ButtonsAndStatusFollowTheDatasetState) {
 TEST_F(DataModuleTest, ButtonFlagsTable) {
   auto bits = [](const ButtonFlags& f) {
     std::string s;
-    for (bool b : {f.New, f.Save, f.Alterar, f.Cancelar, f.Del, f.Consulta, f.Gerar, f.Imprimir, f.Limpar, f.Atualizar, f.Linha})
+    for (bool b :
+         {f.New, f.Save, f.Alterar, f.Cancelar, f.Del, f.Consulta, f.Gerar, f.Imprimir, f.Limpar, f.Atualizar, f.Linha})
       s += b ? '1' : '0';
     return s;
   };
@@ -490,8 +496,9 @@ TEST_F(HeldChannelsTest, ANewCustomersChannelsAreStoredWithItsRealKeyInTheSameUn
 
 TEST_F(HeldChannelsTest, ACancelledNewCustomerLeavesNoChannel) {
   otherStation("insert into CADASTRO (NOME) values ('ANTIGO')");
-  otherStation("insert into CADASTROFRM (CODCLI, CODTIPOFRM, VALOR) "
-               "select gen_id(GCODCLI, 0) + 1, 1, 'orphan' from RDB$DATABASE");
+  otherStation(
+      "insert into CADASTROFRM (CODCLI, CODTIPOFRM, VALOR) "
+      "select gen_id(GCODCLI, 0) + 1, 1, 'orphan' from RDB$DATABASE");
   dm.Atualizar();
   ASSERT_TRUE(dm.NewSave(customers()));
   EXPECT_EQ(channels()->fetchedRowCount(), 0) << "a row being inserted shows no stored channel";
@@ -513,8 +520,9 @@ TEST_F(HeldChannelsTest, ACancelledNewCustomerLeavesNoChannel) {
 
 TEST_F(HeldChannelsTest, ChannelsOfAStoredCustomerAreCommittedAtOnce) {
   otherStation("insert into CADASTRO (NOME) values ('CLIENTE')");
-  otherStation("insert into CADASTROFRM (CODCLI, CODTIPOFRM, VALOR) select CODCLI, 1, '1111' from CADASTRO "
-               "where NOME = 'CLIENTE'");
+  otherStation(
+      "insert into CADASTROFRM (CODCLI, CODTIPOFRM, VALOR) select CODCLI, 1, '1111' from CADASTRO "
+      "where NOME = 'CLIENTE'");
   dm.Atualizar();
   ASSERT_TRUE(customers()->locate("NOME", "CLIENTE"));
   ASSERT_EQ(channels()->fetchedRowCount(), 1);
@@ -531,6 +539,5 @@ TEST_F(HeldChannelsTest, ChannelsOfAStoredCustomerAreCommittedAtOnce) {
 }
 
 }  // namespace
-
 
 #include "data_module_test.moc"

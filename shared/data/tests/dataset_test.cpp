@@ -60,8 +60,9 @@ TEST_F(DatasetTest, CachedRowsWaitUntilAppliedAndCanBeForgotten) {
 TEST_F(DatasetTest, DetailFollowsItsMasterAndLocateComparesValues) {
   transaction.execute("insert into BOMBA (ID_BOMBA, QNT_BICO) values (1, 0)");
   transaction.execute("insert into BOMBA (ID_BOMBA, QNT_BICO) values (2, 0)");
-  transaction.execute("insert into BICO (COD_BOMBA, ID_BICO, COD_TANQUE, COD_FRENTISTA) "
-                      "select COD_BOMBA, 1, -1, -1 from BOMBA where ID_BOMBA = 2");
+  transaction.execute(
+      "insert into BICO (COD_BOMBA, ID_BICO, COD_TANQUE, COD_FRENTISTA) "
+      "select COD_BOMBA, 1, -1, -1 from BOMBA where ID_BOMBA = 2");
   Dataset pumps("DstBomba", "select * from BOMBA order by ID_BOMBA", {.table = "BOMBA"});
   Dataset nozzles("DstBico", "select * from BICO where COD_BOMBA = :COD_BOMBA", {.table = "BICO"});
   pumps.setTransaction(&transaction);

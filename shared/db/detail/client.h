@@ -100,7 +100,7 @@ struct AttachmentState {
 
   ~AttachmentState();
   void close() noexcept;
-  void abandon() noexcept;  // drops the handles without a call
+  void abandon() noexcept;              // drops the handles without a call
   Firebird::IAttachment* open() const;  // throws when closed
 
   // The prepared statements that no statement uses now, the latest first.
@@ -124,7 +124,7 @@ struct TransactionState {
   Firebird::ITransaction* handle = nullptr;
 
   ~TransactionState();
-  void end() noexcept;  // rolls back quietly when still active
+  void end() noexcept;                     // rolls back quietly when still active
   Firebird::ITransaction* active() const;  // throws when not active
 };
 

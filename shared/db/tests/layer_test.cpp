@@ -33,7 +33,7 @@ TEST(ConnectionRule, NamesTheDatabaseFromTheSettings) {
       {"", false, false, "127.0.0.1:/srv/Banco/VexoPosto.IB"},
       {"caixa01", false, false, "127.0.0.1:/srv/Banco/VexoPosto.IB"},  // local: the server name is not used
       {"caixa01", true, false, "caixa01:/srv/Banco/VexoPosto.IB"},
-      {" ", true, false, "127.0.0.1:/srv/Banco/VexoPosto.IB"},         // remote without a server
+      {" ", true, false, "127.0.0.1:/srv/Banco/VexoPosto.IB"},  // remote without a server
       {"caixa01", true, true, "/srv/Banco/VexoPosto.IB"},
   };
   for (const auto& c : cases) {
@@ -85,21 +85,24 @@ TEST_F(Layer, DecimalsRoundTripExactly) {
 TEST_F(Layer, TextsDatesAndBlobsRoundTrip) {
   Transaction tr(db);
   const QString name = "Posto São João — Açaí & Pão (ç ã õ é ü ñ €)";
-  const QString note = QString("Observação longa: ") + QString("çãõ ").repeated(5000);  // a blob bigger than one segment
+  const QString note =
+      QString("Observação longa: ") + QString("çãõ ").repeated(5000);  // a blob bigger than one segment
   const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 58, 123));
-  int key = tr.executeReturning("insert into PEDIDOS (COD_VEND, COD_FORMA_PGT, IMP_OK, FIM_PED, COD_CAIXA_OP_CL, "
-                                "NOME_DESTINATARIO, OBS, DATAHORA, VENCIMENTO, MODELO_NF) values (1, 1, 0, 1, 1, :nome, "
-                                ":obs, :quando, :dia, :modelo) returning COD_PEDIDOS",
-                                {{"nome", name.left(50)},
-                                 {"obs", note},
-                                 {"quando", when},
-                                 {"dia", QDate(2024, 3, 31)},
-                                 {"modelo", "2D"}})[0]
+  int key = tr.executeReturning(
+                  "insert into PEDIDOS (COD_VEND, COD_FORMA_PGT, IMP_OK, FIM_PED, COD_CAIXA_OP_CL, "
+                  "NOME_DESTINATARIO, OBS, DATAHORA, VENCIMENTO, MODELO_NF) values (1, 1, 0, 1, 1, :nome, "
+                  ":obs, :quando, :dia, :modelo) returning COD_PEDIDOS",
+                  {{"nome", name.left(50)},
+                   {"obs", note},
+                   {"quando", when},
+                   {"dia", QDate(2024, 3, 31)},
+                   {"modelo", "2D"}})[0]
                 .toInt();
   EXPECT_EQ(key, 1) << "the first order after the placeholder";
-  Row r = *tr.selectOne("select NOME_DESTINATARIO, OBS, DATAHORA, VENCIMENTO, MODELO_NF, "
-                        "cast(DATAHORA as time) from PEDIDOS where COD_PEDIDOS = :k",
-                        {{"k", key}});
+  Row r = *tr.selectOne(
+      "select NOME_DESTINATARIO, OBS, DATAHORA, VENCIMENTO, MODELO_NF, "
+      "cast(DATAHORA as time) from PEDIDOS where COD_PEDIDOS = :k",
+      {{"k", key}});
   EXPECT_EQ(r["NOME_DESTINATARIO"].toString(), name.left(50));
   EXPECT_EQ(r["OBS"].toString(), note);
   EXPECT_EQ(r["DATAHORA"].toDateTime(), when);
@@ -122,7 +125,8 @@ TEST_F(Layer, ParametersAreAlwaysBoundNeverSpliced) {
   Transaction tr(db);
   const QString hostile = "x'); delete from TIPOFRM; --";
   tr.execute("insert into GRUPOP (NOME) values (:nome)", {{"nome", hostile.left(30)}});
-  EXPECT_EQ(tr.scalar("select NOME from GRUPOP where NOME = :1", {{"1", hostile.left(30)}}).toString(), hostile.left(30));
+  EXPECT_EQ(tr.scalar("select NOME from GRUPOP where NOME = :1", {{"1", hostile.left(30)}}).toString(),
+            hostile.left(30));
   EXPECT_EQ(tr.scalar("select count(*) from TIPOFRM").toInt(), 5);
   // One name used twice; case does not matter.
   EXPECT_EQ(tr.scalar("select count(*) from GRUPOP where NOME = :Nome or NOME = :NOME", {{"nome", "?"}}).toInt(), 0);
@@ -143,8 +147,9 @@ TEST_F(Layer, ParametersAreAlwaysBoundNeverSpliced) {
 // texts of other lengths, other kinds of value, NULLs, in any order.
 TEST_F(Layer, OneStatementRunAgainWithValuesOfOtherKinds) {
   Transaction tr(db);
-  Statement echo(tr, "select cast(:t as varchar(300)), cast(:n as numeric(18,3)), cast(:w as timestamp) "
-                     "from RDB$DATABASE");
+  Statement echo(tr,
+                 "select cast(:t as varchar(300)), cast(:n as numeric(18,3)), cast(:w as timestamp) "
+                 "from RDB$DATABASE");
   auto shown = [](const Value& v) { return v.isNull() ? QString("(nulo)") : v.toString(); };
   const QDateTime noon(QDate(2026, 12, 17), QTime(12, 0));
   const QString longText = QString("ção ").repeated(70);
@@ -179,8 +184,9 @@ TEST_F(Layer, OneStatementRunAgainWithValuesOfOtherKinds) {
 TEST_F(Layer, ErrorsCarryFirebirdsCodes) {
   Transaction tr(db);
   try {
-    tr.execute("insert into PRODUTOS (REFERENCIA, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, APR_UND) "
-               "values ('', 0, 0, 0, 0, 'UN')");
+    tr.execute(
+        "insert into PRODUTOS (REFERENCIA, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, APR_UND) "
+        "values ('', 0, 0, 0, 0, 'UN')");
     FAIL() << "a second product with the placeholder's reference was accepted";
   } catch (const DbError& e) {
     EXPECT_TRUE(e.isUniqueViolation());
@@ -300,9 +306,10 @@ TEST_F(Layer, SameStatementOverTheEmbeddedEngineAndOverTcp) {
   VEXO_REQUIRE_SERVER();
   auto insertAndRead = [](const Attachment& a, const QString& name) {
     Transaction tr(a);
-    Row r = tr.executeReturning("insert into FRENTISTA (ID_FRENTISTA, NOME, COMISSAO) values (:id, :nome, :c) "
-                                "returning COD_FRENTISTA, NOME, COMISSAO",
-                                {{"id", 7}, {"nome", name}, {"c", dec("2147483.649")}});
+    Row r = tr.executeReturning(
+        "insert into FRENTISTA (ID_FRENTISTA, NOME, COMISSAO) values (:id, :nome, :c) "
+        "returning COD_FRENTISTA, NOME, COMISSAO",
+        {{"id", 7}, {"nome", name}, {"c", dec("2147483.649")}});
     tr.commit();
     return r;
   };
@@ -318,9 +325,10 @@ TEST_F(Layer, SameStatementOverTheEmbeddedEngineAndOverTcp) {
   EXPECT_EQ(tcp["COMISSAO"].toDecimal(), dec("2147483.649"));
   Transaction reader(second);
   EXPECT_EQ(reader.scalar("select count(*) from FRENTISTA where NOME = :n", {{"n", "João Conceição"}}).toInt(), 2);
-  EXPECT_EQ(reader.scalar("select mon$remote_protocol from mon$attachments where mon$attachment_id = current_connection")
-                .toString(),
-            "TCPv4");
+  EXPECT_EQ(
+      reader.scalar("select mon$remote_protocol from mon$attachments where mon$attachment_id = current_connection")
+          .toString(),
+      "TCPv4");
   reader.commit();
   first.close();
   second.close();

@@ -190,9 +190,9 @@ TEST_F(Link, ACutConnectionIsMadeAgainAtOnceAndTheWorkRunsOnceMore) {
 TEST_F(Link, OtherErrorsPassThroughAndKeepTheConnection) {
   DatabaseLink link(connect(), options());
   EXPECT_THROW(link.run([](const Attachment& database, bool) {
-                 Transaction tr(database);
-                 tr.execute("insert into NO_SUCH_TABLE values (1)");
-               }),
+    Transaction tr(database);
+    tr.execute("insert into NO_SUCH_TABLE values (1)");
+  }),
                DbError);
   link.run([](const Attachment& database, bool) { addRow(database); });
   EXPECT_EQ(proxy.accepted(), 1);

@@ -13,7 +13,9 @@ TEST(NamedParameters, BecomePlaceholdersOutsideQuotesAndComments) {
     std::vector<QString> names;
   } cases[] = {
       {"select * from CADASTRO where CodCli = :CodCli", "select * from CADASTRO where CodCli = ?", {"CODCLI"}},
-      {"Select NOME from CADASTRO where UPPER(NOME) LIKE UPPER(:1)", "Select NOME from CADASTRO where UPPER(NOME) LIKE UPPER(?)", {"1"}},
+      {"Select NOME from CADASTRO where UPPER(NOME) LIKE UPPER(:1)",
+       "Select NOME from CADASTRO where UPPER(NOME) LIKE UPPER(?)",
+       {"1"}},
       {"update T set a = :v, b = :v where c = :w", "update T set a = ?, b = ? where c = ?", {"V", "V", "W"}},
       {"select ':x', \"A:B\" from T where d = :d", "select ':x', \"A:B\" from T where d = ?", {"D"}},
       {"select 'it''s :no' from T where x = :yes", "select 'it''s :no' from T where x = ?", {"YES"}},

@@ -26,7 +26,11 @@ TEST(SearchStatement, SelectListConditionAndHiddenColumns) {
             "Select CodClasse CodClasse, Nome Classe_Cadastral, OBS Descritivo from CLASSE where Upper(Nome) like "
             "upper(:1)");
 
-  SearchConfig join{"GRUPOP", "SUBGRUPOP", {"CodSubGrupoP", "CodgrupoP", "GrupoP.nome", "Nome"}, {"", "", "Grupo", "SubGrupo"}, {0, 1}};
+  SearchConfig join{"GRUPOP",
+                    "SUBGRUPOP",
+                    {"CodSubGrupoP", "CodgrupoP", "GrupoP.nome", "Nome"},
+                    {"", "", "Grupo", "SubGrupo"},
+                    {0, 1}};
   EXPECT_EQ(join.fieldListEntries(), QStringList({"Grupo", "SubGrupo"})) << "each deletion shifts the later entries";
   EXPECT_EQ(join.searchField(1), "Nome");
   EXPECT_EQ(searchStatement(join, "Nome"),
@@ -149,7 +153,8 @@ TEST_F(SearchWindowTest, PickMovesTheCallersDatasetOrSaysWhy) {
   ASSERT_EQ(prompt.boxes.size(), 1u);
   EXPECT_EQ(prompt.boxes[0].title, "Atenção :: Erro");
   EXPECT_EQ(prompt.boxes[0].text, "Impossível localizar registro: Não há registros a serem localizados...");
-  EXPECT_TRUE(log().contains("Erro :: Não há registro a localizar\n                  - Msg  :: Não há registros a serem localizados."));
+  EXPECT_TRUE(log().contains(
+      "Erro :: Não há registro a localizar\n                  - Msg  :: Não há registros a serem localizados."));
 
   find(search, "Varejo", 2);
   search.DBGrid1DblClick();
@@ -167,8 +172,9 @@ TEST_F(SearchWindowTest, PickMovesTheCallersDatasetOrSaysWhy) {
   ASSERT_EQ(prompt.boxes.size(), 1u);
   EXPECT_EQ(prompt.boxes[0].text, "Impossível localizar registro: Registro não encontrado...");
   EXPECT_TRUE(search.isVisible());
-  EXPECT_TRUE(log().contains("Erro :: Não foi possível localizar registro selecionado na consulta\n"
-                             "                  - Msg  :: Impossível localizar registro #13 Registro não encontrado."));
+  EXPECT_TRUE(
+      log().contains("Erro :: Não foi possível localizar registro selecionado na consulta\n"
+                     "                  - Msg  :: Impossível localizar registro #13 Registro não encontrado."));
 }
 
 TEST_F(SearchWindowTest, JoinPickMovesBothDatasets) {
@@ -196,12 +202,14 @@ TEST_F(SearchWindowTest, TooLongTextIsReportedAndAnotherTableStartsAfresh) {
   search.show();
   find(search, QString(40, 'x'), 2);  // NOME holds 30 characters
   ASSERT_EQ(prompt.boxes.size(), 1u);
-  EXPECT_EQ(prompt.boxes[0].text,
-            "Texto digitado é maior que o tamanho disponível do campo \"Classe_Cadastral\"\nDigite um texto menor e tente "
-            "novamente.");
-  EXPECT_TRUE(log().contains("Erro :: Consulta incorreta\n                  - Msg  :: Texto digitado é maior que o "
-                             "tamanho disponível do campo \"Classe_Cadastral\" #13 Digite um texto menor e tente "
-                             "novamente."));
+  EXPECT_EQ(
+      prompt.boxes[0].text,
+      "Texto digitado é maior que o tamanho disponível do campo \"Classe_Cadastral\"\nDigite um texto menor e tente "
+      "novamente.");
+  EXPECT_TRUE(
+      log().contains("Erro :: Consulta incorreta\n                  - Msg  :: Texto digitado é maior que o "
+                     "tamanho disponível do campo \"Classe_Cadastral\" #13 Digite um texto menor e tente "
+                     "novamente."));
 
   find(search, "fro", 1);
   search.BitBtn1Click();
@@ -227,10 +235,13 @@ TEST_F(SearchWindowTest, ARefusedStatementShowsItsOwnErrorNotTheTooLongText) {
   find(search, "fro", 0);
   ASSERT_EQ(prompt.boxes.size(), 1u);
   EXPECT_EQ(prompt.boxes[0].title, "Atenção :: Erro");
-  EXPECT_TRUE(prompt.boxes[0].text.startsWith("Impossível realizar a consulta:\n")) << prompt.boxes[0].text.toStdString();
-  EXPECT_TRUE(prompt.boxes[0].text.contains("A Base de Dados recusou a operação")) << prompt.boxes[0].text.toStdString();
+  EXPECT_TRUE(prompt.boxes[0].text.startsWith("Impossível realizar a consulta:\n"))
+      << prompt.boxes[0].text.toStdString();
+  EXPECT_TRUE(prompt.boxes[0].text.contains("A Base de Dados recusou a operação"))
+      << prompt.boxes[0].text.toStdString();
   EXPECT_FALSE(prompt.boxes[0].text.contains("maior que o tamanho"));
-  EXPECT_TRUE(log().contains("Erro :: Consulta incorreta\n                  - Msg  :: Impossível realizar a consulta #13 "));
+  EXPECT_TRUE(
+      log().contains("Erro :: Consulta incorreta\n                  - Msg  :: Impossível realizar a consulta #13 "));
   EXPECT_TRUE(log().contains("NOME_ANTIGO")) << "the server's reason goes to the log";
   EXPECT_FALSE(search.QryConsulta()->isActive());
 }
@@ -242,7 +253,8 @@ TEST_F(SearchWindowTest, IslandSearchNeverFindsKeyZero) {
   find(search, "", 0);
   EXPECT_TRUE(search.QryConsulta()->selectSql().contains(" where (CodCli <> 0) and Upper(Nome) like upper(:1)"));
   EXPECT_EQ(search.QryConsulta()->fetchedRowCount(), 3) << "the placeholder row is left out";
-  EXPECT_EQ(search.statusText(), "Dois cliques no registro desejado, para vizualiza-lo.") << "only 'nothing found' is written";
+  EXPECT_EQ(search.statusText(), "Dois cliques no registro desejado, para vizualiza-lo.")
+      << "only 'nothing found' is written";
 }
 
 TEST_F(SearchWindowTest, PickerLocatesByPrefixIgnoringCase) {

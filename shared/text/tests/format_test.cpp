@@ -31,7 +31,7 @@ TEST(FormatNumber, BrazilianSeparatorsWhateverTheLocale) {
       {"123", "00", "123"},
       {"1.5", "0.##", "1,5"},
       {"1", "0.##", "1"},
-      {"1.005", "0.00", "1,01"},   // half away from zero
+      {"1.005", "0.00", "1,01"},  // half away from zero
       {"-1.005", "0.00", "-1,01"},
       {"-0.004", "0.00", "0,00"},  // no minus on a shown zero
       {"12.5", ".00", "12,50"},
@@ -44,7 +44,8 @@ TEST(FormatNumber, BrazilianSeparatorsWhateverTheLocale) {
       {"2.5", "0", "3"},
       {"123456789012.345", "###,##0.000", "123.456.789.012,345"},
   };
-  for (const auto& c : cases) EXPECT_EQ(text::formatNumber(d(c.value), QString::fromUtf8(c.pattern)), c.text) << c.value << " " << c.pattern;
+  for (const auto& c : cases)
+    EXPECT_EQ(text::formatNumber(d(c.value), QString::fromUtf8(c.pattern)), c.text) << c.value << " " << c.pattern;
   EXPECT_EQ(text::formatNumber(std::int64_t(1234), u"#,##0"), "1.234");
   EXPECT_EQ(text::formatMoney(d("1234.565")), "1.234,57");
   QLocale::setDefault(QLocale::c());
@@ -63,17 +64,25 @@ TEST(FormatDateTime, DelphiPatternsInPortuguese) {
     const char* pattern;
     const char* text;
   } cases[] = {
-      {"dd/mm/yyyy", "05/03/2024"},        {"d/m/yy", "5/3/24"},
+      {"dd/mm/yyyy", "05/03/2024"},
+      {"d/m/yy", "5/3/24"},
       {"dd/mm/yyyy hh:nn:ss", "05/03/2024 07:04:09"},
-      {"hh:mm", "07:04"},                  // m right after h is minutes
-      {"DD/MM/YYYY", "05/03/2024"},        {"ddmmyyyy", "05032024"},
-      {"yyyymmdd", "20240305"},            {"mmyyyy", "032024"},
-      {"ddd dddd", "ter terça-feira"},     {"mmm mmmm", "mar março"},
-      {"h:n:s.zzz", "7:4:9.045"},          {"c", "05/03/2024 07:04:09"},
-      {"t tt", "07:04 07:04:09"},          {"ddddd", "05/03/2024"},
-      {"'dia' dd", "dia 05"},              {"\"mm\"/mm", "mm/03"},
+      {"hh:mm", "07:04"},  // m right after h is minutes
+      {"DD/MM/YYYY", "05/03/2024"},
+      {"ddmmyyyy", "05032024"},
+      {"yyyymmdd", "20240305"},
+      {"mmyyyy", "032024"},
+      {"ddd dddd", "ter terça-feira"},
+      {"mmm mmmm", "mar março"},
+      {"h:n:s.zzz", "7:4:9.045"},
+      {"c", "05/03/2024 07:04:09"},
+      {"t tt", "07:04 07:04:09"},
+      {"ddddd", "05/03/2024"},
+      {"'dia' dd", "dia 05"},
+      {"\"mm\"/mm", "mm/03"},
   };
-  for (const auto& c : cases) EXPECT_EQ(text::formatDateTime(t, QString::fromUtf8(c.pattern)), QString::fromUtf8(c.text)) << c.pattern;
+  for (const auto& c : cases)
+    EXPECT_EQ(text::formatDateTime(t, QString::fromUtf8(c.pattern)), QString::fromUtf8(c.text)) << c.pattern;
   EXPECT_EQ(text::formatDateTime(QDateTime(QDate(2024, 3, 5), QTime(0, 0)), u"c"), "05/03/2024");
   EXPECT_EQ(text::formatDate(QDate(1999, 12, 31)), "31/12/1999");
   EXPECT_EQ(text::formatTime(QTime(23, 59, 58)), "23:59:58");
@@ -84,11 +93,11 @@ TEST(ParseText, BrazilianNumbers) {
     const char* text;
     const char* value;  // nullptr: refused
   } cases[] = {
-      {"1.234,56", "1234.56"}, {"-0,5", "-0.5"}, {"12", "12"},       {" 7,250 ", "7.250"},
-      {"1.234.567", "1234567"}, {"0,001", "0.001"}, {"1234,5", "1234.5"},
-      {"1,2,3", nullptr},      {"12.34", nullptr}, {"1.2345,6", nullptr}, {"", nullptr}, {"abc", nullptr}, {",5", nullptr},
-      {"+3,10", "3.10"},       {"1234.567", nullptr}, {"1.234.", nullptr}, {"12,", nullptr},  {"-", nullptr},
-      {"1.23", nullptr},       {"1 234", nullptr},  {"5x", nullptr},     {"\u0663", nullptr},
+      {"1.234,56", "1234.56"}, {"-0,5", "-0.5"},     {"12", "12"},       {" 7,250 ", "7.250"}, {"1.234.567", "1234567"},
+      {"0,001", "0.001"},      {"1234,5", "1234.5"}, {"1,2,3", nullptr}, {"12.34", nullptr},   {"1.2345,6", nullptr},
+      {"", nullptr},           {"abc", nullptr},     {",5", nullptr},    {"+3,10", "3.10"},    {"1234.567", nullptr},
+      {"1.234.", nullptr},     {"12,", nullptr},     {"-", nullptr},     {"1.23", nullptr},    {"1 234", nullptr},
+      {"5x", nullptr},         {"\u0663", nullptr},
   };
   for (const auto& c : cases) {
     auto v = text::parseNumber(QString::fromUtf8(c.text));

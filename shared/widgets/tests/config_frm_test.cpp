@@ -66,13 +66,15 @@ TEST_F(ConfigFrmTest, WritesOnlyTheChangedKeysInTheirOwnForms) {
     std::function<void(TConfigFrm&)> change;
     QString section, key, value;
     QString bemafiPort;  // empty: the file is not written
-  } cases[] = {  // each change stays for the cases after it
+  } cases[] = {
+      // each change stays for the cases after it
       {"port of the FI II", [](TConfigFrm& w) { w.ComboBox2->setCurrentIndex(2); }, "ECF", "COM", "3", "COM3"},
       {"a check box", [](TConfigFrm& w) { w.UsaECF->setChecked(true); }, "ECF", "UsaECF", "1", "COM3"},
       {"a text", [](TConfigFrm& w) { w.MsgP->setText("Volte sempre"); }, "ECF", "MsgP", "Volte sempre", "COM3"},
       {"the drawer choice", [](TConfigFrm& w) { w.GavetaTodas->setChecked(true); }, "ECF", "GavetaVenda", "1", "COM3"},
       {"the user", [](TConfigFrm& w) { w.UserName->setText("POSTO"); }, "IBDB", "UserName", "POSTO", "COM3"},
-      {"the monitor's log", [](TConfigFrm& w) { w.EnableLogFile->setChecked(true); }, "MONITORIA", "EnableLogFile", "1", "COM3"},
+      {"the monitor's log", [](TConfigFrm& w) { w.EnableLogFile->setChecked(true); }, "MONITORIA", "EnableLogFile", "1",
+       "COM3"},
       {"another model", [](TConfigFrm& w) { w.ComboBox1->setCurrentIndex(3); }, "ECF", "TipoECF", "3", ""},
   };
   for (const Case& c : cases) {
@@ -211,8 +213,9 @@ TEST_F(ConfigFrmTest, FailedSaveSaysSoAndStaysOpen) {
   ASSERT_GE(prompt.boxes.size(), 2u);
   EXPECT_EQ(prompt.boxes.back().title, "Atenção :: Erro");
   EXPECT_TRUE(prompt.boxes.back().text.startsWith("Não foi possível salvar as Configurações.\n"));
-  EXPECT_TRUE(log().contains("Erro :: Falha ao Salvar as Configurações (Procedure ConfigFrm.Save)\n"
-                             "                  - Msg  :: "));
+  EXPECT_TRUE(
+      log().contains("Erro :: Falha ao Salvar as Configurações (Procedure ConfigFrm.Save)\n"
+                     "                  - Msg  :: "));
   EXPECT_TRUE(tax->hasPendingUpdates()) << "kept for a correction";
   EXPECT_EQ(stored("select count(*) from TRIBECF where CODECF > 4").toInt(), 0);
 
@@ -250,11 +253,11 @@ TEST_F(ConfigFrmTest, AnUnreadableFileIsSaidAndNeverOverwritten) {
   EXPECT_EQ(prompt.boxes.back().title, "Atenção :: Erro");
   const QString reason = "Não foi possível ler o arquivo de Configurações\n" + path +
                          "\nVerifique se ele existe e se este usuário pode lê-lo (grupo vexoposto).";
-  EXPECT_EQ(prompt.boxes.back().text,
-            reason + "\n\nOs valores na tela não são os do arquivo e não serão gravados.");
-  EXPECT_TRUE(log().contains("Erro :: Falha ao Ler as Configurações (Procedure ConfigFrm.LoadDefaultIniVars)\n"
-                             "                  - Msg  :: Arquivo de Configurações não lido: " +
-                             path + "\n                  - Causa:: " + QString(reason).replace('\n', ' ') + "\n"))
+  EXPECT_EQ(prompt.boxes.back().text, reason + "\n\nOs valores na tela não são os do arquivo e não serão gravados.");
+  EXPECT_TRUE(
+      log().contains("Erro :: Falha ao Ler as Configurações (Procedure ConfigFrm.LoadDefaultIniVars)\n"
+                     "                  - Msg  :: Arquivo de Configurações não lido: " +
+                     path + "\n                  - Causa:: " + QString(reason).replace('\n', ' ') + "\n"))
       << log().toStdString();
 
   window.UserName->setText("MARIA");

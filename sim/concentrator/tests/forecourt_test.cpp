@@ -27,23 +27,43 @@ ForecourtSetup twoPumps() {
 // Brings pump 1 into a state the way a customer and a monitor would.
 void reach(Forecourt& f, PumpState state) {
   switch (state) {
-    case PumpState::NotAuthorised: break;
-    case PumpState::NozzleOut: f.liftNozzle(1, 1); break;
-    case PumpState::Authorised: f.handle("S01"); break;
-    case PumpState::Fueling: f.handle("S01"); f.liftNozzle(1, 1); f.dispense(1, 100); break;
-    case PumpState::Paused: reach(f, PumpState::Fueling); f.handle("E01"); break;
-    case PumpState::EndOfSale: reach(f, PumpState::Fueling); f.hangUp(1); break;
-    case PumpState::Closed: f.handle("U01"); break;
-    case PumpState::Offline: f.setOffline(1, true); break;
+    case PumpState::NotAuthorised:
+      break;
+    case PumpState::NozzleOut:
+      f.liftNozzle(1, 1);
+      break;
+    case PumpState::Authorised:
+      f.handle("S01");
+      break;
+    case PumpState::Fueling:
+      f.handle("S01");
+      f.liftNozzle(1, 1);
+      f.dispense(1, 100);
+      break;
+    case PumpState::Paused:
+      reach(f, PumpState::Fueling);
+      f.handle("E01");
+      break;
+    case PumpState::EndOfSale:
+      reach(f, PumpState::Fueling);
+      f.hangUp(1);
+      break;
+    case PumpState::Closed:
+      f.handle("U01");
+      break;
+    case PumpState::Offline:
+      f.setOffline(1, true);
+      break;
   }
   ASSERT_EQ(f.state(1), state);
 }
 
 TEST(CommandLength, FramingOfTheByteStream) {
   std::pair<std::string, std::size_t> cases[] = {
-      {"B00", 3}, {"A0", 3},  {"C01", 5},  {"Q011", 4},   {"T01", 4},
-      {"X0", 11}, {"S01", 0},  // may still become "S01LN"
-      {"S0112", 5}, {"S01B00", 3}, {"P0", 4}, {"P010", 13}, {"P011", 14}, {"P019", 4}, {"?xyz", 4},
+      {"B00", 3},   {"A0", 3},     {"C01", 5},  {"Q011", 4},
+      {"T01", 4},   {"X0", 11},    {"S01", 0},  // may still become "S01LN"
+      {"S0112", 5}, {"S01B00", 3}, {"P0", 4},   {"P010", 13},
+      {"P011", 14}, {"P019", 4},   {"?xyz", 4},
   };
   for (auto& [pending, length] : cases) EXPECT_EQ(commandLength(pending), length) << pending;
 }
@@ -56,22 +76,34 @@ TEST(Forecourt, CommandsInEveryState) {
     std::string reply;
     S to;
   } cases[] = {
-      {S::NotAuthorised, "S01", ACK, S::Authorised},    {S::NozzleOut, "S01", ACK, S::Fueling},
-      {S::Authorised, "S01", ACK, S::Authorised},       {S::Fueling, "S01", NAK, S::Fueling},
-      {S::NotAuthorised, "S0121", ACK, S::Authorised},  {S::NotAuthorised, "S0131", NAK, S::NotAuthorised},
+      {S::NotAuthorised, "S01", ACK, S::Authorised},
+      {S::NozzleOut, "S01", ACK, S::Fueling},
+      {S::Authorised, "S01", ACK, S::Authorised},
+      {S::Fueling, "S01", NAK, S::Fueling},
+      {S::NotAuthorised, "S0121", ACK, S::Authorised},
+      {S::NotAuthorised, "S0131", NAK, S::NotAuthorised},
       {S::NotAuthorised, "S0113", NAK, S::NotAuthorised},
-      {S::Authorised, "E01", ACK, S::NotAuthorised},    {S::Fueling, "E01", ACK, S::Paused},
-      {S::NozzleOut, "E01", ACK, S::NozzleOut},         {S::Paused, "G01", ACK, S::Fueling},
-      {S::NotAuthorised, "G01", NAK, S::NotAuthorised}, {S::Closed, "L01", ACK, S::NotAuthorised},
-      {S::NotAuthorised, "L01", ACK, S::NotAuthorised}, {S::NotAuthorised, "U01", ACK, S::Closed},
-      {S::Fueling, "U01", NAK, S::Fueling},             {S::Closed, "S01", NAK, S::Closed},
-      {S::EndOfSale, "R01", ACK, S::NotAuthorised},     {S::NotAuthorised, "R01", NAK, S::NotAuthorised},
+      {S::Authorised, "E01", ACK, S::NotAuthorised},
+      {S::Fueling, "E01", ACK, S::Paused},
+      {S::NozzleOut, "E01", ACK, S::NozzleOut},
+      {S::Paused, "G01", ACK, S::Fueling},
+      {S::NotAuthorised, "G01", NAK, S::NotAuthorised},
+      {S::Closed, "L01", ACK, S::NotAuthorised},
+      {S::NotAuthorised, "L01", ACK, S::NotAuthorised},
+      {S::NotAuthorised, "U01", ACK, S::Closed},
+      {S::Fueling, "U01", NAK, S::Fueling},
+      {S::Closed, "S01", NAK, S::Closed},
+      {S::EndOfSale, "R01", ACK, S::NotAuthorised},
+      {S::NotAuthorised, "R01", NAK, S::NotAuthorised},
       {S::NotAuthorised, "P010100001000", ACK, S::Authorised},
       {S::NozzleOut, "P0111000010001", ACK, S::Fueling},
-      {S::Fueling, "P010100001000", NAK, S::Fueling},   {S::NotAuthorised, "P010100001", NAK, S::NotAuthorised},
-      {S::Offline, "S01", NAK, S::Offline},             {S::Offline, "A01", NAK, S::Offline},
+      {S::Fueling, "P010100001000", NAK, S::Fueling},
+      {S::NotAuthorised, "P010100001", NAK, S::NotAuthorised},
+      {S::Offline, "S01", NAK, S::Offline},
+      {S::Offline, "A01", NAK, S::Offline},
       {S::NotAuthorised, "S03", NAK, S::NotAuthorised},  // no such pump
-      {S::NotAuthorised, "S0x", NAK, S::NotAuthorised},  {S::NotAuthorised, "Z01", NAK, S::NotAuthorised},
+      {S::NotAuthorised, "S0x", NAK, S::NotAuthorised},
+      {S::NotAuthorised, "Z01", NAK, S::NotAuthorised},
   };
   for (const auto& c : cases) {
     Forecourt f(twoPumps());
@@ -88,9 +120,28 @@ TEST(Forecourt, RepliesByteForByte) {
   f.handle("T022");
   EXPECT_EQ(f.handle("B00"), STX + "B0031" + ETX);
   EXPECT_EQ(f.handle("B02"), STX + "B021" + ETX);
-  EXPECT_EQ(f.handle("A01"), STX + "A0111" "00000100" "00000050" "1" "5000" "0" + ETX);
-  EXPECT_EQ(f.handle("C0111"), STX + "C0111" "0000001100" "0000000550" "1" "5000" + ETX);
-  EXPECT_EQ(f.handle("C0122"), STX + "C0122" "0000000000" "0000000000" "2" "2900" + ETX);
+  EXPECT_EQ(f.handle("A01"), STX +
+                                 "A0111"
+                                 "00000100"
+                                 "00000050"
+                                 "1"
+                                 "5000"
+                                 "0" +
+                                 ETX);
+  EXPECT_EQ(f.handle("C0111"), STX +
+                                   "C0111"
+                                   "0000001100"
+                                   "0000000550"
+                                   "1"
+                                   "5000" +
+                                   ETX);
+  EXPECT_EQ(f.handle("C0122"), STX +
+                                   "C0122"
+                                   "0000000000"
+                                   "0000000000"
+                                   "2"
+                                   "2900" +
+                                   ETX);
   EXPECT_EQ(f.handle("C0131"), NAK) << "no nozzle of pump 1 has fuel 3";
   EXPECT_EQ(f.handle("Q029"), STX + "Q029TAG-420000000000" + ETX);
   f.setOffline(2, true);
@@ -168,10 +219,11 @@ class ConfigFile : public ::testing::Test {
 };
 
 TEST_F(ConfigFile, PumpsFuelsAndTraffic) {
-  auto config = loadSimConfig(write("[concentrator]\nport = 6100\ncustomers_per_minute = 5\n"
-                                    "[fuel 7]\nname = Diesel\nprice1 = 6100\n"
-                                    "[pump 1]\nnozzles = 7, 7\nvolume_totals = 10, 20\n"
-                                    "[pump 2]\nnozzles = 7\n"));
+  auto config =
+      loadSimConfig(write("[concentrator]\nport = 6100\ncustomers_per_minute = 5\n"
+                          "[fuel 7]\nname = Diesel\nprice1 = 6100\n"
+                          "[pump 1]\nnozzles = 7, 7\nvolume_totals = 10, 20\n"
+                          "[pump 2]\nnozzles = 7\n"));
   EXPECT_EQ(config.port, 6100);
   EXPECT_EQ(config.traffic.customersPerMinute, 5.0);
   ASSERT_EQ(config.forecourt.pumps.size(), 2u);

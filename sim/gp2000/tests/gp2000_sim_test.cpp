@@ -54,7 +54,11 @@ TEST_F(Gp2000SimTest, AnswersEveryFrameItReads) {
       {"unknown command", fiscom::commandFrame("99"), answer(0, 0x24)},
       {"over 73 characters", fiscom::commandFrame(std::string(74, 'A')), answer(0, 0x22)},
       {"noise before the frame", "\x15zz" + fiscom::commandFrame("99"), answer(0, 0x24)},
-      {"a frame started again", "\x02" "2" + fiscom::commandFrame("99"), answer(0, 0x24)},
+      {"a frame started again",
+       "\x02"
+       "2" +
+           fiscom::commandFrame("99"),
+       answer(0, 0x24)},
       {"a spoiled checksum", fiscom::commandFrame("2A").substr(0, 5) + "\x01", std::string(1, char(fiscom::NAK))},
       {"a reading", fiscom::commandFrame("62"), answer(0, 0) + fiscom::dataFrame("0000")},
   };

@@ -13,15 +13,22 @@ namespace {
 
 const Filter kName{.name = "Edit1", .condition = " and PRODUTOS.NOME like :NOME", .param = "NOME"};
 const Filter kNote{.name = "Edit2", .condition = " and NUM_NF like :NUM_NF", .param = "NUM_NF", .like = false};
-const Filter kGroup{.kind = FilterKind::Lookup, .name = "DBLookupComboBox1",
-                    .condition = " and PRODUTOS.CODGRUPOP = :CODGRUPOP", .param = "CODGRUPOP"};
-const Filter kSupplier{.kind = FilterKind::Picked, .name = "Edit3",
-                       .condition = " and PRODUTOS.COD_CLI_FORNECEDOR = :FORNECEDOR", .param = "FORNECEDOR"};
+const Filter kGroup{.kind = FilterKind::Lookup,
+                    .name = "DBLookupComboBox1",
+                    .condition = " and PRODUTOS.CODGRUPOP = :CODGRUPOP",
+                    .param = "CODGRUPOP"};
+const Filter kSupplier{.kind = FilterKind::Picked,
+                       .name = "Edit3",
+                       .condition = " and PRODUTOS.COD_CLI_FORNECEDOR = :FORNECEDOR",
+                       .param = "FORNECEDOR"};
 const Filter kNegative{.kind = FilterKind::Check, .name = "CheckBox1", .condition = " and PRODUTOS.EST_ATUAL < 0"};
-const Filter kFrom{.kind = FilterKind::Date, .name = "DateEdit1", .condition = " and ULT_COMPRA >= :DATA_INI",
-                   .param = "DATA_INI"};
-const Filter kTo{.kind = FilterKind::Date, .name = "DateEdit2", .condition = " and ULT_COMPRA <= :DATA_FIM",
-                 .param = "DATA_FIM", .bound = DateBound::Last};
+const Filter kFrom{
+    .kind = FilterKind::Date, .name = "DateEdit1", .condition = " and ULT_COMPRA >= :DATA_INI", .param = "DATA_INI"};
+const Filter kTo{.kind = FilterKind::Date,
+                 .name = "DateEdit2",
+                 .condition = " and ULT_COMPRA <= :DATA_FIM",
+                 .param = "DATA_FIM",
+                 .bound = DateBound::Last};
 
 QStringList paramTexts(const db::Params& params) {
   QStringList out;
@@ -41,7 +48,10 @@ TEST(ListingConditions, EachKindOfFilterGivesItsLineAndValueOnlyWhenFilled) {
       {"blank text", kName, {.text = "   "}, std::nullopt, {}},
       {"text with LIKE", kName, {.text = "GAS"}, kName.condition, {"NOME=%GAS%"}},
       {"text as typed", kNote, {.text = "12%"}, kNote.condition, {"NUM_NF=12%"}},
-      {"text that looks like SQL stays a value", kName, {.text = "x' or 1=1 --"}, kName.condition,
+      {"text that looks like SQL stays a value",
+       kName,
+       {.text = "x' or 1=1 --"},
+       kName.condition,
        {"NOME=%x' or 1=1 --%"}},
       {"lookup without a row", kGroup, {}, std::nullopt, {}},
       {"lookup with a row", kGroup, {.key = 7}, kGroup.condition, {"CODGRUPOP=7"}},
@@ -50,10 +60,12 @@ TEST(ListingConditions, EachKindOfFilterGivesItsLineAndValueOnlyWhenFilled) {
       {"unchecked box", kNegative, {.checked = false}, std::nullopt, {}},
       {"checked box", kNegative, {.checked = true}, kNegative.condition, {}},
       {"empty date", kFrom, {}, std::nullopt, {}},
-      {"initial date: the day's first instant", kFrom, {.date = day}, kFrom.condition,
+      {"initial date: the day's first instant",
+       kFrom,
+       {.date = day},
+       kFrom.condition,
        {"DATA_INI=" + db::Value(QDateTime(day, QTime(0, 0))).toString()}},
-      {"final date: the day's last instant", kTo, {.date = day}, kTo.condition,
-       {"DATA_FIM=2024-01-31 23:59:59.9999"}},
+      {"final date: the day's last instant", kTo, {.date = day}, kTo.condition, {"DATA_FIM=2024-01-31 23:59:59.9999"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -77,9 +89,13 @@ TEST(ListingStatement, FixedLinesThenOneLinePerFilledFilterInOrderThenTheSort) {
   } cases[] = {
       {"nothing filled", {{}, {}, {}, {}, {}}, {}, {}},
       {"name only", {{.text = "ÓLEO"}, {}, {}, {}, {}}, {kName.condition}, {"NOME=%ÓLEO%"}},
-      {"group and box", {{}, {.key = 3}, {.checked = true}, {}, {}}, {kGroup.condition, kNegative.condition},
+      {"group and box",
+       {{}, {.key = 3}, {.checked = true}, {}, {}},
+       {kGroup.condition, kNegative.condition},
        {"CODGRUPOP=3"}},
-      {"one end of a period", {{}, {}, {}, {}, {.date = QDate(2024, 2, 29)}}, {kTo.condition},
+      {"one end of a period",
+       {{}, {}, {}, {}, {.date = QDate(2024, 2, 29)}},
+       {kTo.condition},
        {"DATA_FIM=2024-02-29 23:59:59.9999"}},
       {"everything",
        {{.text = "A"}, {.key = 1}, {.checked = true}, {.date = QDate(2024, 2, 1)}, {.date = QDate(2024, 2, 29)}},
@@ -146,7 +162,7 @@ TEST(ListingPanelSize, StepsStopAtTheLimitsAndTheButtonsFollow) {
     Resize how;
     int expected;
   } cases[] = {
-      {300, Resize::GrowStep, 343},    {400, Resize::GrowStep, 433}, {390, Resize::GrowStep, 433},
+      {300, Resize::GrowStep, 343},    {400, Resize::GrowStep, 433},   {390, Resize::GrowStep, 433},
       {389, Resize::GrowStep, 432},    {300, Resize::ShrinkStep, 257}, {259, Resize::ShrinkStep, 217},
       {260, Resize::ShrinkStep, 217},  {261, Resize::ShrinkStep, 218}, {300, Resize::GrowFully, 433},
       {300, Resize::ShrinkFully, 217},

@@ -49,7 +49,9 @@ class ChannelPanelTest : public StationTest {
     QAbstractItemModel* model = panel->grid()->model();
     ASSERT_TRUE(model->setData(model->index(panel->channels()->currentRow(), column), value, Qt::EditRole));
   }
-  qint64 channelsOf(const QString& where) { return stored("select count(*) from CADASTROFRM where " + where).toInt64(); }
+  qint64 channelsOf(const QString& where) {
+    return stored("select count(*) from CADASTROFRM where " + where).toInt64();
+  }
 };
 
 TEST_F(ChannelPanelTest, TheButtonsFollowTheStatesAndWritesAreCommittedAtOnce) {
@@ -80,7 +82,8 @@ TEST_F(ChannelPanelTest, TheButtonsFollowTheStatesAndWritesAreCommittedAtOnce) {
   EXPECT_EQ(channelsOf("VALOR = '(62) 3333-4444'"), 0) << "deleted and committed at once";
 
   click(Command::Cancelar);
-  EXPECT_EQ(channelsOf("CODCLI = " + QString::number(customer)), 1) << "the customer's cancel keeps what the channel buttons wrote";
+  EXPECT_EQ(channelsOf("CODCLI = " + QString::number(customer)), 1)
+      << "the customer's cancel keeps what the channel buttons wrote";
   EXPECT_EQ(shown(panel), QStringList{"link:Discar número"});
 }
 
@@ -106,8 +109,8 @@ TEST_F(ChannelPanelTest, TheChannelsOfANewCustomerAreStoredWithItsKeyOrNotAtAll)
   typeCustomer("GUARDADO");
   const qint64 previewed = window->mainDataset()->keyValue().toInt64();
   panel->Novo();
-  type(panel, 1, "(11) 5555-0101");  // still being typed when the customer is saved
-  addCustomer("OUTRA ESTACAO");       // takes the previewed key
+  type(panel, 1, "(11) 5555-0101");    // still being typed when the customer is saved
+  addCustomer("OUTRA ESTACAO");        // takes the previewed key
   prompt.answers = {ui::Answer::Yes};  // the missing documents
   click(Command::Save);
   ASSERT_EQ(window->mainDataset()->state(), data::DatasetState::Browse) << boxTexts().join("|").toStdString();
@@ -145,8 +148,7 @@ TEST_F(ChannelPanelTest, TheContactWindowOpensFromTheCustomerWithTheKindsCaption
   const qint64 company = addCustomer("TRANSPORTES SILVA");
   exec("insert into CONTATO (CODCLI, NOME, CARGO, CGCCPF) values (:C, 'ANA', 'COMPRAS', '529.982.247-25')",
        {{"C", company}});
-  addChannel(stored("select CODCONT from CONTATO where NOME = 'ANA'").toInt64(), 3, "ana@silva.com.br",
-             "CONTATOFRM");
+  addChannel(stored("select CODCONT from CONTATO where NOME = 'ANA'").toInt64(), 3, "ana@silva.com.br", "CONTATOFRM");
   auto* customers = openOn(company);
   EXPECT_EQ(customers->contactList()->currentText(), "ANA");
   customers->contactsButton()->click();
@@ -178,11 +180,12 @@ TEST_F(ChannelPanelTest, TheContactWindowOpensFromTheCustomerWithTheKindsCaption
   contacts->textEntry("CGCCPF")->clear();
   prompt.boxes.clear();
   click(Command::Save);
-  EXPECT_TRUE(prompt.boxes.empty()) << "a contact without a CPF is asked nothing: " << boxTexts().join("|").toStdString();
+  EXPECT_TRUE(prompt.boxes.empty()) << "a contact without a CPF is asked nothing: "
+                                    << boxTexts().join("|").toStdString();
   ASSERT_EQ(contacts->mainDataset()->state(), data::DatasetState::Browse) << boxTexts().join("|").toStdString();
   EXPECT_GE(contacts->tabs()->indexOf(contacts->allPage()), 0);
-  const qint64 bruno = stored("select CODCONT from CONTATO where NOME = 'BRUNO' and CODCLI = :C", {{"C", company}})
-                           .toInt64();
+  const qint64 bruno =
+      stored("select CODCONT from CONTATO where NOME = 'BRUNO' and CODCLI = :C", {{"C", company}}).toInt64();
   EXPECT_EQ(stored("select VALOR from CONTATOFRM where CODCONT = :C", {{"C", bruno}}).toString(), "(62) 9 7777-6666");
 
   qobject_cast<QMdiSubWindow*>(contacts->parentWidget())->close();

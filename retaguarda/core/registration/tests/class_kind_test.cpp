@@ -40,8 +40,7 @@ TEST_F(ClassKindTest, DeletingAClassAfterYesLeavesItsCustomersWithoutAClass) {
             "Há 2 Empresa/Pessoa Física relacionado(s) a Classe Cadastral - VAREJO\nTodos as Empresas/Pessoas "
             "Físicas relacionados terão a relação perdida...\nTem certeza que deseja excluir?");
   EXPECT_EQ(count("CLASSE"), 0);
-  EXPECT_EQ(stored("select count(*) from CADASTRO where NOME in ('JOAO', 'MARIA') and CODCLASSE is null").toInt64(),
-            2);
+  EXPECT_EQ(stored("select count(*) from CADASTRO where NOME in ('JOAO', 'MARIA') and CODCLASSE is null").toInt64(), 2);
 }
 
 TEST_F(ClassKindTest, AnEmptyClassNameLeavesOneStampedLine) {
@@ -85,7 +84,8 @@ TEST_F(ClassKindTest, ANewKindStartsWithNoActionAndStoresTheChosenOne) {
 TEST_F(ClassKindTest, DeletingAKindAsksAboutBothChannelListsAndNoStops) {
   const qint64 phone = addKind("TELEFONE", 1);
   const qint64 owner = addCustomer("JOAO");
-  exec("insert into CADASTROFRM (CODCLI, CODTIPOFRM, VALOR) values (:C, :K, '3333-4444')", {{"C", owner}, {"K", phone}});
+  exec("insert into CADASTROFRM (CODCLI, CODTIPOFRM, VALOR) values (:C, :K, '3333-4444')",
+       {{"C", owner}, {"K", phone}});
   exec("insert into CONTATO (CODCLI, NOME) values (:C, 'ANA')", {{"C", owner}});
   const qint64 contact = stored("select CODCONT from CONTATO where NOME = 'ANA'").toInt64();
   exec("insert into CONTATOFRM (CODCONT, CODTIPOFRM, VALOR) values (:C, :K, '9999-0000')",

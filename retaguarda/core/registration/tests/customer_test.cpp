@@ -38,18 +38,18 @@ TEST(DocumentWarningTest, AnExemptCompanyAbroadOrWithoutAStateIsNoWrongRegistrat
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DocumentWarningTest,
-    ::testing::Values(
-        WarningCase{"CompanyValid", kCompany, kValidCnpj, "ISENTO", ""},
-        WarningCase{"CompanyInvalid", kCompany, "11.222.333/0001-80", "123",
-                    "\n - O número de C.N.P.J. - 11.222.333/0001-80 não é um número de C.N.P.J. correto."
-                    "\n - O número de Inscrição Estadual - 123 não é um número de Inscrição Estadual correto."},
-        WarningCase{"CompanyEmpty", kCompany, "", "",
-                    "\n - Você não cadastrou o C.N.P.J..\n - Você não cadastrou a Inscrição Estadual."},
-        WarningCase{"PersonValid", kPerson, kValidCpf, "", ""},
-        WarningCase{"PersonInvalid", kPerson, "529.982.247-24", "whatever",
-                    "\n - O número de C.P.F - 529.982.247-24 não é um número de C.P.F correto."},
-        WarningCase{"PersonEmpty", kPerson, "", "", "\n - Você não cadastrou o CPF."},
-        WarningCase{"NoKind", "", "1", "2", ""}),
+    ::testing::Values(WarningCase{"CompanyValid", kCompany, kValidCnpj, "ISENTO", ""},
+                      WarningCase{
+                          "CompanyInvalid", kCompany, "11.222.333/0001-80", "123",
+                          "\n - O número de C.N.P.J. - 11.222.333/0001-80 não é um número de C.N.P.J. correto."
+                          "\n - O número de Inscrição Estadual - 123 não é um número de Inscrição Estadual correto."},
+                      WarningCase{"CompanyEmpty", kCompany, "", "",
+                                  "\n - Você não cadastrou o C.N.P.J..\n - Você não cadastrou a Inscrição Estadual."},
+                      WarningCase{"PersonValid", kPerson, kValidCpf, "", ""},
+                      WarningCase{"PersonInvalid", kPerson, "529.982.247-24", "whatever",
+                                  "\n - O número de C.P.F - 529.982.247-24 não é um número de C.P.F correto."},
+                      WarningCase{"PersonEmpty", kPerson, "", "", "\n - Você não cadastrou o CPF."},
+                      WarningCase{"NoKind", "", "1", "2", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NextContactTest, IsAMonthLaterCutToTheMonthsLastDay) {
@@ -115,8 +115,7 @@ TEST_F(CustomerTest, NoToTheWarningsStopsTheSaveAndEmptyDocumentsAreNoDuplicates
   EXPECT_EQ(stored("select count(*) from CADASTRO where NOME = 'JOANA'").toInt64(), 0);
   prompt.answers = {ui::Answer::Yes};
   click(Command::Save);
-  EXPECT_EQ(stored("select count(*) from CADASTRO where NOME = 'JOANA' and TIPO = 'C' and BLOQUEADO = 0").toInt64(),
-            1);
+  EXPECT_EQ(stored("select count(*) from CADASTRO where NOME = 'JOANA' and TIPO = 'C' and BLOQUEADO = 0").toInt64(), 1);
 }
 
 TEST_F(CustomerTest, TheMissingFieldsAreMarkedAndTheFocusGoesToTheFirst) {
@@ -276,8 +275,8 @@ TEST_F(CustomerTest, AttendanceNotesGoOnTopOfTheHistoryAndProposeTheNextContact)
   EXPECT_EQ(window->mainDataset()->field("PROXIMO_CONTATO").toDateTime().date(), nextContact(last).date());
   prompt.answers = {ui::Answer::Yes};  // no CPF
   click(Command::Save);
-  const auto stored = text::readRtf(this->stored("select RELACIONAMENTO from CADASTRO where CODCLI = :C", {{"C", row}})
-                                        .toString());
+  const auto stored =
+      text::readRtf(this->stored("select RELACIONAMENTO from CADASTRO where CODCLI = :C", {{"C", row}}).toString());
   ASSERT_TRUE(stored);
   ASSERT_EQ(stored->size(), 4);
   EXPECT_EQ((*stored)[0][0].colour, (text::RtfColour{0, 128, 0}));
@@ -301,27 +300,31 @@ TEST_F(CustomerTest, AHistoryThatIsNotRichTextIsShownAndKept) {
 
 TEST_F(CustomerTest, Screenshot) {
   const text::RtfColour green{0, 128, 0}, blue{0, 0, 255};
-  const QString history = text::writeRtf({{{"02/12/2026 09:15:02 - Atendente: CARLOS", green, 10, false}},
-                                          {{"Pediu cotação de diesel S10 para a frota, 12.000 L/mês.", blue, 10, false}},
-                                          {{"18/11/2026 16:40:51 - Atendente: CARLOS", green, 10, false}},
-                                          {{"Reclamou do prazo de entrega da nota fiscal.", blue, 10, false}}});
+  const QString history =
+      text::writeRtf({{{"02/12/2026 09:15:02 - Atendente: CARLOS", green, 10, false}},
+                      {{"Pediu cotação de diesel S10 para a frota, 12.000 L/mês.", blue, 10, false}},
+                      {{"18/11/2026 16:40:51 - Atendente: CARLOS", green, 10, false}},
+                      {{"Reclamou do prazo de entrega da nota fiscal.", blue, 10, false}}});
   exec("insert into VENDEDOR (CODVEND, NOME) values (7, 'CARLOS')");
-  exec("insert into CADASTRO (NOME, TIPOPESSOA, TIPO, CGCCPF, INSCESTRG, UF, CIDADE, ENDERECO, BAIRRO, CEP, "
-       "BLOQUEADO, RELACIONAMENTO, CODVEND_ULTIMO_CONTATO, ULTIMO_CONTATO, PROXIMO_CONTATO) values "
-       "('TRANSPORTADORA RIO VERDE LTDA', 'Jurídica', 'C', '11.222.333/0001-81', 'ISENTO', 'GO', 'RIO VERDE', "
-       "'AV. PRESIDENTE VARGAS, 1200', 'CENTRO', '75901-000', 0, :H, 7, '2026-12-02 09:15:02', '2027-01-02')",
-       {{"H", history}});
+  exec(
+      "insert into CADASTRO (NOME, TIPOPESSOA, TIPO, CGCCPF, INSCESTRG, UF, CIDADE, ENDERECO, BAIRRO, CEP, "
+      "BLOQUEADO, RELACIONAMENTO, CODVEND_ULTIMO_CONTATO, ULTIMO_CONTATO, PROXIMO_CONTATO) values "
+      "('TRANSPORTADORA RIO VERDE LTDA', 'Jurídica', 'C', '11.222.333/0001-81', 'ISENTO', 'GO', 'RIO VERDE', "
+      "'AV. PRESIDENTE VARGAS, 1200', 'CENTRO', '75901-000', 0, :H, 7, '2026-12-02 09:15:02', '2027-01-02')",
+      {{"H", history}});
   const qint64 row = stored("select CODCLI from CADASTRO where NOME = 'TRANSPORTADORA RIO VERDE LTDA'").toInt64();
-  for (auto [kind, value, obs] : {std::tuple{1, "(64) 3621-4400", "Central"}, std::tuple{2, "(64) 9 9988-7766", "Gerente"},
-                                  std::tuple{3, "frota@rioverde.com.br", "Compras"},
-                                  std::tuple{4, "www.rioverde.com.br", ""}})
+  for (auto [kind, value, obs] :
+       {std::tuple{1, "(64) 3621-4400", "Central"}, std::tuple{2, "(64) 9 9988-7766", "Gerente"},
+        std::tuple{3, "frota@rioverde.com.br", "Compras"}, std::tuple{4, "www.rioverde.com.br", ""}})
     exec("insert into CADASTROFRM (CODCLI, CODTIPOFRM, VALOR, OBS) values (:C, :K, :V, :O)",
          {{"C", row}, {"K", kind}, {"V", value}, {"O", obs}});
-  exec("insert into CONTATO (CODCLI, NOME, CARGO, PROFISSAO, CIDADE, UF) values (:C, 'ANA PAULA MOREIRA', "
-       "'COMPRAS', 'ADMINISTRADORA', 'RIO VERDE', 'GO')",
-       {{"C", row}});
-  exec("insert into CONTATOFRM (CODCONT, CODTIPOFRM, VALOR, OBS) select CODCONT, 3, 'ana@rioverde.com.br', "
-       "'Pedidos' from CONTATO");
+  exec(
+      "insert into CONTATO (CODCLI, NOME, CARGO, PROFISSAO, CIDADE, UF) values (:C, 'ANA PAULA MOREIRA', "
+      "'COMPRAS', 'ADMINISTRADORA', 'RIO VERDE', 'GO')",
+      {{"C", row}});
+  exec(
+      "insert into CONTATOFRM (CODCONT, CODTIPOFRM, VALOR, OBS) select CODCONT, 3, 'ana@rioverde.com.br', "
+      "'Pedidos' from CONTATO");
   principal->resize(1280, 860);
   auto* window = openCustomers();
   ASSERT_TRUE(window->mainDataset()->locate("CODCLI", row));

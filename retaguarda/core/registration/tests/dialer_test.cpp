@@ -55,7 +55,8 @@ TEST(DialerTest, SendsTheStartStringsAndTheNumberThenHangsUp) {
                 [&](const QString& line) { status << line; });
   EXPECT_EQ(dialer.dial("(62) 3333-4444"), std::nullopt);
   dialer.hangUp();
-  for (int i = 0; i < 100 && modem.commands().size() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 100 && modem.commands().size() < 4; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(modem.commands(), (QStringList{"ATZ", "ATX3", "ATDT0,6233334444;", "ATH"}));
   EXPECT_TRUE(status.contains("Discando 6233334444...")) << status.join("|").toStdString();
   EXPECT_EQ(status.count("OK"), 4) << "the echoes are not reported";
@@ -71,10 +72,12 @@ TEST(DialerTest, ARefusalOrSilenceIsReportedInWords) {
     PtyModem silent("");
     Dialer dialer({.port = QString::fromStdString(silent.path())});
     dialer.dialWait = std::chrono::milliseconds(100);
-    EXPECT_EQ(dialer.dial("3333-4444"), "O modem não respondeu na porta " + QString::fromStdString(silent.path()) + ".");
+    EXPECT_EQ(dialer.dial("3333-4444"),
+              "O modem não respondeu na porta " + QString::fromStdString(silent.path()) + ".");
   }
   Dialer missing({.port = "/dev/no-such-modem"});
-  EXPECT_TRUE(missing.dial("3333").value_or("").startsWith("Não foi possível abrir a porta do modem /dev/no-such-modem: "));
+  EXPECT_TRUE(
+      missing.dial("3333").value_or("").startsWith("Não foi possível abrir a porta do modem /dev/no-such-modem: "));
   Dialer nothing({.port = "/dev/null"});
   EXPECT_EQ(nothing.dial("abc"), "O número \"abc\" não tem dígitos a discar.");
 }

@@ -287,7 +287,8 @@ TEST_F(PatternTest, ACancelledInsertReturnsToTheRowAndEXCLUIRNamesIt) {
   prompt.answers = {ui::Answer::No};
   click(Command::Del);
   ASSERT_FALSE(prompt.boxes.empty());
-  EXPECT_TRUE(prompt.boxes.back().text.contains("Bomba: " + chosen.toString())) << prompt.boxes.back().text.toStdString();
+  EXPECT_TRUE(prompt.boxes.back().text.contains("Bomba: " + chosen.toString()))
+      << prompt.boxes.back().text.toStdString();
   EXPECT_EQ(count("BOMBA"), 3);
 
   click(Command::Alterar);

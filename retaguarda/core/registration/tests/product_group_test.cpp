@@ -27,9 +27,10 @@ class ProductGroupTest : public StationTest {
          {{"G", group}, {"S", subgroup}, {"R", reference}});
   }
   QString classes(const QString& reference) {
-    return stored("select coalesce(COD_GRUPOP, -1) || '/' || coalesce(COD_SUBGRUPOP, -1) from PRODUTOS where "
-                  "REFERENCIA = :R",
-                  {{"R", reference}})
+    return stored(
+               "select coalesce(COD_GRUPOP, -1) || '/' || coalesce(COD_SUBGRUPOP, -1) from PRODUTOS where "
+               "REFERENCIA = :R",
+               {{"R", reference}})
         .toString();
   }
 };
@@ -85,14 +86,12 @@ TEST_P(GroupDeleteTest, AsksAboutSubgroupsThenProductsAndLeavesTheProductsUnclas
   EXPECT_EQ(classes("F1"), QString("%1/%2").arg(other).arg(filters));
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, GroupDeleteTest,
-                         ::testing::Values(GroupDeleteCase{"NoToTheSubgroups", {ui::Answer::No}, 1, false},
-                                           GroupDeleteCase{"NoToTheProducts", {ui::Answer::Yes, ui::Answer::No}, 2,
-                                                           false},
-                                           GroupDeleteCase{"YesToAll",
-                                                           {ui::Answer::Yes, ui::Answer::Yes, ui::Answer::Yes}, 3,
-                                                           true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, GroupDeleteTest,
+    ::testing::Values(GroupDeleteCase{"NoToTheSubgroups", {ui::Answer::No}, 1, false},
+                      GroupDeleteCase{"NoToTheProducts", {ui::Answer::Yes, ui::Answer::No}, 2, false},
+                      GroupDeleteCase{"YesToAll", {ui::Answer::Yes, ui::Answer::Yes, ui::Answer::Yes}, 3, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProductGroupTest, AnEmptyNameIsMarkedAndLogged) {
   auto* window = open("GrupoProdMnu");

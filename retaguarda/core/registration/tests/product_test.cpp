@@ -34,10 +34,8 @@ TEST_P(EntryKeysTest, StoresWhatItShows) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   next->setFocus();  // the entry gets the focus from the case's key or click
   entry->setValue(Decimal(0, c.decimals));
-  if (c.click)
-    QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
-  else
-    entry->setFocus(Qt::TabFocusReason);
+  if (c.click) QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+  else entry->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(entry->hasFocus());
   vexo::testing::typeEntryKeys(entry, c.keys);
   next->setFocus();
@@ -284,7 +282,7 @@ TEST_F(ProductWindowTest, AnEntryThatIsNotANumberRefusesTheSave) {
   DecimalEdit* stock = window->decimalEntry("EST_ATUAL");
   stock->setFocus();
   stock->selectAll();
-  stock->insert("1-5");  // pasted: typed, the "-" would be refused
+  stock->insert("1-5");                    // pasted: typed, the "-" would be refused
   QTest::keyClick(stock, Qt::Key_Return);  // leaving it says so too
   QApplication::processEvents();
   EXPECT_EQ(boxTexts(), QStringList{"\"1-5\" não é um número válido.\nDigite um valor numérico e tente novamente."});
@@ -326,7 +324,8 @@ TEST_F(ProductWindowTest, TextKeyedAndDependentLookUpsAndTheDateAreStoredAsChose
   EXPECT_EQ(column("O1", "S_TRIB").toString(), "060");
   EXPECT_EQ(column("O1", "CODIGO_NCM").toString(), "2710.12.59");
   EXPECT_EQ(column("O1", "COD_SUBGRUPOP").toString(), "");
-  EXPECT_EQ(column("O1", "COD_GRUPOP").toInt64(), stored("select CODGRUPOP from GRUPOP where NOME = 'PECAS'").toInt64());
+  EXPECT_EQ(column("O1", "COD_GRUPOP").toInt64(),
+            stored("select CODGRUPOP from GRUPOP where NOME = 'PECAS'").toInt64());
   EXPECT_EQ(column("O1", "ULT_COMPRA").toDateTime().date(), QDate(2024, 3, 5));
 }
 

@@ -40,8 +40,7 @@ class PtyModem {
           std::lock_guard lock(mutex_);
           commands_ << command;
         }
-        if (!answer_.isEmpty())
-          pty_.send(command.toStdString() + "\r\r\n" + answer_.toStdString() + "\r\n");
+        if (!answer_.isEmpty()) pty_.send(command.toStdString() + "\r\r\n" + answer_.toStdString() + "\r\n");
       }
     }
   }

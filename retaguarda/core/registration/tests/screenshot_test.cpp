@@ -74,10 +74,8 @@ TEST_F(ScreenshotTest, TheProductWindowOpenedAgainIsLaidOutAsTheFirstTime) {
       auto* entry = window->findChild<QWidget*>(name);
       EXPECT_GE(rect.height(), entry->minimumSizeHint().height()) << name.toStdString() << " is clipped";
     }
-    if (time == 1)
-      first = entries;
-    else
-      EXPECT_EQ(entries, first);
+    if (time == 1) first = entries;
+    else EXPECT_EQ(entries, first);
     vexo::testing::checkScreenshot(principal.get(), QString("TProdutoCadFrm-%1").arg(time));
     if (time == 1) {
       RegistrationWindow* pumps = open("BombaMnu");
@@ -96,12 +94,13 @@ TEST_F(ScreenshotTest, ProductWindowShowingAProduct) {
   exec("insert into SUBGRUPOP (CODGRUPOP, NOME) select CODGRUPOP, 'MOTOR 4T' from GRUPOP");
   exec("insert into CADASTRO (NOME, TIPO) values ('DISTRIBUIDORA CENTRO-OESTE LTDA', 'F')");
   const qint64 oil = addProduct("7891234567890", "OLEO LUBRIFICANTE 20W50 1L", db::Value(), 0);
-  exec("update PRODUTOS set COD_GRUPOP = (select CODGRUPOP from GRUPOP), COD_SUBGRUPOP = (select CODSUBGRUPOP "
-       "from SUBGRUPOP), COD_CLI_FORNECEDOR = (select CODCLI from CADASTRO where TIPO = 'F'), COD_ECF = 1, "
-       "ULT_COMPRA = '2026-11-03', APR_QUANT = 1, APR_EMBALAGEM = 'FRASCO', APR_UND = 'Un', PRM_QUANT = 12, "
-       "PRM_PRC = 27.9, EST_MIN = 24, EST_IDEAL = 60, EST_ATUAL = 37, PRC_CUSTO = 19.35, VALOR_LUCRO = 65, "
-       "PRC_VENDA = 31.9, OBS = 'Linha automotiva' where COD_PRODUTOS = :P",
-       {{"P", oil}});
+  exec(
+      "update PRODUTOS set COD_GRUPOP = (select CODGRUPOP from GRUPOP), COD_SUBGRUPOP = (select CODSUBGRUPOP "
+      "from SUBGRUPOP), COD_CLI_FORNECEDOR = (select CODCLI from CADASTRO where TIPO = 'F'), COD_ECF = 1, "
+      "ULT_COMPRA = '2026-11-03', APR_QUANT = 1, APR_EMBALAGEM = 'FRASCO', APR_UND = 'Un', PRM_QUANT = 12, "
+      "PRM_PRC = 27.9, EST_MIN = 24, EST_IDEAL = 60, EST_ATUAL = 37, PRC_CUSTO = 19.35, VALOR_LUCRO = 65, "
+      "PRC_VENDA = 31.9, OBS = 'Linha automotiva' where COD_PRODUTOS = :P",
+      {{"P", oil}});
   principal->resize(1280, 900);
   ASSERT_TRUE(TProdutoCadFrm::openOnReference(*principal, "7891234567890"));
   QApplication::processEvents();

@@ -93,7 +93,8 @@ TEST_P(DuplicateTest, RefusedByTheDatabaseWithTheWindowsMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Windows, DuplicateTest,
     ::testing::Values(
-        DuplicateCase{"Pump", "BombaMnu", [](StationTest&, RegistrationWindow& w) { StationTest::pick(w.list("ID_BOMBA"), "2"); },
+        DuplicateCase{"Pump", "BombaMnu",
+                      [](StationTest&, RegistrationWindow& w) { StationTest::pick(w.list("ID_BOMBA"), "2"); },
                       "insert into BOMBA (ID_BOMBA, QNT_BICO) values (2, 0)",
                       "Número de Bomba já cadastrado!\nEscolha um outro número e tente novamente.", "ID_BOMBA"},
         DuplicateCase{"Tank", "TanqueMnu",
@@ -105,10 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "insert into TANQUE (ID_TANQUE, LITROS) values (1, 500)",
                       "Número de Tanque já cadastrado!\nEscolha um outro número e tente novamente.", "ID_TANQUE"},
-        DuplicateCase{"Nozzle", "BicoMnu", [](StationTest&, RegistrationWindow& w) { StationTest::pick(w.list("ID_BICO"), "1"); },
-                      "insert into BICO (COD_BOMBA, ID_BICO, COD_TANQUE, COD_FRENTISTA) values (:B, 1, -1, -1)",
-                      "Número de Bico já cadastrado nesta Bomba!\nEscolha um outro número e tente novamente.",
-                      "ID_BICO"},
+        DuplicateCase{
+            "Nozzle", "BicoMnu", [](StationTest&, RegistrationWindow& w) { StationTest::pick(w.list("ID_BICO"), "1"); },
+            "insert into BICO (COD_BOMBA, ID_BICO, COD_TANQUE, COD_FRENTISTA) values (:B, 1, -1, -1)",
+            "Número de Bico já cadastrado nesta Bomba!\nEscolha um outro número e tente novamente.", "ID_BICO"},
         DuplicateCase{"FuelReference", "CombustivelMnu",
                       [](StationTest&, RegistrationWindow& w) {
                         QTest::keyClicks(w.textEntry("REFERENCIA"), "ET");

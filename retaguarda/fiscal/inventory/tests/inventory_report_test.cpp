@@ -47,8 +47,8 @@ TEST_F(InventoryReportTest, ImprimirPrintsTheCurrentInventoryOnLandscapePagesWit
   EXPECT_TRUE(hasLine(pdf.text, {"Inventário:", principal->LogoLabel()}));
   EXPECT_TRUE(hasLine(pdf.text, {"Responsável :", "MARIA SOUZA"}));
   EXPECT_TRUE(hasLine(pdf.text, {"Data Registro:", "31/12/2024"}));
-  EXPECT_TRUE(hasLine(pdf.text, {"Referência", "Produto", "Quantidade", "Valor Unitário", "Sub Total", "Posse",
-                                 "CNPJ", "Insc. Estadual", "UF"}));
+  EXPECT_TRUE(hasLine(pdf.text, {"Referência", "Produto", "Quantidade", "Valor Unitário", "Sub Total", "Posse", "CNPJ",
+                                 "Insc. Estadual", "UF"}));
   EXPECT_TRUE(hasLine(pdf.text, {"7891000100103", "1.200,000", "1,00", "1.234,57", "1", "SP"}));
   EXPECT_TRUE(hasLine(pdf.text, {"7894900011517", "-2,000", "-4,50", "2"}));
   EXPECT_TRUE(hasLine(pdf.text, {"Total:", "1.830,07"})) << "1234,567 - 4,5 + 60 × 10";

@@ -217,10 +217,8 @@ QWidget* TEntradaNFCadFrm::buildItemPage() {
   inner_->setMaximumHeight(210);
   connect(inner_, &QTabWidget::currentChanged, this, [this](int index) {
     if (quiet_) return;
-    if (index == 0)
-      backToProducts();
-    else
-      arrangeSerialPage();
+    if (index == 0) backToProducts();
+    else arrangeSerialPage();
   });
   column->addWidget(inner_);
 
@@ -470,7 +468,7 @@ void TEntradaNFCadFrm::LimparCampos(int what) {
 
 void TEntradaNFCadFrm::restoreLabels() {
   for (const QString column : {"VALOR_TOTALNF", "VALOR_TOTALPRODUTO", "NUM_NF", "DATAHORA_EMISSAO", "NUM_FORM",
-                                "COD_CLI_FORNECEDOR", "COD_FISCAL_ICMS", "COD_FISCAL_IPI", "CFOP"})
+                               "COD_CLI_FORNECEDOR", "COD_FISCAL_ICMS", "COD_FISCAL_IPI", "CFOP"})
     restoreLabel(column);
 }
 

@@ -102,10 +102,9 @@ DataBand itemsBand(const Notes& notes) {
         return *texts[column];
       });
   items.children.push_back(serialsBand(notes));
-  Band total = totalSummary(126, label({126, 2, 34, kLine}, "Valor Total:").points(8),
-                            field({kRightValue, 2, kPortraitWidth - kRightValue, kLine},
-                                  notes.text(&IncomingNoteBand::products))
-                                .points(8));
+  Band total = totalSummary(
+      126, label({126, 2, 34, kLine}, "Valor Total:").points(8),
+      field({kRightValue, 2, kPortraitWidth - kRightValue, kLine}, notes.text(&IncomingNoteBand::products)).points(8));
   total.name = "noteTotal";
   items.footer.push_back(total);
   return items;

@@ -53,20 +53,28 @@ QPushButton* button(const QString& text, QWidget* parent) {
 
 QColor roleColour(BoxRole role) {
   switch (role) {
-    case BoxRole::Column: return QColor(240, 250, 255);   // very light cyan
-    case BoxRole::Line: return QColor(255, 255, 225);     // tooltip yellow
-    case BoxRole::MaxChars: return QColor(192, 220, 192); // money green
-    case BoxRole::MaxLines: return QColor(240, 202, 166); // light orange
+    case BoxRole::Column:
+      return QColor(240, 250, 255);  // very light cyan
+    case BoxRole::Line:
+      return QColor(255, 255, 225);  // tooltip yellow
+    case BoxRole::MaxChars:
+      return QColor(192, 220, 192);  // money green
+    case BoxRole::MaxLines:
+      return QColor(240, 202, 166);  // light orange
   }
   return Qt::white;
 }
 
 QString roleCaption(BoxRole role) {
   switch (role) {
-    case BoxRole::Column: return QStringLiteral("Nº da Coluna");
-    case BoxRole::Line: return QStringLiteral("Nº da Linha");
-    case BoxRole::MaxChars: return QStringLiteral("Máximo Caracteres");
-    case BoxRole::MaxLines: return QStringLiteral("Máximo de Linhas");
+    case BoxRole::Column:
+      return QStringLiteral("Nº da Coluna");
+    case BoxRole::Line:
+      return QStringLiteral("Nº da Linha");
+    case BoxRole::MaxChars:
+      return QStringLiteral("Máximo Caracteres");
+    case BoxRole::MaxLines:
+      return QStringLiteral("Máximo de Linhas");
   }
   return {};
 }
@@ -189,10 +197,10 @@ QSpinBox* TSaidaNFConfigFrm::numberBox(const std::string& name) const {
 }
 
 void TSaidaNFConfigFrm::PreviewClick() {
-  const textprint::TextDocument page = layoutSamplePage(layout(), [](const QString& why) {
-    ui::prompt().message(QStringLiteral("Atenção"), why, ui::Icon::Warning);
-  });
-  textprint::execTextPreview(page, [&page] { sendToInvoicePrinter(page); }, this);
+  const textprint::TextDocument page = layoutSamplePage(
+      layout(), [](const QString& why) { ui::prompt().message(QStringLiteral("Atenção"), why, ui::Icon::Warning); });
+  textprint::execTextPreview(
+      page, [&page] { sendToInvoicePrinter(page); }, this);
 }
 
 void TSaidaNFConfigFrm::SairClick() { close(); }

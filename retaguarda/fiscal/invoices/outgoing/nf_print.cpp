@@ -69,77 +69,122 @@ const std::vector<NoteField>& noteFields() {
   static const std::vector<NoteField> fields = {
       {PageArea::Head, "CheckBox1", "CurrencyEdit16", "CurrencyEdit15", Le, [](const Note& n) { return n.numNf; },
        "Nº da Nota", nullptr, kNumberStyle},
-      {PageArea::Head, "CheckBox25", "CurrencyEdit81", "CurrencyEdit82", Le, [](const Note&) { return QStringLiteral("[X]"); },
-       "[X]", nullptr, kMarkStyle},
-      {PageArea::Head, "CheckBox4", "CurrencyEdit22", "CurrencyEdit23", Le, [](const Note& n) { return n.naturezaOperacao; },
-       "Natureza da Operação", "CurrencyEdit21"},
-      {PageArea::Head, "CheckBox5", "CurrencyEdit25", "CurrencyEdit26", Le, [](const Note& n) { return n.cfop; }, "CFOP"},
+      {PageArea::Head, "CheckBox25", "CurrencyEdit81", "CurrencyEdit82", Le,
+       [](const Note&) { return QStringLiteral("[X]"); }, "[X]", nullptr, kMarkStyle},
+      {PageArea::Head, "CheckBox4", "CurrencyEdit22", "CurrencyEdit23", Le,
+       [](const Note& n) { return n.naturezaOperacao; }, "Natureza da Operação", "CurrencyEdit21"},
+      {PageArea::Head, "CheckBox5", "CurrencyEdit25", "CurrencyEdit26", Le, [](const Note& n) { return n.cfop; },
+       "CFOP"},
       {PageArea::Head, "CheckBox6", "CurrencyEdit28", "CurrencyEdit29", Le, [](const Note& n) { return n.ieSubstTrib; },
        "Inscrição Estadual"},
-      {PageArea::Head, "CheckBox2", "CurrencyEdit19", "CurrencyEdit20", Le, [](const Note& n) { return dateText(n.emissao); },
-       "Data Emissão", nullptr, {}, true},
-      {PageArea::Head, "CheckBox52", "CurrencyEdit150", "CurrencyEdit152", Le, [](const Note& n) { return dateText(n.saida); },
-       "Data Saida/Entrada", nullptr, {}, true},
-      {PageArea::Head, "CheckBox63", "CurrencyEdit161", "CurrencyEdit164", Le, exitTime, "Hora Saida/Entrada", nullptr, {}, true},
-      {PageArea::Head, "CheckBox7", "CurrencyEdit31", "CurrencyEdit30", Le, [](const Note& n) { return n.nome; }, "Nome/Razao Soc."},
-      {PageArea::Head, "CheckBox8", "CurrencyEdit34", "CurrencyEdit33", Le, [](const Note& n) { return n.cnpjCpf; }, "CNPJ/CPF"},
-      {PageArea::Head, "CheckBox12", "CurrencyEdit37", "CurrencyEdit36", Le, [](const Note& n) { return n.endereco; }, "Endereço"},
+      {PageArea::Head,
+       "CheckBox2",
+       "CurrencyEdit19",
+       "CurrencyEdit20",
+       Le,
+       [](const Note& n) { return dateText(n.emissao); },
+       "Data Emissão",
+       nullptr,
+       {},
+       true},
+      {PageArea::Head,
+       "CheckBox52",
+       "CurrencyEdit150",
+       "CurrencyEdit152",
+       Le,
+       [](const Note& n) { return dateText(n.saida); },
+       "Data Saida/Entrada",
+       nullptr,
+       {},
+       true},
+      {PageArea::Head,
+       "CheckBox63",
+       "CurrencyEdit161",
+       "CurrencyEdit164",
+       Le,
+       exitTime,
+       "Hora Saida/Entrada",
+       nullptr,
+       {},
+       true},
+      {PageArea::Head, "CheckBox7", "CurrencyEdit31", "CurrencyEdit30", Le, [](const Note& n) { return n.nome; },
+       "Nome/Razao Soc."},
+      {PageArea::Head, "CheckBox8", "CurrencyEdit34", "CurrencyEdit33", Le, [](const Note& n) { return n.cnpjCpf; },
+       "CNPJ/CPF"},
+      {PageArea::Head, "CheckBox12", "CurrencyEdit37", "CurrencyEdit36", Le, [](const Note& n) { return n.endereco; },
+       "Endereço"},
       {PageArea::Head, "CheckBox11", "CurrencyEdit40", "CurrencyEdit39", Le, [](const Note& n) { return n.bairro; },
        "Bairro/Distrito"},
-      {PageArea::Head, "CheckBox13", "CurrencyEdit43", "CurrencyEdit42", Le, [](const Note& n) { return n.cep; }, "Cep"},
-      {PageArea::Head, "CheckBox9", "CurrencyEdit46", "CurrencyEdit47", Le, [](const Note& n) { return n.municipio; }, "Municipio"},
-      {PageArea::Head, "CheckBox10", "CurrencyEdit49", "CurrencyEdit50", Le, [](const Note& n) { return n.foneFax; }, "Fone/Fax"},
-      {PageArea::Head, "CheckBox67", "CurrencyEdit176", "CurrencyEdit177", Le,
-       [](const Note& n) { return dateText(n.vencimento); }, "Vencimento", nullptr, {}, true},
+      {PageArea::Head, "CheckBox13", "CurrencyEdit43", "CurrencyEdit42", Le, [](const Note& n) { return n.cep; },
+       "Cep"},
+      {PageArea::Head, "CheckBox9", "CurrencyEdit46", "CurrencyEdit47", Le, [](const Note& n) { return n.municipio; },
+       "Municipio"},
+      {PageArea::Head, "CheckBox10", "CurrencyEdit49", "CurrencyEdit50", Le, [](const Note& n) { return n.foneFax; },
+       "Fone/Fax"},
+      {PageArea::Head,
+       "CheckBox67",
+       "CurrencyEdit176",
+       "CurrencyEdit177",
+       Le,
+       [](const Note& n) { return dateText(n.vencimento); },
+       "Vencimento",
+       nullptr,
+       {},
+       true},
       {PageArea::Head, "CheckBox15", "CurrencyEdit55", "CurrencyEdit54", Le, [](const Note& n) { return n.uf; }, "UF"},
-      {PageArea::Head, "CheckBox14", "CurrencyEdit52", "CurrencyEdit53", Le, [](const Note& n) { return n.inscEstadual; },
-       "Insc.Est."},
+      {PageArea::Head, "CheckBox14", "CurrencyEdit52", "CurrencyEdit53", Le,
+       [](const Note& n) { return n.inscEstadual; }, "Insc.Est."},
       // Taxes and totals.
-      {PageArea::Foot, "CheckBox27", "CurrencyEdit86", "CurrencyEdit87", Ri, [](const Note& n) { return n.baseIcms; }, "Base ICMS"},
-      {PageArea::Foot, "CheckBox28", "CurrencyEdit14", "CurrencyEdit88", Ri, [](const Note& n) { return n.valorIcms; }, "Valor ICMS"},
-      {PageArea::Foot, "CheckBox29", "CurrencyEdit90", "CurrencyEdit91", Ri, [](const Note& n) { return n.baseIcmsSubst; },
-       "Base ICMS Subst."},
-      {PageArea::Foot, "CheckBox30", "CurrencyEdit92", "CurrencyEdit93", Ri, [](const Note& n) { return n.valorIcmsSubst; },
-       "Valor ICMS Subst."},
-      {PageArea::Foot, "CheckBox31", "CurrencyEdit6", "CurrencyEdit94", Ri, [](const Note& n) { return n.valorTotalProduto; },
-       "Total Produtos"},
+      {PageArea::Foot, "CheckBox27", "CurrencyEdit86", "CurrencyEdit87", Ri, [](const Note& n) { return n.baseIcms; },
+       "Base ICMS"},
+      {PageArea::Foot, "CheckBox28", "CurrencyEdit14", "CurrencyEdit88", Ri, [](const Note& n) { return n.valorIcms; },
+       "Valor ICMS"},
+      {PageArea::Foot, "CheckBox29", "CurrencyEdit90", "CurrencyEdit91", Ri,
+       [](const Note& n) { return n.baseIcmsSubst; }, "Base ICMS Subst."},
+      {PageArea::Foot, "CheckBox30", "CurrencyEdit92", "CurrencyEdit93", Ri,
+       [](const Note& n) { return n.valorIcmsSubst; }, "Valor ICMS Subst."},
+      {PageArea::Foot, "CheckBox31", "CurrencyEdit6", "CurrencyEdit94", Ri,
+       [](const Note& n) { return n.valorTotalProduto; }, "Total Produtos"},
       {PageArea::Foot, "CheckBox32", "CurrencyEdit96", "CurrencyEdit97", Ri, [](const Note& n) { return n.valorFrete; },
        "Valor Frete"},
-      {PageArea::Foot, "CheckBox33", "CurrencyEdit99", "CurrencyEdit100", Ri, [](const Note& n) { return n.valorSeguro; },
-       "Valor Seguro"},
-      {PageArea::Foot, "CheckBox34", "CurrencyEdit102", "CurrencyEdit103", Ri, [](const Note& n) { return n.outrasDespesas; },
-       "Outras Despesas"},
-      {PageArea::Foot, "CheckBox35", "CurrencyEdit10", "CurrencyEdit11", Ri, [](const Note& n) { return n.valorIpi; }, "Valor IPI"},
-      {PageArea::Foot, "CheckBox36", "CurrencyEdit105", "CurrencyEdit106", Ri, [](const Note& n) { return n.valorTotalNf; },
-       "Total Nota"},
+      {PageArea::Foot, "CheckBox33", "CurrencyEdit99", "CurrencyEdit100", Ri,
+       [](const Note& n) { return n.valorSeguro; }, "Valor Seguro"},
+      {PageArea::Foot, "CheckBox34", "CurrencyEdit102", "CurrencyEdit103", Ri,
+       [](const Note& n) { return n.outrasDespesas; }, "Outras Despesas"},
+      {PageArea::Foot, "CheckBox35", "CurrencyEdit10", "CurrencyEdit11", Ri, [](const Note& n) { return n.valorIpi; },
+       "Valor IPI"},
+      {PageArea::Foot, "CheckBox36", "CurrencyEdit105", "CurrencyEdit106", Ri,
+       [](const Note& n) { return n.valorTotalNf; }, "Total Nota"},
       // The carrier and the goods carried.
       {PageArea::Foot, "CheckBox37", "CurrencyEdit9", "CurrencyEdit107", Le, [](const Note& n) { return n.transpNome; },
        "Nome/Rz. Social", "CurrencyEdit7"},
       {PageArea::Foot, "CheckBox38", "CurrencyEdit109", "CurrencyEdit110", Le, freightMark, "[1]"},
-      {PageArea::Foot, "CheckBox39", "CurrencyEdit112", "CurrencyEdit113", Le, [](const Note& n) { return n.transpPlaca; },
-       "Placa", "CurrencyEdit111"},
-      {PageArea::Foot, "CheckBox40", "CurrencyEdit115", "CurrencyEdit116", Le, [](const Note& n) { return n.transpPlacaUf; }, "UF"},
-      {PageArea::Foot, "CheckBox41", "CurrencyEdit118", "CurrencyEdit119", Le, [](const Note& n) { return n.transpCnpjCpf; },
-       "CNPJ/CPF", "CurrencyEdit117"},
-      {PageArea::Foot, "CheckBox42", "CurrencyEdit121", "CurrencyEdit122", Le, [](const Note& n) { return n.transpEndereco; },
-       "Endereco", "CurrencyEdit120"},
-      {PageArea::Foot, "CheckBox43", "CurrencyEdit124", "CurrencyEdit125", Le, [](const Note& n) { return n.transpMunicipio; },
-       "Municipio", "CurrencyEdit123"},
-      {PageArea::Foot, "CheckBox44", "CurrencyEdit127", "CurrencyEdit128", Le, [](const Note& n) { return n.transpUf; }, "UF"},
+      {PageArea::Foot, "CheckBox39", "CurrencyEdit112", "CurrencyEdit113", Le,
+       [](const Note& n) { return n.transpPlaca; }, "Placa", "CurrencyEdit111"},
+      {PageArea::Foot, "CheckBox40", "CurrencyEdit115", "CurrencyEdit116", Le,
+       [](const Note& n) { return n.transpPlacaUf; }, "UF"},
+      {PageArea::Foot, "CheckBox41", "CurrencyEdit118", "CurrencyEdit119", Le,
+       [](const Note& n) { return n.transpCnpjCpf; }, "CNPJ/CPF", "CurrencyEdit117"},
+      {PageArea::Foot, "CheckBox42", "CurrencyEdit121", "CurrencyEdit122", Le,
+       [](const Note& n) { return n.transpEndereco; }, "Endereco", "CurrencyEdit120"},
+      {PageArea::Foot, "CheckBox43", "CurrencyEdit124", "CurrencyEdit125", Le,
+       [](const Note& n) { return n.transpMunicipio; }, "Municipio", "CurrencyEdit123"},
+      {PageArea::Foot, "CheckBox44", "CurrencyEdit127", "CurrencyEdit128", Le, [](const Note& n) { return n.transpUf; },
+       "UF"},
       {PageArea::Foot, "CheckBox45", "CurrencyEdit130", "CurrencyEdit131", Le, [](const Note& n) { return n.transpIe; },
        "Ins. Est.", "CurrencyEdit129"},
-      {PageArea::Foot, "CheckBox46", "CurrencyEdit133", "CurrencyEdit134", Ri, [](const Note& n) { return n.transpQuantidade; },
-       "Quantidade"},
-      {PageArea::Foot, "CheckBox47", "CurrencyEdit136", "CurrencyEdit137", Le, [](const Note& n) { return n.transpEspecie; },
-       "Especie", "CurrencyEdit135"},
-      {PageArea::Foot, "CheckBox48", "CurrencyEdit139", "CurrencyEdit140", Le, [](const Note& n) { return n.transpMarca; },
-       "Marca", "CurrencyEdit138"},
-      {PageArea::Foot, "CheckBox49", "CurrencyEdit142", "CurrencyEdit143", Ri, [](const Note& n) { return n.transpNumero; },
-       "Numero"},
-      {PageArea::Foot, "CheckBox50", "CurrencyEdit145", "CurrencyEdit146", Ri, [](const Note& n) { return n.transpPesoBruto; },
-       "Peso Bruto"},
-      {PageArea::Foot, "CheckBox51", "CurrencyEdit148", "CurrencyEdit149", Ri, [](const Note& n) { return n.transpPesoLiquido; },
-       "Peso Liquido"},
+      {PageArea::Foot, "CheckBox46", "CurrencyEdit133", "CurrencyEdit134", Ri,
+       [](const Note& n) { return n.transpQuantidade; }, "Quantidade"},
+      {PageArea::Foot, "CheckBox47", "CurrencyEdit136", "CurrencyEdit137", Le,
+       [](const Note& n) { return n.transpEspecie; }, "Especie", "CurrencyEdit135"},
+      {PageArea::Foot, "CheckBox48", "CurrencyEdit139", "CurrencyEdit140", Le,
+       [](const Note& n) { return n.transpMarca; }, "Marca", "CurrencyEdit138"},
+      {PageArea::Foot, "CheckBox49", "CurrencyEdit142", "CurrencyEdit143", Ri,
+       [](const Note& n) { return n.transpNumero; }, "Numero"},
+      {PageArea::Foot, "CheckBox50", "CurrencyEdit145", "CurrencyEdit146", Ri,
+       [](const Note& n) { return n.transpPesoBruto; }, "Peso Bruto"},
+      {PageArea::Foot, "CheckBox51", "CurrencyEdit148", "CurrencyEdit149", Ri,
+       [](const Note& n) { return n.transpPesoLiquido; }, "Peso Liquido"},
       // The note number again, at the foot of the form.
       {PageArea::Bottom, "CheckBox68", "CurrencyEdit181", "CurrencyEdit180", Le, [](const Note& n) { return n.numNf; },
        "Nº da Nota", nullptr, kNumberStyle},
@@ -174,10 +219,8 @@ constexpr const char* kMemoLine = "CurrencyEdit157";
 constexpr const char* kMemoMaxLines = "CurrencyEdit159";
 
 void place(TextDocument& page, Side align, int line, int column, const QString& text, Style style) {
-  if (align == Side::Left)
-    page.print(line, column, text, style);
-  else
-    page.printRight(line, column, text, style);
+  if (align == Side::Left) page.print(line, column, text, style);
+  else page.printRight(line, column, text, style);
 }
 
 // The fields of one area of the page that the layout switches on, with their texts (or samples).
@@ -211,8 +254,9 @@ void printMemo(TextDocument& page, const NfLayout& layout, const QStringList& li
 std::optional<QString> itemLimitRefusal(const OutgoingNoteTexts& note, const NfLayout& layout) {
   const int limit = layout.value(kItemLimit);
   if (int(note.items.size()) <= limit) return std::nullopt;
-  return QStringLiteral("A Nota Fiscal tem %1 itens, mas o formulário comporta no máximo %2 "
-                        "(\"Máximo de Linhas\" dos itens em Configurações da Nota).\n\nNada foi impresso.")
+  return QStringLiteral(
+             "A Nota Fiscal tem %1 itens, mas o formulário comporta no máximo %2 "
+             "(\"Máximo de Linhas\" dos itens em Configurações da Nota).\n\nNada foi impresso.")
       .arg(note.items.size())
       .arg(limit);
 }
@@ -262,10 +306,11 @@ bool sendToInvoicePrinter(const TextDocument& page) {
   const QString destination = Config(CreateIniFile(Program::Retaguarda)).readString("NOTAFISCAL", "Impressora", "");
   QString error;
   if (textprint::sendJob(textprint::escpJob(page), destination, page.setup().title, &error)) return true;
-  ui::reportFailure(QStringLiteral("Falha ao imprimir a Nota Fiscal em \"%1\"").arg(destination),
-                    QStringLiteral("A impressão não chegou à impressora.\n"
-                                   "Verifique se a impressora está ligada, conectada e configurada, e tente novamente."),
-                    error);
+  ui::reportFailure(
+      QStringLiteral("Falha ao imprimir a Nota Fiscal em \"%1\"").arg(destination),
+      QStringLiteral("A impressão não chegou à impressora.\n"
+                     "Verifique se a impressora está ligada, conectada e configurada, e tente novamente."),
+      error);
   return false;
 }
 
@@ -277,20 +322,20 @@ bool printOutgoingNote(QWidget* parent, const OutgoingNoteTexts& note, const NfL
     ui::prompt().message(QStringLiteral("Atenção!"), *refusal, Icon::Error);
     return false;
   }
-  if (ui::prompt().ask(QStringLiteral("Atenção!"),
-                       QStringLiteral("Imprimir Nota Fiscal?\n\nCertifique-se de ter preenchido todos os campos corretamente."),
-                       Buttons::YesNo, Answer::No, Icon::Question) != Answer::Yes)
+  if (ui::prompt().ask(
+          QStringLiteral("Atenção!"),
+          QStringLiteral("Imprimir Nota Fiscal?\n\nCertifique-se de ter preenchido todos os campos corretamente."),
+          Buttons::YesNo, Answer::No, Icon::Question) != Answer::Yes)
     return false;
 
-  const TextDocument page = outgoingNotePage(note, layout, [](const QString& why) {
-    ui::prompt().message(QStringLiteral("Atenção"), why, Icon::Warning);
-  });
+  const TextDocument page = outgoingNotePage(
+      note, layout, [](const QString& why) { ui::prompt().message(QStringLiteral("Atenção"), why, Icon::Warning); });
   // Only a job that reached the printer may be marked printed.
   bool sent = false;
   if (preview)
-    textprint::execTextPreview(page, [&page, &sent] { sent = sendToInvoicePrinter(page) || sent; }, parent);
-  else
-    sent = sendToInvoicePrinter(page);
+    textprint::execTextPreview(
+        page, [&page, &sent] { sent = sendToInvoicePrinter(page) || sent; }, parent);
+  else sent = sendToInvoicePrinter(page);
   if (!sent) return false;
   return ui::prompt().ask(QStringLiteral("Atenção!"), QStringLiteral("A impressão foi feita corretamente?"),
                           Buttons::YesNo, Answer::No, Icon::Question) == Answer::Yes;

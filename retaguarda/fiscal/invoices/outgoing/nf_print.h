@@ -40,8 +40,8 @@ struct OutgoingNoteTexts {
   QString naturezaOperacao;
   QString cfop;  // the code the CFOP box shows (empty when none)
   QString ieSubstTrib;
-  QDate emissao;  // "Data Emissão:"
-  QDate saida;    // "Data Saída:"
+  QDate emissao;                  // "Data Emissão:"
+  QDate saida;                    // "Data Saída:"
   bool horaSaidaChecked = false;  // the exit-time picker's tick
   QTime horaSaida;
 

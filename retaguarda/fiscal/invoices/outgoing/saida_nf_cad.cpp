@@ -49,12 +49,11 @@ const QStringList kFreight = {"", "[1] - Emitente", "[2] - Destinatário"};
 
 // The note's numbers the window keeps in its own entries: Mostrar fills
 // them, Resumo sets the totals, the save writes them.
-const QStringList kNoteNumbers = {"BASE_ICMS",        "ALIQUOTA_ICMS",     "VALOR_ICMS",      "VALOR_ISENTO_ICMS",
-                                  "BASE_ICMS_SUBST",  "VALOR_ICMS_SUBST",  "ICMS_ANTECIPADO", "OUTRAS_ICMS",
-                                  "BASE_IPI",         "ALIQUOTA_IPI",      "VALOR_IPI",       "VALOR_ISENTO_IPI",
-                                  "OUTRAS_IPI",       "VALOR_FRETE",       "VALOR_SEGURO",    "OUTRAS_DESPESAS",
-                                  "DESCONTO",         "VALOR_TOTALPRODUTO", "VALOR_TOTALNF",  "TRANSP_QNT",
-                                  "TRANSP_NRO",       "TRANSP_PESO_B",     "TRANSP_PESO_L"};
+const QStringList kNoteNumbers = {
+    "BASE_ICMS",       "ALIQUOTA_ICMS", "VALOR_ICMS",   "VALOR_ISENTO_ICMS", "BASE_ICMS_SUBST", "VALOR_ICMS_SUBST",
+    "ICMS_ANTECIPADO", "OUTRAS_ICMS",   "BASE_IPI",     "ALIQUOTA_IPI",      "VALOR_IPI",       "VALOR_ISENTO_IPI",
+    "OUTRAS_IPI",      "VALOR_FRETE",   "VALOR_SEGURO", "OUTRAS_DESPESAS",   "DESCONTO",        "VALOR_TOTALPRODUTO",
+    "VALOR_TOTALNF",   "TRANSP_QNT",    "TRANSP_NRO",   "TRANSP_PESO_B",     "TRANSP_PESO_L"};
 // The note's texts from plain controls, written by the save.
 const QStringList kPlainTexts = {"NATUREZA_OP", "NOME_DESTINATARIO", "TRANSP_NOME", "FONE_DESTINATARIO"};
 const QStringList kLists = {"TRANSP_FRETE_CONTA", "TRANSP_UF_VEICULO", "TRANSP_UF", "UF_DESTINATARIO"};
@@ -75,35 +74,46 @@ const QString kAllCodes = "select * from CFOP_CODIGO Order By COD_CFOP_CODIGO";
 
 // Enter and Esc of the header fields that jump (column: Enter's target, Esc's target).
 const std::map<QString, std::pair<QString, QString>> kJumps = {
-    {"OUTRAS_ICMS", {"BASE_IPI", {}}},
-    {"OUTRAS_IPI", {"VALOR_FRETE", {}}},
-    {"BASE_IPI", {{}, "OUTRAS_ICMS"}},
-    {"VALOR_FRETE", {{}, "OUTRAS_IPI"}},
-    {"DESCONTO", {"VALOR_TOTALPRODUTO", {}}},
-    {"VALOR_TOTALPRODUTO", {{}, "DESCONTO"}},
-    {"VALOR_TOTALNF", {"TRANSP_NOME", {}}},
-    {"TRANSP_NOME", {{}, "VALOR_TOTALNF"}},
+    {"OUTRAS_ICMS", {"BASE_IPI", {}}},        {"OUTRAS_IPI", {"VALOR_FRETE", {}}},
+    {"BASE_IPI", {{}, "OUTRAS_ICMS"}},        {"VALOR_FRETE", {{}, "OUTRAS_IPI"}},
+    {"DESCONTO", {"VALOR_TOTALPRODUTO", {}}}, {"VALOR_TOTALPRODUTO", {{}, "DESCONTO"}},
+    {"VALOR_TOTALNF", {"TRANSP_NOME", {}}},   {"TRANSP_NOME", {{}, "VALOR_TOTALNF"}},
 };
 
 Field text(const QString& column, const QString& caption, const QString& box = {}, const QString& tab = {}) {
   return {.column = column, .caption = caption, .keys = Keys::Move, .tab = tab, .box = box};
 }
 Field plain(const QString& column, const QString& caption, const QString& box = {}, const QString& tab = {}) {
-  return {.kind = FieldKind::UnboundText, .column = column, .caption = caption, .keys = Keys::Move, .tab = tab,
-          .box = box};
+  return {
+      .kind = FieldKind::UnboundText, .column = column, .caption = caption, .keys = Keys::Move, .tab = tab, .box = box};
 }
 Field number(const QString& column, const QString& caption, const QString& box, int decimals = 3,
              const QString& format = ",0.00") {
-  return {.kind = FieldKind::UnboundDecimal, .column = column, .caption = caption, .format = format,
-          .decimals = decimals, .minimum = Decimal(), .keys = Keys::Move, .box = box};
+  return {.kind = FieldKind::UnboundDecimal,
+          .column = column,
+          .caption = caption,
+          .format = format,
+          .decimals = decimals,
+          .minimum = Decimal(),
+          .keys = Keys::Move,
+          .box = box};
 }
 Field choice(const QString& column, const QString& caption, const QStringList& choices, const QString& box = {},
              const QString& tab = {}) {
-  return {.kind = FieldKind::Choice, .column = column, .caption = caption, .choices = choices, .keys = Keys::Move,
-          .tab = tab, .box = box};
+  return {.kind = FieldKind::Choice,
+          .column = column,
+          .caption = caption,
+          .choices = choices,
+          .keys = Keys::Move,
+          .tab = tab,
+          .box = box};
 }
 Field date(const QString& column, const QString& caption, const QString& box) {
-  return {.kind = FieldKind::Date, .column = column, .caption = caption, .format = "dd/mm/yyyy", .keys = Keys::Move,
+  return {.kind = FieldKind::Date,
+          .column = column,
+          .caption = caption,
+          .format = "dd/mm/yyyy",
+          .keys = Keys::Move,
           .box = box};
 }
 
@@ -730,9 +740,9 @@ void storeTotalsOfStoredItems(db::Transaction& t, qint64 key) {
   if (!charges) return;
   const NoteCharges c{(*charges)[0].toDecimal(), (*charges)[1].toDecimal(), (*charges)[2].toDecimal(),
                       (*charges)[3].toDecimal()};
-  db::Params values{{"BASE_ICMS", totals.icmsBase}, {"VALOR_ICMS", totals.icmsTax},
-                    {"BASE_IPI", totals.ipiBase},   {"VALOR_IPI", totals.ipiTax},
-                    {"VALOR_TOTALPRODUTO", totals.products}, {"VALOR_TOTALNF", noteTotal(totals, c)}};
+  db::Params values{
+      {"BASE_ICMS", totals.icmsBase}, {"VALOR_ICMS", totals.icmsTax},          {"BASE_IPI", totals.ipiBase},
+      {"VALOR_IPI", totals.ipiTax},   {"VALOR_TOTALPRODUTO", totals.products}, {"VALOR_TOTALNF", noteTotal(totals, c)}};
   // No row with a rate leaves the note's own, as the screen's sum does.
   if (totals.icmsRate) values.set("ALIQUOTA_ICMS", *totals.icmsRate);
   if (totals.ipiRate) values.set("ALIQUOTA_IPI", *totals.ipiRate);
@@ -772,8 +782,7 @@ bool TSaidaNFCadFrm::SalvaCampos() {
   // insert returned.
   auto work = [this, inserting](db::Transaction& t) {
     const qint64 key = mainDataset()->keyValue().toInt64();
-    const db::Value state =
-        t.scalar("select SITUACAO_NF from PEDIDOS where COD_PEDIDOS = :K with lock", {{"K", key}});
+    const db::Value state = t.scalar("select SITUACAO_NF from PEDIDOS where COD_PEDIDOS = :K with lock", {{"K", key}});
     if (state.toString() == "S") {
       // A cancelled note keeps its items and took no stock; its totals
       // follow those items, whatever the screen's list held.

@@ -18,7 +18,6 @@ struct LayoutEntry {
 // Every entry field the layout governs.
 const std::vector<LayoutEntry>& layoutEntries();
 
-
 // DADOS_ADICIONAIS, with its lines joined by CR LF.
 inline constexpr int kAdditionalDataLength = 255;
 

@@ -171,9 +171,9 @@ void setUpItemView(QTreeWidget* view) {
 void showItems(QTreeWidget* view, const NoteItemList& items) {
   view->clear();
   for (const NoteItem& item : items.rows()) {
-    auto* row = new QTreeWidgetItem(view, {item.reference, item.name, item.ncm, item.situation, item.unit,
-                                           item.quantity, item.unitPrice, item.subtotal, item.icmsRate,
-                                           item.ipiRate, item.ipiValue, QString::number(item.productKey)});
+    auto* row = new QTreeWidgetItem(
+        view, {item.reference, item.name, item.ncm, item.situation, item.unit, item.quantity, item.unitPrice,
+               item.subtotal, item.icmsRate, item.ipiRate, item.ipiValue, QString::number(item.productKey)});
     for (int column = 5; column <= 10; ++column) row->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
   }
 }

@@ -42,7 +42,8 @@ const QList<data::GridColumn> kItemColumns = {{"REF_PRODUTOS", "Referência", ""
                                               {"FIM_GARANTIA_FABRICANTE", "Garantia do Fabricante", ""},
                                               {"SUBTOTAL", "Sub-total", kMoney}};
 
-const QString kChangedElsewhere = "Esta Nota Fiscal foi alterada ou excluída em outra estação.\nA listagem foi atualizada.";
+const QString kChangedElsewhere =
+    "Esta Nota Fiscal foi alterada ou excluída em outra estação.\nA listagem foi atualizada.";
 
 QLabel* stripLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -118,12 +119,10 @@ QString saidaNfPeriodLine(const SaidaNfFilters& f) {
 
 QStringList saidaNfMemo(const SaidaNfFilters& f) {
   QStringList memo;
-  const std::pair<const char*, const QString*> named[] = {{"Cliente: ", &f.customer},
-                                                          {"CNPJ: ", &f.cnpj},
-                                                          {"Nº Nota: ", &f.number},
-                                                          {"Controle Formulário: ", &f.form},
-                                                          {"Referência: ", &f.reference},
-                                                          {"Nº de Série: ", &f.serial}};
+  const std::pair<const char*, const QString*> named[] = {
+      {"Cliente: ", &f.customer},     {"CNPJ: ", &f.cnpj},
+      {"Nº Nota: ", &f.number},       {"Controle Formulário: ", &f.form},
+      {"Referência: ", &f.reference}, {"Nº de Série: ", &f.serial}};
   for (const auto& [caption, value] : named)
     if (!value->isEmpty()) memo << QString::fromUtf8(caption) + *value;
   return memo;
@@ -177,8 +176,11 @@ Description TSaidaNFListFrm::description() {
                    {"FORMA_PGT", "Forma de Pgto.", ""},
                    {"DATAHORA_EMISSAO", "Data da Venda", ""},
                    {"DATAHORA_SAIDA", "Data da Saída", ""}},
-          .filters = {{.kind = FilterKind::Picked, .name = "Edit1", .caption = "Cliente:",
-                       .condition = "and COD_CLI_DESTINATARIO = :Cliente", .param = "Cliente",
+          .filters = {{.kind = FilterKind::Picked,
+                       .name = "Edit1",
+                       .caption = "Cliente:",
+                       .condition = "and COD_CLI_DESTINATARIO = :Cliente",
+                       .param = "Cliente",
                        .picker = {"Selecione o Cliente", "SELECT * FROM CADASTRO WHERE CODCLI > 0\nORDER BY NOME",
                                   "CODCLI"}},
                       textFilter("Edit2", "CNPJ:", "and CNPJ_DESTINATARIO = :CNPJ", "CNPJ"),
@@ -192,13 +194,24 @@ Description TSaidaNFListFrm::description() {
                                  "and (PEDIDOS.COD_PEDIDOS in (select COD_PEDIDOS from PEDIDOS_ITENS WHERE "
                                  "NUM_SERIE = :SERIE))",
                                  "SERIE"),
-                      {.kind = FilterKind::Choice, .name = "RadioGroup1", .caption = " Período: ",
-                       .choices = {"Data de Venda", "Data de Saída"}, .withdraws = false, .keep = true},
+                      {.kind = FilterKind::Choice,
+                       .name = "RadioGroup1",
+                       .caption = " Período: ",
+                       .choices = {"Data de Venda", "Data de Saída"},
+                       .withdraws = false,
+                       .keep = true},
                       {.kind = FilterKind::Date, .name = "DateEdit1", .caption = "Data Inicial:", .withdraws = false},
-                      {.kind = FilterKind::Date, .name = "DateEdit2", .caption = "Data Final:",
-                       .bound = DateBound::Last, .withdraws = false},
-                      {.kind = FilterKind::Check, .name = "CheckBox1", .caption = "Listar Cupons Fiscais",
-                       .checked = true, .withdraws = false, .keep = true}},
+                      {.kind = FilterKind::Date,
+                       .name = "DateEdit2",
+                       .caption = "Data Final:",
+                       .bound = DateBound::Last,
+                       .withdraws = false},
+                      {.kind = FilterKind::Check,
+                       .name = "CheckBox1",
+                       .caption = "Listar Cupons Fiscais",
+                       .checked = true,
+                       .withdraws = false,
+                       .keep = true}},
           .limits = {737, 473},
           .axis = Qt::Horizontal,
           .countsOpen = true};
@@ -372,10 +385,8 @@ void TSaidaNFListFrm::onSelected(const std::function<void(qint64, const QString&
 void TSaidaNFListFrm::EditCancel() {
   onSelected([this](qint64 key, const QString& state) {
     bool done = true;
-    if (state == "S" && asked("Deseja habilitar esta Nota Fiscal?"))
-      done = enableNote(dm().IBTransaction1(), key);
-    else if (state == "N" && asked("Deseja cancelar esta Nota Fiscal?"))
-      done = cancelNote(dm().IBTransaction1(), key);
+    if (state == "S" && asked("Deseja habilitar esta Nota Fiscal?")) done = enableNote(dm().IBTransaction1(), key);
+    else if (state == "N" && asked("Deseja cancelar esta Nota Fiscal?")) done = cancelNote(dm().IBTransaction1(), key);
     if (!done) ui::prompt().message("Atenção!", kChangedElsewhere, ui::Icon::Information);
   });
 }
@@ -433,8 +444,15 @@ SaidaNfFilters TSaidaNFListFrm::filters() const {
     const auto day = filterInput(name).date;
     return day ? text::formatDate(*day) : QString();
   };
-  return {filterInput("RadioGroup1").choice == 1, date("DateEdit1"), date("DateEdit2"), typed("Edit1"),
-          typed("Edit2"), typed("Edit3"), typed("Edit4"), typed("Edit5"), typed("Edit6")};
+  return {filterInput("RadioGroup1").choice == 1,
+          date("DateEdit1"),
+          date("DateEdit2"),
+          typed("Edit1"),
+          typed("Edit2"),
+          typed("Edit3"),
+          typed("Edit4"),
+          typed("Edit5"),
+          typed("Edit6")};
 }
 
 SaidaNfPrintout TSaidaNFListFrm::printout() const {
@@ -453,9 +471,15 @@ SaidaNfPrintout TSaidaNFListFrm::printout() const {
     auto text = [&](const char* field, const QString& format = {}) {
       return data::displayText(notes->fieldAt(row, field), format);
     };
-    NotePrint note{text("NOME_DESTINATARIO"), text("DATAHORA_EMISSAO"), text("DATAHORA_SAIDA"), text("NUM_NF"),
-                   text("NUM_FORM"), notes->fieldAt(row, "SITUACAO_NF").toString() == "S",
-                   text("VALOR_TOTALPRODUTO", kMoney), text("VALOR_TOTALNF", kMoney), {}};
+    NotePrint note{text("NOME_DESTINATARIO"),
+                   text("DATAHORA_EMISSAO"),
+                   text("DATAHORA_SAIDA"),
+                   text("NUM_NF"),
+                   text("NUM_FORM"),
+                   notes->fieldAt(row, "SITUACAO_NF").toString() == "S",
+                   text("VALOR_TOTALPRODUTO", kMoney),
+                   text("VALOR_TOTALNF", kMoney),
+                   {}};
     for (const db::Row& item : t.select(items, {{"COD_PEDIDOS", notes->fieldAt(row, "COD_PEDIDOS")}}))
       note.items.push_back({data::displayText(item["REF_PRODUTOS"]), data::displayText(item["NUM_SERIE"]),
                             data::displayText(item["PRODUTO"]), data::displayText(item["QUANTIDADE"], "#0.000"),

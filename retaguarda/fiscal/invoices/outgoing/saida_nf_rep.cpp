@@ -35,13 +35,13 @@ Band noteBand(const Notes& notes) {
 }
 
 DataBand itemsBand(const Notes& notes) {
-  DataBand items = columnLines(
-      "item", kItemColumns, notes.reading([](const NotePrint& n) { return int(n.items.size()); }),
-      [notes](const Context& c, int column) {
-        const NoteItemLine& l = notes.of(c).items[std::size_t(c.row())];
-        const QString* texts[] = {&l.reference, &l.serial, &l.product, &l.quantity, &l.subtotal};
-        return *texts[column];
-      });
+  DataBand items =
+      columnLines("item", kItemColumns, notes.reading([](const NotePrint& n) { return int(n.items.size()); }),
+                  [notes](const Context& c, int column) {
+                    const NoteItemLine& l = notes.of(c).items[std::size_t(c.row())];
+                    const QString* texts[] = {&l.reference, &l.serial, &l.product, &l.quantity, &l.subtotal};
+                    return *texts[column];
+                  });
   Band heads = columnTitles(kItemColumns);
   heads.name = "itemTitles";
   items.header.push_back(heads);

@@ -31,9 +31,10 @@ bool asUnit(db::Transaction& t, Work&& work) {
 
 // Moves the state from Expected to Next; true when this call did it.
 bool changeState(db::Transaction& t, qint64 key, const char* expected, const char* next) {
-  return t.execute("UPDATE PEDIDOS SET SITUACAO_NF = :NEXT\n"
-                   "WHERE COD_PEDIDOS = :COD_PEDIDOS AND SITUACAO_NF = :EXPECTED AND COD_PEDIDOS > 0",
-                   {{"NEXT", next}, {"COD_PEDIDOS", key}, {"EXPECTED", expected}}) == 1;
+  return t.execute(
+             "UPDATE PEDIDOS SET SITUACAO_NF = :NEXT\n"
+             "WHERE COD_PEDIDOS = :COD_PEDIDOS AND SITUACAO_NF = :EXPECTED AND COD_PEDIDOS > 0",
+             {{"NEXT", next}, {"COD_PEDIDOS", key}, {"EXPECTED", expected}}) == 1;
 }
 
 }  // namespace
@@ -80,10 +81,8 @@ bool deleteNote(db::Transaction& t, qint64 codPedidos) {
     const QString model = (*note)[0].toString(), state = (*note)[1].toString();
     // A coupon took its shop rows' stock unless cancelled; a note only while
     // active ('N'): one in another state or none has taken nothing.
-    if (model == "2D" && state != "S")
-      giveBackCouponStock(t, codPedidos);
-    else if (model != "2D" && state == "N")
-      moveNoteStock(t, codPedidos, StockMove::GiveBack);
+    if (model == "2D" && state != "S") giveBackCouponStock(t, codPedidos);
+    else if (model != "2D" && state == "N") moveNoteStock(t, codPedidos, StockMove::GiveBack);
     // The items go with the header.
     return t.execute("delete from PEDIDOS where COD_PEDIDOS = :COD_PEDIDOS", {{"COD_PEDIDOS", codPedidos}}) == 1;
   });

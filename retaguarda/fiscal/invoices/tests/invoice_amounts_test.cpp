@@ -41,14 +41,14 @@ TEST(InvoiceAmounts, AmountsWithMorePlacesThanShownAgreeAtTheShownPlaces) {
     const char *quantity, *price, *discount, *shownSubtotal, *ipiRate, *shownIpi;
     AmountMismatch expected;
   } cases[] = {
-      {"3", "1.115", "0", "3.35", "0", "0", AmountMismatch::None},                  // 3,345
-      {"4", "2.345678", "10", "8.44", "10", "0.84", AmountMismatch::None},          // 8,4444408 and 0,84444408
-      {"4", "2.345678", "10", "8.45", "10", "0.85", AmountMismatch::Subtotal},      // a cent typed over
+      {"3", "1.115", "0", "3.35", "0", "0", AmountMismatch::None},              // 3,345
+      {"4", "2.345678", "10", "8.44", "10", "0.84", AmountMismatch::None},      // 8,4444408 and 0,84444408
+      {"4", "2.345678", "10", "8.45", "10", "0.85", AmountMismatch::Subtotal},  // a cent typed over
       {"4", "2.345678", "10", "8.44", "10", "0.85", AmountMismatch::Ipi},
   };
   for (const Case& c : cases) {
-    const TypedItem item{dec(c.quantity), dec(c.price), dec(c.discount), dec(c.shownSubtotal), dec(c.ipiRate),
-                         dec(c.shownIpi)};
+    const TypedItem item{dec(c.quantity),      dec(c.price),   dec(c.discount),
+                         dec(c.shownSubtotal), dec(c.ipiRate), dec(c.shownIpi)};
     EXPECT_EQ(checkTypedItem(item, 2), c.expected) << c.quantity << " x " << c.price;
   }
 }
@@ -60,14 +60,15 @@ TEST(InvoiceAmounts, AmountsTooLargeForTheNoteAreRefused) {
     const char *quantity, *price;
     bool refused;
   } cases[] = {
-      {"99999999999.00", "99999999.000", true},   // 10^19: past any column
-      {"1000000", "1000000000", true},             // 10^15 exactly: one digit too many
-      {"999999", "1000000000", false},             // 999.999.000.000.000
-      {"1000.00", "90000000.000", false},          // 9 x 10^10, at the places the entries hold
+      {"99999999999.00", "99999999.000", true},  // 10^19: past any column
+      {"1000000", "1000000000", true},           // 10^15 exactly: one digit too many
+      {"999999", "1000000000", false},           // 999.999.000.000.000
+      {"1000.00", "90000000.000", false},        // 9 x 10^10, at the places the entries hold
       {"5.00", "5.500", false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(!itemAmountsRefusal(dec(c.quantity), dec(c.price)).isEmpty(), c.refused) << c.quantity << " x " << c.price;
+    EXPECT_EQ(!itemAmountsRefusal(dec(c.quantity), dec(c.price)).isEmpty(), c.refused)
+        << c.quantity << " x " << c.price;
   EXPECT_TRUE(noteTotalRefusal(dec("999999999999999"), {}, {}, dec("1"), {}).size() > 0);
   EXPECT_TRUE(noteTotalRefusal(dec("999999999999998"), {}, {}, dec("1"), {}).isEmpty());
 }

@@ -56,8 +56,16 @@ class EncerrantesTest : public InventoryTest {
     exec(
         "insert into BICOENC (ID_BOMBA, ID_BICO, ID_TANQUE, COD_FRENTISTA, ID_PRODUTOS, PRODUTOS_DESC, NIVEL_PRECO, "
         "LITROS, PRECO, DINHEIRO, DATAHORA) values (:B, :I, :T, :F, :P, :N, 0, :L, :R, :D, :W)",
-        {{"B", pump}, {"I", nozzle}, {"T", tank}, {"F", attendant}, {"P", fuel}, {"N", name}, {"L", litres},
-         {"R", price}, {"D", money}, {"W", when}});
+        {{"B", pump},
+         {"I", nozzle},
+         {"T", tank},
+         {"F", attendant},
+         {"P", fuel},
+         {"N", name},
+         {"L", litres},
+         {"R", price},
+         {"D", money},
+         {"W", when}});
   }
   void period(const QString& from, const QString& to) {
     window->filterEdit("DateEdit1")->setText(from);
@@ -93,10 +101,16 @@ TEST_F(EncerrantesTest, FiltersSelectTheFuelingsAndTheirTotalsPerFuel) {
     QStringList amounts, totals;
   };
   const Case cases[] = {
-      {"all of March", nullptr, {}, {"59,90", "122,00", "29,95"},
+      {"all of March",
+       nullptr,
+       {},
+       {"59,90", "122,00", "29,95"},
        {"DIESEL S10 20,000 122,00", "GASOLINA COMUM 15,000 89,85"}},
       {"tank 1 (nozzles 1 and 3)", "DBLookupComboBox4", "1", {"59,90", "29,95"}, {"GASOLINA COMUM 15,000 89,85"}},
-      {"attendant BETO", "DBLookupComboBox3", "BETO", {"122,00", "29,95"},
+      {"attendant BETO",
+       "DBLookupComboBox3",
+       "BETO",
+       {"122,00", "29,95"},
        {"DIESEL S10 20,000 122,00", "GASOLINA COMUM 5,000 29,95"}},
       {"nozzle 3 on any pump", "DBLookupComboBox2", "3", {"29,95"}, {"GASOLINA COMUM 5,000 29,95"}},
       {"fuel DIESEL S10", "DBLookupComboBox5", "DIESEL S10", {"122,00"}, {"DIESEL S10 20,000 122,00"}},
@@ -190,9 +204,9 @@ TEST_F(EncerrantesTest, KeysOfTheFiltersFromThePumpToTheFinalDate) {
 TEST(EncerrantesMemo, HeadsTheMemoOnlyForPumpNozzleAttendantTankOrDates) {
   EXPECT_EQ(encerrantesMemo({.product = "DIESEL S10"}), (QStringList{"Produto: DIESEL S10"}));
   EXPECT_EQ(encerrantesMemo({}), QStringList());
-  EXPECT_EQ(encerrantesMemo({.pump = "1", .attendant = "ANA", .from = "01/03/2024", .to = "31/03/2024"}),
-            (QStringList{"Informações:", " ", "Bomba: 1", "Frentista: ANA",
-                         "Movimentação entre: 01/03/2024 e 31/03/2024"}));
+  EXPECT_EQ(
+      encerrantesMemo({.pump = "1", .attendant = "ANA", .from = "01/03/2024", .to = "31/03/2024"}),
+      (QStringList{"Informações:", " ", "Bomba: 1", "Frentista: ANA", "Movimentação entre: 01/03/2024 e 31/03/2024"}));
   EXPECT_EQ(encerrantesMemo({.tank = "2", .to = "31/03/2024"}),
             (QStringList{"Informações:", " ", "Tanque: 2", "Movimentação até: 31/03/2024"}));
 }
@@ -233,9 +247,9 @@ TEST_F(EncerrantesTest, ImprimirPrintsEveryFuelingAndTheTotalOfAllGroups) {
     SCOPED_TRACE(c.what);
     exec("delete from BICOENC where " + may);
     execBlock(QString("execute block as declare i int = 1; begin while (i <= 250) do begin "
-                 "insert into BICOENC (ID_BOMBA, ID_BICO, ID_TANQUE, COD_FRENTISTA, ID_PRODUTOS, PRODUTOS_DESC, "
-                 "NIVEL_PRECO, LITROS, PRECO, DINHEIRO, DATAHORA) values (1, 1, 1, %3, 3, %1, 1, 1, %2, %2, "
-                 "dateadd(:i minute to timestamp '2024-05-02 08:00:00')); i = i + 1; end end")
+                      "insert into BICOENC (ID_BOMBA, ID_BICO, ID_TANQUE, COD_FRENTISTA, ID_PRODUTOS, PRODUTOS_DESC, "
+                      "NIVEL_PRECO, LITROS, PRECO, DINHEIRO, DATAHORA) values (1, 1, 1, %3, 3, %1, 1, 1, %2, %2, "
+                      "dateadd(:i minute to timestamp '2024-05-02 08:00:00')); i = i + 1; end end")
                   .arg(c.description, c.money, QString::number(ana)));
     const QString listed = "from BICOENC where COD_BICOENC <> 0 and " + may;
     const qint64 count = stored("select count(*) " + listed).toInt64();

@@ -14,9 +14,12 @@ TEST(PadText, TrimsThenCutsOrPads) {
     Align align;
     QString padded;
   };
-  const Case cases[] = {{"  ab ", 4, Align::Left, "ab  "},      {"ab", 4, Align::Right, "  ab"},
-                        {"ab", 5, Align::Center, " ab  "},      {"ESTQ.", 6, Align::Center, "ESTQ. "},
-                        {"OLEO LUBRIFICANTE", 4, Align::Right, "OLEO"}, {"", 3, Align::Left, "   "}};
+  const Case cases[] = {{"  ab ", 4, Align::Left, "ab  "},
+                        {"ab", 4, Align::Right, "  ab"},
+                        {"ab", 5, Align::Center, " ab  "},
+                        {"ESTQ.", 6, Align::Center, "ESTQ. "},
+                        {"OLEO LUBRIFICANTE", 4, Align::Right, "OLEO"},
+                        {"", 3, Align::Left, "   "}};
   for (const Case& c : cases) EXPECT_EQ(PadText(c.text, c.width, c.align), c.padded) << c.text.toStdString();
   EXPECT_EQ(RepeatChar('-', 3), "---");
 }
@@ -32,9 +35,9 @@ TEST(ProductPrintout, ReorderQuantityAndCells) {
     const char* cell;  // the column " Reposição de Estoque"
   };
   const Case cases[] = {{"4", "10", "      6"},     // what is missing
-                        {"12", "10", "      0"},     // nothing is
-                        {"0", nullptr, "      0"},   // no ideal stock
-                        {"-3", "10", "     10"},     // negative stock: the whole ideal
+                        {"12", "10", "      0"},    // nothing is
+                        {"0", nullptr, "      0"},  // no ideal stock
+                        {"-3", "10", "     10"},    // negative stock: the whole ideal
                         {"2.5", "10", "    7,5"}};
   const PrintColumn& reorder = printColumns()[columnOf(" Reposição de Estoque")];
   for (const Case& c : cases) EXPECT_EQ(listagem(reorder, product(c.stock, c.ideal)), c.cell) << c.stock;
@@ -106,7 +109,8 @@ TEST(ProductPrintout, ThreeSerialUnitsTakeFiveLines) {
   page.columns = {columnOf("  Nome")};
   page.serials = true;
   page.now = QDateTime(QDate(2024, 5, 10), QTime(9, 0));
-  const db::Value later(QDateTime(QDate(2024, 5, 10), QTime(9, 0))), earlier(QDateTime(QDate(2024, 5, 9), QTime(23, 0)));
+  const db::Value later(QDateTime(QDate(2024, 5, 10), QTime(9, 0))),
+      earlier(QDateTime(QDate(2024, 5, 9), QTime(23, 0)));
   page.products.push_back({{{"REFERENCIA", "B1"}, {"NOME", "BATERIA 60A"}},
                            {{"SN-001", later}, {"SN-002", earlier}, {"SN-003", db::Value()}}});
   page.products.push_back({{{"REFERENCIA", "F1"}, {"NOME", "FILTRO"}}, {}});

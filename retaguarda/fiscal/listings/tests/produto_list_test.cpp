@@ -49,8 +49,7 @@ class ProdutoListTest : public InventoryTest {
   // A shop product; More sets other columns ("EST_MIN = 5").
   qint64 product(const QString& reference, const QString& name, const char* stock = "1", const QString& more = {}) {
     const qint64 key = addStock(reference, name, stock, "10.5", "18.5");
-    if (!more.isEmpty())
-      exec("update PRODUTOS set " + more + " where COD_PRODUTOS = :K", {{"K", key}});
+    if (!more.isEmpty()) exec("update PRODUTOS set " + more + " where COD_PRODUTOS = :K", {{"K", key}});
     return key;
   }
   void serial(qint64 product, const QString& number, const db::Value& end) {
@@ -106,12 +105,12 @@ TEST_F(ProdutoListTest, StockBoxesJoinWithAnd) {
     std::vector<const char*> boxes;
     QStringList listed;
   };
-  const Case cases[] = {{{"CheckBox1"}, {"N1", "Z1"}},             // Abaixo do Mínimo
-                        {{"CheckBox2"}, {"B1", "N1", "Z1"}},       // Abaixo do Ideal
-                        {{"CheckBox3"}, {"B1"}},                   // Em Promoção
-                        {{"CheckBox4"}, {"N1"}},                   // Negativo
-                        {{"CheckBox5"}, {"B1", "P1"}},             // Positivo
-                        {{"CheckBox6"}, {"Z1"}},                   // Zerado
+  const Case cases[] = {{{"CheckBox1"}, {"N1", "Z1"}},        // Abaixo do Mínimo
+                        {{"CheckBox2"}, {"B1", "N1", "Z1"}},  // Abaixo do Ideal
+                        {{"CheckBox3"}, {"B1"}},              // Em Promoção
+                        {{"CheckBox4"}, {"N1"}},              // Negativo
+                        {{"CheckBox5"}, {"B1", "P1"}},        // Positivo
+                        {{"CheckBox6"}, {"Z1"}},              // Zerado
                         {{"CheckBox2", "CheckBox5"}, {"B1"}},
                         {{"CheckBox4", "CheckBox5"}, {}}};
   for (const Case& c : cases) {
@@ -128,10 +127,13 @@ TEST_F(ProdutoListTest, NameCompanyGroupAndPurchasePeriodFilters) {
   const qint64 bosch = addCompany("BOSCH LTDA", "F");
   addCompany("BOSCH CLIENTE", "C");
   product("O1", "Óleo Motor 20W50", "1",
-          QString("COD_GRUPOP = %1, COD_CLI_FORNECEDOR = %2, ULT_COMPRA = '2024-03-31 23:59:59.9990'").arg(oils).arg(shell));
+          QString("COD_GRUPOP = %1, COD_CLI_FORNECEDOR = %2, ULT_COMPRA = '2024-03-31 23:59:59.9990'")
+              .arg(oils)
+              .arg(shell));
   product("O2", "OLEO 2T", "1", QString("COD_GRUPOP = %1, ULT_COMPRA = '2024-04-01 00:00:00'").arg(oils));
-  product("F1", "FILTRO DE AR", "1",
-          QString("COD_GRUPOP = %1, COD_CLI_FABRICANTE = %2, ULT_COMPRA = '2024-03-01 00:00:00'").arg(filters).arg(bosch));
+  product(
+      "F1", "FILTRO DE AR", "1",
+      QString("COD_GRUPOP = %1, COD_CLI_FABRICANTE = %2, ULT_COMPRA = '2024-03-01 00:00:00'").arg(filters).arg(bosch));
   const qint64 motor = stored("select CODSUBGRUPOP from SUBGRUPOP where NOME = 'MOTOR'").toInt64();
   exec("update PRODUTOS set COD_SUBGRUPOP = :S where REFERENCIA = 'O1'", {{"S", motor}});
 
@@ -155,8 +157,16 @@ TEST_F(ProdutoListTest, NameCompanyGroupAndPurchasePeriodFilters) {
   };
   const Case cases[] = {
       {"name, any case", [&] { window->filterEdit("Edit2")->setText("óleo"); }, {"O1"}},
-      {"supplier", [&] { pickCompany("Edit3", "SHELL DISTRIBUIDORA", {"BOSCH LTDA", "SHELL DISTRIBUIDORA"}); }, {"O1"}},
-      {"maker", [&] { pickCompany("Edit4", "BOSCH LTDA", {"BOSCH LTDA", "SHELL DISTRIBUIDORA"}); }, {"F1"}},
+      {"supplier",
+       [&] {
+         pickCompany("Edit3", "SHELL DISTRIBUIDORA", {"BOSCH LTDA", "SHELL DISTRIBUIDORA"});
+       },
+       {"O1"}},
+      {"maker",
+       [&] {
+         pickCompany("Edit4", "BOSCH LTDA", {"BOSCH LTDA", "SHELL DISTRIBUIDORA"});
+       },
+       {"F1"}},
       {"group", [&] { pick(window->filterList("DBLookupComboBox1"), "LUBRIFICANTES"); }, {"O1", "O2"}},
       {"subgroup",
        [&] {
@@ -179,14 +189,16 @@ TEST_F(ProdutoListTest, NameCompanyGroupAndPurchasePeriodFilters) {
     EXPECT_EQ(references(), c.listed);
   }
   pick(window->filterList("DBLookupComboBox1"), "LUBRIFICANTES");
-  EXPECT_EQ(StationTest::items(window->filterList("DBLookupComboBox2")), (QStringList{"", "MOTOR"})) << "the group's subgroups";
+  EXPECT_EQ(StationTest::items(window->filterList("DBLookupComboBox2")), (QStringList{"", "MOTOR"}))
+      << "the group's subgroups";
   pick(window->filterList("DBLookupComboBox1"), "FILTROS");
   EXPECT_EQ(StationTest::items(window->filterList("DBLookupComboBox2")), QStringList{""});
 }
 
 TEST_F(ProdutoListTest, OneDateAloneOrReversedDatesAreRefused) {
   product("O1", "OLEO", "1", "ULT_COMPRA = '2024-03-10 10:00:00'");
-  const std::pair<const char*, const char*> periods[] = {{"01/03/2024", ""}, {"", "31/03/2024"}, {"31/03/2024", "01/03/2024"}};
+  const std::pair<const char*, const char*> periods[] = {
+      {"01/03/2024", ""}, {"", "31/03/2024"}, {"31/03/2024", "01/03/2024"}};
   for (const auto& [from, to] : periods) {
     SCOPED_TRACE(std::string(from) + "-" + to);
     click(Command::Limpar);
@@ -224,8 +236,8 @@ TEST_F(ProdutoListTest, SerialUnitsShowWithTheirWarrantyStates) {
   for (int r = 0; r < grid->model()->rowCount(); ++r)
     states << grid->model()->index(r, 0).data().toString() + delegate->displayed(grid->model()->index(r, 2));
   states.sort();
-  EXPECT_EQ(states, (QStringList{"SN-1        - Em Garantia -", "SN-2       - Sem Garantia -",
-                                 "SN-3       - Sem Garantia -"}));
+  EXPECT_EQ(states,
+            (QStringList{"SN-1        - Em Garantia -", "SN-2       - Sem Garantia -", "SN-3       - Sem Garantia -"}));
   moveTo("F1");
   EXPECT_FALSE(window->serialPanel()->isVisible()) << "a product without serial units";
 
@@ -365,7 +377,8 @@ TEST_F(ProdutoListTest, ThePrintoutMatchesItsGoldenPages) {
   QString text;
   for (int page = 0; page < int(printed->pages().size()); ++page)
     text += "=== página " + QString::number(page + 1) + "\n" + printed->pageLines(page).join('\n') + "\n";
-  const QString path = qEnvironmentVariable("VEXO_TEST_SOURCE_DIR") + "/retaguarda/fiscal/listings/tests/golden/product_printout.txt";
+  const QString path =
+      qEnvironmentVariable("VEXO_TEST_SOURCE_DIR") + "/retaguarda/fiscal/listings/tests/golden/product_printout.txt";
   QFile golden(path);
   if (qEnvironmentVariableIsSet("VEXO_UPDATE_GOLDEN")) {
     ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
@@ -388,7 +401,8 @@ TEST_F(ProdutoListTest, Screenshots) {
   moveTo("B01");
   vexo::testing::checkScreenshot(window->parentWidget(), "TProdutoListFrm");
   TProdutoListSelFrm picker(*window);
-  for (const char* caption : {"  Nome", "  Referência", "  Estoque"}) picker.columnBox(columnOf(caption))->setChecked(true);
+  for (const char* caption : {"  Nome", "  Referência", "  Estoque"})
+    picker.columnBox(columnOf(caption))->setChecked(true);
   picker.CheckBox14()->setChecked(true);
   picker.show();
   vexo::testing::checkScreenshot(&picker, "TProdutoListSelFrm");

@@ -61,7 +61,13 @@ class VendaTest : public InventoryTest {
     exec(
         "insert into PEDIDOS_ITENS (COD_PEDIDOS, REF_PRODUTOS, PRODUTO, QUANTIDADE, PRC_VENDA, SUBTOTAL, COD_GRUPOP, "
         "FIM_GARANTIA_APOS_VENDA) values (:O, :R, :N, :Q, :P, :S, :G, :W)",
-        {{"O", order}, {"R", reference}, {"N", name}, {"Q", quantity}, {"P", price}, {"S", subtotal}, {"G", group},
+        {{"O", order},
+         {"R", reference},
+         {"N", name},
+         {"Q", quantity},
+         {"P", price},
+         {"S", subtotal},
+         {"G", group},
          {"W", warranty}});
   }
   void period(const QString& from, const QString& to) {
@@ -96,10 +102,12 @@ TEST_F(VendaTest, OrderFiltersChooseTheOrdersAndLikeItemsMakeOneLine) {
   const Case cases[] = {
       {"March, both coupons in one line", [] {}, {"7891 3,000 55,50", "7892 1,000 45,00"}},
       {"seller ANA", [&] { pick(window->filterList("DBLookupComboBox1"), "ANA"); }, {"7891 1,000 18,50"}},
-      {"group LUBRIFICANTES", [&] { pick(window->filterList("DBLookupComboBox2"), "LUBRIFICANTES"); },
+      {"group LUBRIFICANTES",
+       [&] { pick(window->filterList("DBLookupComboBox2"), "LUBRIFICANTES"); },
        {"7891 3,000 55,50"}},
       {"customer MARIA", [&] { pickCustomer("MARIA TRANSPORTES"); }, {"7892 1,000 45,00"}},
-      {"one date alone sets no period", [&] { window->filterEdit("DateEdit1")->clear(); },
+      {"one date alone sets no period",
+       [&] { window->filterEdit("DateEdit1")->clear(); },
        {"7891 8,000 148,00", "7892 1,000 45,00"}},
   };
   for (const Case& c : cases) {
@@ -262,9 +270,9 @@ TEST_F(VendaTest, ImprimirPreviewsTheItemsWithTheirTotalAndTheFiltersUsed) {
 TEST_F(VendaTest, ImprimirPrintsEveryItemAndTheirTotal) {
   const qint64 coupon = order("2D", "2024-05-10 09:00:00");
   execBlock(QString("execute block as declare i int = 1; begin while (i <= 250) do begin "
-               "insert into PEDIDOS_ITENS (COD_PEDIDOS, REF_PRODUTOS, PRODUTO, QUANTIDADE, PRC_VENDA, SUBTOTAL) "
-               "values (%1, 'P' || lpad(:i, 3, '0'), 'ITEM', 1, :i, :i); i = i + 1; end end")
-           .arg(coupon));
+                    "insert into PEDIDOS_ITENS (COD_PEDIDOS, REF_PRODUTOS, PRODUTO, QUANTIDADE, PRC_VENDA, SUBTOTAL) "
+                    "values (%1, 'P' || lpad(:i, 3, '0'), 'ITEM', 1, :i, :i); i = i + 1; end end")
+                .arg(coupon));
   const QString may =
       "from PEDIDOS_ITENS I join PEDIDOS P on (P.COD_PEDIDOS = I.COD_PEDIDOS) "
       "where P.DATAHORA between '2024-05-01 00:00:00' and '2024-05-31 23:59:59'";

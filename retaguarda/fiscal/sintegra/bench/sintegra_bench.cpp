@@ -88,8 +88,7 @@ Options parse(const QStringList& args) {
     else if (a == "--embedded") o.embedded = true;
     else usage("unknown argument " + a);
   }
-  if (!o.database.isEmpty() && (o.out.isEmpty() || !o.month.isValid()))
-    usage("--database goes with --month and --out");
+  if (!o.database.isEmpty() && (o.out.isEmpty() || !o.month.isValid())) usage("--database goes with --month and --out");
   return o;
 }
 
@@ -271,8 +270,7 @@ class TimedRows : public vexo::fiscal::RowSource {
     return out;
   }
   // The time between the rows is the database's.
-  void forEach(const QString& sql, const db::Params& params,
-               const std::function<void(const db::Row&)>& take) override {
+  void forEach(const QString& sql, const db::Params& params, const std::function<void(const db::Row&)>& take) override {
     QElapsedTimer clock, inside;
     clock.start();
     qint64 outside = 0;
@@ -326,8 +324,7 @@ int bench(const Options& o) {
   QElapsedTimer filling;
   filling.start();
   fill(db, o.items);
-  std::printf("sintegra-bench: a month of %d items filled in %.1f s\n", o.items,
-              double(filling.elapsed()) / 1000.0);
+  std::printf("sintegra-bench: a month of %d items filled in %.1f s\n", o.items, double(filling.elapsed()) / 1000.0);
   db::Transaction t(db);
   const db::Value inventory = t.scalar("select max(COD_INVENTARIO) from INVENTARIO");
   t.commit();
@@ -369,9 +366,8 @@ int existing(const Options& o) {
   if (params.user.isEmpty()) params.user = "SYSDBA";
   params.password = environment("VEXO_FB_PASSWORD", "ISC_PASSWORD");
   db::Attachment db = db::Attachment::connect(params);
-  const int status =
-      writeFile(db, {.month = o.month, .nature = o.nature, .purpose = o.purpose, .inventory = o.inventory}, o.out,
-                false);
+  const int status = writeFile(
+      db, {.month = o.month, .nature = o.nature, .purpose = o.purpose, .inventory = o.inventory}, o.out, false);
   db.close();
   return status;
 }

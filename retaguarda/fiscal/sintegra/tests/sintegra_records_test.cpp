@@ -210,15 +210,20 @@ qint64 marchInventory(SintegraStation& s, const QString& date = "2024-02-29 00:0
 
 const LayoutCase kLayoutCases[] = {
     {"54KeepsTheThirdDecimalOfTheQuantity",
-     [](SintegraStation& s) { s.item(false, s.note(false), {{"QUANTIDADE", "40.125"}, {"SUBTOTAL", "240.75"}}); },
-     "54", 1, {{0, 52, 11, "00000040125"}, {0, 63, 12, "000000024075"}}},
+     [](SintegraStation& s) {
+       s.item(false, s.note(false), {{"QUANTIDADE", "40.125"}, {"SUBTOTAL", "240.75"}});
+     },
+     "54",
+     1,
+     {{0, 52, 11, "00000040125"}, {0, 63, 12, "000000024075"}}},
     {"54CarriesEachItemsOwnBasesAndIpi",
      [](SintegraStation& s) {
        const qint64 n = s.note(false, {{"BASE_ICMS", "1035.70"}, {"BASE_ICMS_SUBST", "300"}, {"VALOR_IPI", "30"}});
        s.item(false, n, {{"BASE_ICMS", "600"}, {"BASE_ICMS_SUBST", "200"}, {"VALOR_IPI", "20"}});
        s.item(false, n, {{"NUM_ITEM", 2}, {"BASE_ICMS", "435.70"}, {"BASE_ICMS_SUBST", "100"}, {"VALOR_IPI", "10"}});
      },
-     "54", 2,
+     "54",
+     2,
      {{0, 87, 36, "000000060000000000020000000000002000"}, {1, 87, 36, "000000043570000000010000000000001000"}}},
     {"GerarMakesRecords74OfOwnGoodsInOwnHands",
      [](SintegraStation& s) {
@@ -227,7 +232,11 @@ const LayoutCase kLayoutCases[] = {
        generateItems(t, marchInventory(s), db::Value("2024-02-29 00:00:00"));
        t.commit();
      },
-     "74", 1, {{0, 51, 1 + 14 + 14, "1" + N(0, 14) + X("", 14)}, {0, 25, 13, N(2500, 13)}}, {}, true},
+     "74",
+     1,
+     {{0, 51, 1 + 14 + 14, "1" + N(0, 14) + X("", 14)}, {0, 25, 13, N(2500, 13)}},
+     {},
+     true},
     {"53OfAnIncomingNoteIsDatedByItsReceipt",
      [](SintegraStation& s) {
        s.note(true, {{"DATAHORA_EMISSAO", "2024-02-29 08:00:00"},
@@ -235,33 +244,52 @@ const LayoutCase kLayoutCases[] = {
                      {"BASE_ICMS_SUBST", "100"},
                      {"ICMS_RETIDO", "18"}});
      },
-     "53", 1, {{0, 31, 8, "20240302"}, {0, 57, 26, N(10000, 13) + N(1800, 13)}}},
+     "53",
+     1,
+     {{0, 31, 8, "20240302"}, {0, 57, 26, N(10000, 13) + N(1800, 13)}}},
     {"53LeavesOutTheNotesWithoutSubstitution",
      [](SintegraStation& s) {
        s.note(false, {{"NUM_NF", "1"}, {"BASE_ICMS_SUBST", 0}, {"ICMS_RETIDO", 0}, {"OUTRAS_DESPESAS", 0}});
        s.note(false, {{"NUM_NF", "2"}, {"ICMS_RETIDO", "5"}});
      },
-     "53", 1, {{0, 46, 6, "000002"}}},
+     "53",
+     1,
+     {{0, 46, 6, "000002"}}},
     {"AProductOfTheInventoryDeletedSinceStillHasItsRecord75",
      [](SintegraStation& s) {
        s.insert("INVENTARIO_ITENS", "COD_INVENTARIO_ITENS",
-                {{"COD_INVENTARIO", marchInventory(s)}, {"COD_PRODUTOS", "GONE"}, {"PRODUTO", "LUBRIFICANTE"},
-                 {"COD_POSSE", 1}, {"QUANTIDADE", 1}, {"VALOR_PRODUTO", 10}, {"UF_POSSUIDOR", "SP"}},
+                {{"COD_INVENTARIO", marchInventory(s)},
+                 {"COD_PRODUTOS", "GONE"},
+                 {"PRODUTO", "LUBRIFICANTE"},
+                 {"COD_POSSE", 1},
+                 {"QUANTIDADE", 1},
+                 {"VALOR_PRODUTO", 10},
+                 {"UF_POSSUIDOR", "SP"}},
                 {});
      },
-     "75", 1, {{0, 19, 14, X("GONE", 14)}, {0, 41, 53, X("LUBRIFICANTE", 53)}}, "Produto GONE do inventário", true},
+     "75",
+     1,
+     {{0, 19, 14, X("GONE", 14)}, {0, 41, 53, X("LUBRIFICANTE", 53)}},
+     "Produto GONE do inventário",
+     true},
     {"50WritesIsentoForAPartyWithoutRegistration",
-     [](SintegraStation& s) { s.item(false, s.note(false, {{"IE_DESTINATARIO", db::Value()}})); },
-     "50", 1, {{0, 17, 14, X("ISENTO", 14)}}},
+     [](SintegraStation& s) {
+       s.item(false, s.note(false, {{"IE_DESTINATARIO", db::Value()}}));
+     },
+     "50",
+     1,
+     {{0, 17, 14, X("ISENTO", 14)}}},
     {"50sRecordsOfANoteAddUpToTheNote",
      // Items 600 at 17 % and 400 at 12 %, IPI 30 and freight 20 outside
      // them: total 1.050,00, exempt 15,00 and other 5,00 once.
      [](SintegraStation& s) {
        const qint64 n = s.note(false, {{"VALOR_TOTALNF", 1050}, {"VALOR_ISENTO_ICMS", 15}, {"OUTRAS_DESPESAS", 5}});
        s.item(false, n, {{"SUBTOTAL", 600}, {"BASE_ICMS", 600}, {"VALOR_ICMS", 102}});
-       s.item(false, n, {{"NUM_ITEM", 2}, {"SUBTOTAL", 400}, {"BASE_ICMS", 400}, {"VALOR_ICMS", 48}, {"ALIQUOTA_ICMS", 12}});
+       s.item(false, n,
+              {{"NUM_ITEM", 2}, {"SUBTOTAL", 400}, {"BASE_ICMS", 400}, {"VALOR_ICMS", 48}, {"ALIQUOTA_ICMS", 12}});
      },
-     "50", 2,
+     "50",
+     2,
      {{0, 57, 69, N(45000, 13) + N(40000, 13) + N(4800, 13) + N(1500, 13) + N(500, 13) + "1200"},
       {1, 57, 69, N(60000, 13) + N(60000, 13) + N(10200, 13) + N(0, 13) + N(0, 13) + "1700"}}},
     {"ACancelledNoteKeepsItsNumberWithZeros",
@@ -270,40 +298,73 @@ const LayoutCase kLayoutCases[] = {
        s.item(false, n, {{"SUBTOTAL", 100}, {"BASE_ICMS", 100}, {"VALOR_ICMS", 17}});
        s.item(false, n, {{"NUM_ITEM", 2}, {"SUBTOTAL", 50}, {"ALIQUOTA_ICMS", 7}});
      },
-     "50", 1, {{0, 41, 11, "01" + X("1", 3) + "000077"}, {0, 57, 70, N(0, 69) + "S"}}},
+     "50",
+     1,
+     {{0, 41, 11, "01" + X("1", 3) + "000077"}, {0, 57, 70, N(0, 69) + "S"}}},
     {"74TakesTheInventorysDateNotTheItemsOwn",
      [](SintegraStation& s) {
        s.insert("INVENTARIO_ITENS", "COD_INVENTARIO_ITENS",
-                {{"COD_INVENTARIO", marchInventory(s)}, {"COD_PRODUTOS", "A1"}, {"PRODUTO", "OLEO"}, {"COD_POSSE", 1},
-                 {"QUANTIDADE", 1}, {"VALOR_PRODUTO", 10}, {"DATAHORA", "2024-03-15 11:00:00"}},
+                {{"COD_INVENTARIO", marchInventory(s)},
+                 {"COD_PRODUTOS", "A1"},
+                 {"PRODUTO", "OLEO"},
+                 {"COD_POSSE", 1},
+                 {"QUANTIDADE", 1},
+                 {"VALOR_PRODUTO", 10},
+                 {"DATAHORA", "2024-03-15 11:00:00"}},
                 {});
      },
-     "74", 1, {{0, 3, 8, "20240229"}}, {}, true},
+     "74",
+     1,
+     {{0, 3, 8, "20240229"}},
+     {},
+     true},
     {"75sIcmsRateIsTheProductsOwn",
      [](SintegraStation& s) {
        s.product("P25", {{"ALIQUOTA_ICMS", 25}});
        s.item(false, s.note(false), {{"REF_PRODUTOS", "P25"}, {"ALIQUOTA_ICMS", 0}});
      },
-     "75", 1, {{0, 19, 14, X("P25", 14)}, {0, 105, 4, "2500"}}},
+     "75",
+     1,
+     {{0, 19, 14, X("P25", 14)}, {0, 105, 4, "2500"}}},
     {"AProductCodeLongerThanTheFieldIsRefused",
-     [](SintegraStation& s) { s.item(false, s.note(false), {{"REF_PRODUTOS", "7891234567890123"}}); },
-     "54", 0, {}, "Campo Codigo Produto: código maior que o campo \"7891234567890123\""},
+     [](SintegraStation& s) {
+       s.item(false, s.note(false), {{"REF_PRODUTOS", "7891234567890123"}});
+     },
+     "54",
+     0,
+     {},
+     "Campo Codigo Produto: código maior que o campo \"7891234567890123\""},
     {"AZReductionValueWithoutRateIsReported",
      [](SintegraStation& s) {
        s.insert("SINTEGRA_R60", "COD_SINTEGRA_R60",
-                {{"DATA_EMISSAO", "2024-03-05 00:00:00"}, {"NRO_SERIE_EQP", "BE0001"}, {"NRO_ORDEM_EQP", "001"},
-                 {"MODELO_DOC", "2D"}, {"NRO_CONTADOR_INICIO", 1}, {"NRO_CONTADOR_FIM", 9}, {"NRO_CONTADOR_Z", 1},
-                 {"CONTADOR_REINICIO", 0}, {"VALOR_VENDA_BRUTA", 300}, {"VALOR_TOTAL_GERAL", 300},
-                 {"ALIQUOTA01", 17}, {"VALOR_TPARCIAL01", 200}, {"ALIQUOTA02", 0}, {"VALOR_TPARCIAL02", 100}},
+                {{"DATA_EMISSAO", "2024-03-05 00:00:00"},
+                 {"NRO_SERIE_EQP", "BE0001"},
+                 {"NRO_ORDEM_EQP", "001"},
+                 {"MODELO_DOC", "2D"},
+                 {"NRO_CONTADOR_INICIO", 1},
+                 {"NRO_CONTADOR_FIM", 9},
+                 {"NRO_CONTADOR_Z", 1},
+                 {"CONTADOR_REINICIO", 0},
+                 {"VALOR_VENDA_BRUTA", 300},
+                 {"VALOR_TOTAL_GERAL", 300},
+                 {"ALIQUOTA01", 17},
+                 {"VALOR_TPARCIAL01", 200},
+                 {"ALIQUOTA02", 0},
+                 {"VALOR_TPARCIAL02", 100}},
                 {});
      },
-     "60", 2, {{1, 32, 16, "1700" + N(20000, 12)}}, "o valor 100,00 da linha 2 da tributação não tem alíquota"},
+     "60",
+     2,
+     {{1, 32, 16, "1700" + N(20000, 12)}},
+     "o valor 100,00 da linha 2 da tributação não tem alíquota"},
     {"50And51AreInDateOrderWhateverTheKindOfNote",
      [](SintegraStation& s) {
        s.item(false, s.note(false, {{"DATAHORA_EMISSAO", "2024-03-20 10:00:00"}}));
        s.item(true, s.note(true, {{"DATAHORA_RECEBIMENTO", "2024-03-10 09:00:00"}}));
      },
-     "50", 2, {{0, 31, 8, "20240310"}, {1, 31, 8, "20240320"}}},
+     "50",
+     2,
+     {{0, 31, 8, "20240310"}, {1, 31, 8, "20240320"}}},
 };
 
 class LayoutCaseTest : public SintegraStation, public ::testing::WithParamInterface<LayoutCase> {};
@@ -312,8 +373,7 @@ TEST_P(LayoutCaseTest, TheRecordIsAsThePublicLayoutWantsIt) {
   const LayoutCase& c = GetParam();
   informant();
   c.setUp(*this);
-  const db::Value inventory =
-      c.withInventory ? scalar("select max(COD_INVENTARIO) from INVENTARIO") : db::Value();
+  const db::Value inventory = c.withInventory ? scalar("select max(COD_INVENTARIO) from INVENTARIO") : db::Value();
   const Built b = build(db, march(inventory));
   const QStringList lines = b.lines.count(c.record) ? b.lines.at(c.record) : QStringList();
   ASSERT_EQ(lines.size(), c.lines) << lines.join('\n').toStdString() << b.refused.join('\n').toStdString();

@@ -188,12 +188,12 @@ class SintegraWindowTest : public InventoryTest {
   // The run stops before the query that names `when`.
   void holdAt(TSIntegra_ListFrm& w, const QString& when) {
     gate.when = when;
-    w.setRowsFactory([this] {
-      return std::make_unique<GatedRows>(
-          std::make_unique<SnapshotRows>(database.embedded()), gate);
-    });
+    w.setRowsFactory(
+        [this] { return std::make_unique<GatedRows>(std::make_unique<SnapshotRows>(database.embedded()), gate); });
   }
-  static bool ended(TSIntegra_ListFrm& w) { return QTest::qWaitFor([&] { return !w.running(); }, 60000); }
+  static bool ended(TSIntegra_ListFrm& w) {
+    return QTest::qWaitFor([&] { return !w.running(); }, 60000);
+  }
   QTemporaryDir dir;
   Gate gate;
 };
@@ -220,8 +220,10 @@ TEST_F(SintegraWindowTest, ValidadorOverAnUnreadableSettingsFileSaysSoAndLogsWhy
   QFile log(auditLogPath(Program::Retaguarda));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QString logged = QString::fromUtf8(log.readAll());
-  EXPECT_TRUE(logged.contains("Erro :: Falha ao abrir o Validador (Procedure SIntegra_ListFrm.BitBtn2Click)\n"
-                              "                  - Msg  :: Não foi possível ler o arquivo de Configurações " + ini))
+  EXPECT_TRUE(
+      logged.contains("Erro :: Falha ao abrir o Validador (Procedure SIntegra_ListFrm.BitBtn2Click)\n"
+                      "                  - Msg  :: Não foi possível ler o arquivo de Configurações " +
+                      ini))
       << logged.toStdString();
 }
 

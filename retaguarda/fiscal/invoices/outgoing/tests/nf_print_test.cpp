@@ -20,8 +20,17 @@ namespace {
 using textprint::Pitch;
 
 NoteItemTexts item(int n) {
-  return {QString("78910%1").arg(n), QString("Óleo Lubrificante 20W50 %1L").arg(n), "27", "000", "UN",
-          QString("%1,00").arg(n), "25,000", QString("%1,00").arg(25 * n), "18", "10", QString("%1,50").arg(2 * n)};
+  return {QString("78910%1").arg(n),
+          QString("Óleo Lubrificante 20W50 %1L").arg(n),
+          "27",
+          "000",
+          "UN",
+          QString("%1,00").arg(n),
+          "25,000",
+          QString("%1,00").arg(25 * n),
+          "18",
+          "10",
+          QString("%1,50").arg(2 * n)};
 }
 
 OutgoingNoteTexts sampleNote() {
@@ -134,8 +143,8 @@ TEST(NfPrint, SampleNoteOnTheDefaultLayout) {
 TEST(NfPrint, SwitchesOfTheLayout) {
   OutgoingNoteTexts note = sampleNote();
   NfLayout layout;
-  layout.setChecked("CheckBox62", true);  // discount on
-  layout.setChecked("CheckBox7", false);  // customer name off: its column stays, its text goes
+  layout.setChecked("CheckBox62", true);   // discount on
+  layout.setChecked("CheckBox7", false);   // customer name off: its column stays, its text goes
   layout.setChecked("CheckBox25", false);  // no outgoing mark at all
   layout.setValue("CurrencyEdit7", 10);    // a lowered maximum cuts the carrier's name
   layout.setValue("CurrencyEdit15", 0);    // the top note number at column 0 is refused and left out
@@ -172,13 +181,13 @@ TEST(NfPrint, RightAlignmentAtEachSize) {
     QString text;
     int start;
   } cases[] = {
-      {std::nullopt, "172", 97},       // the form's default size: f = 1, 2,51 → 3
-      {Pitch::Cpi5, "172", 94},        // f = 2: 5,51 → 6
-      {Pitch::Cpi10, "172", 97},       // f = 1
-      {Pitch::Cpi12, "172", 98},       // 2,5 - 0,49 = 2,01 → 2
-      {Pitch::Cpi17, "1.234,56", 96},  // 8 × 10/17 - 0,49 = 4,22 → 4
-      {Pitch::Cpi20, "1.234,56", 96},  // 8 / 2 - 0,49 = 3,51 → 4
-      {Pitch::Cpi20, "7", 99},         // one character: f × n = 0,5 → 1
+      {std::nullopt, "172", 97},             // the form's default size: f = 1, 2,51 → 3
+      {Pitch::Cpi5, "172", 94},              // f = 2: 5,51 → 6
+      {Pitch::Cpi10, "172", 97},             // f = 1
+      {Pitch::Cpi12, "172", 98},             // 2,5 - 0,49 = 2,01 → 2
+      {Pitch::Cpi17, "1.234,56", 96},        // 8 × 10/17 - 0,49 = 4,22 → 4
+      {Pitch::Cpi20, "1.234,56", 96},        // 8 / 2 - 0,49 = 3,51 → 4
+      {Pitch::Cpi20, "7", 99},               // one character: f × n = 0,5 → 1
       {std::nullopt, QString(120, 'x'), 1},  // never before column 1
   };
   for (const Case& c : cases) {
@@ -195,9 +204,7 @@ class NfPrintCommand : public ::testing::Test {
   testing::RecordingPrompt prompt;
   QString printed = dir.text() + "/impressora.prn";
 
-  void SetUp() override {
-    Config(CreateIniFile(Program::Retaguarda)).writeString("NOTAFISCAL", "Impressora", printed);
-  }
+  void SetUp() override { Config(CreateIniFile(Program::Retaguarda)).writeString("NOTAFISCAL", "Impressora", printed); }
   OutgoingNoteTexts noteOf(int items) {
     OutgoingNoteTexts note = sampleNote();
     note.items.clear();
@@ -210,7 +217,8 @@ TEST_F(NfPrintCommand, FifteenItemsPrintSixteenAreRefusedBeforeTheQuestion) {
   prompt.answers = {ui::Answer::Yes, ui::Answer::Yes};
   EXPECT_TRUE(printOutgoingNote(nullptr, noteOf(15), NfLayout(), false));
   ASSERT_EQ(prompt.boxes.size(), 2u);
-  EXPECT_EQ(prompt.boxes[0].text, "Imprimir Nota Fiscal?\n\nCertifique-se de ter preenchido todos os campos corretamente.");
+  EXPECT_EQ(prompt.boxes[0].text,
+            "Imprimir Nota Fiscal?\n\nCertifique-se de ter preenchido todos os campos corretamente.");
   EXPECT_EQ(prompt.boxes[1].text, "A impressão foi feita corretamente?");
   QFile job(printed);
   ASSERT_TRUE(job.open(QIODevice::ReadOnly));

@@ -13,7 +13,7 @@ struct NoteRow {
   db::Value customer = -1;
   QString name = "CLIENTE";
   QString cnpj = {};
-  QString issued = "2024-03-05 10:00:00";  // DATAHORA and DATAHORA_EMISSAO
+  QString issued = "2024-03-05 10:00:00";   // DATAHORA and DATAHORA_EMISSAO
   QString shipped = "2024-03-06 08:00:00";  // DATAHORA_SAIDA
   QString total = "100";
 };
@@ -27,8 +27,15 @@ class SaidaNfTest : public InventoryTest {
         "COD_CAIXA_OP_CL, MODELO_NF, SITUACAO_NF, NUM_NF, NUM_FORM, NOME_DESTINATARIO, CNPJ_DESTINATARIO, "
         "DATAHORA, DATAHORA_EMISSAO, DATAHORA_SAIDA, VALOR_TOTALNF, VALOR_TOTALPRODUTO) "
         "values (0, :C, 'P', 0, 0, 0, 0, :M, :S, :NUM, :F, :NOME, :CNPJ, :D, :D, :SAIDA, :T, :T)",
-        {{"C", n.customer}, {"M", n.model}, {"S", n.state}, {"NUM", orNull(n.number)}, {"F", orNull(n.form)},
-         {"NOME", n.name}, {"CNPJ", orNull(n.cnpj)}, {"D", n.issued}, {"SAIDA", orNull(n.shipped)},
+        {{"C", n.customer},
+         {"M", n.model},
+         {"S", n.state},
+         {"NUM", orNull(n.number)},
+         {"F", orNull(n.form)},
+         {"NOME", n.name},
+         {"CNPJ", orNull(n.cnpj)},
+         {"D", n.issued},
+         {"SAIDA", orNull(n.shipped)},
          {"T", n.total}});
     return stored("select max(COD_PEDIDOS) from PEDIDOS").toInt64();
   }
@@ -38,7 +45,12 @@ class SaidaNfTest : public InventoryTest {
     exec(
         "insert into PEDIDOS_ITENS (COD_PEDIDOS, COD_PRODUTOS, REF_PRODUTOS, PRODUTO, QUANTIDADE, PRC_VENDA, "
         "SUBTOTAL, NUM_SERIE) values (:P, :C, :R, :N, :Q, 1, :S, :SERIE)",
-        {{"P", note}, {"C", product}, {"R", reference}, {"N", name}, {"Q", quantity}, {"S", subtotal},
+        {{"P", note},
+         {"C", product},
+         {"R", reference},
+         {"N", name},
+         {"Q", quantity},
+         {"S", subtotal},
          {"SERIE", serial}});
   }
   // "1000.000": the product's stock as stored.

@@ -43,19 +43,39 @@ class SaidaNfListTest : public SaidaNfTest {
     gone = addCustomer("JOSÉ EXCLUÍDO", "");
     oil = addStock("7891", "ÓLEO 20W50", "100", "10");
     filter = addStock("7892", "FILTRO DE AR", "50", "20");
-    first = addNote({.number = "000001", .form = "F1", .customer = maria, .name = "MARIA TRANSPORTES",
-                     .cnpj = "12345678000195", .issued = "2024-03-05 10:00:00", .shipped = "2024-04-02 08:00:00",
+    first = addNote({.number = "000001",
+                     .form = "F1",
+                     .customer = maria,
+                     .name = "MARIA TRANSPORTES",
+                     .cnpj = "12345678000195",
+                     .issued = "2024-03-05 10:00:00",
+                     .shipped = "2024-04-02 08:00:00",
                      .total = "120"});
     addNoteItem(first, oil, "7891", "2", "37", "SN-77", "ÓLEO 20W50");
     addNoteItem(first, filter, "7892", "1", "45", {}, "FILTRO DE AR");
-    second = addNote({.number = "000002", .form = "F2", .customer = gone, .name = "JOSÉ EXCLUÍDO",
-                      .issued = "2024-03-20 10:00:00", .shipped = "2024-03-21 08:00:00", .total = "45.5"});
+    second = addNote({.number = "000002",
+                      .form = "F2",
+                      .customer = gone,
+                      .name = "JOSÉ EXCLUÍDO",
+                      .issued = "2024-03-20 10:00:00",
+                      .shipped = "2024-03-21 08:00:00",
+                      .total = "45.5"});
     addNoteItem(second, filter, "7892", "1", "45.5", {}, "FILTRO DE AR");
-    cancelled = addNote({.state = "S", .number = "000003", .form = "F3", .name = "CLIENTE AVULSO",
-                         .issued = "2024-03-25 10:00:00", .shipped = "2024-03-25 11:00:00", .total = "10"});
+    cancelled = addNote({.state = "S",
+                         .number = "000003",
+                         .form = "F3",
+                         .name = "CLIENTE AVULSO",
+                         .issued = "2024-03-25 10:00:00",
+                         .shipped = "2024-03-25 11:00:00",
+                         .total = "10"});
     addNoteItem(cancelled, oil, "7891", "1", "10", {}, "ÓLEO 20W50");
-    coupon = addNote({.model = "2D", .state = "0", .number = "", .name = "", .issued = "2024-03-28 09:00:00",
-                      .shipped = "", .total = "18.5"});
+    coupon = addNote({.model = "2D",
+                      .state = "0",
+                      .number = "",
+                      .name = "",
+                      .issued = "2024-03-28 09:00:00",
+                      .shipped = "",
+                      .total = "18.5"});
     addNoteItem(coupon, oil, "7891", "1", "18.5", {}, "ÓLEO 20W50");
     // The entry window's saves took the active notes' stock.
     exec("update PRODUTOS set EST_ATUAL = 98 where COD_PRODUTOS = :C", {{"C", oil}});
@@ -72,7 +92,8 @@ class SaidaNfListTest : public SaidaNfTest {
   QList<qint64> listed() const {
     QList<qint64> out;
     const data::Dataset* q = window->mainQuery();
-    for (int row = 0; q->isActive() && row < q->fetchedRowCount(); ++row) out << q->fieldAt(row, "COD_PEDIDOS").toInt64();
+    for (int row = 0; q->isActive() && row < q->fetchedRowCount(); ++row)
+      out << q->fieldAt(row, "COD_PEDIDOS").toInt64();
     return out;
   }
   void select(qint64 note) {
@@ -83,7 +104,8 @@ class SaidaNfListTest : public SaidaNfTest {
   }
   QString drawn(QTableView* grid, int row, int column) const {
     auto* looks = dynamic_cast<CellLookDelegate*>(grid->itemDelegateForColumn(column));
-    return looks ? looks->displayed(grid->model()->index(row, column)) : grid->model()->index(row, column).data().toString();
+    return looks ? looks->displayed(grid->model()->index(row, column))
+                 : grid->model()->index(row, column).data().toString();
   }
   QColor colour(QTableView* grid, int row, int column) const {
     auto* looks = dynamic_cast<CellLookDelegate*>(grid->itemDelegateForColumn(column));
@@ -106,13 +128,15 @@ TEST_F(SaidaNfListTest, EachFilterChoosesItsNotesAndTheTotalsCoverTheListedRows)
       {"form control number", [&] { window->filterEdit("Edit4")->setText("F3"); }, {cancelled}},
       {"product reference", [&] { window->filterEdit("Edit5")->setText("7892"); }, {second, first}},
       {"serial number", [&] { window->filterEdit("Edit6")->setText("SN-77"); }, {first}},
-      {"sale period", [&] {
+      {"sale period",
+       [&] {
          window->filterEdit("DateEdit1")->setText("20/03/2024");
          window->filterEdit("DateEdit2")->setText("25/03/2024");
        },
        {cancelled, second}},
       {"final date alone", [&] { window->filterEdit("DateEdit2")->setText("20/03/2024"); }, {second, first}},
-      {"shipping period", [&] {
+      {"shipping period",
+       [&] {
          window->filterControl("RadioGroup1")->findChildren<QRadioButton*>()[1]->setChecked(true);
          window->filterEdit("DateEdit1")->setText("01/04/2024");
        },
@@ -127,8 +151,9 @@ TEST_F(SaidaNfListTest, EachFilterChoosesItsNotesAndTheTotalsCoverTheListedRows)
     click(Command::Gerar);
     EXPECT_EQ(listed(), c.notes) << boxTexts().join("|").toStdString();
     EXPECT_EQ(window->listedNotes(), c.notes.size());
-    EXPECT_EQ(window->stripText(), c.notes.isEmpty() ? "  Nenhuma Saída de Nota Fiscal"
-                                                     : "  " + QString::number(c.notes.size()) + " Registro(s) Listado(s)");
+    EXPECT_EQ(window->stripText(), c.notes.isEmpty()
+                                       ? "  Nenhuma Saída de Nota Fiscal"
+                                       : "  " + QString::number(c.notes.size()) + " Registro(s) Listado(s)");
   }
 }
 

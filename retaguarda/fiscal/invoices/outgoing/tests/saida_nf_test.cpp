@@ -28,21 +28,27 @@ class SaidaNfCadTest : public SaidaNfTest {
     SaidaNfTest::SetUp();
     oil = addStock("7891", "ÓLEO 20W50", "100", "10", "25.5");
     filter = addStock("7892", "FILTRO DE AR", "50", "20", "40");
-    exec("update PRODUTOS set ALIQUOTA_ICMS = 17.5, ALIQUOTA_IPI = 10, OBS = 'Produto perigoso' "
-         "where COD_PRODUTOS = :P",
-         {{"P", oil}});
-    exec("insert into CADASTRO (NOME, UF, ENDERECO, CIDADE, CEP, CGCCPF, INSCESTRG) values "
-         "('AUTO POSTO BOA VIAGEM', 'SP', 'RUA DAS FLORES, 10', 'CAMPINAS', '13010-000', '12345678000199', "
-         "'123456789')");
+    exec(
+        "update PRODUTOS set ALIQUOTA_ICMS = 17.5, ALIQUOTA_IPI = 10, OBS = 'Produto perigoso' "
+        "where COD_PRODUTOS = :P",
+        {{"P", oil}});
+    exec(
+        "insert into CADASTRO (NOME, UF, ENDERECO, CIDADE, CEP, CGCCPF, INSCESTRG) values "
+        "('AUTO POSTO BOA VIAGEM', 'SP', 'RUA DAS FLORES, 10', 'CAMPINAS', '13010-000', '12345678000199', "
+        "'123456789')");
     customer = stored("select CODCLI from CADASTRO where NOME = 'AUTO POSTO BOA VIAGEM'").toInt64();
     exec("insert into CADASTROFRM (CODCLI, CODTIPOFRM, VALOR) values (:C, 1, '(19) 3232-1000')", {{"C", customer}});
     exec("insert into CADASTROFRM (CODCLI, CODTIPOFRM, VALOR) values (:C, 3, 'compras@boaviagem.com.br')",
          {{"C", customer}});
     exec("delete from CFOP_CODIGO");  // the codes of this test only
-    for (auto [code, text] : {std::pair{5102, "Venda de mercadoria"}, {5405, "Venda com ST"},
-                              {6102, "Venda para outro estado"}, {7102, "Exportação"}, {1102, "Compra"}})
+    for (auto [code, text] : {std::pair{5102, "Venda de mercadoria"},
+                              {5405, "Venda com ST"},
+                              {6102, "Venda para outro estado"},
+                              {7102, "Exportação"},
+                              {1102, "Compra"}})
       exec("insert into CFOP_CODIGO (COD_CFOP_CODIGO, DESC_OPERACAO) values (:C, :D)", {{"C", code}, {"D", text}});
-    exec("insert into SINTEGRA_INFO (COD_SINTEGRA_INFO, UF, CONTRIBUINTE_IPI, SUBSTITUTO_TRIBUTARIO, ENABLED_SINTEGRA) values (1, 'SP', 0, 0, 1)");
+    exec(
+        "insert into SINTEGRA_INFO (COD_SINTEGRA_INFO, UF, CONTRIBUINTE_IPI, SUBSTITUTO_TRIBUTARIO, ENABLED_SINTEGRA) values (1, 'SP', 0, 0, 1)");
   }
 
   TSaidaNFCadFrm* window() { return open<TSaidaNFCadFrm>("SaidaNotaMnu"); }
@@ -94,7 +100,8 @@ TEST_F(SaidaNfCadTest, ANewNoteIsStoredWithItsItemsAndTheirStockInOneUnitUnderTh
   EXPECT_EQ(w->customerEdit()->text(), "AUTO POSTO BOA VIAGEM");
   EXPECT_EQ(w->textEntry("CIDADE_DESTINATARIO")->text(), "CAMPINAS");
   EXPECT_EQ(w->stateList()->currentText(), "SP");
-  EXPECT_EQ(retaguarda::testing::StationTest::items(w->phoneList()), QStringList{"(19) 3232-1000"}) << "telephones only";
+  EXPECT_EQ(retaguarda::testing::StationTest::items(w->phoneList()), QStringList{"(19) 3232-1000"})
+      << "telephones only";
   EXPECT_EQ(w->textEntry("NUM_NF")->text(), "000001");
   EXPECT_EQ(w->textEntry("NUM_FORM")->text(), "000001");
   addItem(w, "7891", "2");
@@ -120,9 +127,9 @@ TEST_F(SaidaNfCadTest, ANewNoteIsStoredWithItsItemsAndTheirStockInOneUnitUnderTh
   EXPECT_EQ(stock(oil), "98.000");
   EXPECT_EQ(stock(filter), "49.000");
   QStringList header;
-  for (const char* column : {"VALOR_TOTALPRODUTO", "VALOR_IPI", "VALOR_TOTALNF", "BASE_ICMS", "VALOR_ICMS",
-                             "ALIQUOTA_ICMS", "SITUACAO_NF", "EMITENTE_NF", "CFOP", "FONE_DESTINATARIO",
-                             "UF_DESTINATARIO", "COD_CLI_DESTINATARIO", "DADOS_ADICIONAIS"})
+  for (const char* column :
+       {"VALOR_TOTALPRODUTO", "VALOR_IPI", "VALOR_TOTALNF", "BASE_ICMS", "VALOR_ICMS", "ALIQUOTA_ICMS", "SITUACAO_NF",
+        "EMITENTE_NF", "CFOP", "FONE_DESTINATARIO", "UF_DESTINATARIO", "COD_CLI_DESTINATARIO", "DADOS_ADICIONAIS"})
     header << stored(QString("select %1 from PEDIDOS where COD_PEDIDOS = :P").arg(column), {{"P", note}}).toString();
   EXPECT_EQ(header.join('|'), "91.000|5.100|96.100|51.000|9.180|18.000|N|P|5102|(19) 3232-1000|SP|" +
                                   QString::number(customer) + "|Produto perigoso");
@@ -291,12 +298,13 @@ TEST_F(SaidaNfCadTest, AQuantityAndPriceTooLargeForTheNoteAreRefusedAndTheNoteSt
 }
 
 TEST_F(SaidaNfCadTest, TheTotalsAddTheChargesAndTheIpiToTheProducts) {
-  exec("insert into PRODUTOS (REFERENCIA, NOME, TIPO_PRODUTO, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, "
-       "APR_UND, ALIQUOTA_IPI) values ('9000', 'BALDE', 0, 10, 100, 0, 0, 'Un', 10)");
+  exec(
+      "insert into PRODUTOS (REFERENCIA, NOME, TIPO_PRODUTO, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, "
+      "APR_UND, ALIQUOTA_IPI) values ('9000', 'BALDE', 0, 10, 100, 0, 0, 'Un', 10)");
   auto* w = newNote();
   addItem(w, "9000", "1");
-  for (auto [column, value] : {std::pair{"VALOR_FRETE", "10"}, {"VALOR_SEGURO", "5"}, {"OUTRAS_DESPESAS", "2"},
-                               {"DESCONTO", "7"}}) {
+  for (auto [column, value] :
+       {std::pair{"VALOR_FRETE", "10"}, {"VALOR_SEGURO", "5"}, {"OUTRAS_DESPESAS", "2"}, {"DESCONTO", "7"}}) {
     w->decimalEntry(column)->setValue(*Decimal::parse(value));
   }
   w->Resumo();
@@ -500,11 +508,12 @@ TEST_F(SaidaNfCadTest, APrintConfirmedAsRightMarksTheNotePrinted) {
 
 TEST_F(SaidaNfCadTest, ThePlaceholderRowOffersOnlyInsertAndThePicture) {
   const qint64 note = addNote({.number = "000123", .name = "AUTO POSTO BOA VIAGEM"});
-  exec("update PEDIDOS set UF_DESTINATARIO = 'SP', CFOP = 5102, NATUREZA_OP = 'Venda de mercadoria', "
-       "CIDADE_DESTINATARIO = 'CAMPINAS', ENDERECO_DESTINATARIO = 'RUA DAS FLORES, 10', VALOR_TOTALPRODUTO = 91, "
-       "VALOR_TOTALNF = 96.1, VALOR_IPI = 5.1, BASE_ICMS = 51, VALOR_ICMS = 9.18, ALIQUOTA_ICMS = 18 "
-       "where COD_PEDIDOS = :P",
-       {{"P", note}});
+  exec(
+      "update PEDIDOS set UF_DESTINATARIO = 'SP', CFOP = 5102, NATUREZA_OP = 'Venda de mercadoria', "
+      "CIDADE_DESTINATARIO = 'CAMPINAS', ENDERECO_DESTINATARIO = 'RUA DAS FLORES, 10', VALOR_TOTALPRODUTO = 91, "
+      "VALOR_TOTALNF = 96.1, VALOR_IPI = 5.1, BASE_ICMS = 51, VALOR_ICMS = 9.18, ALIQUOTA_ICMS = 18 "
+      "where COD_PEDIDOS = :P",
+      {{"P", note}});
   addNoteItem(note, oil, "7891", "2", "51", {}, "ÓLEO 20W50");
   addNoteItem(note, filter, "7892", "1", "40", {}, "FILTRO DE AR");
   auto* w = window();

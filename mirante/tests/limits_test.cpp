@@ -93,7 +93,7 @@ TEST_F(MiranteLimits, OversizedHeadersAndBodiesAreRefusedWithAPage) {
 TEST_F(MiranteLimits, RangesOfTheStyleSheetAreAnsweredWhole) {
   start();
   std::string ranges = "Range: bytes=0-0";
-  for (int i = 1; i < 1500; ++i) ranges += "," + std::to_string(i) + "-" + std::to_string(i);
+  for (int i = 1; i < 1500; ++i) ranges.append(",").append(std::to_string(i)).append("-").append(std::to_string(i));
   for (const std::string& range : {ranges, std::string("Range: bytes=10-20")}) {
     const std::string answer = get("/recursos/mirante.css", "127.0.0.1", range + "\r\n");
     EXPECT_EQ(statusOf(answer), 200);

@@ -80,7 +80,7 @@ class ScriptedZelt final : public ZeltApi {
  private:
   int answer(const std::string& operation, int first, std::vector<int> more = {}) {
     std::string call = operation + " " + std::to_string(first);
-    for (int v : more) call += " " + std::to_string(v);
+    for (int v : more) call.append(" ").append(std::to_string(v));
     calls.push_back(call);
     auto& queue = results[operation];
     if (queue.empty()) return 0;

@@ -135,7 +135,10 @@ void TPrincipalFrm::buildPrinterMenu(QMenu* menu) {
         run = [this] { CancelaltimoCupom1Click(); };
         break;
       case PrinterItem::ReducaoZ:
-        run = [this, e = entry] { sendToPrinter(e.sentText, [this] { dispatcher_->ECF_Reducao_Z(); }); };
+        run = [this, e = entry] {
+          settleBeforeDocument();
+          sendToPrinter(e.sentText, [this] { dispatcher_->ECF_Reducao_Z(); });
+        };
         break;
       case PrinterItem::StatusEcf:
         run = [this, e = entry] { sendToPrinter(e.sentText, [this] { dispatcher_->ECF_Status(); }); };
@@ -294,7 +297,16 @@ void TPrincipalFrm::sendToPrinter(const QString& text, const std::function<void(
   setStatusText(0, saved);
 }
 
+// A reading or a reduction takes the next coupon number, the one a sale
+// reserved and never printed (a cut connection, a crash) still expects: the
+// settlement would then take that document for the sale's coupon and book
+// it. Such sales are released first.
+void TPrincipalFrm::settleBeforeDocument() {
+  if (dm_.connected()) SaleClosing(closingSetup()).settlePending();
+}
+
 void TPrincipalFrm::LeituraX1Click() {
+  settleBeforeDocument();
   sendToPrinter(printerSentText(PrinterItem::LeituraX), [this] { dispatcher_->ECF_Leitura_X(); });
 }
 
@@ -306,6 +318,7 @@ void TPrincipalFrm::CancelaltimoCupom1Click() {
 }
 
 void TPrincipalFrm::IniciodeDiaClick() {
+  settleBeforeDocument();
   ui::BusyCursor busy;
   IniciodeDia(dispatcher_->bematechFi2(), settings_.printer.model);
 }

@@ -72,6 +72,7 @@ class TPrincipalFrm : public QMainWindow {
                    std::function<void()> run = {});
   // Shows the text in panel 0 while the printer works, then restores it.
   void sendToPrinter(const QString& text, const std::function<void()>& operation);
+  void settleBeforeDocument();
 
   data::TDM1& dm_;
   DispatcherFactory makeDispatcher_;

@@ -544,4 +544,28 @@ TEST_F(CancelOverAProxy, ThePrinterMenusCancelAgainstASaleLeftByACrash) {
   }
 }
 
+// A sale reserved and never printed (its connection cut as the reservation
+// committed, say) expects the printer's next number; a reading or a
+// reduction from the printer menu would take it, and the next settlement
+// would then book the sale for that document. The menu settles first.
+TEST_F(CancelOverAProxy, AReadingOrAReductionNeverTakesTheNumberOfASaleLeftUnprinted) {
+  SaleOrder order;
+  order.addProduct(*SaleCatalog(dm.IBTransaction1(), "T01").productByReference("789"), dec("2"));
+  for (const char* item : {"LeituraX1", "IniciodeDia", "ReduoZ1"}) {  // the reduction closes the day: last
+    SCOPED_TRACE(item);
+    const int number = coupons() + 1, ordersBefore = orders();
+    SaleBooking(dm.IBDatabase1(), {&order, 1, 3, "Venda Avulso.", 3}).reserve(kBematechFi2, number);
+    prompt.boxes.clear();
+    prompt.answers = {Answer::Yes};  // "Executar Redução Z ?"
+    main->menuAction(item)->trigger();
+    EXPECT_EQ(coupons(), number) << "the document took the number";
+    EXPECT_TRUE(boxTexts().contains("1 venda(s) sem Cupom Fiscal impresso liberada(s)."))
+        << boxTexts().join(" | ").toStdString();
+    const auto restart = startIsland();  // its settlement
+    EXPECT_EQ(orders(), ordersBefore);
+    EXPECT_EQ(scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
+    EXPECT_EQ(money("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = 10"), dec("50"));
+  }
+}
+
 }  // namespace

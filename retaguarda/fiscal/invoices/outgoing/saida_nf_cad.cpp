@@ -585,6 +585,11 @@ bool TSaidaNFCadFrm::Mostrar(qint64 codPedidos) {
       found = row->locate("COD_PEDIDOS", codPedidos);
     }
     if (!found) return;
+    // The listing cancels, re-enables and deletes notes behind the rows
+    // read here: the note as it is stored now.
+    row->refreshCurrentRow();
+    found = !row->isEmpty() && row->keyValue().toInt64() == codPedidos;
+    if (!found) return;
     cancelled_ = row->field("SITUACAO_NF").toString() == "S";
     LimparCampos(1);
     showNoteValues();

@@ -256,6 +256,33 @@ TEST_F(SaidaNfListTest, AlterarCancelsAndReEnablesWithTheStockOnce) {
   EXPECT_TRUE(boxTexts().isEmpty()) << "a coupon is neither cancelled nor re-enabled";
 }
 
+// A note shown in its window and cancelled here afterwards shows the banner
+// when it is opened again, and not the state its window read before.
+TEST_F(SaidaNfListTest, ANoteOpenedAgainAfterItsCancelShowsItCancelled) {
+  click(Command::Gerar);
+  select(first);
+  QTest::keyClick(window->DBGrid1(), Qt::Key_Return);
+  QApplication::processEvents();
+  auto* notes = open<TSaidaNFCadFrm>("SaidaNotaMnu");
+  ASSERT_TRUE(notes);
+  ASSERT_EQ(notes->mainDataset()->keyValue().toInt64(), first);
+  EXPECT_FALSE(notes->NotaCancelada());
+
+  open<TSaidaNFListFrm>("ListSaidaNotaMnu");
+  click(Command::Gerar);
+  select(first);
+  prompt.answers = {ui::Answer::Yes};
+  click(Command::Alterar);
+  ASSERT_EQ(state(first), "S");
+  EXPECT_EQ(stock(oil), "100.000");
+  select(first);
+  QTest::keyClick(window->DBGrid1(), Qt::Key_Return);
+  QApplication::processEvents();
+  ASSERT_EQ(notes->mainDataset()->keyValue().toInt64(), first);
+  EXPECT_TRUE(notes->NotaCancelada());
+  EXPECT_FALSE(notes->Panel14()->isHidden());
+}
+
 TEST_F(SaidaNfListTest, ExcluirDeletesWithTheStockTheNoteHolds) {
   click(Command::Gerar);
   select(cancelled);

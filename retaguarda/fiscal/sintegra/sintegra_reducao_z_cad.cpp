@@ -112,11 +112,16 @@ const QString kDuplicate =
 
 TSintegraReducaoZCadFrm::TSintegraReducaoZCadFrm(ChildContext& context, QWidget* parent)
     : SearchableRegistrationWindow(context, reductions(), search(), parent) {
-  for (const QString& column : kAmounts)
-    connect(decimalEntry(column), &DecimalEdit::valueEdited, this, &TSintegraReducaoZCadFrm::AtualizaT_Geral);
+  // Every amount, rate or value typed: the grand total, and the taxes, the
+  // sums and the gross sale shown (DBEdit14Change).
+  auto amountTyped = [this] {
+    AtualizaT_Geral();
+    refreshComputed();
+  };
+  for (const QString& column : kAmounts) connect(decimalEntry(column), &DecimalEdit::valueEdited, this, amountTyped);
   for (int i = 1; i <= 5; ++i)
     for (const QString& column : {"ALIQUOTA0" + n(i), "VALOR_TPARCIAL0" + n(i)})
-      connect(decimalEntry(column), &DecimalEdit::valueEdited, this, &TSintegraReducaoZCadFrm::AtualizaT_Geral);
+      connect(decimalEntry(column), &DecimalEdit::valueEdited, this, amountTyped);
   control("NRO_SERIE_EQP")->installEventFilter(this);
   // The taxes and sums of the row shown (DataSource1DataChange).
   for (auto signal : {&data::Dataset::scrolled, &data::Dataset::rowsReset})

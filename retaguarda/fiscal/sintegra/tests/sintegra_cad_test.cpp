@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QTest>
 
 #include "retaguarda/fiscal/sintegra/sintegra_info_cad.h"
 #include "retaguarda/fiscal/sintegra/sintegra_reducao_z_cad.h"
@@ -105,6 +106,54 @@ TEST_F(FiscalRegistrationTest, ASecondReductionOfASerialOnADayIsRefusedOnInsertA
   type(w, "DATA_EMISSAO", "07/03/24");
   click(Command::Save);
   EXPECT_EQ(stored("select VALOR_TOTAL_GERAL from SINTEGRA_R60 where NRO_CONTADOR_FIM = 1600").toString(), "1150.00");
+}
+
+// The operator types the amounts of a new reduction and then of the stored
+// one: each rate row's tax, the two sums, the gross sale and the grand total
+// follow every key, before the save.
+TEST_F(FiscalRegistrationTest, TypedAmountsShowTheirTaxesSumsAndGrossSaleAtOnce) {
+  reduction("2024-03-05 00:00:00", "BE0001", 1500, 41, 2, "1000");
+  auto* w = open<TSintegraReducaoZCadFrm>("CadReducaoZMnu");
+  auto typeIn = [&](const char* column, const char* text) {
+    QLineEdit* entry = w->decimalEntry(column);
+    entry->setFocus();
+    entry->selectAll();
+    QTest::keyClicks(entry, text);
+  };
+  auto displays = [&] {
+    QStringList out{w->decimalEntry("VALOR_TOTAL_GERAL")->text()};
+    for (const char* column : {"VENDA_BRUTA", "IMPOSTO01", "IMPOSTO02", "SOMA_VALORES", "SOMA_IMPOSTOS"})
+      out << shown(w, column);
+    return out.join('|');
+  };
+  click(Command::New);
+  type(w, "DATA_EMISSAO", "06/03/24");
+  auto* serial = qobject_cast<QLineEdit*>(w->control("NRO_SERIE_EQP"));
+  serial->setFocus();
+  QTest::keyClicks(serial, "BE0001");
+  QTest::keyClick(serial, Qt::Key_Return);  // leaving the panel proposes the counters
+  ASSERT_EQ(w->mainDataset()->field("NRO_CONTADOR_INICIO").toInt64(), 1502);
+  type(w, "NRO_CONTADOR_FIM", "1600");
+  typeIn("CANCELAMENTO", "5.5");
+  typeIn("DESCONTO", "2");
+  typeIn("ALIQUOTA01", "17");
+  typeIn("VALOR_TPARCIAL01", "200");
+  typeIn("ALIQUOTA02", "12");
+  typeIn("VALOR_TPARCIAL02", "50,25");
+  // 5,50 + 2 + 200 + 50,25 = 257,75 on 1000; 17 % of 200 = 34; 12 % of 50,25 = 6,03.
+  EXPECT_EQ(displays(), "1257,75|257,75|34,00|6,03|250,25|40,03");
+  click(Command::Save);
+  ASSERT_EQ(w->mainDataset()->state(), DatasetState::Browse) << boxTexts().join('|').toStdString();
+  EXPECT_EQ(stored("select VALOR_VENDA_BRUTA || '|' || VALOR_TOTAL_GERAL from SINTEGRA_R60 where NRO_CONTADOR_FIM = "
+                   "1600")
+                .toString(),
+            "257.75|1257.75");
+
+  click(Command::Alterar);
+  ASSERT_EQ(w->mainDataset()->state(), DatasetState::Edit);
+  typeIn("VALOR_TPARCIAL01", "100");
+  // 1257,75 - 257,75 + 157,75; 17 % of 100 = 17.
+  EXPECT_EQ(displays(), "1157,75|157,75|17,00|6,03|150,25|23,03");
 }
 
 TEST_F(FiscalRegistrationTest, AValueWithoutItsRateIsRefusedOnSave) {

@@ -53,6 +53,37 @@ TEST_F(AttendantWindowTest, DeletingAnAttendantLeavesItsPumpsWithoutOne) {
   EXPECT_EQ(stored("select COD_FRENTISTA from BOMBA where ID_BOMBA = 3").toInt64(), bia);
 }
 
+// Another station deletes the row while this one edits it: SALVAR says that
+// nothing was stored and keeps what was typed; CANCELAR then shows the rows left.
+TEST_F(AttendantWindowTest, SavingARowAnotherStationDeletedMeanwhileSaysItWasNotStored) {
+  addAttendant("ANA");
+  addAttendant("BIA");
+  auto* window = open("FrentistaMnu");
+  ASSERT_TRUE(window->mainDataset()->locate("NOME", "ANA"));
+  click(Command::Alterar);
+  exec("delete from FRENTISTA where NOME = 'ANA'");
+  QWidget* name = window->control("NOME");
+  QTest::keyClick(name, Qt::Key_End);
+  QTest::keyClicks(name, " MARIA");
+  QTest::keyClick(name, Qt::Key_Return);  // on to the commission
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // Enter in the description saves
+  ASSERT_EQ(prompt.boxes.size(), 1u) << "the save must not pass for done";
+  EXPECT_EQ(prompt.boxes[0].title, "Atenção :: Erro");
+  EXPECT_EQ(prompt.boxes[0].text,
+            "O registro foi excluído por outra estação enquanto era alterado: a alteração não foi gravada.\n"
+            "Cancele a alteração e confira os registros.");
+  EXPECT_EQ(window->mainDataset()->state(), DatasetState::Edit);
+  EXPECT_EQ(window->mainDataset()->field("NOME").toString(), "ANA MARIA") << "what was typed stays";
+  EXPECT_EQ(count("FRENTISTA"), 1);
+
+  click(Command::Cancelar);
+  QApplication::processEvents();  // the lists catch up after the rollback
+  EXPECT_EQ(window->mainDataset()->state(), DatasetState::Browse);
+  EXPECT_EQ(window->mainDataset()->fetchAll(), 1);
+  EXPECT_EQ(window->mainDataset()->field("NOME").toString(), "BIA");
+}
+
 // Another station holds pump 1 while a change whose follow-up work writes
 // that pump is saved: the work fails, and with it the change.
 struct SameUnitCase {

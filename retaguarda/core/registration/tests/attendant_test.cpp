@@ -53,6 +53,27 @@ TEST_F(AttendantWindowTest, DeletingAnAttendantLeavesItsPumpsWithoutOne) {
   EXPECT_EQ(stored("select COD_FRENTISTA from BOMBA where ID_BOMBA = 3").toInt64(), bia);
 }
 
+// The commission column holds three places, the entry shows two: a save of
+// the name leaves 2,125 as it is; a commission typed is stored as typed.
+TEST_F(AttendantWindowTest, ACommissionWithMorePlacesThanShownIsKeptUntilOneIsTyped) {
+  exec("insert into FRENTISTA (ID_FRENTISTA, NOME, COMISSAO) values (0, 'ANA', 2.125)");
+  auto* window = open("FrentistaMnu");
+  click(Command::Alterar);
+  QWidget* name = window->control("NOME");
+  QTest::keyClick(name, Qt::Key_End);
+  QTest::keyClicks(name, " MARIA");
+  click(Command::Save);
+  EXPECT_TRUE(prompt.boxes.empty()) << boxTexts().join("|");
+  EXPECT_EQ(stored("select NOME from FRENTISTA").toString(), "ANA MARIA");
+  EXPECT_EQ(stored("select COMISSAO from FRENTISTA").toDecimal(), Decimal(2125, 3));
+
+  click(Command::Alterar);
+  QTest::keyClick(window->control("NOME"), Qt::Key_Return);  // on to the commission, its text selected
+  QTest::keyClicks(QApplication::focusWidget(), "3.5");
+  click(Command::Save);
+  EXPECT_EQ(stored("select COMISSAO from FRENTISTA").toDecimal(), Decimal(35, 1)) << boxTexts().join("|");
+}
+
 // Another station deletes the row while this one edits it: SALVAR says that
 // nothing was stored and keeps what was typed; CANCELAR then shows the rows left.
 TEST_F(AttendantWindowTest, SavingARowAnotherStationDeletedMeanwhileSaysItWasNotStored) {

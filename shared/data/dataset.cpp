@@ -527,10 +527,12 @@ void Dataset::writeUpdate(Record& record) {
   if (changed.empty()) return;  // nothing changed: nothing to write
   params.set("OLD_KEY", record.stored[key]);
   const db::Row written = prepared(*transaction_, updateSql(changed)).executeReturning(params);
-  if (written[0].isNull()) {  // another program deleted the row: it keeps what was typed
-    record.stored = record.values;
-    return;
-  }
+  // Another station deleted the row meanwhile: nothing was stored, and the
+  // operator must hear so rather than see the edit vanish at the next commit.
+  if (written[0].isNull())
+    throw db::DbError(
+        "O registro foi excluído por outra estação enquanto era alterado: a alteração não foi gravada.\n"
+        "Cancele a alteração e confira os registros.");
   takeWrittenRow(record, written);
 }
 

@@ -446,9 +446,12 @@ void RegistrationWindow::writeEntries() {
     const db::Value stored = dataset_->field(column);
     // Only what the operator changed is written: other programs move some
     // of these columns meanwhile (the stock, the tanks' volumes).
+    // A value stored with more places than the entry shows is compared as
+    // shown: left alone, it is not rounded by a save of another column.
     if (c->decimal) {
       const Decimal typed = c->decimal->value();
-      if (inserting || stored.isNull() || stored.toDecimal() != typed) dataset_->setField(column, typed);
+      if (inserting || stored.isNull() || stored.toDecimal().rounded(c->decimal->decimals()) != typed)
+        dataset_->setField(column, typed);
     } else if (c->text) {
       const QString typed = c->text->text();
       if (inserting || stored.isNull() || stored.toString() != typed) dataset_->setField(column, typed);

@@ -284,8 +284,8 @@ TEST_F(DataModuleTest, AnUpdateWritesOnlyWhatTheEditChanged) {
   EXPECT_EQ(stored("select NOME from PRODUTOS where REFERENCIA = '1'").toString(), "GASOLINA C");
   EXPECT_EQ(fuels->field("EST_ATUAL").toDecimal(), Decimal(4959875, 3)) << "the row shows what the server stored";
 
-  // Another program deletes the row meanwhile: the save writes nothing and
-  // the row keeps what was typed.
+  // Another program deletes the row meanwhile: the save writes nothing,
+  // says so, and the row keeps what was typed.
   {
     auto other = db::Attachment::connect(database.embedded());
     db::Transaction t(other);
@@ -294,7 +294,11 @@ TEST_F(DataModuleTest, AnUpdateWritesOnlyWhatTheEditChanged) {
   }
   ASSERT_TRUE(dm.EditCancel(fuels));
   fuels->setField("NOME", "GASOLINA D");
-  ASSERT_TRUE(dm.NewSave(fuels)) << prompt.texts().join("|").toStdString();
+  prompt.boxes.clear();
+  EXPECT_FALSE(dm.NewSave(fuels));
+  ASSERT_EQ(prompt.boxes.size(), 1u);
+  EXPECT_EQ(prompt.boxes[0].title, "Atenção :: Erro");
+  EXPECT_EQ(fuels->state(), DatasetState::Edit);
   EXPECT_EQ(fuels->field("NOME").toString(), "GASOLINA D");
   EXPECT_EQ(fuels->field("REFERENCIA").toString(), "1");
   EXPECT_EQ(stored("select count(*) from PRODUTOS where REFERENCIA = '1'").toInt(), 0);

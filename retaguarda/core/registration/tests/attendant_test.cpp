@@ -53,6 +53,58 @@ TEST_F(AttendantWindowTest, DeletingAnAttendantLeavesItsPumpsWithoutOne) {
   EXPECT_EQ(stored("select COD_FRENTISTA from BOMBA where ID_BOMBA = 3").toInt64(), bia);
 }
 
+// The commission column holds three places, the entry shows two: a save of
+// the name leaves 2,125 as it is; a commission typed is stored as typed.
+TEST_F(AttendantWindowTest, ACommissionWithMorePlacesThanShownIsKeptUntilOneIsTyped) {
+  exec("insert into FRENTISTA (ID_FRENTISTA, NOME, COMISSAO) values (0, 'ANA', 2.125)");
+  auto* window = open("FrentistaMnu");
+  click(Command::Alterar);
+  QWidget* name = window->control("NOME");
+  QTest::keyClick(name, Qt::Key_End);
+  QTest::keyClicks(name, " MARIA");
+  click(Command::Save);
+  EXPECT_TRUE(prompt.boxes.empty()) << boxTexts().join("|");
+  EXPECT_EQ(stored("select NOME from FRENTISTA").toString(), "ANA MARIA");
+  EXPECT_EQ(stored("select COMISSAO from FRENTISTA").toDecimal(), Decimal(2125, 3));
+
+  click(Command::Alterar);
+  QTest::keyClick(window->control("NOME"), Qt::Key_Return);  // on to the commission, its text selected
+  QTest::keyClicks(QApplication::focusWidget(), "3.5");
+  click(Command::Save);
+  EXPECT_EQ(stored("select COMISSAO from FRENTISTA").toDecimal(), Decimal(35, 1)) << boxTexts().join("|");
+}
+
+// Another station deletes the row while this one edits it: SALVAR says that
+// nothing was stored and keeps what was typed; CANCELAR then shows the rows left.
+TEST_F(AttendantWindowTest, SavingARowAnotherStationDeletedMeanwhileSaysItWasNotStored) {
+  addAttendant("ANA");
+  addAttendant("BIA");
+  auto* window = open("FrentistaMnu");
+  ASSERT_TRUE(window->mainDataset()->locate("NOME", "ANA"));
+  click(Command::Alterar);
+  exec("delete from FRENTISTA where NOME = 'ANA'");
+  QWidget* name = window->control("NOME");
+  QTest::keyClick(name, Qt::Key_End);
+  QTest::keyClicks(name, " MARIA");
+  QTest::keyClick(name, Qt::Key_Return);  // on to the commission
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // Enter in the description saves
+  ASSERT_EQ(prompt.boxes.size(), 1u) << "the save must not pass for done";
+  EXPECT_EQ(prompt.boxes[0].title, "Atenção :: Erro");
+  EXPECT_EQ(prompt.boxes[0].text,
+            "O registro foi excluído por outra estação enquanto era alterado: a alteração não foi gravada.\n"
+            "Cancele a alteração e confira os registros.");
+  EXPECT_EQ(window->mainDataset()->state(), DatasetState::Edit);
+  EXPECT_EQ(window->mainDataset()->field("NOME").toString(), "ANA MARIA") << "what was typed stays";
+  EXPECT_EQ(count("FRENTISTA"), 1);
+
+  click(Command::Cancelar);
+  QApplication::processEvents();  // the lists catch up after the rollback
+  EXPECT_EQ(window->mainDataset()->state(), DatasetState::Browse);
+  EXPECT_EQ(window->mainDataset()->fetchAll(), 1);
+  EXPECT_EQ(window->mainDataset()->field("NOME").toString(), "BIA");
+}
+
 // Another station holds pump 1 while a change whose follow-up work writes
 // that pump is saved: the work fails, and with it the change.
 struct SameUnitCase {

@@ -34,7 +34,7 @@ TBico* TBomba::addNozzle(const NozzleSetup& setup) {
 
 void TBomba::SetEstado(char state) {
   state_ = state;
-  if (state != '3') saleMayBeRecorded_ = false;
+  if (state != '3') saleMayBeRecorded_ = saleUnread_ = false;
   stateText_ = EstadoToStr(state);
   emit OnStatus(this, state_, stateText_);
 }
@@ -62,17 +62,26 @@ bool TBomba::LerVenda() {
   }
   const bool recorded = fuelings.empty() || recorder_.record(fuelings, std::exchange(saleMayBeRecorded_, true));
   pending_ = recorded ? Pending::Confirming : Pending::Recording;
+  movedOnMeanwhile_ = saleUnread_ = false;
   emit OnLerVenda(this, product, level, millilitres, cents, price, saleProductName_);
   finishSale('3');
   return true;
 }
 
 void TBomba::finishSale(char state) {
-  if (pending_ == Pending::Recording && recorder_.recorded(number())) pending_ = Pending::Confirming;
-  if (pending_ != Pending::Confirming) return;
   // Off line or unknown, the pump may come back with the sale still waiting.
   static const std::string_view movedOn = "125689";
-  if (state == '3' ? ConfirmarLeituraVenda() : movedOn.find(state) != std::string_view::npos) pending_ = Pending::None;
+  if (movedOn.find(state) != std::string_view::npos) movedOnMeanwhile_ = true;
+  if (pending_ == Pending::Recording && recorder_.recorded(number())) pending_ = Pending::Confirming;
+  if (pending_ != Pending::Confirming) return;
+  if (!movedOnMeanwhile_) {
+    if (state == '3' && ConfirmarLeituraVenda()) pending_ = Pending::None;
+    return;
+  }
+  // Confirmed without the monitor: a "Fim de Venda" now is another sale,
+  // never to be confirmed unread.
+  pending_ = Pending::None;
+  saleUnread_ = state == '3';
 }
 
 bool TBomba::LerRTM() {

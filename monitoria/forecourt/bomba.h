@@ -80,8 +80,13 @@ class TBomba : public QObject {
   // Confirms the pending sale once it is recorded and the pump (in `state`)
   // still waits at "Fim de Venda"; a failed confirmation is tried again on
   // the next pass. A pump that moved on without the confirmation (another
-  // program confirmed it) is done with once its sale is recorded.
+  // program confirmed it) is done with once its sale is recorded, and is
+  // never confirmed for a sale it finished meanwhile: that one is left to
+  // be read (saleUnread).
   void finishSale(char state);
+  // The pump waits at "Fim de Venda" with a sale not read yet, although its
+  // state shows no change: it finished it while the sale before waited.
+  bool saleUnread() const { return saleUnread_; }
   bool LerRTM();
   bool ConfirmarLeituraVenda();
   bool ContinuarAbastecimento();
@@ -122,6 +127,9 @@ class TBomba : public QObject {
   // (until the first state read shows otherwise), or by this one since its
   // recording was tried. Leaving "Fim de Venda" ends it.
   bool saleMayBeRecorded_ = true;
+  // The pump left "Fim de Venda" while its sale was pending.
+  bool movedOnMeanwhile_ = false;
+  bool saleUnread_ = false;
   bool watch_ = false;
   QString stateText_;
   QString saleProductName_;

@@ -117,7 +117,7 @@ void TZelt::pollPump(TBomba& pump, char state) {
   }
   if (pump.salePending()) {
     pump.finishSale(state);
-  } else if (state != pump.state() && state == '3' && !pump.LerVenda()) {
+  } else if (state == '3' && (state != pump.state() || pump.saleUnread()) && !pump.LerVenda()) {
     // A sale not read keeps the old state, so the next pass sees the change
     // again and reads the sale again.
     return;

@@ -356,6 +356,49 @@ TEST_F(Poll, ASaleRecordedLaterIsConfirmedThenAndReadOnce) {
   EXPECT_THAT(prompt.boxes, IsEmpty());
 }
 
+// A pump whose sale waits to be recorded (the database away) and that
+// moves on without the monitor's confirmation (confirmed at the
+// concentrator itself) and sells again: the new sale is never confirmed
+// unread; once the first is recorded, the second is read, recorded and
+// confirmed.
+TEST_F(Poll, ASaleConfirmedElsewhereWhileItWaitsLeavesTheNextSaleToBeRead) {
+  struct Later final : FuelingRecorder {
+    bool done = false;
+    std::vector<std::int64_t> sales;  // millilitres of each sale taken
+    bool record(const std::vector<Fueling>& sale, bool) override {
+      sales.push_back(sale.front().millilitres);
+      return false;
+    }
+    bool recorded(int) override { return done; }
+  } later;
+  TZelt m(zelt, later);
+  m.AddBomba({1, 1, 7, "Zé", false});
+  m.AddBico({1, 1, 3, 103, 1, "Gasolina", "LT"});
+  zelt.sales[1] = {3, 1, 1000, 246, 2459};
+  zelt.totals[{1, 3}] = {"0000001000", "0000000246", 2459};
+  zelt.states = "1";
+  m.TimerTick();
+  zelt.states = "3";
+  m.TimerTick();                                // the first sale, handed over
+  for (const char* states : {"1", "2", "3"}) {  // confirmed elsewhere; a second customer
+    zelt.states = states;
+    m.TimerTick();
+  }
+  zelt.sales[1] = {3, 1, 20500, 5041, 2459};
+  zelt.totals[{1, 3}] = {"0000021500", "0000005287", 2459};
+  later.done = true;  // the first sale is recorded
+  m.TimerTick();
+  m.TimerTick();
+  Strings calls = zelt.takeCalls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "LerVenda 1"), 2);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "ConfirmarLeituraVenda 1"), 1);
+  auto secondRead = std::find(std::find(calls.begin(), calls.end(), "LerVenda 1") + 1, calls.end(), "LerVenda 1");
+  EXPECT_NE(std::find(secondRead, calls.end(), "ConfirmarLeituraVenda 1"), calls.end())
+      << "only the sale read is confirmed";
+  EXPECT_EQ(later.sales, (std::vector<std::int64_t>{1000, 20500}));
+  EXPECT_THAT(prompt.boxes, IsEmpty());
+}
+
 TEST_F(Poll, GapsInTheNumberingAndShortStateTexts) {
   TBomba* one = addPump(1, false, {1});
   TBomba* three = addPump(3, false, {});

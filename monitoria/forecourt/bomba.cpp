@@ -49,8 +49,11 @@ bool TBomba::LerVenda() {
   saleVolume_ = millilitres;
   saleAmount_ = cents;
 
-  // Every nozzle that sold the product has its totals read before anything
+  // Every nozzle that sells the product has its totals read before anything
   // is recorded: one failed reading leaves the whole sale for the next pass.
+  // The concentrator tells a sale and its totals by product, not by nozzle:
+  // of two nozzles of one fuel, the sale is recorded once, on the last (the
+  // current nozzle), never once for each.
   std::vector<Fueling> fuelings;
   for (const auto& [number, bico] : nozzles_) {
     if (bico->product() != product) continue;
@@ -58,7 +61,7 @@ bool TBomba::LerVenda() {
     saleProductName_ = bico->productName();
     bico->setSale(millilitres, cents, saleTime_);
     if (!bico->LerTotais()) return false;
-    fuelings.push_back(bico->fueling(attendantCode()));
+    fuelings.assign(1, bico->fueling(attendantCode()));
   }
   const bool recorded = fuelings.empty() || recorder_.record(fuelings, std::exchange(saleMayBeRecorded_, true));
   pending_ = recorded ? Pending::Confirming : Pending::Recording;

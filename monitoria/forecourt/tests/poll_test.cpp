@@ -110,7 +110,9 @@ TEST_F(Poll, PassOrderAndAuthorisationAtMostEveryThreeSeconds) {
   EXPECT_THAT(pass(), ElementsAre("LerEstado 0", "status 1 5 Bico Fora", "AutorizarBomba 2", "status 2 5 Bico Fora"));
 }
 
-TEST_F(Poll, SaleIsRecordedForEveryNozzleOfItsProductThenConfirmed) {
+// Two nozzles of one fuel: the concentrator's sale and totals are the
+// product's, so one fueling is recorded, never one per nozzle.
+TEST_F(Poll, SaleIsRecordedOnceOnTheLastNozzleOfItsProductThenConfirmed) {
   addPump(1, false, {3, 5, 3});
   zelt.states = "3";
   zelt.sales[1] = {3, 2, 20500, 5041, 2459};
@@ -122,10 +124,9 @@ TEST_F(Poll, SaleIsRecordedForEveryNozzleOfItsProductThenConfirmed) {
                           "ConfirmarLeituraVenda 1", "status 1 3 Fim de Venda"));
   ASSERT_EQ(recorder.sales.size(), 1u);
   const auto& sale = recorder.sales[0];
-  ASSERT_EQ(sale.size(), 2u);
-  EXPECT_EQ(sale[0].nozzle, 1);
-  EXPECT_EQ(sale[1].nozzle, 3);
-  const Fueling& f = sale[1];
+  ASSERT_EQ(sale.size(), 1u);
+  const Fueling& f = sale[0];
+  EXPECT_EQ(f.nozzle, 3);
   EXPECT_EQ(f.pump, 1);
   EXPECT_EQ(f.attendant, 7);
   EXPECT_EQ(f.product, 3);

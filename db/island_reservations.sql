@@ -10,6 +10,9 @@
    ESTACAO names the island (its machine and program folder), so that only
    its own printer settles it; while the island that made it is printing,
    its booking transaction holds the row locked, and nobody settles it.
+   A model that prints no coupon reserves with no COO_ESPERADO and sets it
+   to 0 once the sale is past the step where a coupon would print: left so,
+   the sale is booked; left without it, released.
    CUPOM_CANCELADO is set before the island cancels the open coupon a
    reservation expected (a failed coupon, or the settlement): that sale is
    released, never booked, even should the island stop before releasing it.

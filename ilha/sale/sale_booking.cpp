@@ -299,10 +299,11 @@ void SaleBooking::reserve(int printerModel, std::optional<int> expectedCoo) {
   }
 }
 
-void SaleBooking::markCouponCancelled() {
+// A change to the held reservation, committed; the reservation is held again.
+void SaleBooking::commitToReservation(const std::function<void()>& change) {
   if (!transaction_.isActive()) transaction_.start();
   try {
-    ilha::markCouponCancelled(transaction_, reservation_);
+    change();
     transaction_.commit();
     transaction_.start();
     takeReservation(transaction_, reservation_);
@@ -310,6 +311,17 @@ void SaleBooking::markCouponCancelled() {
     transaction_.rollback();
     throw;
   }
+}
+
+void SaleBooking::markCouponCancelled() {
+  commitToReservation([this] { ilha::markCouponCancelled(transaction_, reservation_); });
+}
+
+void SaleBooking::markNothingToPrint() {
+  commitToReservation([this] {
+    transaction_.execute("update ILHA_RESERVA set COO_ESPERADO = :COO where COD_ILHA_RESERVA = :K",
+                         {{"COO", kNoCouponToPrint}, {"K", reservation_}});
+  });
 }
 
 // A row held by another island's reservation answers at once: a unique key

@@ -13,6 +13,8 @@
 // reservation left behind (a crash, a lost connection, a refused booking)
 // is settled against the printer (sale_settlement.h).
 #include <QString>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "ilha/sale/sale_order.h"
@@ -45,10 +47,14 @@ struct SaleToBook {
 };
 
 // A reservation read back from the database, with the sale it holds.
+// The expected COO of a sale whose model prints no coupon, once the sale is
+// past the step where a coupon would print: it is to be booked.
+inline constexpr int kNoCouponToPrint = 0;
+
 struct Reservation {
   int key = 0;                     // COD_ILHA_RESERVA
   int printerModel = 0;            // MODELO_ECF
-  std::optional<int> expectedCoo;  // none: the model prints no coupon
+  std::optional<int> expectedCoo;  // none: not printed (or no coupon, not yet past its printing)
   bool couponCancelled = false;    // its coupon was to be cancelled while open: never booked
   SaleOrder order;
   int attendant = 0, paymentKind = 0;
@@ -91,6 +97,10 @@ class SaleBooking {
   int reservation() const { return reservation_; }
   // Commits markCouponCancelled() for the reservation and holds it again.
   void markCouponCancelled();
+  // A model that prints no coupon: commits kNoCouponToPrint as the expected
+  // COO and holds the reservation again, so that a booking that fails from
+  // here is booked by the settlement, not released.
+  void markNothingToPrint();
   // Writes the sale, deletes its reservation and commits; returns the new
   // order's COD_PEDIDOS. Any failure rolls back and throws; the reservation
   // then stays. A reservation whose coupon was cancelled is refused.
@@ -101,6 +111,7 @@ class SaleBooking {
   void holdFueling(int reservation, const SaleRow& row);
   void holdSerialUnit(int reservation, const SaleRow& row);
   void settleReservation();
+  void commitToReservation(const std::function<void()>& change);
   void lockFueling(const SaleRow& row);
   void lockSerialUnit(const SaleRow& row);
   int insertOrder();

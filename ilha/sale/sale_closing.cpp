@@ -231,6 +231,26 @@ bool SaleClosing::printGuarded(const CouponInput& input, SaleBooking& booking) {
   return printCoupon(printer, input, [this](int ms) { pause(ms); });
 }
 
+// A sale whose model prints no coupon, recorded as past its printing: a
+// booking that fails from here is booked by the settlement, as a printed
+// one. Unrecorded, the sale is released and the order stays on the screen.
+std::optional<SaleClosing::Outcome> SaleClosing::markNothingToPrint(std::unique_ptr<SaleBooking>& booking,
+                                                                    const SaleToBook& toBook) {
+  const int reservation = booking->reservation();
+  auto failed = onDatabase("Fechar_Pedido: reserva da venda", [&](const db::Attachment& database, bool again) {
+    if (again) {  // on a new connection, after a cut one
+      booking = std::make_unique<SaleBooking>(database, toBook);
+      booking->resume(reservation);
+    }
+    booking->markNothingToPrint();
+  });
+  if (failed) {
+    booking.reset();
+    settlePending();
+  }
+  return failed;
+}
+
 SaleClosing::Outcome SaleClosing::close(const SaleToClose& sale, const std::function<void()>& printing) {
   settlePending();
   if (auto failed = checkSession()) return *failed;
@@ -264,6 +284,8 @@ SaleClosing::Outcome SaleClosing::close(const SaleToClose& sale, const std::func
       settlePending();
       return Outcome::NotPrinted;
     }
+    if (!coupon)
+      if (auto failed = markNothingToPrint(booking, toBook)) return *failed;
   }
   const int reservation = booking->reservation();
   try {
@@ -280,11 +302,14 @@ SaleClosing::Outcome SaleClosing::close(const SaleToClose& sale, const std::func
   } catch (const std::exception& e) {
     booking.reset();  // the settlement takes the reservation from here
     const ui::ErrorText text = ui::errorText(e);
-    WriteErrorLog(QString("Fechar_Pedido: cupom impresso e pedido não gravado (%1)").arg(orderText(sale)), text.cause);
+    const QString kept = "\r\rA venda está guardada e será gravada assim que a base de dados responder";
+    WriteErrorLog(QString("Fechar_Pedido: %1 e pedido não gravado (%2)")
+                      .arg(coupon ? "cupom impresso" : "venda sem cupom", orderText(sale)),
+                  text.cause);
     ui::prompt().message("Atenção",
-                         "O Cupom Fiscal foi impresso, mas o pedido ainda não foi gravado:\r" + text.message +
-                             "\r\rA venda está guardada e será gravada assim que a base de dados responder "
-                             "(o cupom não será impresso de novo).",
+                         coupon ? "O Cupom Fiscal foi impresso, mas o pedido ainda não foi gravado:\r" + text.message +
+                                      kept + " (o cupom não será impresso de novo)."
+                                : "O pedido ainda não foi gravado:\r" + text.message + kept + ".",
                          ui::Icon::Warning);
     return Outcome::PrintedNotBooked;
   }

@@ -12,6 +12,7 @@
 // box is shown while a run is under way (its watch would take a cashier
 // reading a box for a silent link).
 #include <functional>
+#include <memory>
 
 #include "ilha/sale/coupon_sequences.h"
 #include "ilha/sale/sale_order.h"
@@ -31,6 +32,7 @@ extern const QString kDatabaseAway;
 
 // An order as the cashier asked to close it.
 class SaleBooking;
+struct SaleToBook;
 
 struct SaleToClose {
   SaleOrder order;
@@ -92,6 +94,7 @@ class SaleClosing {
   std::optional<LastCouponMark> markLastCoupon();
   void keepIfStanding(const LastCouponMark& mark);
   bool printGuarded(const CouponInput& input, SaleBooking& booking);
+  std::optional<Outcome> markNothingToPrint(std::unique_ptr<SaleBooking>& booking, const SaleToBook& toBook);
   std::optional<Outcome> checkSession();
   bool confirmed();
   void openDrawerFor(const SaleToClose& sale);

@@ -26,6 +26,10 @@ Settled SaleSettlement::settle() {
       ++settled.left;
       continue;
     }
+    if (*r.expectedCoo == kNoCouponToPrint && !dispatcher_->printsCoupons()) {
+      ++(bookPrinted(r, which) ? settled.booked : settled.left);
+      continue;
+    }
     if (!printerRead) printer = dispatcher_->couponState(), printerRead = true;
     if (!printer) {
       ++settled.left;
@@ -44,17 +48,7 @@ Settled SaleSettlement::settle() {
       WriteLog("Fechar_Pedido: cupom aberto cancelado e " + which + " liberada", true);
       ++settled.cancelled;
     } else if (printer->lastCoo >= *r.expectedCoo && !r.couponCancelled) {
-      SaleBooking booking(attachment_, r.sale(codPdv_));
-      booking.resume(r.key);
-      try {
-        booking.book();
-      } catch (const SaleRefused& e) {
-        WriteLog("Erro :: Fechar_Pedido: " + which + " impressa e não gravada: " + e.text(), true);
-        ++settled.left;
-        continue;
-      }
-      WriteLog("Fechar_Pedido: " + which + " impressa e gravada", true);
-      ++settled.booked;
+      ++(bookPrinted(r, which) ? settled.booked : settled.left);
     } else {
       releaseReservation(attachment_, r.key);
       WriteLog(
@@ -64,6 +58,20 @@ Settled SaleSettlement::settle() {
     }
   }
   return settled;
+}
+
+// A sale past its printing, booked once; false when the booking is refused.
+bool SaleSettlement::bookPrinted(const Reservation& r, const QString& which) {
+  SaleBooking booking(attachment_, r.sale(codPdv_));
+  booking.resume(r.key);
+  try {
+    booking.book();
+  } catch (const SaleRefused& e) {
+    WriteLog("Erro :: Fechar_Pedido: " + which + " impressa e não gravada: " + e.text(), true);
+    return false;
+  }
+  WriteLog("Fechar_Pedido: " + which + " impressa e gravada", true);
+  return true;
 }
 
 std::optional<LastCouponMark> SaleSettlement::markLastCoupon() {

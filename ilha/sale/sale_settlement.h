@@ -11,6 +11,8 @@
 
 namespace vexo::ilha {
 
+struct Reservation;
+
 struct Settled {
   int booked = 0;     // printed, booked without a second coupon
   int cancelled = 0;  // found open on the printer: cancelled there, then released
@@ -34,9 +36,11 @@ class SaleSettlement {
   //   its coupon open on the printer          -> marked cancelled, cancelled
   //                                              there, released;
   //   its coupon marked cancelled             -> released;
-  //   the printer's last COO reached it       -> printed: booked;
+  //   the printer's last COO reached it, or a
+  //   model that prints no coupon past the
+  //   step where it would print               -> printed: booked;
   //   the printer's last COO below it, or a
-  //   model that prints no coupon             -> never printed: released.
+  //   model that prints no coupon before that -> never printed: released.
   // A printer that cannot be read, or a reservation made with another
   // model, is left standing: its fuelings stay held, nothing is guessed.
   Settled settle();
@@ -57,6 +61,7 @@ class SaleSettlement {
 
  private:
   void markCancelled(int key);
+  bool bookPrinted(const Reservation& reservation, const QString& which);
 
   db::Attachment attachment_;
   PrinterDispatcher* dispatcher_;

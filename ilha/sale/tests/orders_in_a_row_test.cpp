@@ -34,6 +34,7 @@ Decimal dec(const char* text) { return *Decimal::parse(text); }
 
 class OrdersInARow : public vexo::ilha::testing::IslandDatabaseFixture {
  protected:
+  LoadedBematechFi1Library fi1{MP20FI32_LIBRARY};
   std::unique_ptr<PrinterDispatcher> dispatcher;
   std::unique_ptr<TVendaFrm> window;
 
@@ -55,9 +56,10 @@ class OrdersInARow : public vexo::ilha::testing::IslandDatabaseFixture {
     sql("insert into CAIXAOPCL (CODCAIXAOPCL, CODPDV, STATE) values (11, 3, 1)");
     dm.IBTransaction1().commitRetaining();
     PrinterSettings settings;
-    settings.model = kBematechFi2;
+    settings.model = printerModel();
     dispatcher = makeDispatcher(settings);
     dispatcher->ECF_Inicializa();
+    dispatcher->ECF_Abre_Porta();
     SaleContext context;
     context.dm = &dm;
     context.dispatcher = dispatcher.get();
@@ -68,8 +70,12 @@ class OrdersInARow : public vexo::ilha::testing::IslandDatabaseFixture {
     QApplication::setActiveWindow(window.get());
   }
   void TearDown() override { window.reset(); }
+  virtual int printerModel() const { return kBematechFi2; }
+  // The FI's library loaded from the build, the others linked.
   virtual std::unique_ptr<PrinterDispatcher> makeDispatcher(const PrinterSettings& settings) {
-    return std::make_unique<PrinterDispatcher>(settings);
+    PrinterLibraries libraries;
+    libraries.fi1 = &fi1;
+    return std::make_unique<PrinterDispatcher>(settings, libraries);
   }
 
   void key(QWidget* target, Qt::Key k) { QTest::keyClick(target, k); }
@@ -106,6 +112,23 @@ class OrdersInARow : public vexo::ilha::testing::IslandDatabaseFixture {
     EXPECT_TRUE(seen);
     QApplication::setActiveWindow(window.get());  // as the window manager does when the picker goes
   }
+  // At the cash box: the amount received typed, the change shown, the closing confirmed.
+  void payInCash(const QString& received, const char* change) {
+    ASSERT_TRUE(window->CurrencyEdit3->hasFocus());
+    type(window->CurrencyEdit3, received);
+    EXPECT_EQ(window->CurrencyEdit4->value(), dec(change));
+    prompt.answers = {Answer::Yes};
+    key(window->CurrencyEdit3, Qt::Key_Return);
+  }
+  // F6, the name searched, Down to the first found, Enter.
+  void pickTheCustomer(const QString& name) {
+    withPicker<TVendaClienteListFrm>(Qt::Key_F6, [&](TVendaClienteListFrm& p) {
+      type(p.Edit1, name);
+      key(p.Edit1, Qt::Key_Return);
+      key(p.Edit1, Qt::Key_Down);
+      key(p.DBGrid1, Qt::Key_Return);
+    });
+  }
   int coupons() { return ecf::bemafi::printer().memory().value().coo; }
   Decimal lastCouponTotal() { return ecf::bemafi::printer().memory().value().lastCoupon.value().total.decimal(); }
   db::Value scalar(const QString& query) { return dm.IBTransaction1().scalar(query); }
@@ -122,12 +145,16 @@ class OrdersInARow : public vexo::ilha::testing::IslandDatabaseFixture {
     EXPECT_EQ(window->Label12->text(), "Venda Avulso.");
     EXPECT_EQ(window->attendantCode(), attendant);
   }
-  // The last order as booked, beside the coupon the printer closed.
+  // The last order as booked, beside the coupon the printer closed (none on the GP-2000).
   void expectBookedAsPrinted(int orders, const char* total, int paymentKind) {
     EXPECT_EQ(scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(), orders);
     const QString last = "(select max(COD_PEDIDOS) from PEDIDOS)";
     EXPECT_EQ(money("select VALOR_TOTALNF from PEDIDOS where COD_PEDIDOS = " + last), dec(total));
-    EXPECT_EQ(money("select VALOR_TOTALNF from PEDIDOS where COD_PEDIDOS = " + last), lastCouponTotal());
+    if (dispatcher->printsCoupons()) {
+      EXPECT_EQ(money("select VALOR_TOTALNF from PEDIDOS where COD_PEDIDOS = " + last), lastCouponTotal());
+      EXPECT_FALSE(ecf::bemafi::printer().memory().value().openCoupon.has_value());
+    }
+    EXPECT_EQ(scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
     EXPECT_EQ(money("select sum(SUBTOTAL) - max(p.DESCONTO) from PEDIDOS_ITENS i join PEDIDOS p "
                     "on p.COD_PEDIDOS = i.COD_PEDIDOS where p.COD_PEDIDOS = " +
                     last),
@@ -136,7 +163,18 @@ class OrdersInARow : public vexo::ilha::testing::IslandDatabaseFixture {
   }
 };
 
-TEST_F(OrdersInARow, FourOrdersByKeysEachPrintedAndBookedThenF8OnAFifth) {
+// The shift on every printer model: the FI II, the FI (its library loaded
+// at run time), the Zanthus and the Sweda (one driver), and the GP-2000,
+// which prints no coupon and books each order as it closes.
+class OrdersInARowOnEachPrinter : public OrdersInARow, public ::testing::WithParamInterface<int> {
+ protected:
+  int printerModel() const override { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Printers, OrdersInARowOnEachPrinter,
+                         ::testing::Values(kBematechFi2, kBematechFi1, kZanthusQz1000, kSwedaIfs7000, kGeneralGp2000));
+
+TEST_P(OrdersInARowOnEachPrinter, FiveOrdersByKeysEachPrintedAndBookedThenF8OnASixth) {
   const int couponsBefore = coupons();
   key(window->DBLookupComboBox1, Qt::Key_Down);  // Bruno
   key(window->DBLookupComboBox1, Qt::Key_Return);
@@ -144,12 +182,7 @@ TEST_F(OrdersInARow, FourOrdersByKeysEachPrintedAndBookedThenF8OnAFifth) {
 
   // 1. A shop product for a customer picked with F6, paid by cheque.
   sell("789", "2");
-  withPicker<TVendaClienteListFrm>(Qt::Key_F6, [&](TVendaClienteListFrm& p) {
-    type(p.Edit1, "alfa");
-    key(p.Edit1, Qt::Key_Return);
-    key(p.Edit1, Qt::Key_Down);
-    key(p.DBGrid1, Qt::Key_Return);
-  });
+  pickTheCustomer("alfa");
   EXPECT_EQ(window->Label12->text(), "Transportes Alfa");
   pay(2);
   prompt.answers = {Answer::Yes};
@@ -177,11 +210,7 @@ TEST_F(OrdersInARow, FourOrdersByKeysEachPrintedAndBookedThenF8OnAFifth) {
   ASSERT_EQ(window->order().rowCount(), 1);
   pay(1);
   key(window->DBComboBox1, Qt::Key_Return);
-  ASSERT_TRUE(window->CurrencyEdit3->hasFocus());
-  type(window->CurrencyEdit3, "60");
-  EXPECT_EQ(window->CurrencyEdit4->value(), dec("10.13"));
-  prompt.answers = {Answer::Yes};
-  key(window->CurrencyEdit3, Qt::Key_Return);
+  payInCash("60", "10.13");
   expectBookedAsPrinted(3, "49.87", 1);
   EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 0) << "the sold fueling left the waiting list";
   expectReadyForTheNextOrder(2);
@@ -194,14 +223,41 @@ TEST_F(OrdersInARow, FourOrdersByKeysEachPrintedAndBookedThenF8OnAFifth) {
   expectBookedAsPrinted(4, "25.90", 4);
   expectReadyForTheNextOrder(2);
 
-  // 5. F8 cancels the fifth: nothing printed, nothing stored.
+  // 5. Three rows on one coupon for the customer: a new fueling of pump 1,
+  // a product typed twice that reaches the promotion, another product; a
+  // discount of 0,50, cash with change.
+  sql("insert into BICOENC_TEMP (COD_BICOENC_TEMP, ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, PRODUTOS_DESC, "
+      "NIVEL_PRECO, LITROS, PRECO, DINHEIRO) values (0, 1, 1, 2, 7, 'Gasolina Comum', 1, 10, 3.99, 39.90)");
+  dm.IBTransaction1().commitRetaining();
+  withPicker<TVendaBicoEnc_TempListFrm>(Qt::Key_F7, [&](TVendaBicoEnc_TempListFrm& p) { key(p.Edit2, Qt::Key_F1); });
+  sell("AGUA", "1");
+  sell("AGUA", "2");
+  sell("789", "");
+  pickTheCustomer("alfa");
+  ASSERT_EQ(window->order().rowCount(), 3);
+  EXPECT_EQ(window->CurrencyEdit2->value(), dec("92.80"));  // 39,90 + 3 x 9,00 + 25,90
+  pay(1);
+  key(window->DBComboBox1, Qt::Key_F12);
+  retype(window->CurrencyEdit6, "0,50");
+  key(window->CurrencyEdit6, Qt::Key_Return);
+  payInCash("100", "7.70");
+  expectBookedAsPrinted(5, "92.30", 1);
+  EXPECT_EQ(
+      scalar("select count(*) from PEDIDOS_ITENS where COD_PEDIDOS = (select max(COD_PEDIDOS) from PEDIDOS)").toInt(),
+      3);
+  EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 0);
+  expectReadyForTheNextOrder(2);
+
+  // 6. F8 cancels the sixth: nothing printed, nothing stored.
   sell("789", "");
   prompt.answers = {Answer::Yes};
   key(window->Edit1, Qt::Key_F8);
   EXPECT_EQ(prompt.boxes.back().text, "Tem certeza que deseja Cancelar o Pedido?");
   expectReadyForTheNextOrder(2);
-  EXPECT_EQ(coupons(), couponsBefore + 4);
-  EXPECT_EQ(scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(), 4);
+  EXPECT_EQ(coupons(), couponsBefore + (dispatcher->printsCoupons() ? 5 : 0));
+  EXPECT_EQ(scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(), 5);
+  QStringList shown(5, "Fechar Pedido e Imprimir Cupom Fiscal?");
+  EXPECT_EQ(prompt.texts(), shown << "Tem certeza que deseja Cancelar o Pedido?");
 
   // The cash session holds what the coupons printed, kind by kind.
   for (const auto& [column, kind] :
@@ -210,10 +266,11 @@ TEST_F(OrdersInARow, FourOrdersByKeysEachPrintedAndBookedThenF8OnAFifth) {
     EXPECT_EQ(money("select " + column + " from CAIXAOPCL where CODCAIXAOPCL = 11"),
               money(QString("select coalesce(sum(VALOR_TOTALNF), 0) from PEDIDOS where COD_FORMA_PGT = %1").arg(kind)));
   }
-  EXPECT_EQ(money("select TOT_VENDAS from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("152.57"));
-  EXPECT_EQ(money("select TOT_DESCONTOS from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("2"));
-  EXPECT_EQ(money("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = 10"), dec("47"));
-  EXPECT_EQ(money("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = 11"), dec("37"));
+  EXPECT_EQ(money("select TOT_VENDAS from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("244.87"));
+  EXPECT_EQ(money("select EMDINHEIRO from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("142.17"));
+  EXPECT_EQ(money("select TOT_DESCONTOS from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("2.50"));
+  EXPECT_EQ(money("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = 10"), dec("46"));
+  EXPECT_EQ(money("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = 11"), dec("34"));
 }
 
 // The screen on the local server through a proxy of ours, with the island's

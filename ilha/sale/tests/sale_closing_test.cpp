@@ -54,7 +54,11 @@ class Closing : public vexo::ilha::testing::IslandDatabaseFixture {
   int orders() { return dm.IBTransaction1().scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(); }
   QString journal() { return dir.read("ECF/bobina.txt"); }
 
-  LoadedBematechFi1Library fi1{MP20FI32_LIBRARY};
+  // Runs before each command the FI's library is given to send.
+  std::function<void(const QString& command)> beforeFi1Command;
+  LoadedBematechFi1Library fi1{MP20FI32_LIBRARY, [this](const QString& function, const QString& argument) {
+                                 if (function == "FormataTX" && beforeFi1Command) beforeFi1Command(argument);
+                               }};
 };
 
 TEST_F(Closing, APrinterSwitchedOffGivesOneBoxOnEveryModelAndNothingIsKept) {
@@ -135,9 +139,19 @@ TEST_F(Closing, AModelWithoutCouponBooks) {
   EXPECT_EQ(orders(), 1);
 }
 
+// On the GP-2000, which prints no coupon, the sale is kept as well: the
+// screen was cleared for the next order.
 TEST_F(Closing, APrintedOrderWhoseBookingFailsIsBookedLaterWithoutASecondCoupon) {
+  struct Case {
+    int model;
+    const char* box;
+    int coupons;  // printed for the sale
+  };
+  const Case cases[] = {
+      {kBematechFi2, "O Cupom Fiscal foi impresso, mas o pedido ainda não foi gravado", 1},
+      {kGeneralGp2000, "O pedido ainda não foi gravado", 0},
+  };
   open(kBematechFi2);
-  const int coupons = ecf::bemafi::printer().memory().value().coo;
   // The database refuses the order after the coupon printed.
   dm.IBTransaction1().executeDdl("create exception E_TEST_FAILURE 'falha de teste'");
   dm.IBTransaction1().executeDdl(
@@ -145,21 +159,26 @@ TEST_F(Closing, APrintedOrderWhoseBookingFailsIsBookedLaterWithoutASecondCoupon)
       "if (rdb$get_context('USER_SESSION', 'FAIL') = '1') then "
       "exception E_TEST_FAILURE; end");
   dm.IBTransaction1().commitRetaining();
-  dm.IBTransaction1().scalar("select rdb$set_context('USER_SESSION', 'FAIL', '1') from RDB$DATABASE");
-  prompt.answers = {Answer::Yes};
-  EXPECT_EQ(closing->close(sale), SaleClosing::Outcome::PrintedNotBooked);
-  EXPECT_EQ(orders(), 0);
-  EXPECT_TRUE(prompt.boxes.back().text.startsWith("O Cupom Fiscal foi impresso, mas o pedido ainda não foi gravado"));
-  EXPECT_EQ(ecf::bemafi::printer().memory().value().coo, coupons + 1);
-  EXPECT_FALSE(closing->settlePending()) << "still refused";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    usePrinter(c.model);
+    const int coupons = ecf::bemafi::printer().memory().value().coo, ordersBefore = orders();
+    dm.IBTransaction1().scalar("select rdb$set_context('USER_SESSION', 'FAIL', '1') from RDB$DATABASE");
+    prompt.answers = {Answer::Yes};
+    EXPECT_EQ(closing->close(sale), SaleClosing::Outcome::PrintedNotBooked);
+    EXPECT_EQ(orders(), ordersBefore);
+    EXPECT_TRUE(prompt.boxes.back().text.startsWith(c.box)) << prompt.boxes.back().text.toStdString();
+    EXPECT_EQ(ecf::bemafi::printer().memory().value().coo, coupons + c.coupons);
+    EXPECT_FALSE(closing->settlePending()) << "still refused";
 
-  dm.IBTransaction1().scalar("select rdb$set_context('USER_SESSION', 'FAIL', null) from RDB$DATABASE");
-  EXPECT_TRUE(closing->settlePending());  // no question, no coupon: the booking alone
-  EXPECT_EQ(prompt.boxes.back().text, "1 venda(s) com Cupom Fiscal impresso gravada(s) agora.");
-  EXPECT_EQ(orders(), 1);
-  EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from PEDIDOS_ITENS").toInt(), 1);
-  EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
-  EXPECT_EQ(ecf::bemafi::printer().memory().value().coo, coupons + 1);
+    dm.IBTransaction1().scalar("select rdb$set_context('USER_SESSION', 'FAIL', null) from RDB$DATABASE");
+    EXPECT_TRUE(closing->settlePending());  // no question, no coupon: the booking alone
+    EXPECT_EQ(prompt.boxes.back().text, "1 venda(s) com Cupom Fiscal impresso gravada(s) agora.");
+    EXPECT_EQ(orders(), ordersBefore + 1);
+    EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from PEDIDOS_ITENS").toInt(), ordersBefore + 1);
+    EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
+    EXPECT_EQ(ecf::bemafi::printer().memory().value().coo, coupons + c.coupons);
+  }
 }
 
 // A coupon step the printer refuses once the coupon is open: the driver
@@ -169,9 +188,12 @@ TEST_F(Closing, ACouponCancelledAfterARefusedStepIsNeitherBookedNorHeld) {
   struct Case {
     int model;
     const char* refusal;
-    int atPause;  // set at the coupon sequence's n-th pause (0: before the closing)
+    int atPause;                  // set at the coupon sequence's n-th pause (0: before the closing)
+    const char* fi1Command = "";  // the FI: set as the command that begins so is sent
   };
   const Case cases[] = {
+      {kBematechFi1, "FormataTX", -1, "\x1b|9|"},   // its item; the FI leaves the coupon open
+      {kBematechFi1, "FormataTX", -1, "\x1b|34|"},  // its closing
       {kBematechFi2, "VendeItem", 0},
       {kBematechFi2, "FechaCupom", 0},
       {kSwedaIfs7000, "EnviaComando", 1},  // its totalling, after the item
@@ -187,6 +209,9 @@ TEST_F(Closing, ACouponCancelledAfterARefusedStepIsNeitherBookedNorHeld) {
                                                            if (++pauses == c.atPause) refuse();
                                                          }});
     if (c.atPause == 0) refuse();
+    beforeFi1Command = [&, once = true](const QString& command) mutable {
+      if (*c.fi1Command && command.startsWith(c.fi1Command) && std::exchange(once, false)) refuse();
+    };
     const int coo = ecf::bemafi::printer().memory().value().coo, ordersBefore = orders();
     prompt.boxes.clear();
     prompt.answers = {Answer::Yes};

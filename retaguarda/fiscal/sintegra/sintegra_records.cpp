@@ -229,25 +229,35 @@ QString notesOfTheMonth(const QString& models, const QString& condition = {}) {
   });
 }
 
+// An item's ICMS base and tax: its subtotal at its rate, as the note's
+// window sums the note's. The windows keep no tax of the item's own: the
+// outgoing note's items carry none, the incoming note's each carry the
+// note's whole base.
+const QString kItemTaxed = "IIF(I.ALIQUOTA_ICMS > 0, I.SUBTOTAL, 0)";
+const QString kItemIcms = "IIF(I.ALIQUOTA_ICMS > 0, I.SUBTOTAL * I.ALIQUOTA_ICMS, 0)";
+
 // The sums of the items of each note per ICMS rate.
 QString rateGroupsOfTheMonth() {
   return bothKinds([](const NoteTable& t) {
     return "SELECT " + QString::number(t.incoming) + " INCOMING, I." + t.key +
            " DOC_KEY, I.ALIQUOTA_ICMS GROUP_RATE, SUM(I.SUBTOTAL) GROUP_SUBTOTAL, SUM(COALESCE(I.VALOR_IPI, 0)) "
-           "GROUP_IPI, SUM(I.BASE_ICMS) GROUP_BASE_ICMS, SUM(I.VALOR_ICMS) GROUP_VALOR_ICMS FROM " +
-           t.table + " N JOIN " + t.items + " I ON " + itemsOf(t) + ofTheMonth(t, kFiveModels) + " GROUP BY I." +
-           t.key + ", I.ALIQUOTA_ICMS";
+           "GROUP_IPI, SUM(" +
+           kItemTaxed + ") GROUP_BASE_ICMS, SUM(" + kItemIcms + ") / 100 GROUP_VALOR_ICMS FROM " + t.table +
+           " N JOIN " + t.items + " I ON " + itemsOf(t) + ofTheMonth(t, kFiveModels) + " GROUP BY I." + t.key +
+           ", I.ALIQUOTA_ICMS";
   });
 }
 
-// The items of the notes, in no order.
+// The items of the notes, in no order; an item without a base (the
+// outgoing note's) is taxed on its subtotal.
 QString itemsOfTheNotes() {
   return bothKinds([](const NoteTable& t) {
     return "SELECT " + QString::number(t.incoming) + " INCOMING, N." + t.key + " DOC_KEY, I." + t.itemKey +
            " ITEM_KEY, N.CNPJ_" + t.party + " CNPJ, N.MODELO_NF, N.SERIE_NF, N.NUM_NF, N.CFOP, " + momentOf(t) +
            " DOC_MOMENT, I.S_TRIB, I.NUM_ITEM, I.REF_PRODUTOS, I.QUANTIDADE, I.SUBTOTAL, I.VALOR_DESCONTO, "
-           "I.BASE_ICMS, I.BASE_ICMS_SUBST, I.VALOR_IPI, I.ALIQUOTA_ICMS FROM " +
-           t.table + " N JOIN " + t.items + " I ON " + itemsOf(t) + ofTheMonth(t, kFiveModels);
+           "COALESCE(I.BASE_ICMS, " +
+           kItemTaxed + ") BASE_ICMS, I.BASE_ICMS_SUBST, I.VALOR_IPI, I.ALIQUOTA_ICMS FROM " + t.table + " N JOIN " +
+           t.items + " I ON " + itemsOf(t) + ofTheMonth(t, kFiveModels);
   });
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/sintegra/records.h"
 #include "retaguarda/fiscal/inventory/inventory_store.h"
+#include "retaguarda/fiscal/invoices/incoming/entrada_nf_store.h"
 #include "retaguarda/fiscal/sintegra/tests/sintegra_fixture.h"
 
 namespace vexo::fiscal::testing {
@@ -292,6 +293,42 @@ const LayoutCase kLayoutCases[] = {
      2,
      {{0, 57, 69, N(45000, 13) + N(40000, 13) + N(4800, 13) + N(1500, 13) + N(500, 13) + "1200"},
       {1, 57, 69, N(60000, 13) + N(60000, 13) + N(10200, 13) + N(0, 13) + N(0, 13) + "1700"}}},
+    {"50sBasesAndTaxesOfAnIncomingNoteAreEachRatesOwn",
+     // Saved as the incoming note's window saves it: every item carries the
+     // note's whole base and no tax of its own. 100,00 at 17 % and 50,00 at
+     // 12 %: bases 100,00 and 50,00, taxes 17,00 and 6,00.
+     [](SintegraStation& s) {
+       const qint64 supplier = s.insert(
+           "CADASTRO", "CODCLI",
+           {{"NOME", "DISTRIBUIDORA"}, {"CGCCPF", "99999999000191"}, {"INSCESTRG", "110042490114"}, {"UF", "SP"}}, {});
+       IncomingNote note;
+       note.supplier = supplier;
+       note.header = {{"NUM_NF", "5678"},
+                      {"CFOP", 1102},
+                      {"DATAHORA_EMISSAO", QDateTime(QDate(2024, 3, 9), QTime(8, 0))},
+                      {"DATAHORA_RECEBIMENTO", QDateTime(QDate(2024, 3, 10), QTime(9, 0))},
+                      {"VALOR_TOTALPRODUTO", Decimal::fromInt(150)},
+                      {"VALOR_TOTALNF", Decimal::fromInt(150)},
+                      {"BASE_ICMS", Decimal::fromInt(150)},
+                      {"VALOR_ICMS", Decimal::fromInt(23)}};
+       for (const auto& [reference, subtotal, rate] : {std::tuple{"A1", 100, 17}, {"B2", 50, 12}}) {
+         IncomingItem item;
+         item.product = s.product(reference);
+         item.reference = reference;
+         item.name = "PRODUTO " + QString(reference);
+         item.quantity = Decimal::fromInt(1);
+         item.unitPrice = item.subtotal = Decimal::fromInt(subtotal);
+         item.icmsRate = Decimal::fromInt(rate);
+         note.items.push_back(item);
+       }
+       db::Transaction t(s.db);
+       saveIncomingNote(t, note);
+       t.commit();
+     },
+     "50",
+     2,
+     {{0, 57, 69, N(5000, 13) + N(5000, 13) + N(600, 13) + N(0, 13) + N(0, 13) + "1200"},
+      {1, 57, 69, N(10000, 13) + N(10000, 13) + N(1700, 13) + N(0, 13) + N(0, 13) + "1700"}}},
     {"ACancelledNoteKeepsItsNumberWithZeros",
      [](SintegraStation& s) {
        const qint64 n = s.note(false, {{"NUM_NF", "77"}, {"VALOR_TOTALNF", 150}, {"SITUACAO_NF", "S"}});

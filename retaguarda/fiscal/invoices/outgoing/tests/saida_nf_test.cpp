@@ -10,6 +10,8 @@
 
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_cad.h"
 #include "retaguarda/fiscal/invoices/outgoing/tests/saida_nf_fixture.h"
+#include "platform/sintegra/records.h"
+#include "retaguarda/fiscal/sintegra/sintegra_records.h"
 #include "shared/config/config_file.h"
 #include "shared/testing/screenshot.h"
 
@@ -159,6 +161,43 @@ TEST_F(SaidaNfCadTest, ANewNoteIsStoredWithItsItemsAndTheirStockInOneUnitUnderTh
 
   click(Command::New);
   EXPECT_EQ(w->textEntry("NUM_NF")->text(), "000004");
+}
+
+// The tax file of the note's month: each ICMS rate of the note has its own
+// base and tax in record 50, and each item its base in record 54, adding up
+// to the note's (the window keeps no tax per item).
+TEST_F(SaidaNfCadTest, TheTaxFileCarriesTheNotesBasesAndTaxesByRate) {
+  auto* w = newNote();
+  addItem(w, "7891", "2");  // 51,00 at 18 %
+  addItem(w, "7892", "1");  // 40,00 without ICMS
+  click(Command::Save);
+  ASSERT_EQ(w->mainDataset()->state(), DatasetState::Browse) << boxTexts().join(" | ").toStdString();
+  const qint64 note = stored("select COD_PEDIDOS from PEDIDOS where MODELO_NF = '1A'").toInt64();
+  const QDate month =
+      stored("select DATAHORA_EMISSAO from PEDIDOS where COD_PEDIDOS = :P", {{"P", note}}).toDateTime().date();
+
+  auto other = db::Attachment::connect(database.embedded());
+  db::Transaction t(other);
+  TransactionRows rows(t);
+  QStringList lines;
+  SintegraRecords records(rows, {.month = month, .nature = 3, .purpose = 1, .inventory = {}}, [&](const QString& line) {
+    lines << line;
+    return !vexo::sintegra::isErrorLine(line);
+  });
+  QString errors;
+  RecordCounts counts;
+  records.sRegistro50(errors, counts);
+  records.sRegistro54(errors, counts);
+  t.commit();
+  ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+  const auto n = [](qint64 cents, int width) { return QString::number(cents).rightJustified(width, u'0'); };
+  // Record 50 from position 57: total, base, ICMS, exempt, other, rate.
+  EXPECT_EQ(lines[0].mid(56, 69), n(4000, 13) + n(0, 13) + n(0, 13) + n(0, 13) + n(0, 13) + "0000");
+  EXPECT_EQ(lines[1].mid(56, 69), n(5610, 13) + n(5100, 13) + n(918, 13) + n(0, 13) + n(0, 13) + "1800")
+      << "51,00 x 18 % = 9,18, with the IPI 5,10 in the total";
+  // Record 54 from position 87: base, substitution base, IPI, rate.
+  EXPECT_EQ(lines[2].mid(34, 3) + lines[2].mid(86, 40), "001" + n(0, 12) + n(0, 12) + n(0, 12) + "0000");
+  EXPECT_EQ(lines[3].mid(34, 3) + lines[3].mid(86, 40), "002" + n(5100, 12) + n(0, 12) + n(510, 12) + "1800");
 }
 
 TEST_F(SaidaNfCadTest, AFailedSaveStoresNothingAndKeepsTheNoteInEditWithItsItems) {

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
+#include <QToolButton>
 
 #include "shared/data/testing/data_module_fixture.h"
 #include "shared/widgets/config_frm.h"
@@ -199,6 +201,43 @@ TEST_F(ConfigFrmTest, ClosingWithoutSavingDropsTheTaxEdits) {
   window.show();
   save(window, Answer::Yes);
   EXPECT_EQ(stored("select count(*) from TRIBECF where NOME = 'T99'").toInt(), 0);
+}
+
+// The tax rows as the operator enters them: the navigator's buttons and the
+// two entries typed key by key, several rows in a row, then "Salvar".
+TEST_F(ConfigFrmTest, TaxRatesTypedByKeysAreStoredAsTyped) {
+  TConfigFrm window(dm);
+  window.show();
+  prompt.answers = {Answer::Yes};
+  window.AlteraIncluirTributos1Click();
+  auto button = [&window](const QString& text) {
+    for (auto* b : window.Navigator->findChildren<QToolButton*>())
+      if (b->text() == text) return b;
+    return static_cast<QToolButton*>(nullptr);
+  };
+  struct Row {
+    const char *name, *keys, *shown;
+    int hundredths;  // the rate the operator meant, by hand
+  } rows[] = {{"T17", "17", "17,00", 1700}, {"T55", "5,5", "5,50", 550}, {"T12", "12,75", "12,75", 1275}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    button("Inserir")->click();
+    window.TribNome->setFocus();
+    QTest::keyClicks(window.TribNome, r.name);
+    window.TribValor->setFocus();
+    window.TribValor->selectAll();
+    QTest::keyClicks(window.TribValor, r.keys);
+    EXPECT_EQ(window.TribValor->text(), QString(r.keys)) << "the entry keeps what is typed";
+    button("Gravar")->click();
+    EXPECT_EQ(window.TribValor->text(), QString(r.shown));
+  }
+  save(window, Answer::Yes);
+  EXPECT_FALSE(window.isVisible());
+  for (const Row& r : rows)
+    EXPECT_EQ(
+        stored(QString("select cast(VALORTRIB * 100 as integer) from TRIBECF where NOME = '%1'").arg(r.name)).toInt(),
+        r.hundredths)
+        << r.name;
 }
 
 TEST_F(ConfigFrmTest, FailedSaveSaysSoAndStaysOpen) {

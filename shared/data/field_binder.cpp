@@ -2,6 +2,8 @@
 
 #include <ibase.h>
 
+#include <QScopedValueRollback>
+
 #include "shared/data/dataset_model.h"
 #include "shared/text/format.h"
 
@@ -11,9 +13,12 @@ FieldBinder::FieldBinder(Dataset* dataset, QObject* parent) : QObject(parent), d
   connect(dataset_, &Dataset::scrolled, this, &FieldBinder::load);
   connect(dataset_, &Dataset::rowsReset, this, &FieldBinder::load);
   connect(dataset_, &Dataset::stateChanged, this, &FieldBinder::load);
+  // A field changed elsewhere shows in its controls; the control being typed
+  // in keeps its text as typed (shown in the field's format it would jump to
+  // "1,00" at the first digit of "17").
   connect(dataset_, &Dataset::fieldChanged, this, [this](const QString& field) {
     for (const auto& b : bindings_)
-      if (b.field.compare(field, Qt::CaseInsensitive) == 0 && !loading_) {
+      if (b.field.compare(field, Qt::CaseInsensitive) == 0 && !loading_ && b.widget != typedIn_) {
         loading_ = true;
         b.load();
         loading_ = false;
@@ -57,6 +62,7 @@ void FieldBinder::add(QWidget* widget, const QString& field, std::function<void(
 
 void FieldBinder::storeFrom(const Binding& binding) {
   if (loading_ || !dataset_->isEditing()) return;
+  const QScopedValueRollback<QWidget*> typing(typedIn_, binding.widget);
   binding.store();
 }
 

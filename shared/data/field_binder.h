@@ -52,6 +52,7 @@ class FieldBinder : public QObject {
   Dataset* dataset_;
   std::vector<Binding> bindings_;
   bool loading_ = false;
+  QWidget* typedIn_ = nullptr;  // the control whose edit is being stored
 };
 
 }  // namespace vexo::data

@@ -534,12 +534,16 @@ void TConfigFrm::dropTaxChanges() {
   if (tributos_->hasPendingUpdates()) tributos_->cancelUpdates();
 }
 
+// The title bar's close goes through reject() first: the back office asks
+// whether to save, and its answer decides what becomes of the tax edits
+// (kept by Cancel, stored by Yes). Only a close that no answer handled
+// drops them.
 void TConfigFrm::closeEvent(QCloseEvent* event) {
-  if (!closing_) {
+  QDialog::closeEvent(event);
+  if (event->isAccepted() && !closing_) {
     closing_ = true;
     dropTaxChanges();
   }
-  QDialog::closeEvent(event);
 }
 
 }  // namespace vexo::retaguarda

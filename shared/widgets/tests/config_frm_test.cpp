@@ -5,11 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
+#include <QToolButton>
 
 #include "shared/data/testing/data_module_fixture.h"
 #include "shared/widgets/config_frm.h"
 #include "shared/config/secret.h"
 #include "shared/log/audit_log.h"
+#include "shared/text/decimal.h"
 #include "shared/testing/recording_prompt.h"
 
 using namespace vexo;
@@ -180,15 +183,16 @@ TEST_F(ConfigFrmTest, TaxGridUnlocksOnlyOnYesAndIsStoredWithTheSave) {
 
 TEST_F(ConfigFrmTest, ClosingWithoutSavingDropsTheTaxEdits) {
   auto* tax = dm.dataset("DstTribECF");
-  for (Answer leave : {Answer::No, Answer::Cancel}) {
+  for (bool titleBar : {false, true}) {
     TConfigFrm window(dm);
     window.show();
     tax->append();
     tax->setField("NOME", "T99");
-    if (leave == Answer::No) {
+    if (!titleBar) {
       save(window, Answer::No);
     } else {
-      window.close();  // the title bar's close
+      prompt.answers.push_back(Answer::No);
+      window.close();  // the title bar's close asks too
     }
     EXPECT_FALSE(tax->isEditing());
     EXPECT_FALSE(tax->hasPendingUpdates());
@@ -199,6 +203,74 @@ TEST_F(ConfigFrmTest, ClosingWithoutSavingDropsTheTaxEdits) {
   window.show();
   save(window, Answer::Yes);
   EXPECT_EQ(stored("select count(*) from TRIBECF where NOME = 'T99'").toInt(), 0);
+}
+
+// The tax rows as the operator enters them: the navigator's buttons and the
+// two entries typed key by key, several rows in a row, then "Salvar".
+TEST_F(ConfigFrmTest, TaxRatesTypedByKeysAreStoredAsTyped) {
+  TConfigFrm window(dm);
+  window.show();
+  prompt.answers = {Answer::Yes};
+  window.AlteraIncluirTributos1Click();
+  auto button = [&window](const QString& text) {
+    for (auto* b : window.Navigator->findChildren<QToolButton*>())
+      if (b->text() == text) return b;
+    return static_cast<QToolButton*>(nullptr);
+  };
+  struct Row {
+    const char *name, *keys, *shown;
+    int hundredths;  // the rate the operator meant, by hand
+  } rows[] = {{"T17", "17", "17,00", 1700}, {"T55", "5,5", "5,50", 550}, {"T12", "12,75", "12,75", 1275}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    button("Inserir")->click();
+    window.TribNome->setFocus();
+    QTest::keyClicks(window.TribNome, r.name);
+    window.TribValor->setFocus();
+    window.TribValor->selectAll();
+    QTest::keyClicks(window.TribValor, r.keys);
+    EXPECT_EQ(window.TribValor->text(), QString(r.keys)) << "the entry keeps what is typed";
+    button("Gravar")->click();
+    EXPECT_EQ(window.TribValor->text(), QString(r.shown));
+  }
+  save(window, Answer::Yes);
+  EXPECT_FALSE(window.isVisible());
+  for (const Row& r : rows)
+    EXPECT_EQ(
+        stored(QString("select cast(VALORTRIB * 100 as integer) from TRIBECF where NOME = '%1'").arg(r.name)).toInt(),
+        r.hundredths)
+        << r.name;
+}
+
+// The title bar's close asks whether to save, and the answer decides:
+// Cancel keeps the window and the tax rows being entered, Yes stores them
+// with the rest.
+TEST_F(ConfigFrmTest, TheTitleBarsCloseKeepsTheTaxRowsOnCancelAndStoresThemOnYes) {
+  TConfigFrm window(dm);
+  window.show();
+  auto* tax = window.DstTribECF();
+  for (const char* name : {"T07", "T25"}) {
+    tax->append();
+    tax->setField("NOME", name);
+    tax->setField("VALORTRIB", vexo::Decimal::parse("7.5").value());
+    tax->post();
+  }
+  tax->append();
+  tax->setField("NOME", "T30");  // still being entered
+  window.MsgP->setText("Volte sempre");
+
+  prompt.answers = {Answer::Cancel};
+  window.close();
+  EXPECT_TRUE(window.isVisible()) << "Cancel keeps the window open";
+  EXPECT_TRUE(tax->isEditing()) << "and the row being entered";
+  EXPECT_TRUE(tax->hasPendingUpdates());
+
+  prompt.answers = {Answer::Yes};
+  window.close();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(prompt.boxes.back().text, "Deseja Salvar as Configurações?");
+  EXPECT_EQ(config().readString("ECF", "MsgP", "?"), "Volte sempre");
+  EXPECT_EQ(stored("select count(*) from TRIBECF where NOME in ('T07', 'T25', 'T30')").toInt(), 3);
 }
 
 TEST_F(ConfigFrmTest, FailedSaveSaysSoAndStaysOpen) {

@@ -43,7 +43,15 @@ std::optional<TListPage::Search> TListPage::IWButton1Click(const FormFields& fie
     session.alert(check.alert);
     return std::nullopt;
   }
-  return search(*check.period);
+  // A "Limpar" before the search ends clears the page for good: the
+  // result, when it comes, no longer belongs to what the page shows.
+  const std::uint64_t asked = ++searchesAsked_;
+  return [this, asked, found = search(*check.period)](TDataModule1& dm) -> Shows {
+    Shows shows = found(dm);
+    return [this, asked, shows = std::move(shows)] {
+      if (searchesAsked_ == asked) shows();
+    };
+  };
 }
 
 TListPage::Outcome TListPage::run(const Search& search, TDataModule1& dm) {
@@ -60,6 +68,7 @@ TListPage::Outcome TListPage::run(const Search& search, TDataModule1& dm) {
 }
 
 void TListPage::IWButton2Click() {
+  ++searchesAsked_;
   IWEdit1 = IWEdit2 = todayText();
   resultVisible = noticeVisible = false;
   hintVisible = true;

@@ -4,6 +4,7 @@
 // nothing-found notice and the result region, and the rules that turn a
 // "Procurar" into alerts or a result.
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -51,7 +52,8 @@ class TListPage : public WebForm {
   using Search = std::function<Shows(TDataModule1&)>;
 
   // "Procurar": takes the typed fields and checks the period. Returns the
-  // search to run, or nothing when an alert refused the period.
+  // search to run, or nothing when an alert refused the period. Its result
+  // shows only if no "Limpar" came in between.
   std::optional<Search> IWButton1Click(const FormFields& fields, TUserSession& session);
 
   // Runs a search's statements: what shows its result, or else the alert of
@@ -87,6 +89,10 @@ class TListPage : public WebForm {
  private:
   void IWButton2Click();
   QString dateField(const char* id, const QString& label, const QString& value) const;
+
+  // Counts the searches asked for and the "Limpar"s (under the session's
+  // lock): a result shows only while it is the last of them.
+  std::uint64_t searchesAsked_ = 0;
 };
 
 }  // namespace vexo::mirante

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "mirante/datamodule_unit.h"
+#include "mirante/list_page.h"
 #include "mirante/tests/mirante_fixture.h"
 #include "shared/db/error.h"
 #include "shared/testing/tcp_proxy.h"
@@ -32,6 +33,11 @@ class Gate {
     std::lock_guard lock(mutex_);
     open_ = true;
     changed_.notify_all();
+  }
+  // Searches wait again from now on.
+  void close() {
+    std::lock_guard lock(mutex_);
+    open_ = false;
   }
   std::vector<std::string> entered() {
     std::lock_guard lock(mutex_);
@@ -81,6 +87,11 @@ class MiranteService : public MiranteTest {
       return rawRequest(server->port(), "POST", session + "abastecimentos", from, {},
                         "evento=IWButton1&IWEdit1=10%2F03%2F2024&IWEdit2=10%2F03%2F2024");
     });
+  }
+  // "Procurar" of 10/03/2024 on a list page of the session: its raw answer.
+  std::string searchOn(const std::string& session, const std::string& listPage) {
+    return rawRequest(server->port(), "POST", session + listPage, "127.0.0.1", {},
+                      "evento=IWButton1&IWEdit1=10%2F03%2F2024&IWEdit2=10%2F03%2F2024");
   }
   std::string page(const std::string& session, const char* from = "127.0.0.1") {
     return bodyOf(rawRequest(server->port(), "GET", session, from));
@@ -158,6 +169,40 @@ TEST_F(MiranteService, ASearchPastItsTimeLimitEndsWithAPage) {
   EXPECT_EQ(page(running, "127.0.0.2").find("id=\"resultado\""), std::string::npos);
   EXPECT_TRUE(waitUntil([&] { return statusOf(search(running, "127.0.0.2").get()) == 303; }));
   EXPECT_EQ(textOf(QString::fromStdString(page(running, "127.0.0.2")), "OPERACOES"), "2");
+}
+
+// "Limpar" pressed while the page's search runs (a slow search, an impatient
+// user) clears the page for good: the search that ends after it shows
+// nothing, so the figures of 10/03 never stand under today's dates.
+TEST_F(MiranteService, LimparDuringASearchKeepsThePageCleared) {
+  start();
+  addSale(QDateTime(QDate(2024, 3, 10), QTime(9, 0)),
+          {{101, "AGUA MINERAL 500ML", Decimal(3500, 3), Decimal(2000, 3), Decimal(7000, 3)}});
+  struct Case {
+    const char* link;
+    std::string page;
+  } cases[] = {{"IWLink1", "abastecimentos"}, {"IWLink2", "vendas"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    const std::string session = headerOf(rawRequest(server->port(), "GET", "/"), "Location");
+    rawRequest(server->port(), "GET", session + "principal/" + c.link);
+    const std::size_t before = gate.entered().size();
+    auto searched = std::async(std::launch::async, [&] { return searchOn(session, c.page); });
+    ASSERT_TRUE(entered(before + 1));
+    EXPECT_EQ(statusOf(rawRequest(server->port(), "POST", session + c.page, "127.0.0.1", {}, "evento=IWButton2")), 303);
+    gate.open();
+    EXPECT_EQ(statusOf(searched.get()), 303);
+    const QString shown = QString::fromStdString(page(session));
+    EXPECT_FALSE(shown.contains("id=\"resultado\""));
+    EXPECT_TRUE(shown.contains(kHint));
+    EXPECT_EQ(shown.count("value=\"15/03/2024\""), 2);
+    EXPECT_TRUE(alertsOf(shown).isEmpty());
+    // The page searches on as before.
+    EXPECT_EQ(statusOf(searchOn(session, c.page)), 303);
+    const QString again = QString::fromStdString(page(session));
+    EXPECT_EQ(textOf(again, c.page == "vendas" ? "VALOR" : "OPERACOES"), c.page == "vendas" ? "7,00" : "2");
+    gate.close();
+  }
 }
 
 // The time limit's cancel reaches the server: a statement that would run

@@ -702,6 +702,9 @@ void TSaidaNFCadFrm::writeNoteValues() {
   data::Dataset* row = mainDataset();
   row->setField("MODELO_NF", "1A");
   row->setField("EMITENTE_NF", "P");
+  // The sales listings select orders and items by their moment: a note's is
+  // its emission.
+  row->setField("DATAHORA", row->field("DATAHORA_EMISSAO"));
   if (exitTimeTicked_->isChecked()) {
     const QDate day = row->field("DATAHORA_SAIDAENTRADA").toDateTime().date();
     if (day.isValid()) row->setField("DATAHORA_SAIDA", QDateTime(day, exitTime_->time()));
@@ -797,7 +800,7 @@ bool TSaidaNFCadFrm::SalvaCampos() {
     // Only an active note holds stock: one in no known state has taken none.
     const bool holdsStock = inserting || state.toString() == "N";
     if (holdsStock && !inserting) moveNoteStock(t, key, StockMove::GiveBack);
-    items_.write(t, key);
+    items_.write(t, key, mainDataset()->field("DATAHORA_EMISSAO"));
     if (holdsStock) moveNoteStock(t, key, StockMove::Take);
   };
   if (!dm().NewSave(row, work)) return false;  // the note stays in edit, as entered

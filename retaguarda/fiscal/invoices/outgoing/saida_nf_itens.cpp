@@ -125,16 +125,16 @@ NoteItemList NoteItemList::read(db::Transaction& t, qint64 codPedidos) {
   return list;
 }
 
-void NoteItemList::write(db::Transaction& t, qint64 codPedidos) const {
+void NoteItemList::write(db::Transaction& t, qint64 codPedidos, const db::Value& soldAt) const {
   t.execute("delete from PEDIDOS_ITENS where COD_PEDIDOS = :COD_PEDIDOS", {{"COD_PEDIDOS", codPedidos}});
   int number = 0;
   for (const NoteItem& item : rows_) {
     const ListedItem a = item.amounts();
     t.execute(
         "insert into PEDIDOS_ITENS (COD_PEDIDOS, REF_PRODUTOS, PRODUTO, CODIGO_NCM, S_TRIB, APR_UND, QUANTIDADE, "
-        "PRC_VENDA, SUBTOTAL, ALIQUOTA_ICMS, ALIQUOTA_IPI, VALOR_IPI, COD_PRODUTOS, NUM_ITEM, PRM_ENABLED) "
+        "PRC_VENDA, SUBTOTAL, ALIQUOTA_ICMS, ALIQUOTA_IPI, VALOR_IPI, COD_PRODUTOS, NUM_ITEM, PRM_ENABLED, DATAHORA) "
         "values (:COD_PEDIDOS, :REF, :PRODUTO, :NCM, :STRIB, :UND, :QUANT, :PRECO, :SUBTOTAL, :ICMS, :IPI, "
-        ":VALOR_IPI, :COD_PRODUTOS, :NUM_ITEM, 0)",
+        ":VALOR_IPI, :COD_PRODUTOS, :NUM_ITEM, 0, :DATAHORA)",
         {{"COD_PEDIDOS", codPedidos},
          {"REF", textValue(item.reference)},
          {"PRODUTO", textValue(item.name)},
@@ -148,7 +148,8 @@ void NoteItemList::write(db::Transaction& t, qint64 codPedidos) const {
          {"IPI", a.ipiRate},
          {"VALOR_IPI", a.ipiValue},
          {"COD_PRODUTOS", item.productKey},
-         {"NUM_ITEM", ++number}});
+         {"NUM_ITEM", ++number},
+         {"DATAHORA", soldAt}});
   }
 }
 

@@ -63,8 +63,10 @@ class NoteItemList : public EntryItemList {
 
   // Stored items of a note, in their order (the first on top).
   static NoteItemList read(db::Transaction& transaction, qint64 codPedidos);
-  // Replaces the note's stored items with the list, numbered from the top.
-  void write(db::Transaction& transaction, qint64 codPedidos) const;
+  // Replaces the note's stored items with the list, numbered from the top,
+  // each sold at the note's moment (what the sales listings and the web
+  // monitor select items by).
+  void write(db::Transaction& transaction, qint64 codPedidos, const db::Value& soldAt) const;
 
  private:
   std::vector<NoteItem> rows_;

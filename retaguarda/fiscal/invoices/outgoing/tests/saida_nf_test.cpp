@@ -200,6 +200,34 @@ TEST_F(SaidaNfCadTest, TheTaxFileCarriesTheNotesBasesAndTaxesByRate) {
   EXPECT_EQ(lines[3].mid(34, 3) + lines[3].mid(86, 40), "002" + n(5100, 12) + n(0, 12) + n(510, 12) + "1800");
 }
 
+// The sales listing and the web monitor count invoices beside the island's
+// coupons, selecting orders and items by their moment: a note's items are
+// sold at its emission, through every save.
+TEST_F(SaidaNfCadTest, ANotesItemsAreSoldAtItsEmissionForTheSalesListings) {
+  auto* w = newNote();
+  addItem(w, "7891", "2");  // 51,00
+  addItem(w, "7892", "1");  // 40,00
+  click(Command::Save);
+  ASSERT_EQ(w->mainDataset()->state(), DatasetState::Browse) << boxTexts().join(" | ").toStdString();
+  click(Command::Alterar);
+  addItem(w, "7891", "3");  // the oil row grows to 5: 127,50
+  click(Command::Save);
+  ASSERT_EQ(w->mainDataset()->state(), DatasetState::Browse) << boxTexts().join(" | ").toStdString();
+  const qint64 note = stored("select COD_PEDIDOS from PEDIDOS where MODELO_NF = '1A'").toInt64();
+  const QDate day =
+      stored("select DATAHORA_EMISSAO from PEDIDOS where COD_PEDIDOS = :P", {{"P", note}}).toDateTime().date();
+  const db::Params period{{"A", QDateTime(day, QTime(0, 0))}, {"B", QDateTime(day, QTime(23, 59, 59))}};
+  // As the back office's sales listing selects: orders of the period.
+  EXPECT_EQ(stored("select sum(SUBTOTAL) from PEDIDOS_ITENS where COD_PEDIDOS in "
+                   "(select COD_PEDIDOS from PEDIDOS where DATAHORA between :A and :B)",
+                   period)
+                .toString(),
+            "167.500");
+  // As the web monitor selects: items of the period.
+  EXPECT_EQ(stored("select sum(SUBTOTAL) from PEDIDOS_ITENS where DATAHORA between :A and :B", period).toString(),
+            "167.500");
+}
+
 TEST_F(SaidaNfCadTest, AFailedSaveStoresNothingAndKeepsTheNoteInEditWithItsItems) {
   auto* w = newNote();
   addItem(w, "7891", "2");

@@ -80,6 +80,10 @@ int sendCommand(const char* command) {
   resposta = expectsData(text);
   std::string frame = commandFrame(text);
   if (frame.empty()) return 0;  // too long: nothing goes out
+  // What waits on the line now (an answer that came after its command gave
+  // up) would be read as this command's answer, and every later answer as
+  // the one of the command before it.
+  if (pCOMPort) pCOMPort->PurgeComm(kPurgeRxClear);
   int written = write(frame.data(), int(frame.size()));
   if (written != int(frame.size())) return 0;
   return readByte(kAckSeconds) == ACK ? written : 0;

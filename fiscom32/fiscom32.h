@@ -7,7 +7,8 @@
  * seconds and end at their deadline; a wait of 0 or less makes one attempt.
  * The library keeps no log, starts no thread and serves one caller thread.
  *
- * A printer command: TxFujitsu sends the frame (STX, text, ETX, checksum)
+ * A printer command: TxFujitsu drops what waits on the line unread (a late
+ * answer to an earlier command), sends the frame (STX, text, ETX, checksum)
  * and waits 2 seconds for the printer's ACK; RxFujitsu then reads the two
  * status bytes and, for the commands "60" to "67", the printer's data frame.
  */

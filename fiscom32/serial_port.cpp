@@ -133,6 +133,11 @@ CSerialPort::CSerialPort(const std::string& szPortName) {
 CSerialPort::~CSerialPort() {
   if (hPortId < 0) return;
   PurgeComm(kPurgeAll);
+  // The exclusive mode belongs to the line, not to this descriptor: left on,
+  // it would keep every later opener out (this program's next start
+  // included) for as long as something else holds the line, as the far end
+  // of a pseudo-terminal does.
+  ::ioctl(hPortId, TIOCNXCL);
   ::close(hPortId);  // ends the lock as well
 }
 

@@ -285,7 +285,9 @@ Connection::Reply Connection::receiveReply(int fd, std::size_t replySize, std::s
     auto until = quietGapEnds(received, expectedContent) ? std::min(deadline, lastByte + settings_.quietGap) : deadline;
     auto now = Clock::now();
     if (now >= until) {
-      if (!received.empty()) return {kDone, received};
+      // A reply still in pieces at the limit is no reply: its rest may come
+      // yet, so the connection goes, and the rest with it.
+      if (!received.empty() && quietGapEnds(received, expectedContent)) return {kDone, received};
       log_.write("%s - Error [%u] receiving data.", kSendTag, static_cast<unsigned>(kWouldBlock));
       markBroken(fd);
       return {kWouldBlock, {}};
@@ -310,7 +312,10 @@ Connection::Reply Connection::receiveReply(int fd, std::size_t replySize, std::s
       markBroken(fd);
       return {static_cast<int>(error), {}};
     }
-    if (n == 0) return {kDone, received};  // closed by the server; the thread reports it
+    if (n == 0) {  // closed by the server; the thread reports it
+      bool cutShort = !received.empty() && !quietGapEnds(received, expectedContent);
+      return cutShort ? Reply{kNoConnection, {}} : Reply{kDone, received};
+    }
     received.append(buffer, static_cast<std::size_t>(n));
     lastByte = Clock::now();
     if (auto end = replyEnd(received, expectedContent, capacity)) {

@@ -38,8 +38,10 @@ class Connection {
   // Sends one command and reads its whole reply (see replyEnd), at most
   // replySize - 1 bytes; `expectedContent` is the content length a read
   // command expects (0: not known). Bytes left over from an earlier reply
-  // are discarded first, so they can never answer this command. The first
-  // command waits for the outcome of the first connection attempt.
+  // are discarded first, so they can never answer this command. A reply
+  // still without its end at the time limit answers 10035 and drops the
+  // connection, like no reply; one the server's close cuts short answers 2.
+  // The first command waits for the outcome of the first connection attempt.
   Reply exchange(std::string_view command, std::size_t replySize, std::size_t expectedContent);
 
   // Ends the connection for good: every command answers 2 from then on.

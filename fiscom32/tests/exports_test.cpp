@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "fiscom32/fiscom32.h"
 #include "fiscom32/frame.h"
@@ -148,6 +150,32 @@ TEST_F(Fiscom32OnEmulator, LinkFaultsAreFailures) {
       EXPECT_EQ(receive(1).result, c.received);
     }
   }
+}
+
+TEST_F(Fiscom32OnEmulator, ALateAnswerNeverAnswersTheCommandsAfterIt) {
+  sellCoupon();
+  std::mutex mutex;
+  std::condition_variable answered;
+  int answers = 0;
+  printer.setObserver([&](const std::string&, const std::string&) {
+    std::lock_guard lock(mutex);
+    ++answers;
+    answered.notify_all();
+  });
+  printer.inject(LinkFault::lateAck(2500));
+  EXPECT_EQ(TxFujitsu("2A"), 0) << "no ACK within 2 seconds";
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(answered.wait_for(lock, std::chrono::seconds(10), [&] { return answers == 1; }));
+  }
+  // The printer did cancel the coupon; its late answer waits on the line.
+  Answer none = command("2A");
+  EXPECT_EQ(none.result, 1);
+  EXPECT_EQ(none.status2, 0x2F) << "this command's answer: nothing is left to cancel";
+  Answer coo = command("61");
+  EXPECT_EQ(coo.result, 1);
+  EXPECT_EQ(coo.data, "000002") << "the cancellation's own document";
+  EXPECT_EQ(command("2A").status2, 0x2F);
 }
 
 TEST_F(Fiscom32OnEmulator, BlocksEndAtTheirEtxAndBytesAtTheirDeadline) {

@@ -1,6 +1,8 @@
 #include "fiscom32/serial_port.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 
 #include <cerrno>
@@ -57,6 +59,24 @@ TEST(CSerialPort, ThePortIsExclusiveAndAMissingOneIsInvalid) {
   CSerialPort notATerminal("/dev/null");
   EXPECT_FALSE(notATerminal.IsValid());
   EXPECT_EQ(notATerminal.LastError(), std::uint32_t(ENOTTY));
+}
+
+TEST(CSerialPort, AClosedPortLeavesTheLineOpenToEveryone) {
+  Pty pty;  // the far end stays open, as a printer emulator's does
+  {
+    CSerialPort port(pty.path());
+    ASSERT_TRUE(port.IsValid());
+  }
+  // This test may pass over an exclusive line; a station's user may not,
+  // and would get EBUSY.
+  int fd = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  int exclusive = -1;
+  EXPECT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+  ::close(fd);
+  EXPECT_EQ(exclusive, 0);
+  CSerialPort again(pty.path());
+  EXPECT_TRUE(again.IsValid());
 }
 
 TEST(CSerialPort, LineSettersChangeOnlyWhatTheyName) {

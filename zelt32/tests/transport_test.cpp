@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "shared/testing/tcp_proxy.h"
 #include "sim/concentrator/concentrator_sim.h"
 #include "zelt32/client.h"
 #include "zelt32/tests/support.h"
@@ -110,6 +111,45 @@ TEST_F(TransportTest, RepliesInPiecesAreJoined) {
   EXPECT_EQ(product, 2);
   EXPECT_EQ(ml, 1500);
   EXPECT_EQ(cents, 599);
+}
+
+TEST_F(TransportTest, AReplyStillInPiecesAtTheLimitIsNoReplyAndItsRestNeverAnswersTheNextCommand) {
+  auto s = settings(sim_.start());
+  s.replyLimit = 1500ms;
+  Client client(s);
+  customerFuels(sim_.forecourt(), 1, 1, 1000);
+  // Half of the states now, their rest after the limit; the next states
+  // come later than that rest would.
+  sim_.inject(Fault::split(2000).on('B'));
+  sim_.inject(Fault::delay(1000).on('B'));
+  std::string states = "untouched";
+  EXPECT_EQ(statesOf(client, &states), 10035) << "half a frame is no reply";
+  EXPECT_EQ(states, "") << "nothing written";
+  ASSERT_TRUE(waitUntil([&] { return client.connected(); }));
+  EXPECT_EQ(statesOf(client, &states), 0);
+  EXPECT_EQ(states, "2111") << "the reply to this command, not the rest of the last one";
+  EXPECT_EQ(countOf(log(), "SendSocketMessage - Error [10035] receiving data."), 1);
+}
+
+TEST_F(TransportTest, AServerGoneMidFrameGivesNoStatesAndTheNextCommandAfterItsReturnDoes) {
+  vexo::testing::TcpProxy proxy(sim_.start());
+  auto s = settings(std::uint16_t(proxy.port()));
+  s.replyLimit = 5000ms;  // the server's close, not the limit, ends the reply
+  Client client(s);
+  customerFuels(sim_.forecourt(), 1, 1, 1000);
+  ASSERT_EQ(statesOf(client), 0);
+  const int attempts = client.connectionAttempts();
+  sim_.inject(
+      Fault::reply("\x02"
+                   "B0021"));
+  sim_.setObserver([&](const std::string&, const std::string&) { sim_.dropConnection(); });
+  std::string states = "untouched";
+  EXPECT_EQ(statesOf(client, &states), 2) << "a frame without its end is malformed";
+  EXPECT_EQ(states, "") << "nothing written";
+  sim_.setObserver({});
+  ASSERT_TRUE(waitUntil([&] { return client.connectionAttempts() > attempts && client.connected(); }));
+  EXPECT_EQ(statesOf(client, &states), 0);
+  EXPECT_EQ(states, "2111");
 }
 
 TEST_F(TransportTest, ShutdownEndsTheConnectionForGood) {

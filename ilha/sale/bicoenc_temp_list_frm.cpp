@@ -152,6 +152,9 @@ bool TVendaBicoEnc_TempListFrm::locatePump() {
 }
 
 void TVendaBicoEnc_TempListFrm::Localizar() {
+  // Fuelings finish and other islands sell them while the window is open:
+  // the pump's first waiting fueling is looked for in what waits now.
+  AtualizaTela();
   if (locatePump()) {
     DBGrid1DblClick();
     return;
@@ -160,9 +163,26 @@ void TVendaBicoEnc_TempListFrm::Localizar() {
   Edit2->clear();
 }
 
+// A fueling read when the list was loaded may have been sold by another
+// island since.
+bool TVendaBicoEnc_TempListFrm::stillWaiting(int code) {
+  return sale_.context()
+             .dm->IBTransaction1()
+             .scalar("select count(*) from BICOENC_TEMP where COD_BICOENC_TEMP = :C", {{"C", code}})
+             .toInt() == 1;
+}
+
 void TVendaBicoEnc_TempListFrm::DBGrid1DblClick() {
   const data::Dataset* f = QryBicoEnc_Temp->dataset();
   if (QryBicoEnc_Temp->hasRows() && f->field("ID_BICO").toInt() != 0) {
+    if (!stillWaiting(f->field("COD_BICOENC_TEMP").toInt())) {
+      ui::prompt().message("Atenção",
+                           QString("O abastecimento %1 (%2) já foi vendido.")
+                               .arg(f->field("COD_BICOENC_TEMP").toString(), f->field("PRODUTOS_DESC").toString()),
+                           ui::Icon::Information);
+      AtualizaTela();
+      return;  // the window stays, for the cashier to choose again
+    }
     WaitingFueling fueling;
     fueling.code = f->field("COD_BICOENC_TEMP").toInt();
     fueling.nozzle = f->field("ID_BICO").toInt();

@@ -54,6 +54,7 @@ class TVendaBicoEnc_TempListFrm : public QDialog {
 
  private:
   bool locatePump();
+  bool stillWaiting(int code);
   void pumpClicked(int box, bool twice);
 
   TVendaFrm& sale_;

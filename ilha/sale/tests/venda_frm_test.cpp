@@ -275,6 +275,83 @@ TEST_F(SaleScreen, FuelingPickerBoxesShowEveryPumpWithAWaitingFuelingOf250) {
   EXPECT_EQ(window->order().rows()[0].quantity, *Decimal::parse("5")) << "pump 2's fueling";
 }
 
+// While the picker is open the forecourt and the other islands go on: one
+// island sells pump 3's fueling, pump 4 finishes one, another island sells
+// pump 1's while the cashier has its row chosen in the grid. F3 finds nothing
+// waiting, F4 takes the new fueling, Enter on pump 1's row tells that it was
+// sold and leaves it out; the order is then booked at hand arithmetic.
+TEST_F(SaleScreen, FuelingPickerTakesOnlyWhatIsWaitingNowWhileFuelingsComeAndGo) {
+  for (int pump : {3, 4}) sql(QString("insert into BOMBA (COD_BOMBA, ID_BOMBA) values (%1, %1)").arg(pump));
+  fueling(3, 1, "20.000", "6.000", "120.00");
+  dm.IBTransaction1().commitRetaining();
+  auto otherIsland = db::Attachment::connect(database.embedded());
+  db::Transaction elsewhere(otherIsland);
+  auto sellElsewhere = [&](int pump) {
+    elsewhere.execute("delete from BICOENC_TEMP where ID_BOMBA = :P", {{"P", pump}});
+    elsewhere.commit();
+    elsewhere.start();
+  };
+  // The picker shown and active, its list read, before anything changes.
+  auto shownAndActive = [&](TVendaBicoEnc_TempListFrm& p) {
+    QApplication::setActiveWindow(&p);
+    QApplication::processEvents();
+  };
+  key(window->DBLookupComboBox1, Qt::Key_Return);
+  withPicker<TVendaBicoEnc_TempListFrm>(
+      [&] { key(window->Edit1, Qt::Key_F7); },
+      [&](TVendaBicoEnc_TempListFrm& p) {
+        shownAndActive(p);
+        EXPECT_TRUE(p.pumpWaiting(2));
+        EXPECT_FALSE(p.pumpWaiting(3));
+        sellElsewhere(3);
+        elsewhere.execute(
+            "insert into BICOENC_TEMP (COD_BICOENC_TEMP, ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, "
+            "PRODUTOS_DESC, NIVEL_PRECO, LITROS, PRECO, DINHEIRO) values (0, 4, 4, 0, 7, 'Gasolina Comum', 1, 8, "
+            "6.25, 50)");
+        elsewhere.commit();
+        elsewhere.start();
+        const auto boxes = prompt.texts().size();
+        key(p.Edit2, Qt::Key_F3);
+        EXPECT_EQ(prompt.texts().value(boxes), "Não há abastecimento em aberto referente a esta bomba.");
+        EXPECT_TRUE(window->order().isEmpty()) << "pump 3's fueling was sold by the other island";
+        key(p.Edit2, Qt::Key_F4);
+      });
+  ASSERT_EQ(captions(), QStringList({"7"}));
+  EXPECT_EQ(window->order().rows()[0].quantity, *Decimal::parse("8"));
+
+  QApplication::setActiveWindow(window.get());
+  withPicker<TVendaBicoEnc_TempListFrm>(
+      [&] { key(window->Edit1, Qt::Key_F7); },
+      [&](TVendaBicoEnc_TempListFrm& p) {
+        shownAndActive(p);
+        ASSERT_EQ(p.QryBicoEnc_Temp->dataset()->fetchedRowCount(), 3) << "pump 2's two and pump 1's";
+        p.DBGrid1->setFocus();
+        for (int down = 0; down < 2; ++down) key(p.DBGrid1, Qt::Key_Down);
+        ASSERT_EQ(p.QryBicoEnc_Temp->dataset()->field("ID_BOMBA").toInt(), 1);
+        const QString sold = p.QryBicoEnc_Temp->dataset()->field("COD_BICOENC_TEMP").toString();
+        sellElsewhere(1);
+        const auto boxes = prompt.texts().size();
+        key(p.DBGrid1, Qt::Key_Return);
+        EXPECT_EQ(prompt.texts().value(boxes), "O abastecimento " + sold + " (Gasolina Comum) já foi vendido.");
+        EXPECT_TRUE(p.isVisible()) << "the cashier chooses again";
+        EXPECT_EQ(p.QryBicoEnc_Temp->dataset()->fetchedRowCount(), 2);
+        EXPECT_FALSE(p.pumpWaiting(0));
+        key(p.Edit2, Qt::Key_F2);  // pump 2's first: 30 l at 5,890
+      });
+  QApplication::setActiveWindow(window.get());
+  ASSERT_EQ(captions(), QStringList({"7", "7"}));
+  EXPECT_EQ(window->order().total(), *Decimal::parse("226.70")) << "8 x 6,25 = 50,00 and 30 x 5,89 = 176,70";
+
+  key(window->Edit1, Qt::Key_Return);
+  window->DBComboBox1->setCurrentIndex(Cartao);
+  prompt.answers = {Answer::Yes};
+  key(window->DBComboBox1, Qt::Key_Return);
+  EXPECT_EQ(closings(), 1) << prompt.texts().join(" / ").toStdString();
+  EXPECT_EQ(dm.IBTransaction1().scalar("select VALOR_TOTALNF from PEDIDOS where MODELO_NF = '2D'").toDecimal(),
+            *Decimal::parse("226.70"));
+  EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from BICOENC_TEMP").toInt(), 1) << "pump 2's other one";
+}
+
 TEST_F(SaleScreen, CustomerPickerRefusesBlockedCustomers) {
   sql("insert into CADASTRO (CODCLI, NOME, BLOQUEADO) values (1, 'Transportes Alfa', 0)");
   sql("insert into CADASTRO (CODCLI, NOME, BLOQUEADO) values (2, 'Transportes Beta', 1)");

@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "retaguarda/core/registration/contato_cad.h"
 #include "retaguarda/core/registration/customer_rules.h"
@@ -23,6 +24,7 @@ namespace {
 using data::DatasetState;
 
 const QString kCustomerTab = "Cliente";
+constexpr int kTypedName = 48;
 const QString kHistoryTab = "Relacionamento";
 const QString kNoCustomer =
     "Nenhuma Empresa/Pessoa Física selecionada\nSelecione uma Empresa/Pessoa Física e tente novamente...";
@@ -86,7 +88,7 @@ Description customers() {
                .column = "NOME",
                .caption = "Pessoa Física:",
                .mandatory = true,
-               .maxLength = 48,
+               .maxLength = kTypedName,
                .tab = kCustomerTab},
               {.kind = FieldKind::Choice,
                .column = "TIPOPESSOA",
@@ -196,6 +198,7 @@ TClienteCadFrm::TClienteCadFrm(ChildContext& context, QWidget* parent)
       ->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9 ./\\-]*"), this));
   nameEdit()->installEventFilter(this);
   connect(nameEdit(), &QLineEdit::textEdited, this, [this](const QString& typed) {
+    nameEdit()->setMaxLength(std::max(kTypedName, int(typed.size())));
     if (typed != typed.toUpper()) {
       const int cursor = nameEdit()->cursorPosition();
       nameEdit()->setText(typed.toUpper());
@@ -520,11 +523,19 @@ void TClienteCadFrm::pickContact(int row) {
 // The row's name in the box (without a new search), the panels hidden.
 void TClienteCadFrm::showPicked() {
   timer_.stop();
-  quiet_ = true;
-  nameEdit()->setText(mainDataset()->isEmpty() ? QString() : mainDataset()->field("NOME").toString());
-  quiet_ = false;
+  showName(mainDataset()->isEmpty() ? QString() : mainDataset()->field("NOME").toString());
   hideResults();
   Abilita();
+}
+
+// The box takes 48 typed characters but shows a longer stored name whole,
+// so that a save of the row keeps its first 49 and not what the limit cut.
+// The limit shrinks back as the operator deletes.
+void TClienteCadFrm::showName(const QString& name) {
+  quiet_ = true;
+  nameEdit()->setMaxLength(std::max(kTypedName, int(name.size())));
+  nameEdit()->setText(name);
+  quiet_ = false;
 }
 
 void TClienteCadFrm::hideResults() {
@@ -561,9 +572,7 @@ void TClienteCadFrm::arrangeExtra(DatasetState state) {
   } else {
     hideResults();
     if (state == DatasetState::Edit) {
-      quiet_ = true;
-      nameEdit()->setText(mainDataset()->field("NOME").toString());
-      quiet_ = false;
+      showName(mainDataset()->field("NOME").toString());
     } else {
       list("TIPO")->setCurrentIndex(0);
     }

@@ -84,6 +84,7 @@ class TClienteCadFrm : public SearchableRegistrationWindow {
   void pickCompany(int row);
   void pickContact(int row);
   void showPicked();
+  void showName(const QString& name);
   void hideResults();
   void applyPersonKind();
   void stateChosen();

@@ -226,6 +226,34 @@ TEST_F(CustomerTest, DeletingASupplierAsksEachCountAndFreesItsProducts) {
             2);
 }
 
+// A name stored longer than the box lets one type (by another program) is
+// shown whole, and saving another field of its row keeps its first 49
+// characters, as a typed name; typing stays limited to 48.
+TEST_F(CustomerTest, ALongStoredNameIsShownWholeAndASaveOfAnotherFieldKeepsIts49Characters) {
+  const QString longName = "TRANSPORTADORA E DISTRIBUIDORA DE COMBUSTIVEIS RIO VERDE LTDA";  // 61 characters
+  const QString first49 = "TRANSPORTADORA E DISTRIBUIDORA DE COMBUSTIVEIS RI";
+  const qint64 longRow = addCustomer(longName);
+  const qint64 row49 = addCustomer(first49);
+  auto* window = openCustomers();
+  for (const auto& [row, shown] : {std::pair{longRow, longName}, std::pair{row49, first49}}) {
+    ASSERT_TRUE(window->mainDataset()->locate("CODCLI", row));
+    EXPECT_EQ(window->nameEdit()->text(), shown) << "browsing";
+    click(Command::Alterar);
+    EXPECT_EQ(window->nameEdit()->text(), shown) << "editing";
+    QTest::keyClicks(window->control("CIDADE"), "RIO VERDE");
+    prompt.answers = {ui::Answer::Yes};  // no CPF
+    click(Command::Save);
+    ASSERT_EQ(window->mainDataset()->state(), data::DatasetState::Browse) << boxTexts().join("|").toStdString();
+  }
+  EXPECT_EQ(stored("select NOME from CADASTRO where CODCLI = :C", {{"C", longRow}}).toString(), first49);
+  EXPECT_EQ(stored("select NOME from CADASTRO where CODCLI = :C", {{"C", row49}}).toString(), first49);
+
+  click(Command::Alterar);
+  window->nameEdit()->selectAll();
+  QTest::keyClicks(window->nameEdit(), longName);
+  EXPECT_EQ(window->nameEdit()->text(), "TRANSPORTADORA E DISTRIBUIDORA DE COMBUSTIVEIS R") << "48 typed at most";
+}
+
 TEST_F(CustomerTest, ThePlaceholderRowCannotBeChanged) {
   auto* window = openCustomers();
   ASSERT_TRUE(window->mainDataset()->locate("CODCLI", qint64(0)));

@@ -333,6 +333,9 @@ void TVendaFrm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   Label14->setText(context_.logoText);
   if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+  // Maximised, the window manager fits the title bar into the screen too, so
+  // the status bar with the keys of each step stays in sight.
+  setWindowState(windowState() | Qt::WindowMaximized);
   FormActivate();
   if (DBLookupComboBox1->isVisible()) {
     DBLookupComboBox1->setFocus();

@@ -186,6 +186,31 @@ TEST_F(IslandMainWindow, VendasOpensTheSaleWindow) {
   EXPECT_EQ(logo, window->LogoLabel());
 }
 
+// The sale screen covers the screen as the cashier sees it: with its frame
+// (the window manager's title bar) inside, so its bottom status bar with the
+// keys of each step stays in sight.
+TEST_F(IslandMainWindow, TheSaleWindowFillsTheScreenWithItsFrameInside) {
+  auto window = showMainWindow();
+  QRect frame, available, statusBar;
+  vexo::testing::ModalWatch watch([&](QWidget* modal) {
+    if (auto* sale = qobject_cast<TVendaFrm*>(modal)) {
+      frame = sale->frameGeometry();
+      available = sale->screen()->availableGeometry();
+      QWidget* bar = sale->StatusPanels[0]->parentWidget();
+      statusBar = QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+      sale->close();
+    }
+  });
+  window->vendasButton()->click();
+  watch.stop();
+  ASSERT_FALSE(available.isEmpty());
+  EXPECT_TRUE(available.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                         << frame.height() << " on " << available.width() << "x" << available.height();
+  EXPECT_GT(frame.width() * frame.height(), available.width() * available.height() * 9 / 10) << "about the screen";
+  ASSERT_FALSE(statusBar.isEmpty());
+  EXPECT_TRUE(available.contains(statusBar));
+}
+
 TEST_F(IslandMainWindow, ExitIsAsked) {
   auto window = showMainWindow();
   prompt.answers = {Answer::No};

@@ -138,7 +138,10 @@ void TPresetBicoFrm::BitBtn4Click() { confirm(CurrencyEdit2, PresetKind::Volume)
 void TPresetBicoFrm::confirm(QLineEdit* edit, PresetKind kind) {
   const PresetTexts texts = textsFor(kind);
   const std::optional<Decimal> value = text::parseNumber(edit->text());
-  if (!value || *value <= Decimal()) {
+  // Cents, or hundredths of a litre. A value that rounds to none would go as
+  // a preset of 0, which sets no limit at all.
+  const int hundredths = value ? concentratorUnits(*value, 2) : 0;
+  if (hundredths <= 0) {
     ui::prompt().message("Atenção", texts.invalid, Icon::Error);
     return;
   }
@@ -155,7 +158,6 @@ void TPresetBicoFrm::confirm(QLineEdit* edit, PresetKind kind) {
                          Icon::Error);
     return;
   }
-  const int hundredths = concentratorUnits(*value, 2);  // cents, or hundredths of a litre
   const bool sent = kind == PresetKind::Money ? pump->PresetDinheiro(hundredths) : pump->PresetLitros(hundredths);
   if (sent) ui::prompt().message("Atenção", texts.done, Icon::Information);
   accept();

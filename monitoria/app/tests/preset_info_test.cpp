@@ -90,6 +90,76 @@ TEST_F(Preset, InLitresOnAPumpThatStartedFuelingMeanwhileIsRefusedAndTheWindowSt
   for (const std::string& c : sim.commands()) EXPECT_NE(c.front(), 'P') << c;
 }
 
+// A value that comes to nothing in the concentrator's units (under half a
+// cent, under half a hundredth of a litre) would go as a preset of 0, which
+// sets no limit at all: it is refused as a preset of 0 is, and the next
+// value typed goes to its pump. Each pump stops where the hand arithmetic
+// says, at 5,790 a litre.
+TEST_F(Preset, ThatComesToNothingIsInvalidAndTheNextValueGoesToItsPump) {
+  const struct {
+    Qt::Key pumpKey;
+    int pump;
+    PresetKind kind;
+    const char* tooSmall;
+    const char* typed;
+    const char* invalid;
+    const char* question;
+    const char* notice;
+    std::string command;
+    std::int64_t millilitres, cents;
+  } cases[] = {
+      {Qt::Key_F2, 2, PresetKind::Volume, "0,004", "10.5",
+       "Valor de Preset em Litros inválido...\nVerifique o valor e tente novamente.",
+       "Deseja Confirmar o Preset em Litros no valor de: 10,500 ?", "Preset em Litros efetuado com sucesso!",
+       "P0211000105001", 10500, 6080},  // 10,5 l x 5,79 = 60,795
+      {Qt::Key_F1, 1, PresetKind::Money, "0,001", "50",
+       "Valor de Preset em Dinheiro inválido...\nVerifique o valor e tente novamente.",
+       "Deseja Confirmar o Preset em Dinheiro no valor de: R$ 50,00 ?", "Preset em Dinheiro efetuado com sucesso!",
+       "P010100005000", 8635, 5000},  // 50 / 5,79 = 8,6355 l; 8,635 l x 5,79 = 49,997
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    prompt.clear();
+    sim.clearCommands();
+    QTest::keyClick(window.get(), c.pumpKey);
+    ASSERT_EQ(window->selectedPump(), c.pump);
+    onModal<TPresetBicoFrm>([&](TPresetBicoFrm& w) {
+      QLineEdit* edit = c.kind == PresetKind::Money ? w.CurrencyEdit1 : w.CurrencyEdit2;
+      QTest::keyClicks(edit, c.tooSmall);
+      prompt.answer({Answer::Yes});
+      QTest::keyClick(edit, Qt::Key_Return);
+      EXPECT_EQ(prompt.texts(), QStringList{c.invalid});
+      ASSERT_TRUE(w.isVisible());
+
+      edit->clear();
+      prompt.clear();
+      prompt.recorded.answers.clear();
+      QTest::keyClicks(edit, c.typed);
+      prompt.answer({Answer::Yes});
+      QTest::keyClick(edit, Qt::Key_Return);
+      EXPECT_FALSE(w.isVisible());
+    });
+    (c.kind == PresetKind::Money ? window->BitBtn3 : window->BitBtn4)->click();
+    EXPECT_EQ(prompt.texts(), (QStringList{c.question, c.notice}));
+    std::vector<std::string> presets;
+    for (const std::string& s : sim.commands())
+      if (s.front() == 'P') presets.push_back(s);
+    EXPECT_EQ(presets, std::vector<std::string>{c.command});
+
+    ASSERT_TRUE(monitorShows(c.pump, '9'));
+    const std::size_t before = sales.sales.size();
+    sim.forecourt().liftNozzle(c.pump, 1);
+    ASSERT_TRUE(monitorShows(c.pump, '2'));
+    sim.forecourt().dispense(c.pump, 30000);  // the preset stops the pump
+    ASSERT_TRUE(waitFor([&] { return sales.sales.size() > before; }));
+    const Fueling& sold = sales.sales.back().front();
+    EXPECT_EQ(sold.pump, c.pump);
+    EXPECT_EQ(sold.millilitres, c.millilitres);
+    EXPECT_EQ(sold.cents, c.cents);
+    ASSERT_TRUE(monitorShows(c.pump, '1'));
+  }
+}
+
 TEST_F(Preset, OfAThousandLitresIsRefusedByTheLibrary) {
   onModal<TPresetBicoFrm>([&](TPresetBicoFrm& w) {
     QTest::keyClicks(w.CurrencyEdit2, "1000");

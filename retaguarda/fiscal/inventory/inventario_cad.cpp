@@ -122,6 +122,13 @@ void TInventarioCadFrm::changeWork(db::Transaction& transaction, bool inserted) 
       {{"DATAHORA", QDateTime(date_->date(), QTime(0, 0))}, {"COD_INVENTARIO", mainDataset()->keyValue()}});
 }
 
+// The row still holds the stamp of the save: it is read again, so the list,
+// Gerar (the question and the items' date) and an Alterar right after show
+// and keep the date stored.
+void TInventarioCadFrm::afterSave(bool inserted) {
+  if (inserted) mainDataset()->refreshCurrentRow();
+}
+
 // The items go with their inventory in the deletion's unit.
 void TInventarioCadFrm::deleteWork(db::Transaction& transaction, const db::Value& key) {
   deleteItems(transaction, key);

@@ -92,6 +92,10 @@ void TInventarioCadFrm::buildDateAndPicker() {
   Edit1()->installEventFilter(this);
   picker_ = listing::addPickerButton(GroupBox1(), Edit1()->parentWidget(), "Selecionar o Responsável");
   connect(picker_, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+  // Made after the description, the date would come last: Enter goes
+  // from the responsible to the date and on to the description.
+  QWidget::setTabOrder(Edit1(), date_);
+  QWidget::setTabOrder(date_, control("OBS"));
 }
 
 QLineEdit* TInventarioCadFrm::Edit1() const { return textEntry("RESPONSAVEL"); }

@@ -375,8 +375,10 @@ class MonthEndTest : public InventoryTest {
               });
     QApplication::setActiveWindow(principal->window());  // the picker has closed
     EXPECT_EQ(window->Edit1()->text(), responsible);
-    window->DateTimePicker1()->setDate(QDate::fromString(date, "ddMMyyyy"));  // from its calendar
-    window->control("OBS")->setFocus(Qt::MouseFocusReason);
+    enter();
+    EXPECT_EQ(QApplication::focusWidget(), window->DateTimePicker1());
+    QTest::keyClicks(window->DateTimePicker1(), date);
+    enter();
     QTest::keyClicks(QApplication::focusWidget(), description);
     enter();
     EXPECT_EQ(window->mainDataset()->state(), data::DatasetState::Browse) << boxTexts().join(" | ").toStdString();
@@ -437,7 +439,8 @@ TEST_F(MonthEndTest, TwoInventoriesInARowAreFilledMendedAndOneDeletedWithoutTouc
 
   // A description mended right after keeps the inventory's date.
   click(Command::Alterar);
-  window->control("OBS")->setFocus(Qt::MouseFocusReason);
+  enter();
+  enter();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
   QTest::keyClicks(QApplication::focusWidget(), " (revisado)");
   enter();

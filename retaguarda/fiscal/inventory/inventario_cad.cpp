@@ -92,6 +92,10 @@ void TInventarioCadFrm::buildDateAndPicker() {
   Edit1()->installEventFilter(this);
   picker_ = listing::addPickerButton(GroupBox1(), Edit1()->parentWidget(), "Selecionar o Responsável");
   connect(picker_, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+  // Made after the description, the date would come last: Enter goes
+  // from the responsible to the date and on to the description.
+  QWidget::setTabOrder(Edit1(), date_);
+  QWidget::setTabOrder(date_, control("OBS"));
 }
 
 QLineEdit* TInventarioCadFrm::Edit1() const { return textEntry("RESPONSAVEL"); }
@@ -120,6 +124,13 @@ void TInventarioCadFrm::changeWork(db::Transaction& transaction, bool inserted) 
   transaction.execute(
       "update INVENTARIO set DATAHORA = :DATAHORA where COD_INVENTARIO = :COD_INVENTARIO",
       {{"DATAHORA", QDateTime(date_->date(), QTime(0, 0))}, {"COD_INVENTARIO", mainDataset()->keyValue()}});
+}
+
+// The row still holds the stamp of the save: it is read again, so the list,
+// Gerar (the question and the items' date) and an Alterar right after show
+// and keep the date stored.
+void TInventarioCadFrm::afterSave(bool inserted) {
+  if (inserted) mainDataset()->refreshCurrentRow();
 }
 
 // The items go with their inventory in the deletion's unit.

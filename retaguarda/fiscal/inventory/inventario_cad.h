@@ -35,6 +35,7 @@ class TInventarioCadFrm : public retaguarda::SearchableRegistrationWindow {
   void setDefaults() override { LimparCampos(); }
   void writeOwnValues() override;
   void changeWork(db::Transaction& transaction, bool inserted) override;
+  void afterSave(bool inserted) override;
   void deleteWork(db::Transaction& transaction, const db::Value& key) override;
   void arrangeExtra(data::DatasetState state) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

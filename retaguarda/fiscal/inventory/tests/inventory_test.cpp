@@ -337,5 +337,159 @@ TEST_F(ItemsTest, ScreenshotOfTheItemsWindow) {
   click(Command::Cancelar);
 }
 
+// ---------------------------------------------------------- a month's end
+
+// The operator's month end by keys: inventories typed one after another,
+// each filled by Gerar, items mended in the items window, an old inventory
+// deleted. The figures are the hand arithmetic of stock × cost.
+class MonthEndTest : public InventoryTest {
+ public:
+  static void enter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
+  static QString focused() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : ""; }
+  QString stock() {
+    return stored("select list(REFERENCIA || '=' || EST_ATUAL, ';') from (select * from PRODUTOS order by REFERENCIA)")
+        .toString();
+  }
+  // reference|quantity|unit value|total of each item, by reference.
+  QString itemsOf(qint64 inventory) {
+    return stored(
+               "select list(COD_PRODUTOS || '|' || QUANTIDADE || '|' || VALOR_UNITARIO || '|' || VALOR_PRODUTO, ';') "
+               "from (select * from INVENTARIO_ITENS where COD_INVENTARIO = :I order by COD_PRODUTOS)",
+               {{"I", inventory}})
+        .toString();
+  }
+  Decimal totalOf(qint64 inventory) {
+    return stored("select sum(VALOR_PRODUTO) from INVENTARIO_ITENS where COD_INVENTARIO = :I", {{"I", inventory}})
+        .toDecimal();
+  }
+  // New, the responsible by its first letter, the date, the description, Enter.
+  qint64 typeInventory(TInventarioCadFrm* window, const QString& responsible, const QString& date,
+                       const QString& description) {
+    click(Command::New);
+    EXPECT_EQ(QApplication::focusWidget(), window->Edit1());
+    withModal([&] { QTest::keyClick(window->Edit1(), responsible[0].toLatin1()); },
+              [&](QWidget* modal) {
+                auto& picker = *picker_cast(modal);
+                EXPECT_TRUE(picker.QrySelect()->locate("NOME", responsible));
+                picker.OkBtnClick();
+              });
+    QApplication::setActiveWindow(principal->window());  // the picker has closed
+    EXPECT_EQ(window->Edit1()->text(), responsible);
+    enter();
+    EXPECT_EQ(QApplication::focusWidget(), window->DateTimePicker1());
+    QTest::keyClicks(window->DateTimePicker1(), date);
+    enter();
+    QTest::keyClicks(QApplication::focusWidget(), description);
+    enter();
+    EXPECT_EQ(window->mainDataset()->state(), data::DatasetState::Browse) << boxTexts().join(" | ").toStdString();
+    return stored("select max(COD_INVENTARIO) from INVENTARIO").toInt64();
+  }
+  // Alterar on the item, Enter through the group with the quantity or the
+  // unit value typed where given, a state picked by key, Yes to the
+  // possessor's warning.
+  void mendItem(TInventario_ItensCadFrm* window, const QString& reference, const QString& quantity,
+                const QString& unitValue, Qt::Key state) {
+    ASSERT_TRUE(window->mainDataset()->locate("COD_PRODUTOS", reference));
+    click(Command::Alterar);
+    ASSERT_EQ(focused(), "EntryCOD_PRODUTOS");
+    prompt.answers = {Answer::Yes};
+    for (int step = 0; step < 10 && window->mainDataset()->isEditing(); ++step) {
+      if (focused() == "EntryQUANTIDADE" && !quantity.isEmpty())
+        QTest::keyClicks(QApplication::focusWidget(), quantity);
+      if (focused() == "EntryVALOR_UNITARIO" && !unitValue.isEmpty())
+        QTest::keyClicks(QApplication::focusWidget(), unitValue);
+      if (focused() == "EditUF_POSSUIDOR") QTest::keyClick(QApplication::focusWidget(), state);
+      enter();
+    }
+    EXPECT_EQ(window->mainDataset()->state(), data::DatasetState::Browse) << boxTexts().join(" | ").toStdString();
+  }
+};
+
+TEST_F(MonthEndTest, TwoInventoriesInARowAreFilledMendedAndOneDeletedWithoutTouchingTheStock) {
+  addStock("A1", "OLEO 20W50", "12", "8.5");
+  addStock("B2", "ADITIVO", "-3", "4.25");
+  addStock("C3", "FLANELA", "0", "1.1");
+  addStock("D4", "FILTRO", "7.5", "2.3456");
+  addProduct("GC", "GASOLINA COMUM", 1);  // a fuel, 1000 litres
+  exec("update PRODUTOS set PRC_CUSTO = 5.1234 where REFERENCIA = 'GC'");
+  addResponsible("MARIA SOUZA");
+  addResponsible("JOSE LIMA");
+  const QString stockBefore = stock();
+  // stock × cost, the total rounded to the column's 3 places, the unit
+  // value too: 12 × 8,5; -3 × 4,25; 0 × 1,1; 7,5 × 2,3456; 1000 × 5,1234.
+  const QString generated =
+      "A1|12.000|8.500|102.000;B2|-3.000|4.250|-12.750;C3|0.000|1.100|0.000;D4|7.500|2.346|17.592;"
+      "GC|1000.000|5.123|5123.400";
+
+  auto* window = open<TInventarioCadFrm>("CadInventarioMnu");
+  const qint64 november = typeInventory(window, "MARIA SOUZA", "30112024", "Balanco de novembro");
+  EXPECT_EQ(stored("select DATAHORA from INVENTARIO where COD_INVENTARIO = :I", {{"I", november}}).toDateTime(),
+            QDateTime(QDate(2024, 11, 30), QTime(0, 0)));
+  EXPECT_EQ(gridColumn(window->DBGrid1(), 1).first(), "30/11/2024") << "the list shows the date picked";
+  prompt.answers = {Answer::Yes};
+  click(Command::Gerar);
+  EXPECT_EQ(prompt.boxes.at(prompt.boxes.size() - 2).text,
+            "Serão Gerados 5 Ítem(s) relacionado(s) ao Inventário de 30/11/2024.\n\nTem certeza que deseja Gerar?");
+  EXPECT_EQ(itemsOf(november), generated);
+  EXPECT_EQ(stored("select count(*) from INVENTARIO_ITENS where COD_INVENTARIO = :I and DATAHORA = '2024-11-30'",
+                   {{"I", november}})
+                .toInt64(),
+            5)
+      << "the items are dated by their inventory";
+
+  // A description mended right after keeps the inventory's date.
+  click(Command::Alterar);
+  enter();
+  enter();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+  QTest::keyClicks(QApplication::focusWidget(), " (revisado)");
+  enter();
+  EXPECT_EQ(
+      stored("select OBS || '|' || DATAHORA from INVENTARIO where COD_INVENTARIO = :I", {{"I", november}}).toString(),
+      "Balanco de novembro (revisado)|2024-11-30 00:00:00.0000");
+
+  const qint64 december = typeInventory(window, "JOSE LIMA", "31122024", "Balanco de dezembro");
+  prompt.answers = {Answer::Yes};
+  click(Command::Gerar);
+  EXPECT_EQ(prompt.boxes.at(prompt.boxes.size() - 2).text,
+            "Serão Gerados 5 Ítem(s) relacionado(s) ao Inventário de 31/12/2024.\n\nTem certeza que deseja Gerar?");
+  EXPECT_EQ(itemsOf(december), generated);
+  EXPECT_EQ(itemsOf(november), generated) << "the first inventory got nothing of the second's";
+  EXPECT_EQ(totalOf(december), Decimal(5230242, 3));  // 102 - 12,75 + 0 + 17,592 + 5123,4
+  EXPECT_EQ(stored("select count(*) from INVENTARIO_ITENS I join PRODUTOS P on P.REFERENCIA = I.COD_PRODUTOS "
+                   "where I.QUANTIDADE <> P.EST_ATUAL or I.VALOR_UNITARIO <> cast(P.PRC_CUSTO as numeric(18,3)) "
+                   "or I.VALOR_PRODUTO <> cast(P.EST_ATUAL * P.PRC_CUSTO as numeric(18,3))")
+                .toInt64(),
+            0);
+
+  auto* itemsWindow = open<TInventario_ItensCadFrm>("CadInventario_ItensMnu");
+  ASSERT_TRUE(itemsWindow);
+  ASSERT_EQ(itemsWindow->masterSelector()->currentText(), QString::number(december) + " - 31/12/2024");
+  mendItem(itemsWindow, "A1", "10", "", Qt::Key_Home);  // counted 10: 10 × 8,5
+  mendItem(itemsWindow, "D4", "", "3", Qt::Key_End);    // valued 3: 7,5 × 3
+  ASSERT_TRUE(itemsWindow->mainDataset()->locate("COD_PRODUTOS", "B2"));
+  prompt.answers = {Answer::Yes};
+  click(Command::Del);
+  EXPECT_EQ(itemsOf(december),
+            "A1|10.000|8.500|85.000;C3|0.000|1.100|0.000;D4|7.500|3.000|22.500;"
+            "GC|1000.000|5.123|5123.400");
+  EXPECT_EQ(totalOf(december), Decimal(5230900, 3));  // 85 + 0 + 22,5 + 5123,4
+  EXPECT_EQ(stored("select UF_POSSUIDOR from INVENTARIO_ITENS where COD_INVENTARIO = :I and COD_PRODUTOS = 'A1'",
+                   {{"I", december}})
+                .toString(),
+            "AC");
+  EXPECT_EQ(gridColumn(itemsWindow->DBGrid1(), 0), (QStringList{"GC", "D4", "C3", "A1"}));
+  EXPECT_EQ(itemsOf(november), generated) << "the mends touched only the chosen inventory";
+
+  window = open<TInventarioCadFrm>("CadInventarioMnu");
+  ASSERT_TRUE(window->mainDataset()->locate("COD_INVENTARIO", november));
+  prompt.answers = {Answer::Yes, Answer::Yes};
+  click(Command::Del);
+  EXPECT_EQ(stored("select count(*) from INVENTARIO").toInt64(), 1);
+  EXPECT_EQ(items(november), 0);
+  EXPECT_EQ(items(december), 4);
+  EXPECT_EQ(stock(), stockBefore) << "an inventory only reads the stock";
+}
+
 }  // namespace
 }  // namespace vexo::fiscal::testing

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include "ilha/app/cash_session.h"
 #include "ilha/app/island_program.h"
@@ -194,8 +195,10 @@ TEST_F(IslandMainWindow, TheSaleWindowFillsTheScreenWithItsFrameInside) {
   QRect frame, available, statusBar;
   vexo::testing::ModalWatch watch([&](QWidget* modal) {
     if (auto* sale = qobject_cast<TVendaFrm*>(modal)) {
-      frame = sale->frameGeometry();
       available = sale->screen()->availableGeometry();
+      // The platform applies the maximised state in its own time.
+      static_cast<void>(QTest::qWaitFor([&] { return available.contains(sale->frameGeometry()); }, 5000));
+      frame = sale->frameGeometry();
       QWidget* bar = sale->StatusPanels[0]->parentWidget();
       statusBar = QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
       sale->close();

@@ -97,30 +97,42 @@ TMonitoriaFrm::TMonitoriaFrm(ZeltApi& zelt, FuelingRecorder& recorder, const Sta
 
   FormCreate(station);
   connect(monitor_.get(), &TZelt::OnNotice, this, &TMonitoriaFrm::showNotice);
+  connect(monitor_.get(), &TZelt::OnNoticeCleared, this, &TMonitoriaFrm::clearNotice);
   qApp->installEventFilter(this);  // the window sees its keys first
 }
 
 TMonitoriaFrm::~TMonitoriaFrm() { qApp->removeEventFilter(this); }
 
-QMessageBox* TMonitoriaFrm::notice(int pump) const {
-  auto it = notices_.find(pump);
+QMessageBox* TMonitoriaFrm::notice(int pump, int kind) const {
+  auto it = notices_.find({pump, kind});
   return it == notices_.end() ? nullptr : it->second.data();
 }
 
-// One box per pump (and one for the database), not modal: a new failure
-// of the same pump takes over its box.
-void TMonitoriaFrm::showNotice(int pump, const QString& text) {
+std::vector<QMessageBox*> TMonitoriaFrm::openNotices() const {
+  std::vector<QMessageBox*> open;
+  for (const auto& [key, box] : notices_)
+    if (box && box->isVisible()) open.push_back(box);
+  return open;
+}
+
+// One box per pump and kind of failure (and one for the concentrator, one
+// for the database), not modal: the same failure again takes over its box.
+void TMonitoriaFrm::showNotice(int pump, int kind, const QString& text) {
   noticesShown_ << text;
-  QPointer<QMessageBox>& box = notices_[pump];
+  QPointer<QMessageBox>& box = notices_[{pump, kind}];
   if (!box) {
     box = new QMessageBox(QMessageBox::Critical, "Atenção :: Erro", text, QMessageBox::Ok, this);
-    box->setObjectName(pump ? QString("AvisoBomba%1").arg(pump) : QString("AvisoBaseDeDados"));
+    box->setObjectName(pump ? QString("AvisoBomba%1_%2").arg(pump).arg(kind) : QString("AvisoPista%1").arg(kind));
     box->setWindowModality(Qt::NonModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
   }
   box->setText(text);
   box->show();
   box->raise();
+}
+
+void TMonitoriaFrm::clearNotice(int pump, int kind) {
+  if (QMessageBox* box = notice(pump, kind)) box->close();
 }
 
 QWidget* TMonitoriaFrm::buildPanel() {

@@ -8,7 +8,7 @@ void PollNotices::beginPass() {
 }
 
 void PollNotices::failed(int pump, int kind, const QString& text, const QString& detail) {
-  failures_[{pump, kind}] = NoticeChange{pump, kind, text, detail, false};
+  failures_[{pump, kind}] = NoticeChange{pump, kind, text, detail};
 }
 
 void PollNotices::answered(int pump) { answered_.insert(pump); }
@@ -21,14 +21,15 @@ std::vector<NoticeChange> PollNotices::endPass() {
       ++it;
       continue;
     }
-    changes.push_back(NoticeChange{it->first.first, it->first.second, {}, {}, true});
+    changes.push_back(NoticeChange{it->first.first, it->first.second, it->second, {}, false, true});
     it = open_.erase(it);
   }
   for (const auto& [key, failure] : failures_) {
-    QString& shown = open_[key];
-    if (shown == failure.text) continue;  // the same failure again: the notice stands as it is
-    shown = failure.text;
+    auto [shown, opened] = open_.try_emplace(key);
+    if (shown->second == failure.text) continue;  // the same failure again: the notice stands as it is
+    shown->second = failure.text;
     changes.push_back(failure);
+    changes.back().replaces = !opened;
   }
   failures_.clear();
   answered_.clear();

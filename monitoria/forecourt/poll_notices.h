@@ -31,9 +31,10 @@ enum NoticeKind : int {
 struct NoticeChange {
   int pump = 0;
   int kind = 0;
-  QString text;          // the notice's text; empty when it is taken away
-  QString detail;        // the cause, for the logs only
-  bool cleared = false;  // taken away: the pump answers again
+  QString text;           // the notice's text (the one taken away, when cleared)
+  QString detail;         // the cause, for the logs only
+  bool replaces = false;  // a new text for a notice already shown
+  bool cleared = false;   // taken away: the pump answers again
 };
 
 class PollNotices {

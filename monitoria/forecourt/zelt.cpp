@@ -129,14 +129,12 @@ void TZelt::TimerHandler() {
 
 void TZelt::endPass() {
   for (const NoticeChange& change : notices_.endPass()) {
-    if (change.cleared) {
-      emit OnNoticeCleared(change.pump, change.kind);
-      continue;
-    }
-    QString line = QStringLiteral("Monitoria: aviso: ") + QString(change.text).replace('\n', ' ');
+    const char* what = change.cleared ? "aviso encerrado: " : change.replaces ? "aviso atualizado: " : "aviso: ";
+    QString line = QStringLiteral("Monitoria: ") + what + QString(change.text).replace('\n', ' ');
     if (!change.detail.isEmpty()) line += " (" + change.detail + ")";
     consoleLog(line);
-    emit OnNotice(change.pump, change.kind, change.text);
+    if (change.cleared) emit OnNoticeCleared(change.pump, change.kind);
+    else emit OnNotice(change.pump, change.kind, change.text);
   }
   for (const auto& notice : recorder_.takeNotices())
     emit OnNotice(notice.pump, notice.pump ? kRecording : kDatabase, notice.text);

@@ -29,12 +29,7 @@ class MonitoriaProgram : public ::testing::Test {
   void SetUp() override {
     VEXO_REQUIRE_SERVER();
     db = db::Attachment::connect(*fresh.server());
-    db::Transaction tr(db);
-    testing::StationRows rows(tr);
-    int gasolina = rows.product(1, "Gasolina Comum", "5.790", "1000");
-    int tank = rows.tank(1, gasolina, "10000");
-    for (int number : {1, 2}) rows.nozzle(rows.pump(number, rows.attendant("Ana"), 1, 1), 1, gasolina, tank);
-    tr.commit();
+    testing::oneFuelStation(db, 2);
     port = sim.start();
   }
   void TearDown() override { db.close(); }

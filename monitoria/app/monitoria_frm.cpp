@@ -75,6 +75,7 @@ TMonitoriaFrm::TMonitoriaFrm(ZeltApi& zelt, FuelingRecorder& recorder, const Sta
   auto* central = new QWidget(this);
   central->setObjectName("Central");
   auto* row = new QHBoxLayout(central);
+  row->setContentsMargins(4, 4, 4, 4);
   ScrollBox1 = new QScrollArea(central);
   ScrollBox1->setObjectName("ScrollBox1");
   ScrollBox1->setFrameShape(QFrame::NoFrame);
@@ -136,8 +137,10 @@ void TMonitoriaFrm::clearNotice(int pump, int kind) {
 }
 
 QWidget* TMonitoriaFrm::buildPanel() {
+  // Narrow enough that four boxes a row and the panel fit the forecourt's
+  // 1024 x 768 screen.
   auto* panel = new QWidget(this);
-  panel->setFixedWidth(400);
+  panel->setFixedWidth(kPanelWidth);
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(0, 0, 0, 0);
 
@@ -146,9 +149,11 @@ QWidget* TMonitoriaFrm::buildPanel() {
   display->setStyleSheet("#Display { background: black; border-radius: 10px; }");
   auto* lines = new QVBoxLayout(display);
   lines->setContentsMargins(16, 12, 16, 14);
-  LabelProduto = panelLabel("PRODUTO", display, 20, "#ffd43b", true);
+  LabelProduto = panelLabel("PRODUTO", display, 15, "#ffd43b", true);
   LabelProduto->setObjectName("LabelProduto");
   LabelProduto->setAlignment(Qt::AlignCenter);
+  LabelProduto->setWordWrap(true);                                       // a fuel's name runs to 50 characters
+  LabelProduto->setMinimumHeight(LabelProduto->fontMetrics().height());  // a line also while empty
   lines->addWidget(LabelProduto);
   auto figure = [&](const QString& caption, QLabel*& value, const char* name, int points) {
     lines->addWidget(panelLabel(caption, display, 10, "#adb5bd", true));
@@ -160,9 +165,9 @@ QWidget* TMonitoriaFrm::buildPanel() {
     value->setFont(f);
     lines->addWidget(value);
   };
-  figure("TOTAL A PAGAR (R$):", LabelTotalPagar, "LabelTotalPagar", 40);
-  figure("LITROS:", LabelLitros, "LabelLitros", 24);
-  figure("PREÇO POR LITRO (R$): ", LabelPrcLitro, "LabelPrcLitro", 18);
+  figure("TOTAL A PAGAR (R$):", LabelTotalPagar, "LabelTotalPagar", 30);
+  figure("LITROS:", LabelLitros, "LabelLitros", 20);
+  figure("PREÇO POR LITRO (R$): ", LabelPrcLitro, "LabelPrcLitro", 16);
   column->addWidget(display);
 
   GBoxBombaXX = new QGroupBox(panel);
@@ -204,14 +209,7 @@ QWidget* TMonitoriaFrm::buildPanel() {
   BitBtn4 = button("Preset em &Litros", "BitBtn4", panel);
   BitBtn5 = button("&Fechar", "BitBtn5", panel);
   for (QPushButton* b : {BitBtn1, BitBtn3, BitBtn4}) b->setEnabled(false);
-  auto* buttons = new QGridLayout;
-  buttons->addWidget(BitBtn3, 0, 0);
-  buttons->addWidget(BitBtn4, 0, 1);
-  buttons->addWidget(BitBtn2, 1, 0);
-  buttons->addWidget(BitBtn6, 1, 1);
-  buttons->addWidget(BitBtn1, 2, 0);
-  buttons->addWidget(BitBtn5, 2, 1);
-  column->addLayout(buttons);
+  for (QPushButton* b : {BitBtn3, BitBtn4, BitBtn2, BitBtn6, BitBtn1, BitBtn5}) column->addWidget(b);
   column->addStretch();
   return panel;
 }

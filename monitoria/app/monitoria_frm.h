@@ -55,6 +55,7 @@ class TMonitoriaFrm : public QMainWindow {
   ~TMonitoriaFrm() override;
 
   static QString caption();
+  static constexpr int kPanelWidth = 270;  // the right-hand panel: display, selected pump, buttons
 
   // ZeltMonitor: null once the window has closed.
   TZelt* monitor() const { return monitor_.get(); }

@@ -3,6 +3,9 @@
 #include "ilha/printer/bematech_fi1_driver.h"
 #include "ilha/printer/bematech_fi2_driver.h"
 #include "ilha/printer/sweda_ifs7000_driver.h"
+#include "shared/text/format.h"
+
+#include <algorithm>
 
 namespace vexo::ilha {
 
@@ -12,12 +15,30 @@ QString couponTaxName(int code, const std::vector<TaxRate>& rates, const QString
   return defaultName;
 }
 
+Decimal couponQuantity(const Decimal& litres, const Decimal& price, const Decimal& amount) {
+  const Decimal step(1, 4), cent(1, 2);
+  auto product = [&](const Decimal& q) { return (q * price).rescaled(2, Rounding::TowardZero); };
+  const Decimal asPumped = litres.rescaled(4);
+  if (price <= Decimal() || product(asPumped) == amount) return asPumped;
+  // The smallest and the largest quantity whose product is the amount.
+  Decimal low = amount.dividedBy(price, 4, Rounding::TowardZero);
+  while (product(low) < amount) low += step;
+  Decimal high = (amount + cent).dividedBy(price, 4, Rounding::TowardZero);
+  while (high > Decimal() && product(high) > amount) high -= step;
+  if (low > high) return asPumped;
+  return std::clamp(asPumped, low, high);
+}
+
 std::vector<CouponItem> couponItems(const SaleOrder& order, const std::vector<TaxRate>& rates,
                                     const QString& defaultName) {
   std::vector<CouponItem> items;
-  for (const SaleRow& row : order.rows())
-    items.push_back({row.caption, row.sub[sub::Produto], row.sub[sub::Quantidade], row.sub[sub::Valor],
-                     row.sub[sub::SubTotal], couponTaxName(row.sub[sub::CodEcf].toInt(), rates, defaultName)});
+  for (const SaleRow& row : order.rows()) {
+    const QString quantity = row.fueling()
+                                 ? text::formatNumber(couponQuantity(row.quantity, row.price, row.amount), u"0.0000")
+                                 : text::formatNumber(row.quantity, u"0.000");
+    items.push_back({row.caption, row.name, quantity, text::formatNumber(row.price, u"0.000"),
+                     text::formatNumber(row.amount, u"0.00"), couponTaxName(row.taxCode, rates, defaultName)});
+  }
   return items;
 }
 

@@ -36,7 +36,7 @@ TEST(CouponSequence, AmountsGoInHundredthsAndTaxNamesFallBackToTheDefault) {
   for (const auto& [amount, text] : std::vector<std::pair<const char*, const char*>>{
            {"34.99", "3499"}, {"1.5", "150"}, {"0", "0"}, {"83.80", "8380"}, {"0.05", "5"}})
     EXPECT_EQ(hundredths(dec(amount)), text) << amount;
-  const std::vector<TaxRate> rates{{1, "T01"}, {2, "F"}};
+  const std::vector<TaxRate> rates{{1, "T01", Decimal::fromInt(17)}, {2, "F", Decimal()}};
   EXPECT_EQ(couponTaxName(2, rates, "T01"), "F");
   EXPECT_EQ(couponTaxName(0, rates, "T01"), "T01");  // a fueling's code 0
 }

@@ -5,6 +5,7 @@
 #include "ilha/printer/sweda_ifs7000_driver.h"
 #include "shared/text/format.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace vexo::ilha {
@@ -37,7 +38,8 @@ std::vector<CouponItem> couponItems(const SaleOrder& order, const std::vector<Ta
                                  ? text::formatNumber(couponQuantity(row.quantity, row.price, row.amount), u"0.0000")
                                  : text::formatNumber(row.quantity, u"0.000");
     items.push_back({row.caption, row.name, quantity, text::formatNumber(row.price, u"0.000"),
-                     text::formatNumber(row.amount, u"0.00"), couponTaxName(row.taxCode, rates, defaultName)});
+                     text::formatNumber(row.amount, u"0.00"), couponTaxName(row.taxCode, rates, defaultName),
+                     row.fueling()});
   }
   return items;
 }
@@ -74,10 +76,21 @@ QString discountDigits(const Decimal& discount) {
 
 }  // namespace
 
+QString fi1TaxCode(const QString& taxName) {
+  const QString name = taxName.trimmed().toUpper();
+  static const QRegularExpression rate("^T?([0-9]{2})$");
+  if (auto m = rate.match(name); m.hasMatch()) return m.captured(1);
+  for (const char* kind : {"F", "I", "N"})
+    if (name == kind || name == QString(kind) + kind) return QString(kind) + kind;
+  return "01";
+}
+
+// Shop items go under "01" as they always have; a fueling under its own tax.
 bool Venda_Bematech_Fi1(BematechFi1Driver& driver, const CouponInput& c) {
   if (!driver.Abre_Cupom_Bematech_Fi1()) return false;
   for (const CouponItem& item : c.items)
-    if (!driver.Vende_Item_Bematech_Fi1({item.code, item.description, "01", item.quantity, item.value, "0", 7, 4}))
+    if (!driver.Vende_Item_Bematech_Fi1({item.code, item.description, item.fueling ? fi1TaxCode(item.taxName) : "01",
+                                         item.quantity, item.value, "0", 7, 4}))
       return false;
   return driver.Desconto_Cupom_Bematech_Fi1(hundredths(c.discount), 'd') &&
          driver.Totaliza_Cupom_Bematech_Fi1(c.paymentText, hundredths(c.total)) &&

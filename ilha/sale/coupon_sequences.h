@@ -18,7 +18,12 @@ namespace vexo::ilha {
 // amount with two.
 struct CouponItem {
   QString code, description, quantity, value, subTotal, taxName;
+  bool fueling = false;
 };
+
+// A tax name as the Bematech FI's item command takes it (two characters):
+// "T01" gives "01", "F" or "FF" gives "FF" (likewise "II" and "NN").
+QString fi1TaxCode(const QString& taxName);
 
 // The customer's lines under the coupon; empty for a walk-in sale.
 struct CouponCustomer {

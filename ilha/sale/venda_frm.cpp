@@ -87,15 +87,6 @@ std::optional<Decimal> entered(const retaguarda::DecimalEdit* edit) {
   return edit->value();
 }
 
-// The entry shows the flow's value; what the cashier types stays as typed.
-void showValue(retaguarda::DecimalEdit* edit, const std::optional<Decimal>& value) {
-  if (!value) {
-    if (!edit->text().isEmpty()) empty(edit);
-  } else if (edit->text().trimmed().isEmpty() || edit->value() != *value) {
-    edit->setValue(*value);
-  }
-}
-
 SaleKey saleKey(int key) {
   switch (key) {
     case Qt::Key_Return:
@@ -553,6 +544,9 @@ void TVendaFrm::draw() {
   DBText1->setText(DBLookupComboBox1->currentText());
   DBLookupComboBox1->setVisible(s.attendantShown);
   Label12->setText(flow_->customerLabel());
+  // The entries first: an entry that loses the focus as it is closed shows
+  // its value in its display format, as the steps leave it.
+  drawEntries();
 
   Panel1->setEnabled(s.entryPanel);
   Panel4->setEnabled(s.productPanel);
@@ -575,7 +569,6 @@ void TVendaFrm::draw() {
   Label13->setText(flow_->promotionText());
   GroupBox1->setVisible(s.promotionShown);
 
-  drawEntries();
   drawList();
   if (QWidget* entry = entryOf(flow_->step()); entry && focusWidget() != entry) entry->setFocus();
   if (flow_->takeSelectQuantity()) CurrencyEdit5->selectAll();
@@ -583,6 +576,18 @@ void TVendaFrm::draw() {
   drawing_ = false;
   drawStatus();
   if (flow_->takeRetryPending()) pendingTimer_->start();
+}
+
+// An entry takes the flow's value when the flow changed it; what the
+// cashier types stays as typed, and an emptied entry keeps what it shows
+// once it is closed.
+void TVendaFrm::showValue(retaguarda::DecimalEdit* edit, const std::optional<Decimal>& value) {
+  std::optional<Decimal>& drawn = drawnValues_[edit];
+  if (value == drawn) return;
+  drawn = value;
+  if (value == entered(edit)) return;
+  if (value) edit->setValue(*value);
+  else empty(edit);
 }
 
 void TVendaFrm::drawEntries() {

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -111,6 +112,7 @@ class TVendaFrm : public QDialog {
   void drawList();
   void drawEntries();
   void drawStatus();
+  void showValue(retaguarda::DecimalEdit* edit, const std::optional<Decimal>& value);
   QWidget* entryOf(SaleStep step) const;
 
   SaleContext context_;
@@ -119,6 +121,7 @@ class TVendaFrm : public QDialog {
   std::unique_ptr<SaleFlow> flow_;
   int attendantsDrawn_ = -1;  // the attendant list the combo box holds (its size), -1 none yet
   bool drawing_ = false;
+  std::map<const QWidget*, std::optional<Decimal>> drawnValues_;  // what each entry was last given
 };
 
 }  // namespace vexo::ilha

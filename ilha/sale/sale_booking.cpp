@@ -265,8 +265,10 @@ SaleRow lineFromColumns(const QJsonObject& j) {
   r.taxCode = integer(sub::CodEcf);
   r.clFis = text(sub::ClFis);
   r.sTrib = text(sub::STrib);
-  r.icmsRate = number(sub::AliquotaIcms);
-  r.ipiRate = number(sub::AliquotaIpi);
+  // A rate the product did not have was shown as "0".
+  auto rate = [&](int column) { return text(column) == "0" ? std::nullopt : number(column); };
+  r.icmsRate = r.fueling() ? std::optional<Decimal>(kZero) : rate(sub::AliquotaIcms);
+  r.ipiRate = r.fueling() ? std::optional<Decimal>(kZero) : rate(sub::AliquotaIpi);
   r.icmsValue = number(sub::ValorIcms).value_or(kZero);
   r.ipiValue = number(sub::ValorIpi).value_or(kZero);
   r.unit = text(sub::AprUnd);

@@ -431,7 +431,7 @@ void SaleFlow::AdicionaItem() {
 // ------------------------------------------------------------------ payment
 
 void SaleFlow::startPayment() {
-  totalBeforeDiscount_ = order_.total();
+  TotalBeforeDiscount = order_.total();
   screen_.listEnabled = false;
   screen_.paymentEnabled = screen_.paymentShown = true;
   screen_.entryPanel = false;
@@ -491,7 +491,7 @@ SaleRequest SaleFlow::discountKey(SaleKey key) {
     return SaleRequest::None;
   }
   if (key != SaleKey::Enter) return SaleRequest::None;
-  switch (checkDiscount(totalBeforeDiscount_, discount_.value_or(Decimal()))) {
+  switch (checkDiscount(TotalBeforeDiscount, discount_.value_or(Decimal()))) {
     case DiscountCheck::NotPositive:
       setStatus(0, "Valor do DESCONTO não pode ser igual a 0 (zero).");
       return SaleRequest::None;

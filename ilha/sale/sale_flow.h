@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "ilha/sale/sale_catalog.h"
@@ -181,7 +182,7 @@ class SaleFlow {
   bool productShown_ = false;           // its name and price in the product panel
   QString productPrice_;
   QString promotionTitle_ = " Promoção: ", promotionText_;
-  Decimal totalBeforeDiscount_;
+  Decimal TotalBeforeDiscount;
   bool passingStarted_ = false, selectReference_ = false, selectQuantity_ = false, retryPending_ = false;
 };
 

@@ -16,16 +16,10 @@
 #include "shared/widgets/decimal_edit.h"
 #include "shared/app/focus_colour.h"
 #include "shared/app/labels.h"
-#include "shared/text/format.h"
-#include "shared/ui/prompt.h"
 
 namespace vexo::ilha {
 
 namespace {
-
-using ui::Answer;
-using ui::Buttons;
-using ui::Icon;
 
 // The list's visible columns: the caption and the first four sub-columns.
 constexpr int kVisibleColumns = 5;

@@ -350,6 +350,22 @@ TEST_F(SaleFlowRules, EachRuleOfTheFlowAsAKeySequence) {
       {"Esc at the cash goes back to the payment",
        {"enter", "ref:789", "enter", "enter", "enter", "pay:1", "enter", "esc"},
        SaleStep::Payment},
+      // Keys a step does not know change nothing.
+      {"F7 at the quantity", {"enter", "ref:789", "enter", "f7"}, SaleStep::Quantity, nullptr, "0", 0},
+      {"F8 at the payment",
+       {"enter", "ref:789", "enter", "enter", "enter", "f8"},
+       SaleStep::Payment,
+       nullptr,
+       "25.90",
+       1},
+      {"F12 at the reference", {"enter", "f12"}, SaleStep::Reference},
+      {"F5 at the cash",
+       {"enter", "ref:789", "enter", "enter", "enter", "pay:1", "enter", "f5"},
+       SaleStep::Cash,
+       nullptr,
+       nullptr,
+       -1,
+       SaleRequest::None},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);
@@ -373,6 +389,17 @@ TEST_F(SaleFlowRules, EachRuleOfTheFlowAsAKeySequence) {
       EXPECT_TRUE(prompt.boxes.back().text.startsWith(c.box)) << prompt.boxes.back().text.toStdString();
     }
   }
+}
+
+TEST_F(SaleFlowRules, NoAttendantNoSale) {
+  SaleFlow flow(lookUp, false);
+  flow.key(SaleKey::Enter);
+  EXPECT_EQ(flow.step(), SaleStep::Attendant);
+  EXPECT_EQ(flow.status(0), "Selecione o Atendente e tente novamente...");
+  flow.setAttendants({{7, "Carla"}});
+  EXPECT_EQ(flow.attendantCode(), 7) << "the first listed";
+  flow.key(SaleKey::Enter);
+  EXPECT_EQ(flow.step(), SaleStep::Reference);
 }
 
 TEST_F(SaleFlowRules, WhatEachStepShowsAndOpens) {

@@ -184,6 +184,13 @@ QString build(const Registro54Campos& c) {
   });
 }
 
+QString withBaseIcms54(const QString& line, const QString& baseIcms) {
+  return record("0054", [&]() -> QString {
+    if (!line.startsWith(u"54") || line.size() != kLineLength) throw FieldError{"Registro 54 inválido"};
+    return line.left(86) + money("Base ICMS", baseIcms, 12) + line.mid(98);
+  });
+}
+
 QString build(const Registro55Campos& c) {
   return record("0055", [&]() -> QString {
     return "55" + digits("CNPJ", c.cnpj, 14) + stateRegistration(c.inscEstadual, 14) + date("Data_GNRE", c.data) +

@@ -897,12 +897,21 @@ bool SintegraRecords::sRegistro53(QString& errors, RecordCounts& counts) {
 }
 
 namespace {
-// The public guide's order of records 54: CNPJ, series, number and item, as
-// they are written.
-int inGuideOrder(const QString& a, const QString& b) {
-  for (const auto& [from, width] : {std::pair{2, 14}, {18, 3}, {21, 6}, {34, 3}})
-    if (const int c = QStringView(a).mid(from, width).compare(QStringView(b).mid(from, width))) return c;
-  return 0;
+// Where a record 54 goes in the public guide's order: by CNPJ, series,
+// number and item, as they are written. The CNPJ's digits as one number;
+// the series' three characters, the number and the item packed into
+// another, so that the two compare as the fields do.
+using GuidePlace = std::pair<quint64, quint64>;
+GuidePlace guidePlace(const QString& line) {
+  if (lib::isErrorLine(line)) return {0, 0};  // not written: anywhere
+  const auto number = [&](int from, int width) {
+    quint64 n = 0;
+    for (QChar c : QStringView(line).mid(from, width)) n = n * 10 + quint64(c.unicode() - u'0');
+    return n;
+  };
+  quint64 series = 0;
+  for (QChar c : QStringView(line).mid(18, 3)) series = series << 8 | quint64(c.unicode() & 0xff);
+  return {number(2, 14), series << 30 | number(21, 6) << 10 | number(34, 3)};
 }
 }  // namespace
 
@@ -912,6 +921,7 @@ bool SintegraRecords::sRegistro54(QString& errors, RecordCounts& counts) {
   // The most numerous record: each item's line is built as its row comes,
   // and only the lines are kept to be put in order, not the rows.
   struct Item {
+    GuidePlace place;
     std::array<db::Value, 4> order;  // kind, moment, note, item: among lines alike in the guide's order
     QString line;
     QStringList listing;  // of a line the builder refused
@@ -924,24 +934,27 @@ bool SintegraRecords::sRegistro54(QString& errors, RecordCounts& counts) {
                rate = "ALIQUOTA_ICMS", base = "BASE_ICMS";
   rows_.forEach(itemsOfTheNotes(), period(), [&](const db::Row& row) {
     productCodes_.insert(fileCode(productCode(code.of(row))));
-    Item item{{kind.of(row), moment.of(row), note.of(row), number.of(row)},
-              lineOf(layout, row),
-              {},
-              rateGroup(kind.of(row), note.of(row), rate.of(row)),
-              base.of(row).toDecimal()};
+    Item item{{}, {kind.of(row), moment.of(row), note.of(row), number.of(row)}, lineOf(layout, row),
+              {}, rateGroup(kind.of(row), note.of(row), rate.of(row)),          base.of(row).toDecimal()};
+    item.place = guidePlace(item.line);
     if (lib::isErrorLine(item.line)) item.listing = listingOf(layout, row, kind.of(row).toInt() == 1);
     items.push_back(std::move(item));
   });
   if (!items.empty()) productRecords_ = true;
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    if (const int c = inGuideOrder(a.line, b.line)) return c < 0;
-    return std::lexicographical_compare(a.order.begin(), a.order.end(), b.order.begin(), b.order.end(), sortsBefore);
+  // The items stay where they are; their places are sorted.
+  std::vector<Item*> inOrder;
+  inOrder.reserve(items.size());
+  for (Item& item : items) inOrder.push_back(&item);
+  std::stable_sort(inOrder.begin(), inOrder.end(), [](const Item* a, const Item* b) {
+    if (a->place != b->place) return a->place < b->place;
+    return std::lexicographical_compare(a->order.begin(), a->order.end(), b->order.begin(), b->order.end(),
+                                        sortsBefore);
   });
   // Each rate's base of a note, as record 50 reports it, goes to its items
   // in proportion to their own, the last taking the rounding cent.
   std::map<RateGroup, std::vector<Item*>> ofGroup;
-  for (Item& item : items)
-    if (!lib::isErrorLine(item.line)) ofGroup[item.group].push_back(&item);
+  for (Item* item : inOrder)
+    if (!lib::isErrorLine(item->line)) ofGroup[item->group].push_back(item);
   const auto& shares = baseShares();
   for (const auto& [group, members] : ofGroup) {
     const auto share = shares.find(group);
@@ -964,8 +977,8 @@ bool SintegraRecords::sRegistro54(QString& errors, RecordCounts& counts) {
     }
   }
   const auto deliver = delivering(54, errors, counts);
-  for (const Item& item : items)
-    if (!deliver(item.line, [&] { return item.listing; })) break;
+  for (const Item* item : inOrder)
+    if (!deliver(item->line, [&] { return item->listing; })) break;
   return counts.failed == before;
 }
 

@@ -262,8 +262,9 @@ QString itemsOfTheNotes() {
     return "SELECT " + QString::number(t.incoming) + " INCOMING, N." + t.key + " DOC_KEY, I." + t.itemKey +
            " ITEM_KEY, N.CNPJ_" + t.party + " CNPJ, N.MODELO_NF, N.SERIE_NF, N.NUM_NF, N.CFOP, " + momentOf(t) +
            " DOC_MOMENT, I.S_TRIB, I.NUM_ITEM, I.REF_PRODUTOS, I.QUANTIDADE, I.SUBTOTAL, I.VALOR_DESCONTO, " +
-           itemBase(t) + " BASE_ICMS, I.BASE_ICMS_SUBST, I.VALOR_IPI, I.ALIQUOTA_ICMS FROM " + t.table + " N JOIN " +
-           t.items + " I ON " + itemsOf(t) + ofTheMonth(t, kFiveModels) + kNotCancelled;
+           itemBase(t) +
+           " BASE_ICMS, I.BASE_ICMS_SUBST, N.BASE_ICMS_SUBST NOTE_BASE_ICMS_SUBST, I.VALOR_IPI, I.ALIQUOTA_ICMS FROM " +
+           t.table + " N JOIN " + t.items + " I ON " + itemsOf(t) + ofTheMonth(t, kFiveModels) + kNotCancelled;
   });
 }
 
@@ -926,17 +927,26 @@ bool SintegraRecords::sRegistro54(QString& errors, RecordCounts& counts) {
     QString line;
     QStringList listing;  // of a line the builder refused
     RateGroup group;
-    Decimal base;  // the item's own, as its line has it
+    Decimal base;                              // the item's own, as its line has it
+    Decimal value;                             // its subtotal
+    std::optional<Decimal> wholeSubstitution;  // the note's substitution base, where the item carries it whole
   };
   std::vector<Item> items;
   const auto layout = record54([this](const QString& reference) { return fileCode(reference); });
   const Column kind = "INCOMING", moment = "DOC_MOMENT", note = "DOC_KEY", number = "NUM_ITEM", code = "REF_PRODUTOS",
-               rate = "ALIQUOTA_ICMS", base = "BASE_ICMS";
+               rate = "ALIQUOTA_ICMS", base = "BASE_ICMS", subtotal = "SUBTOTAL", substitution = "BASE_ICMS_SUBST",
+               noteSubstitution = "NOTE_BASE_ICMS_SUBST";
   rows_.forEach(itemsOfTheNotes(), period(), [&](const db::Row& row) {
     productCodes_.insert(fileCode(productCode(code.of(row))));
-    Item item{{}, {kind.of(row), moment.of(row), note.of(row), number.of(row)}, lineOf(layout, row),
-              {}, rateGroup(kind.of(row), note.of(row), rate.of(row)),          base.of(row).toDecimal()};
+    Item item;
+    item.line = lineOf(layout, row);
     item.place = guidePlace(item.line);
+    item.order = {kind.of(row), moment.of(row), note.of(row), number.of(row)};
+    item.group = rateGroup(kind.of(row), note.of(row), rate.of(row));
+    item.base = base.of(row).toDecimal();
+    item.value = subtotal.of(row).toDecimal();
+    const Decimal carried = substitution.of(row).toDecimal();
+    if (!carried.isZero() && carried == noteSubstitution.of(row).toDecimal()) item.wholeSubstitution = carried;
     if (lib::isErrorLine(item.line)) item.listing = listingOf(layout, row, kind.of(row).toInt() == 1);
     items.push_back(std::move(item));
   });
@@ -974,6 +984,32 @@ bool SintegraRecords::sRegistro54(QString& errors, RecordCounts& counts) {
       if (lib::isErrorLine(item.line))
         item.listing = {"    Cod_Pedidos: " + text(item.order[2]), "    Nº Item: " + text(item.order[3]),
                         "    Base ICMS: " + amount(db::Value(parts[k]))};
+    }
+  }
+  // The incoming note's window puts the note's whole substitution base into
+  // each item: where every item of a note carries it whole, it goes to
+  // them in proportion to their values.
+  std::map<std::pair<int, qint64>, std::vector<Item*>> ofNote;
+  for (const Item* item : inOrder)
+    if (item->wholeSubstitution) ofNote[{item->group.kind, item->group.note}];
+  if (!ofNote.empty())
+    for (Item* item : inOrder)
+      if (const auto found = ofNote.find({item->group.kind, item->group.note}); found != ofNote.end())
+        found->second.push_back(item);
+  for (const auto& [key, members] : ofNote) {
+    const bool whole = members.size() > 1 && std::all_of(members.begin(), members.end(), [](const Item* item) {
+                         return item->wholeSubstitution && !lib::isErrorLine(item->line);
+                       });
+    if (!whole) continue;
+    std::vector<Decimal> weights;
+    for (const Item* item : members) weights.push_back(item->value);
+    const std::vector<Decimal> parts = apportion(*members.front()->wholeSubstitution, weights);
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      Item& item = *members[k];
+      item.line = lib::withBaseIcmsSt54(item.line, amount(db::Value(parts[k])));
+      if (lib::isErrorLine(item.line))
+        item.listing = {"    Cod_Pedidos: " + text(item.order[2]), "    Nº Item: " + text(item.order[3]),
+                        "    Base ICMS Subst: " + amount(db::Value(parts[k]))};
     }
   }
   const auto deliver = delivering(54, errors, counts);

@@ -135,9 +135,9 @@ class SintegraRecords {
 
   // The ICMS rate of a note's items: its record 50.
   struct RateGroup {
-    int kind;     // 1 incoming
-    qint64 note;  // its key
-    qint64 rate;  // in thousandths; -1 without a rate
+    int kind = 0;     // 1 incoming
+    qint64 note = 0;  // its key
+    qint64 rate = 0;  // in thousandths; -1 without a rate
     bool operator<(const RateGroup& o) const { return std::tie(kind, note, rate) < std::tie(o.kind, o.note, o.rate); }
   };
   static RateGroup rateGroup(const db::Value& kind, const db::Value& note, const db::Value& rate);

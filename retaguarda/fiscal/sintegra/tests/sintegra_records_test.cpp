@@ -202,6 +202,40 @@ struct LayoutCase {
   bool withInventory = false;
 };
 
+// An incoming note of 100,00 at 17 % and 50,00 at the second rate, with
+// its ICMS and substitution base, saved as the incoming note's window
+// saves it: every item carries the note's whole base and substitution base
+// and no tax of its own.
+void incomingNoteOf150(SintegraStation& s, int secondRate, int icms, int substitutionBase = 0) {
+  const qint64 supplier = s.insert(
+      "CADASTRO", "CODCLI",
+      {{"NOME", "DISTRIBUIDORA"}, {"CGCCPF", "99999999000191"}, {"INSCESTRG", "110042490114"}, {"UF", "SP"}}, {});
+  IncomingNote note;
+  note.supplier = supplier;
+  note.header = {{"NUM_NF", "5678"},
+                 {"CFOP", 1102},
+                 {"DATAHORA_EMISSAO", QDateTime(QDate(2024, 3, 9), QTime(8, 0))},
+                 {"DATAHORA_RECEBIMENTO", QDateTime(QDate(2024, 3, 10), QTime(9, 0))},
+                 {"VALOR_TOTALPRODUTO", Decimal::fromInt(150)},
+                 {"VALOR_TOTALNF", Decimal::fromInt(150)},
+                 {"BASE_ICMS", Decimal::fromInt(150)},
+                 {"VALOR_ICMS", Decimal::fromInt(icms)},
+                 {"BASE_ICMS_SUBST", Decimal::fromInt(substitutionBase)}};
+  for (const auto& [reference, subtotal, rate] : {std::tuple{"A1", 100, 17}, {"B2", 50, secondRate}}) {
+    IncomingItem item;
+    item.product = s.product(reference);
+    item.reference = reference;
+    item.name = "PRODUTO " + QString(reference);
+    item.quantity = Decimal::fromInt(1);
+    item.unitPrice = item.subtotal = Decimal::fromInt(subtotal);
+    item.icmsRate = Decimal::fromInt(rate);
+    note.items.push_back(item);
+  }
+  db::Transaction t(s.db);
+  saveIncomingNote(t, note);
+  t.commit();
+}
+
 qint64 marchInventory(SintegraStation& s, const QString& date = "2024-02-29 00:00:00") {
   return s.insert("INVENTARIO", "COD_INVENTARIO", {{"DATAHORA", date}}, {});
 }
@@ -308,34 +342,7 @@ const LayoutCase kLayoutCases[] = {
      // Saved as the incoming note's window saves it: every item carries the
      // note's whole base and no tax of its own. 100,00 at 17 % and 50,00 at
      // 12 %: bases 100,00 and 50,00, taxes 17,00 and 6,00.
-     [](SintegraStation& s) {
-       const qint64 supplier = s.insert(
-           "CADASTRO", "CODCLI",
-           {{"NOME", "DISTRIBUIDORA"}, {"CGCCPF", "99999999000191"}, {"INSCESTRG", "110042490114"}, {"UF", "SP"}}, {});
-       IncomingNote note;
-       note.supplier = supplier;
-       note.header = {{"NUM_NF", "5678"},
-                      {"CFOP", 1102},
-                      {"DATAHORA_EMISSAO", QDateTime(QDate(2024, 3, 9), QTime(8, 0))},
-                      {"DATAHORA_RECEBIMENTO", QDateTime(QDate(2024, 3, 10), QTime(9, 0))},
-                      {"VALOR_TOTALPRODUTO", Decimal::fromInt(150)},
-                      {"VALOR_TOTALNF", Decimal::fromInt(150)},
-                      {"BASE_ICMS", Decimal::fromInt(150)},
-                      {"VALOR_ICMS", Decimal::fromInt(23)}};
-       for (const auto& [reference, subtotal, rate] : {std::tuple{"A1", 100, 17}, {"B2", 50, 12}}) {
-         IncomingItem item;
-         item.product = s.product(reference);
-         item.reference = reference;
-         item.name = "PRODUTO " + QString(reference);
-         item.quantity = Decimal::fromInt(1);
-         item.unitPrice = item.subtotal = Decimal::fromInt(subtotal);
-         item.icmsRate = Decimal::fromInt(rate);
-         note.items.push_back(item);
-       }
-       db::Transaction t(s.db);
-       saveIncomingNote(t, note);
-       t.commit();
-     },
+     [](SintegraStation& s) { incomingNoteOf150(s, 12, 23); },
      "50",
      2,
      {{0, 57, 69, N(5000, 13) + N(5000, 13) + N(600, 13) + N(0, 13) + N(0, 13) + "1200"},
@@ -565,6 +572,13 @@ const LayoutCase kLayoutCases[] = {
       {1, 3, 35, "11222333000181" + QString("01") + X("1", 3) + "000009" + "5102" + "000" + "001"},
       {2, 3, 35, "11222333000181" + QString("01") + X("1", 3) + "000009" + "5102" + "000" + "002"},
       {3, 3, 25, "99999999000191" + QString("01") + X("1", 3) + "000005"}}},
+    {"54sOfAnIncomingNoteShareItsSubstitutionBase",
+     // Both items carry the note's whole 90,00: 90 x 100/150 = 60,00 and
+     // the last 90,00 - 60,00 = 30,00; the bases are each item's own.
+     [](SintegraStation& s) { incomingNoteOf150(s, 17, 26, 90); },
+     "54",
+     2,
+     {{0, 87, 24, N(10000, 12) + N(6000, 12)}, {1, 87, 24, N(5000, 12) + N(3000, 12)}}},
 };
 
 class LayoutCaseTest : public SintegraStation, public ::testing::WithParamInterface<LayoutCase> {};
@@ -594,12 +608,12 @@ INSTANTIATE_TEST_SUITE_P(Faults, LayoutCaseTest, ::testing::ValuesIn(kLayoutCase
 // note's store (each item with the note's whole base), made with one to
 // four items at 0, 7, 12, 17, 18 and 25 %, IPI, freight, insurance, other
 // charges, discounts, bases reduced to 58,33 %, ICMS rounded item by item,
-// a product code of 16 characters and a cancelled note. Every figure is
+// substitution bases, a product code of 16 characters and a cancelled note. Every figure is
 // worked out here in cents; the file must report each note as stored.
 
 struct MonthNote {
   QString key;  // CNPJ, model, series and number as records 50 and 54 write them
-  qint64 total = 0, base = 0, icms = 0, exempt = 0, other = 0, charges = 0;  // cents
+  qint64 total = 0, base = 0, icms = 0, exempt = 0, other = 0, charges = 0, substitution = 0;  // cents
   bool cancelled = false;
 };
 
@@ -693,6 +707,8 @@ std::vector<MonthNote> fillMonth(SintegraStation& s) {
       note.supplier = supplier;
       for (const auto& [column, value] : figures) note.header.set(column, value);
       note.header.set("CFOP", 1102);
+      n.substitution = i % 3 == 1 ? 4000 + i : 0;
+      note.header.set("BASE_ICMS_SUBST", money(n.substitution));
       note.header.set("DATAHORA_EMISSAO", QDateTime(QDate(2024, 3, 1 + i % 28), QTime(8, 0)));
       note.header.set("DATAHORA_RECEBIMENTO", QDateTime(QDate(2024, 3, 1 + i % 28), QTime(9, 0)));
       for (const Line& l : lines) {
@@ -727,7 +743,7 @@ TEST_F(SintegraRecordsTest, EveryNoteOfAMonthIsReportedAsItsBooksHoldIt) {
       << b.warnings.join('\n').toStdString();
 
   struct Sums {
-    qint64 total = 0, base = 0, icms = 0, exempt = 0, other = 0, items = 0;
+    qint64 total = 0, base = 0, icms = 0, exempt = 0, other = 0, items = 0, substitution = 0;
     int records = 0;
     std::map<QString, qint64> baseByRate;
   };
@@ -748,6 +764,7 @@ TEST_F(SintegraRecordsTest, EveryNoteOfAMonthIsReportedAsItsBooksHoldIt) {
   for (const QString& l : b.lines.at("54")) {
     Sums& s = fiftyFour[l.mid(2, 25)];
     s.items += cents(l.mid(62, 12)) + cents(l.mid(110, 12));
+    s.substitution += cents(l.mid(98, 12));
     s.baseByRate[l.mid(122, 4)] += cents(l.mid(86, 12));
     ++s.records;
     order << l.mid(2, 14) + l.mid(18, 9) + l.mid(34, 3);
@@ -776,6 +793,7 @@ TEST_F(SintegraRecordsTest, EveryNoteOfAMonthIsReportedAsItsBooksHoldIt) {
     const Sums& items = fiftyFour.at(n.key);
     EXPECT_EQ(items.items + n.charges, f.total) << "the items' values and IPI with the note's charges";
     EXPECT_EQ(items.baseByRate, f.baseByRate) << "each rate's base, item by item";
+    EXPECT_EQ(items.substitution, n.substitution) << "the substitution base, item by item";
   }
 }
 

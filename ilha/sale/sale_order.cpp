@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "shared/text/format.h"
-#include "shared/util/clock.h"
+#include "base/text/format.h"
+#include "base/clock/clock.h"
 
 namespace vexo::ilha {
 namespace {

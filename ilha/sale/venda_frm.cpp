@@ -16,7 +16,7 @@
 #include "shared/widgets/decimal_edit.h"
 #include "shared/app/focus_colour.h"
 #include "shared/app/labels.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::ilha {

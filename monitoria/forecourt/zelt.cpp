@@ -8,7 +8,7 @@
 #include "shared/program.h"
 #include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 namespace vexo::monitoria {
 

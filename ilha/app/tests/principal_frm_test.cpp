@@ -18,7 +18,7 @@
 #include "shared/app/single_instance.h"
 #include "shared/log/audit_log.h"
 #include "shared/testing/screenshot.h"
-#include "shared/testing/modal_watch.h"
+#include "platform/testing/modal_watch.h"
 
 using namespace vexo;
 using namespace vexo::ilha;

@@ -20,7 +20,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "shared/testing/modal_watch.h"
+#include "platform/testing/modal_watch.h"
 
 #include <memory>
 

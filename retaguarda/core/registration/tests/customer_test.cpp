@@ -5,7 +5,7 @@
 #include "retaguarda/core/registration/customer_rules.h"
 #include "retaguarda/core/registration/tests/station_fixture.h"
 #include "shared/testing/screenshot.h"
-#include "shared/text/rtf.h"
+#include "base/text/rtf.h"
 
 #include <QDir>
 #include <tuple>

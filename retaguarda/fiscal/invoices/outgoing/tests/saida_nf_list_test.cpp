@@ -16,7 +16,7 @@
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_list.h"
 #include "retaguarda/fiscal/invoices/outgoing/tests/saida_nf_fixture.h"
 #include "shared/testing/screenshot.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 
 namespace vexo::fiscal::testing {
 namespace {

@@ -1,8 +1,8 @@
 #include "ilha/printer/sweda_ifs7000_driver.h"
 
 #include "ilha/printer/driver_support.h"
-#include "shared/text/format.h"
-#include "shared/util/clock.h"
+#include "base/text/format.h"
+#include "base/clock/clock.h"
 #include "shared/util/sleeper.h"
 #include "shared/util/strings.h"
 

@@ -3,7 +3,7 @@
 #include "ilha/printer/bematech_fi1_driver.h"
 #include "ilha/printer/bematech_fi2_driver.h"
 #include "ilha/printer/sweda_ifs7000_driver.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -8,8 +8,8 @@
 
 #include "platform/os/paths.h"
 #include "shared/db/error.h"
-#include "shared/text/format.h"
-#include "shared/util/clock.h"
+#include "base/text/format.h"
+#include "base/clock/clock.h"
 
 namespace vexo::ilha {
 namespace {

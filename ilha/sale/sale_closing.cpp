@@ -7,7 +7,7 @@
 #include "shared/config/config_file.h"
 #include "shared/config/secret.h"
 #include "shared/log/audit_log.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::ilha {

@@ -1,6 +1,6 @@
 #include "ilha/sale/sale_flow.h"
 
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::ilha {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 namespace vexo::ecf::sweda {
 namespace {

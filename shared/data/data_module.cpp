@@ -5,7 +5,7 @@
 #include "shared/db/error.h"
 #include "shared/log/audit_log.h"
 #include "shared/ui/prompt.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 #include "shared/util/methods.h"
 #include "shared/ui/error_message.h"
 

@@ -23,7 +23,7 @@
 #include "ilha/sale/bicoenc_temp_list_frm.h"
 #include "ilha/sale/venda_frm.h"
 #include "shared/app/translations.h"
-#include "shared/testing/modal_watch.h"
+#include "platform/testing/modal_watch.h"
 #include "shared/ui/prompt.h"
 
 using namespace vexo;

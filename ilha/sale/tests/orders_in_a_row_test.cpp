@@ -22,7 +22,7 @@
 #include "shared/log/audit_log.h"
 #include "shared/testing/tcp_proxy.h"
 #include "shared/widgets/decimal_edit.h"
-#include "shared/testing/modal_watch.h"
+#include "platform/testing/modal_watch.h"
 
 using namespace vexo;
 using namespace vexo::ilha;

@@ -11,7 +11,7 @@
 #include "ilha/sale/sale_catalog.h"
 #include "ilha/sale/testing/island_database_fixture.h"
 #include "shared/db/error.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 
 using namespace vexo;
 using namespace vexo::ilha;

@@ -18,7 +18,7 @@
 #include "shared/app/focus_colour.h"
 #include "shared/db/error.h"
 #include "shared/search/select_frm.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
 

@@ -1,8 +1,8 @@
 #include "retaguarda/fiscal/listings/encerrantes_list.h"
 
 #include "shared/data/dataset_model.h"
-#include "shared/text/decimal.h"
-#include "shared/text/format.h"
+#include "base/text/decimal.h"
+#include "base/text/format.h"
 
 namespace vexo::fiscal {
 

@@ -12,7 +12,7 @@
 #include "shared/widgets/config_frm.h"
 #include "shared/config/secret.h"
 #include "shared/log/audit_log.h"
-#include "shared/text/decimal.h"
+#include "base/text/decimal.h"
 #include "shared/testing/recording_prompt.h"
 
 using namespace vexo;

@@ -10,7 +10,7 @@
 #include "shared/app/focus_colour.h"
 #include "shared/data/dataset_model.h"
 #include "shared/db/error.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::fiscal {

@@ -4,7 +4,7 @@
 #include "platform/textprint/text_preview.h"
 #include "shared/config/config_file.h"
 #include "shared/program.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
 

@@ -16,9 +16,9 @@
 #include "shared/app/focus_colour.h"
 #include "shared/config/config_file.h"
 #include "shared/search/select_frm.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 namespace vexo::fiscal {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "retaguarda/fiscal/invoices/item_list.h"
 #include "shared/db/transaction.h"
-#include "shared/text/decimal.h"
+#include "base/text/decimal.h"
 
 class QTreeWidget;
 

@@ -10,7 +10,7 @@
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_store.h"
 #include "retaguarda/fiscal/common/warranty.h"
 #include "shared/db/sql_parameters.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::fiscal {

@@ -81,18 +81,10 @@ class SaidaNfCadTest : public SaidaNfTest {
     w->Button1Click();
   }
   QStringList itemRows(qint64 note) {
-    auto other = db::Attachment::connect(database.embedded());
-    db::Transaction t(other);
-    QStringList out;
-    for (const db::Row& r :
-         t.select("select NUM_ITEM, REF_PRODUTOS, QUANTIDADE, PRC_VENDA, SUBTOTAL, ALIQUOTA_ICMS, VALOR_IPI, "
-                  "COD_PRODUTOS from PEDIDOS_ITENS where COD_PEDIDOS = :P order by NUM_ITEM",
-                  {{"P", note}})) {
-      QStringList cells;
-      for (const db::Value& v : r.values()) cells << v.toString();
-      out << cells.join('|');
-    }
-    return out;
+    return rows(
+        "select NUM_ITEM, REF_PRODUTOS, QUANTIDADE, PRC_VENDA, SUBTOTAL, ALIQUOTA_ICMS, VALOR_IPI, COD_PRODUTOS from "
+        "PEDIDOS_ITENS where COD_PEDIDOS = :P order by NUM_ITEM",
+        {{"P", note}});
   }
   Config config() { return Config(CreateIniFile(Program::Retaguarda)); }
 };
@@ -319,9 +311,11 @@ TEST_F(SaidaNfCadTest, TheItemsAmountsFollowTheTypingAndAskWhenTypedOver) {
     if (!c.question) {
       EXPECT_EQ(int(boxTexts().size()), boxes);
       ASSERT_EQ(w->items().size(), 1);
-      EXPECT_EQ(w->items().at(0).subtotal, "3,01");
-      EXPECT_EQ(w->items().at(0).ipiValue, "0,30");
-      EXPECT_EQ(w->items().at(0).ipiRate, "10");
+      EXPECT_EQ(w->items().at(0).subtotal, Decimal(301, 2));
+      EXPECT_EQ(w->items().at(0).ipiValue, Decimal(30, 2));
+      EXPECT_EQ(w->items().at(0).ipiRate, Decimal::fromInt(10));
+      const QTreeWidgetItem* row = w->ListView1()->topLevelItem(0);
+      EXPECT_EQ(QStringList({row->text(7), row->text(9), row->text(10)}).join('|'), "3,01|10|0,30");
       prompt.answers = {Answer::Yes};
       w->ExcluiItem("7892");
       EXPECT_TRUE(w->items().empty());
@@ -388,9 +382,11 @@ TEST_F(SaidaNfCadTest, ARepeatedReferenceGrowsItsRowAndQuantityZeroAsksToRemoveI
   addItem(w, "7891", "1,5");
   ASSERT_EQ(w->items().size(), 2);
   const NoteItem& oilRow = w->items().at(1);
-  EXPECT_EQ(oilRow.quantity, "3,50");
-  EXPECT_EQ(oilRow.subtotal, "89,25");
-  EXPECT_EQ(oilRow.ipiValue, "8,93") << "5,10 + 10 % of 1,5 x 25,50";
+  EXPECT_EQ(oilRow.quantity, Decimal(35, 1));
+  EXPECT_EQ(oilRow.subtotal, Decimal(8925, 2));
+  EXPECT_EQ(oilRow.ipiValue, Decimal(893, 2)) << "5,10 + 10 % of 1,5 x 25,50";
+  const QTreeWidgetItem* shown = w->ListView1()->topLevelItem(1);
+  EXPECT_EQ(QStringList({shown->text(5), shown->text(7), shown->text(10)}).join('|'), "3,50|89,25|8,93");
   EXPECT_EQ(w->additionalData()->toPlainText(), "Produto perigoso") << "an observation joins once";
   EXPECT_EQ(w->decimalEntry("VALOR_TOTALPRODUTO")->value(), *Decimal::parse("129.25"));
 

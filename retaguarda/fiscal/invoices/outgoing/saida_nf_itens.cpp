@@ -23,12 +23,20 @@ db::Value textValue(const QString& text) { return text.isEmpty() ? db::Value() :
 
 }  // namespace
 
-Decimal listedRate(const Decimal& rate) { return rate.rounded(0); }
+Decimal listedRate(const Decimal& rate) {
+  Decimal listed = rate.rounded(kRatePlaces);
+  // No trailing zeros (17,50 is 17,5): the taxes it takes part in keep as
+  // few places as the rate needs, and room for the largest amounts.
+  while (listed.scale() > 0 && listed.units() % 10 == 0) listed = Decimal(listed.units() / 10, listed.scale() - 1);
+  return listed;
+}
 
 QString quantityText(const Decimal& value) { return text::formatNumber(value, u"0.00"); }
 QString priceText(const Decimal& value) { return text::formatNumber(value, u"0.000"); }
 QString amountText(const Decimal& value) { return text::formatNumber(value, u"0.00"); }
-QString rateText(const std::optional<Decimal>& value) { return value ? text::formatNumber(*value, u"0") : QString(); }
+QString rateText(const std::optional<Decimal>& value) {
+  return value ? text::formatNumber(*value, u"0.###") : QString();
+}
 
 QStringList itemCells(const NoteItem& item) {
   return {item.reference,

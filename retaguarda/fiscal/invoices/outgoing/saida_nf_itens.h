@@ -4,7 +4,7 @@
 // PEDIDOS_ITENS. Each row keeps exact values, rounded to the places the list
 // shows when the item joins it, as the list is the source of the note's
 // amounts from that moment: quantity, total and IPI value with two places,
-// the unit price with three, the rates as whole percentages.
+// the unit price with three, the rates as typed (17,5 % stays 17,5 %).
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -33,7 +33,8 @@ struct NoteItem {
   EnteredItem toEntry() const;
 };
 
-// A rate as the list keeps it: a whole percentage.
+// A rate as the list keeps it: exact, to the places its columns hold.
+inline constexpr int kRatePlaces = 3;
 Decimal listedRate(const Decimal& rate);
 
 // Texts of the list's columns.

@@ -139,7 +139,7 @@ TEST_F(SaidaNfStoreTest, AnEnteredItemKeepsTheListsPlacesExactly) {
     const char *quantity, *price, *subtotal, *ipiValue, *rate;
     const char *quantityAfter, *priceAfter, *subtotalAfter, *ipiValueAfter, *rateAfter;
   };
-  for (const Case& c : {Case{"2", "1.505", "3.01", "0.301", "17", "2", "1.505", "3.01", "0.30", "17"},
+  for (const Case& c : {Case{"2", "1.505", "3.01", "0.301", "17.5", "2", "1.505", "3.01", "0.30", "17.5"},
                         Case{"1.005", "1.0005", "3.345", "0.335", "10", "1.01", "1.001", "3.35", "0.34", "10"},
                         Case{"3", "2", "6", "0", "0", "3", "2", "6", "0", "0"}}) {
     SCOPED_TRACE(c.quantity);

@@ -106,7 +106,7 @@ TVendaFrm::TVendaFrm(SaleContext context, QWidget* parent) : QDialog(parent), co
   pendingTimer_ = new QTimer(this);
   pendingTimer_->setInterval(5000);
   connect(pendingTimer_, &QTimer::timeout, this, [this] {
-    if (closing_->settlePending()) pendingTimer_->stop();
+    if (closing_->settlePending(false)) pendingTimer_->stop();  // the held ones were told already
   });
   buildLayout();
   // FormCreate
@@ -835,8 +835,13 @@ bool TVendaFrm::cashKey(int key) {
 }
 
 SaleToClose TVendaFrm::saleToClose() const {
-  return {order_,        attendantCode(), DBLookupComboBox1->currentText(),
-          paymentKind(), Label12->text(), Panel8->isVisible()};
+  return {order_,
+          attendantCode(),
+          DBLookupComboBox1->currentText(),
+          paymentKind(),
+          Label12->text(),
+          Panel8->isVisible(),
+          CurrencyEdit3->value()};
 }
 
 void TVendaFrm::FecharPedido() {

@@ -576,7 +576,9 @@ TEST_F(CancelOverAProxy, ThePrinterMenusCancelAgainstASaleLeftByACrash) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int coupon = coupons() + 1, ordersBefore = orders();
-    if (c.reserved) SaleBooking(dm.IBDatabase1(), {&order, 1, 3, "Venda Avulso.", 3}).reserve(kBematechFi2, coupon);
+    if (c.reserved)
+      SaleBooking(dm.IBDatabase1(), {&order, 1, 3, "Venda Avulso.", 3})
+          .reserve(kBematechFi2, coupon, ecf::bemafi::printer().memory().value().serialNumber);
     for (const char* command = c.couponCommands; *command; ++command) ASSERT_EQ(commands.at(*command)(), 1);
     if (*c.faultKey) ecf::bemafi::printer().faults().set(c.faultKey, c.faultValue);
 
@@ -611,7 +613,8 @@ TEST_F(CancelOverAProxy, AReadingOrAReductionNeverTakesTheNumberOfASaleLeftUnpri
   for (const char* item : {"LeituraX1", "IniciodeDia", "ReduoZ1"}) {  // the reduction closes the day: last
     SCOPED_TRACE(item);
     const int number = coupons() + 1, ordersBefore = orders();
-    SaleBooking(dm.IBDatabase1(), {&order, 1, 3, "Venda Avulso.", 3}).reserve(kBematechFi2, number);
+    SaleBooking(dm.IBDatabase1(), {&order, 1, 3, "Venda Avulso.", 3})
+        .reserve(kBematechFi2, number, ecf::bemafi::printer().memory().value().serialNumber);
     prompt.boxes.clear();
     prompt.answers = {Answer::Yes};  // "Executar Redução Z ?"
     main->menuAction(item)->trigger();

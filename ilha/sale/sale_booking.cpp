@@ -32,7 +32,9 @@ db::Value optionalDate(const QString& text) {
 }
 db::Value optionalInteger(const QString& text) { return text.isEmpty() ? db::Value() : db::Value(integer(text)); }
 
-QString sessionColumn(int kind) {
+}  // namespace
+
+QString cashSessionColumn(int kind) {
   switch (kind) {
     case 1:
       return "EMDINHEIRO";
@@ -44,6 +46,8 @@ QString sessionColumn(int kind) {
       return "EMOUTROS";
   }
 }
+
+namespace {
 
 // The item's columns, checked: the serial columns for a serial unit or a
 // fueling (sub 7 not "0"), the reference alone for a shop row.
@@ -614,7 +618,7 @@ void SaleBooking::lowerStock(const SaleRow& row) {
 void SaleBooking::addToSession() {
   const SaleOrder& order = *sale_.order;
   db::Params p{{"TOTAL", order.totalDue()}, {"DESCONTO", order.discount()}, {"CODCAIXAOPCL", session_}};
-  const QString column = sessionColumn(sale_.paymentKind);
+  const QString column = cashSessionColumn(sale_.paymentKind);
   const int changed = transaction_.execute(
       QString("Update CAIXAOPCL set Tot_Vendas = Tot_Vendas + :TOTAL, EmCaixaFechamento = EmCaixaFechamento + "
               ":TOTAL, %1 = %1 + :TOTAL, Tot_Descontos = Tot_Descontos + :DESCONTO "

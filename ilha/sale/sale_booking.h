@@ -30,6 +30,8 @@ std::optional<int> openCashSession(db::Transaction& transaction, int codPdv);
 
 // The payment kinds' texts; the index is the payment code (0 is none).
 QString paymentText(int kind);
+// The cash session's column of a payment kind (EMDINHEIRO ... EMOUTROS).
+QString cashSessionColumn(int kind);
 
 // A sale the booking refuses before anything is printed; the text is for
 // the cashier.

@@ -2,6 +2,7 @@
 
 #include <QThread>
 
+#include "ilha/sale/booked_coupon.h"
 #include "ilha/sale/sale_booking.h"
 #include "ilha/sale/sale_catalog.h"
 #include "shared/config/config_file.h"
@@ -274,9 +275,43 @@ bool SaleClosing::cancelLastCoupon() {
   if (!printer.printsCoupons()) return printer.ECF_Cancela_Cupom();  // no sale expects a coupon
   const auto mark = markLastCoupon();
   if (!mark) return false;
-  if (printer.ECF_Cancela_Cupom()) return true;
+  if (printer.ECF_Cancela_Cupom()) {
+    if (mark->bookedOrder) undoCancelledBooking(*mark->bookedOrder);
+    return true;
+  }
   keepIfStanding(*mark);
   return false;
+}
+
+// The printer cancelled a booked sale's coupon: the booking goes. With the
+// database lost meanwhile, the mark stays for the next settlement.
+void SaleClosing::undoCancelledBooking(int order) {
+  std::optional<BookedCoupon> undone;
+  try {
+    setup_.dm->runLinked([&](const db::Attachment& database, bool) {
+      db::Transaction t(database);
+      const auto row = t.selectOne("select VALOR_TOTALNF from PEDIDOS where COD_PEDIDOS = :P", {{"P", order}});
+      t.commit();
+      if (row && undoBooking(database, order)) undone = BookedCoupon{order, 0, {}, true, (*row)[0].toDecimal()};
+      setup_.dm->IBTransaction1().commitRetaining();  // the screens' queries see it
+    });
+  } catch (const std::exception& e) {
+    WriteErrorLog(QString("Cancela Último Cupom: cupom cancelado e pedido %1 ainda não desfeito").arg(order),
+                  ui::errorText(e).cause);
+    ui::prompt().message("Atenção",
+                         "O Cupom Fiscal foi cancelado, mas a sua venda ainda não saiu do caixa: ela sai assim que "
+                         "a base de dados responder.",
+                         ui::Icon::Warning);
+    return;
+  }
+  if (!undone) return;
+  WriteLog(QString("Cancela Último Cupom: pedido %1 desfeito").arg(order), true);
+  ui::prompt().message("Atenção",
+                       QString("A venda do cupom cancelado (pedido %1, R$ %2) foi desfeita: ela saiu do caixa, o "
+                               "estoque e os números de série voltaram e os seus abastecimentos aguardam venda.")
+                           .arg(order)
+                           .arg(text::formatNumber(undone->total, u"0.00")),
+                       ui::Icon::Information);
 }
 
 // The sales whose coupon is the printer's last, marked; nothing, with a box,
@@ -298,7 +333,7 @@ std::optional<LastCouponMark> SaleClosing::markLastCoupon() {
 
 // A cancel that failed: a coupon that still stands is booked, not released.
 void SaleClosing::keepIfStanding(const LastCouponMark& mark) {
-  if (mark.reservations.empty()) return;
+  if (mark.reservations.empty() && !mark.bookedOrder) return;
   bool known = false;
   try {
     setup_.dm->runLinked([&](const db::Attachment& database, bool) {

@@ -86,9 +86,11 @@ class SaleClosing {
   // The printer's last coupon cancelled ("Cancela Último Cupom"). A sale of
   // this point of sale whose coupon it is (printed and not yet booked, or
   // open) is first marked, so that the settlement releases it and never
-  // books it. Refused with a box, nothing sent, when that cannot be made
-  // sure (the database or the printer does not answer): the sale stays, to
-  // be booked. True when the printer cancelled.
+  // books it. A booked sale whose coupon it is has its booking undone once
+  // the printer has cancelled (booked_coupon.h). Refused with a box, nothing
+  // sent, when that cannot be made sure (the database or the printer does
+  // not answer): the sale stays, to be booked. True when the printer
+  // cancelled.
   bool cancelLastCoupon();
 
  private:
@@ -97,6 +99,7 @@ class SaleClosing {
   Outcome afterFailedCoupon(int reservation, const QStringList& printerSaid);
   std::optional<LastCouponMark> markLastCoupon();
   void keepIfStanding(const LastCouponMark& mark);
+  void undoCancelledBooking(int order);
   bool printGuarded(const CouponInput& input, SaleBooking& booking, QStringList& printerSaid);
   std::optional<Outcome> markNothingToPrint(std::unique_ptr<SaleBooking>& booking, const SaleToBook& toBook);
   std::optional<Outcome> checkSession();

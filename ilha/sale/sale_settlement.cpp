@@ -1,5 +1,6 @@
 #include "ilha/sale/sale_settlement.h"
 
+#include "ilha/sale/booked_coupon.h"
 #include "shared/log/audit_log.h"
 
 namespace vexo::ilha {
@@ -38,6 +39,15 @@ std::optional<HeldSale> SaleSettlement::unmatched(const Reservation& r, const st
     held.reason =
         QString("o cupom seria impresso no ECF %1 e o ECF conectado é o %2").arg(r.printerSerial, printer->serial);
     held.toDo = QString("Reconecte o ECF %1 para que a venda seja resolvida. ").arg(r.printerSerial) + kByHand;
+  } else if (r.expectedCoo && printer->lastCoo < *r.expectedCoo - 1) {
+    // A printer's counter never goes back: its fiscal memory was wiped or replaced.
+    held.reason = QString(
+                      "o ECF %1 informa o COO %2, anterior ao %3 que ele informou antes desta venda (a sua "
+                      "memória foi apagada ou trocada)")
+                      .arg(printer->serial)
+                      .arg(printer->lastCoo)
+                      .arg(*r.expectedCoo - 1);
+    held.toDo = "Verifique o ECF com a assistência técnica. " + kByHand;
   } else {
     return std::nullopt;
   }
@@ -46,6 +56,7 @@ std::optional<HeldSale> SaleSettlement::unmatched(const Reservation& r, const st
 
 Settled SaleSettlement::settle(int own) {
   Settled settled;
+  settled.undone = settleCancelledCoupons();
   std::optional<CouponState> printer;
   bool printerRead = false;
   for (const Reservation& r : reservationsOf(attachment_, codPdv_)) {
@@ -151,15 +162,31 @@ bool SaleSettlement::bookPrinted(const Reservation& r, const QString& which, boo
 std::optional<LastCouponMark> SaleSettlement::markLastCoupon() {
   LastCouponMark mark;
   bool printerRead = false;
+  auto readPrinter = [&] {
+    if (printerRead) return true;
+    const auto state = dispatcher_->couponState();
+    if (!state) return false;
+    mark.printer = *state;
+    return printerRead = true;
+  };
+  if (dispatcher_ && dispatcher_->printsCoupons() && hasBookedCoupons(attachment_, codPdv_)) {
+    if (!readPrinter()) return std::nullopt;
+    const auto booked = mark.printer.open || mark.printer.serial.isEmpty()
+                            ? std::nullopt
+                            : bookedCoupon(attachment_, mark.printer.serial, mark.printer.lastCoo);
+    if (booked) {
+      markCouponToCancel(attachment_, booked->order, true);
+      mark.bookedOrder = booked->order;
+      WriteLog(QString("Cancela Último Cupom: pedido %1 (COO %2) marcado para ser desfeito")
+                   .arg(booked->order)
+                   .arg(booked->coo),
+               true);
+    }
+  }
   for (const Reservation& r : reservationsOf(attachment_, codPdv_)) {
     if (!r.expectedCoo || r.couponCancelled || !dispatcher_ || dispatcher_->settings().model != r.printerModel)
       continue;
-    if (!printerRead) {
-      const auto state = dispatcher_->couponState();
-      if (!state) return std::nullopt;
-      mark.printer = *state;
-      printerRead = true;
-    }
+    if (!readPrinter()) return std::nullopt;
     // Another printer's coupon is not this one's last.
     if (mark.printer.lastCoo != *r.expectedCoo || r.printerSerial != mark.printer.serial) continue;
     markCancelled(r.key);
@@ -173,16 +200,37 @@ std::optional<LastCouponMark> SaleSettlement::markLastCoupon() {
 }
 
 bool SaleSettlement::unmarkIfStanding(const LastCouponMark& mark) {
-  if (mark.reservations.empty() || mark.printer.open) return true;  // an open coupon is the settlement's to cancel
+  if (mark.reservations.empty() && !mark.bookedOrder) return true;
+  if (mark.printer.open) return true;  // an open coupon is the settlement's to cancel
   const auto now = dispatcher_->couponState();
   if (!now) return false;
   if (now->open || now->lastCoo != mark.printer.lastCoo) return true;
   db::Transaction t(attachment_);
   for (int key : mark.reservations) unmarkCouponCancelled(t, key);
   t.commit();
+  if (mark.bookedOrder) markCouponToCancel(attachment_, *mark.bookedOrder, false);
   WriteLog(QString("Cancela Último Cupom: cupom %1 não cancelado, a sua venda será gravada").arg(mark.printer.lastCoo),
            true);
   return true;
+}
+
+int SaleSettlement::settleCancelledCoupons() {
+  const auto marked = couponsMarkedToCancel(attachment_, codPdv_);
+  if (marked.empty() || !dispatcher_ || !dispatcher_->printsCoupons()) return 0;
+  const auto printer = dispatcher_->couponState();
+  if (!printer) return 0;
+  int undone = 0;
+  for (const BookedCoupon& c : marked) {
+    if (c.printerSerial != printer->serial) continue;  // its own printer tells
+    if (printer->lastCoo == c.coo && !printer->open) {
+      markCouponToCancel(attachment_, c.order, false);
+      WriteLog(QString("Cancela Último Cupom: cupom %1 não cancelado, o pedido %2 fica").arg(c.coo).arg(c.order), true);
+    } else if (printer->lastCoo > c.coo && undoBooking(attachment_, c.order)) {
+      WriteLog(QString("Cancela Último Cupom: cupom %1 cancelado, pedido %2 desfeito").arg(c.coo).arg(c.order), true);
+      ++undone;
+    }
+  }
+  return undone;
 }
 
 void SaleSettlement::markCancelled(int key) {

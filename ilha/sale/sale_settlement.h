@@ -30,13 +30,15 @@ struct Settled {
   // The outcome of the reservation settle() was asked about; none: held
   // (or under way).
   std::optional<NoticeKind> own;
-  bool any() const { return booked + cancelled + released > 0; }
+  int undone = 0;  // bookings of cancelled coupons undone (a cancel left halfway)
+  bool any() const { return booked + cancelled + released + undone > 0; }
 };
 
 // The reservations marked before the printer's last coupon is cancelled.
 struct LastCouponMark {
-  std::vector<int> reservations;  // marked by this cancel
-  CouponState printer;            // as it read before the cancel
+  std::vector<int> reservations;   // marked by this cancel
+  std::optional<int> bookedOrder;  // the booked sale whose coupon it is, marked (booked_coupon.h)
+  CouponState printer;             // as it read before the cancel
 };
 
 class SaleSettlement {
@@ -64,9 +66,15 @@ class SaleSettlement {
 
   // Before the printer's last coupon is cancelled: every reservation whose
   // coupon it is (printed and not yet booked, or still open) is marked
-  // cancelled, so that it is released, never booked. Nothing, and nothing
-  // marked, when reservations wait and the printer cannot say its last coupon.
+  // cancelled, so that it is released, never booked; a booked sale whose
+  // coupon it is, marked to have its booking undone. Nothing, and nothing
+  // marked, when reservations or booked coupons wait and the printer cannot
+  // say its last coupon.
   std::optional<LastCouponMark> markLastCoupon();
+  // The booked coupons whose cancel an island left halfway: no longer the
+  // printer's last, their booking is undone; still its last, unmarked.
+  // Only against the printer that printed them. How many were undone.
+  int settleCancelledCoupons();
   // After that cancel failed: a coupon that was closed and still is the
   // printer's last stands (a cancelled one leaves its receipt's number), and
   // its reservations lose the mark, to be booked. False when the printer

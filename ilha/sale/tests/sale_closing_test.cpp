@@ -289,6 +289,7 @@ TEST_F(Closing, ALeftReservationIsSettledByThePrintersCouponNumberAndState) {
     int orders, reservations, couponsAdded;
     bool openAfter;
     const char* printedOn = nullptr;  // the serial number it records; none: the printer's own
+    int cooAhead = 0;                 // the printer's COO when reserved, past its COO now
   };
   const Case cases[] = {
       {"killed before the coupon opened", "", false, 0, 0, 0, false},
@@ -301,6 +302,7 @@ TEST_F(Closing, ALeftReservationIsSettledByThePrintersCouponNumberAndState) {
       {"printed on a printer replaced since", "AVF", false, 0, 1, 1, false, "BE9999999999999999"},
       {"never printed, a printer replaced since", "", false, 0, 1, 0, false, "BE9999999999999999"},
       {"a reservation that names no printer", "AVF", false, 0, 1, 1, false, ""},
+      {"its printer's memory wiped since: its COO went back", "", false, 0, 1, 0, false, nullptr, 3},
   };
   open(kBematechFi2);
   for (const Case& c : cases) {
@@ -309,7 +311,7 @@ TEST_F(Closing, ALeftReservationIsSettledByThePrintersCouponNumberAndState) {
     const int ordersBefore = orders();
     const QString serial = c.printedOn ? c.printedOn : ecf::bemafi::printer().memory().value().serialNumber;
     SaleBooking(dm.IBDatabase1(), {&sale.order, 1, sale.paymentKind, sale.customerLabel, 3})
-        .reserve(kBematechFi2, before + 1, serial);
+        .reserve(kBematechFi2, before + 1 + c.cooAhead, serial);
     // The coupon as far as the kill let it go.
     if (c.markedCancelled) {
       sql("update ILHA_RESERVA set CUPOM_CANCELADO = 1");

@@ -235,8 +235,9 @@ TEST_F(Closing, ACouponCancelledAfterARefusedStepIsNeitherBookedNorHeld) {
       {kBematechFi1, "FormataTX", -1, "\x1b|34|"},  // its closing
       {kBematechFi2, "VendeItem", 0},
       {kBematechFi2, "FechaCupom", 0},
-      {kSwedaIfs7000, "EnviaComando", 1},  // its totalling, after the item
-      {kSwedaIfs7000, "EnviaComando", 2},  // its closing
+      {kBematechFi2, "FechaCupom:nak", 0},  // the closing not understood
+      {kSwedaIfs7000, "EnviaComando", 1},   // its totalling, after the item
+      {kSwedaIfs7000, "EnviaComando", 2},   // its closing
   };
   open(kBematechFi2);
   for (const Case& c : cases) {
@@ -276,6 +277,66 @@ TEST_F(Closing, ACouponCancelledAfterARefusedStepIsNeitherBookedNorHeld) {
     EXPECT_EQ(orders(), ordersBefore + 1);
     ASSERT_TRUE(memory.lastCoupon.has_value());
     EXPECT_EQ(memory.lastCoupon->coo, coo + 2);
+  }
+}
+
+// A printer that stops answering in the middle of a coupon: one box, with
+// what the driver said and that the sale is held until the printer answers
+// (the order leaves the screen); the printer back, the open coupon is
+// cancelled and the sale released, and that box says so.
+TEST_F(Closing, APrinterThatStopsAnsweringMidCouponHoldsTheSaleAndSaysSoInOneBox) {
+  open(kBematechFi2);
+  int pauses = 0;
+  closing = std::make_unique<SaleClosing>(ClosingSetup{&dm, dispatcher.get(), 3, "T01", [&](int) {
+                                                         if (++pauses == 1)  // after the item
+                                                           ecf::bemafi::printer().faults().set("Desligada", "1");
+                                                       }});
+  prompt.boxes.clear();
+  prompt.answers = {Answer::Yes};
+  EXPECT_EQ(closing->close(sale), SaleClosing::Outcome::PrintedNotBooked);
+  ASSERT_EQ(prompt.texts().size(), 2) << prompt.texts().join(" / ").toStdString();
+  const int held = dm.IBTransaction1().scalar("select max(COD_ILHA_RESERVA) from ILHA_RESERVA").toInt();
+  EXPECT_TRUE(prompt.texts()[1].contains(
+      QString("A venda ficou guardada (venda guardada nº %1): o ECF não responde.").arg(held)))
+      << prompt.texts()[1].toStdString();
+  EXPECT_EQ(orders(), 0);
+
+  ecf::bemafi::printer().faults().clear();
+  prompt.boxes.clear();
+  EXPECT_TRUE(closing->settlePending());
+  EXPECT_EQ(prompt.texts(), (QStringList{"Último Cupom Fiscal Cancelado com sucesso!",
+                                         "1 Cupom(ns) Fiscal(is) deixado(s) aberto(s) cancelado(s)."}));
+  EXPECT_EQ(orders(), 0);
+  EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
+  EXPECT_FALSE(ecf::bemafi::printer().memory().value().openCoupon.has_value());
+}
+
+// The cancel of a booked sale's coupon left halfway (killed after the mark,
+// before or after the printer cancelled): the next settlement undoes the
+// booking when the coupon is gone, and withdraws the mark when it stands.
+TEST_F(Closing, ACancelOfABookedCouponLeftHalfwayIsFinishedByTheSettlement) {
+  open(kBematechFi2);
+  for (bool printerCancelled : {false, true}) {
+    SCOPED_TRACE(printerCancelled);
+    const int ordersBefore = orders();
+    prompt.answers = {Answer::Yes};
+    ASSERT_EQ(closing->close(sale), SaleClosing::Outcome::Booked);
+    ASSERT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_CUPOM").toInt(), 1);
+    sql("update ILHA_CUPOM set CANCELAR = 1");
+    dm.IBTransaction1().commitRetaining();
+    if (printerCancelled) {
+      ASSERT_EQ(Bematech_FI_CancelaCupom(), 1);
+    }
+    EXPECT_TRUE(closing->settlePending());
+    EXPECT_EQ(orders(), ordersBefore + (printerCancelled ? 0 : 1));
+    EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_CUPOM where CANCELAR = 1").toInt(), 0);
+    EXPECT_EQ(dm.IBTransaction1().scalar("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = 10").toDecimal(),
+              *Decimal::parse(printerCancelled ? "50" : "48"));
+    if (!printerCancelled) {  // the next round starts from a cancelled coupon and its undone sale
+      prompt.answers = {Answer::Yes};
+      ASSERT_TRUE(closing->cancelLastCoupon());
+      EXPECT_EQ(orders(), ordersBefore);
+    }
   }
 }
 

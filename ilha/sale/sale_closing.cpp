@@ -143,7 +143,7 @@ CouponInput SaleClosing::couponInput(const SaleToClose& sale) {
     }
   c.total = sale.order.totalDue();
   c.discount = sale.order.discount();
-  c.received = sale.received;
+  if (sale.paymentKind == 1) c.received = sale.received;  // change is given on cash only, as the screen shows
   c.discountShown = sale.discountShown;
   c.paymentIndex = sale.paymentKind;
   c.paymentText = paymentText(sale.paymentKind);

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QTest>
 #include <map>
@@ -213,6 +215,14 @@ TEST_P(OrdersInARowOnEachPrinter, FiveOrdersByKeysEachPrintedAndBookedThenF8OnAS
   key(window->DBComboBox1, Qt::Key_Return);
   payInCash("60", "10.13");
   expectBookedAsPrinted(3, "49.87", 1);
+  if (dispatcher->printsCoupons()) {  // the coupon's payment as the screen showed it
+    QFile printout(ecf::bemafi::printer().printoutPath());
+    ASSERT_TRUE(printout.open(QIODevice::ReadOnly));
+    const QString lastCoupon = QString::fromUtf8(printout.readAll()).section("CUPOM FISCAL", -1);
+    EXPECT_TRUE(lastCoupon.contains(QRegularExpression("60,00\n")) &&
+                lastCoupon.contains(QRegularExpression("TROCO R\\$ +10,13\n")))
+        << lastCoupon.toStdString();
+  }
   EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 0) << "the sold fueling left the waiting list";
   expectReadyForTheNextOrder(2);
 

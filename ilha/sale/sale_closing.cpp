@@ -203,7 +203,8 @@ bool SaleClosing::settlePending(bool tellHeld) {
     ui::prompt().message("Atenção", SaleSettlement::summary(told, held),
                          held.empty() ? ui::Icon::Information : ui::Icon::Warning);
   try {
-    setup_.dm->runLinked([&](const db::Attachment& database, bool) { dropNotices(database, keys); });
+    if (!keys.empty())  // told: a notice left (the database lost now) is told again
+      setup_.dm->runLinked([&](const db::Attachment& database, bool) { dropNotices(database, keys); });
   } catch (const std::exception& e) {
     WriteErrorLog("Fechar_Pedido: avisos de vendas resolvidas não apagados", ui::errorText(e).cause);
   }

@@ -52,7 +52,7 @@ class OrdersInARow : public vexo::ilha::testing::IslandDatabaseFixture {
     sql("insert into CADASTRO (CODCLI, NOME, BLOQUEADO, CGCCPF, ENDERECO) "
         "values (7, 'Transportes Alfa', 0, '12345678000199', 'Rua A, 1')");
     sql("insert into BOMBA (COD_BOMBA, ID_BOMBA) values (1, 1)");
-    // The pump rounded 12,500 x 3,990 = 49,875 up; the coupon prints 49,87.
+    // The pump rounded 12,500 x 3,990 = 49,875 up; the coupon prints what it charged, 49,88.
     sql("insert into BICOENC_TEMP (COD_BICOENC_TEMP, ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, "
         "PRODUTOS_DESC, NIVEL_PRECO, LITROS, PRECO, DINHEIRO) values (0, 1, 1, 2, 7, 'Gasolina Comum', 1, "
         "12.5, 3.99, 49.88)");
@@ -213,14 +213,14 @@ TEST_P(OrdersInARowOnEachPrinter, FiveOrdersByKeysEachPrintedAndBookedThenF8OnAS
   ASSERT_EQ(window->order().rowCount(), 1);
   pay(1);
   key(window->DBComboBox1, Qt::Key_Return);
-  payInCash("60", "10.13");
-  expectBookedAsPrinted(3, "49.87", 1);
+  payInCash("60", "10.12");
+  expectBookedAsPrinted(3, "49.88", 1);
   if (dispatcher->printsCoupons()) {  // the coupon's payment as the screen showed it
     QFile printout(ecf::bemafi::printer().printoutPath());
     ASSERT_TRUE(printout.open(QIODevice::ReadOnly));
     const QString lastCoupon = QString::fromUtf8(printout.readAll()).section("CUPOM FISCAL", -1);
     EXPECT_TRUE(lastCoupon.contains(QRegularExpression("60,00\n")) &&
-                lastCoupon.contains(QRegularExpression("TROCO R\\$ +10,13\n")))
+                lastCoupon.contains(QRegularExpression("TROCO R\\$ +10,12\n")))
         << lastCoupon.toStdString();
   }
   EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 0) << "the sold fueling left the waiting list";
@@ -277,8 +277,8 @@ TEST_P(OrdersInARowOnEachPrinter, FiveOrdersByKeysEachPrintedAndBookedThenF8OnAS
     EXPECT_EQ(money("select " + column + " from CAIXAOPCL where CODCAIXAOPCL = 11"),
               money(QString("select coalesce(sum(VALOR_TOTALNF), 0) from PEDIDOS where COD_FORMA_PGT = %1").arg(kind)));
   }
-  EXPECT_EQ(money("select TOT_VENDAS from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("244.87"));
-  EXPECT_EQ(money("select EMDINHEIRO from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("142.17"));
+  EXPECT_EQ(money("select TOT_VENDAS from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("244.88"));
+  EXPECT_EQ(money("select EMDINHEIRO from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("142.18"));
   EXPECT_EQ(money("select TOT_DESCONTOS from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("2.50"));
   EXPECT_EQ(money("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = 10"), dec("46"));
   EXPECT_EQ(money("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = 11"), dec("34"));
@@ -576,7 +576,7 @@ TEST_F(CancelOverAProxy, CancellingTheLastCouponOfABookedSaleUndoesItsBooking) {
   ASSERT_EQ(window->order().rowCount(), 3);
   pay(1);
   key(window->DBComboBox1, Qt::Key_Return);
-  payInCash("400", "99.33");  // 49,87 + 2 x 25,90 + 199,00 = 300,67
+  payInCash("400", "99.32");  // 49,88 + 2 x 25,90 + 199,00 = 300,68
   ASSERT_EQ(orders(), 1) << boxTexts().join(" | ").toStdString();
   const int coupon = coupons();
   const auto fueling = [&] {
@@ -586,8 +586,8 @@ TEST_F(CancelOverAProxy, CancellingTheLastCouponOfABookedSaleUndoesItsBooking) {
   EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 0);
   EXPECT_EQ(money("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = 10"), dec("48"));
   EXPECT_EQ(scalar("select count(*) from PRODUTOS_NSERIE").toInt(), 0);
-  EXPECT_EQ(money("select EMDINHEIRO from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("300.67"));
-  EXPECT_EQ(money("select coalesce(sum(SUBTOTAL), 0) from RESUMO_PEDIDOS_ITENS"), dec("300.67"));
+  EXPECT_EQ(money("select EMDINHEIRO from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("300.68"));
+  EXPECT_EQ(money("select coalesce(sum(SUBTOTAL), 0) from RESUMO_PEDIDOS_ITENS"), dec("300.68"));
 
   // 1. The database away: refused before anything reaches the printer.
   proxy.stall();
@@ -615,7 +615,7 @@ TEST_F(CancelOverAProxy, CancellingTheLastCouponOfABookedSaleUndoesItsBooking) {
   const int order = scalar("select max(COD_PEDIDOS) from PEDIDOS").toInt();
   main->menuAction("CancelaltimoCupom1")->trigger();
   EXPECT_EQ(boxTexts(), (QStringList{kCancelAsked, kCancelled,
-                                     QString("A venda do cupom cancelado (pedido %1, R$ 300,67) foi desfeita: ela "
+                                     QString("A venda do cupom cancelado (pedido %1, R$ 300,68) foi desfeita: ela "
                                              "saiu do caixa, o estoque e os números de série voltaram e os seus "
                                              "abastecimentos aguardam venda.")
                                          .arg(order)}));
@@ -642,7 +642,7 @@ TEST_F(CancelOverAProxy, CancellingTheLastCouponOfABookedSaleUndoesItsBooking) {
   closeBy(3);
   EXPECT_EQ(orders(), 2);
   EXPECT_EQ(scalar("select count(*) from PRODUTOS_NSERIE").toInt(), 0);
-  EXPECT_EQ(money("select TOT_VENDAS from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("248.87"));  // 49,87 + 199,00
+  EXPECT_EQ(money("select TOT_VENDAS from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("248.88"));  // 49,88 + 199,00
 }
 
 // A sale a crash left between its coupon and its booking, found by the

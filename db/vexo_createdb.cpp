@@ -266,6 +266,9 @@ int upgrade(const Options& o) {
   if (addIslandReservations(attachment)) std::cerr << "island reservations added\n";
   else if (addCancelledCouponColumn(attachment)) std::cerr << "island reservations: CUPOM_CANCELADO added\n";
   else std::cerr << "island reservations: already there\n";
+  const QStringList identity = addPrinterIdentity(attachment);
+  if (identity.isEmpty()) std::cerr << "island coupons: already there\n";
+  else std::cerr << "island coupons added: " << identity.join(", ").toStdString() << "\n";
   const QStringList indexes = addLaterIndexes(attachment);
   if (indexes.isEmpty()) std::cerr << "indexes: already there\n";
   else std::cerr << "indexes added: " << indexes.join(", ").toStdString() << "\n";

@@ -112,7 +112,13 @@ void SaleFlow::passingMessage(const QString& text) {
 }
 
 SaleToClose SaleFlow::saleToClose() const {
-  return {order_, attendantCode(), attendantName(), paymentKind_, customerLabel_, screen_.discountShown};
+  return {order_,
+          attendantCode(),
+          attendantName(),
+          paymentKind_,
+          customerLabel_,
+          screen_.discountShown,
+          received_.value_or(Decimal())};
 }
 
 void SaleFlow::closed(SaleClosing::Outcome outcome) {

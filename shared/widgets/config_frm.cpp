@@ -17,7 +17,7 @@
 #include "shared/log/audit_log.h"
 #include "shared/ui/prompt.h"
 #include "shared/ui/error_message.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 
 namespace vexo::retaguarda {
 namespace {

@@ -4,7 +4,9 @@
 // same screen with its database connection cut, or its row held, between a
 // coupon and its booking; and the main window's cancel of the last coupon
 // while such a sale waits.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -13,7 +15,10 @@
 #include <QRegularExpression>
 #include <QMenu>
 #include <QTest>
+#include <cstdlib>
+#include <fstream>
 #include <map>
+#include <optional>
 
 #include "ilha/app/principal_frm.h"
 #include "ilha/sale/bicoenc_temp_list_frm.h"
@@ -35,8 +40,31 @@ namespace {
 
 Decimal dec(const char* text) { return *Decimal::parse(text); }
 
+// The GP-2000's COM1 on a pseudo-terminal of the test's own. Its default,
+// the machine's /dev/ttyS0, is one for every test running at the time, and
+// the first to open it holds it alone: another's opening fails.
+class OwnSerialPort {
+ public:
+  explicit OwnSerialPort(const vexo::testing::ScratchProgramDir& dir) : master_(::posix_openpt(O_RDWR | O_NOCTTY)) {
+    ::grantpt(master_);
+    ::unlockpt(master_);
+    ::setenv("VEXO_WINDOWS_DIR", dir.path().c_str(), 1);
+    std::ofstream(dir.path() / "Fiscom32.ini") << "[Portas]\nCOM1=" << ::ptsname(master_) << "\n";
+  }
+  ~OwnSerialPort() {
+    ::unsetenv("VEXO_WINDOWS_DIR");
+    ::close(master_);
+  }
+  OwnSerialPort(const OwnSerialPort&) = delete;
+  OwnSerialPort& operator=(const OwnSerialPort&) = delete;
+
+ private:
+  int master_;
+};
+
 class OrdersInARow : public vexo::ilha::testing::IslandDatabaseFixture {
  protected:
+  std::optional<OwnSerialPort> serialPort;
   LoadedBematechFi1Library fi1{MP20FI32_LIBRARY};
   std::unique_ptr<PrinterDispatcher> dispatcher;
   std::unique_ptr<TVendaFrm> window;
@@ -60,6 +88,7 @@ class OrdersInARow : public vexo::ilha::testing::IslandDatabaseFixture {
     dm.IBTransaction1().commitRetaining();
     PrinterSettings settings;
     settings.model = printerModel();
+    if (settings.model == kGeneralGp2000) serialPort.emplace(dir);
     dispatcher = makeDispatcher(settings);
     dispatcher->ECF_Inicializa();
     dispatcher->ECF_Abre_Porta();

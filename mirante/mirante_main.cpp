@@ -6,7 +6,9 @@
 // ADDRESS defaults to every interface (0.0.0.0); PORT 0 takes any free
 // port. The session ceilings are [MIRANTE] MaxSessoes and
 // MaxSessoesPorEndereco of the configuration file beside the program, and
-// TempoLimitePesquisa the seconds a search may take (10).
+// TempoLimitePesquisa the seconds a search may take (10), and
+// TempoOciosoCedeLugar the seconds a session must have been idle to give
+// way to a new user at a ceiling (60).
 // Ends on SIGINT or SIGTERM.
 #include <signal.h>
 #include <unistd.h>
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
   options.maxSessionsPerAddress = settings.maxSessionsPerAddress;
   options.summaries = mirante::configuredDatabase;
   options.searches.timeLimit = std::chrono::seconds(settings.searchTimeLimitSeconds);
+  options.idleGiveWay = std::chrono::seconds(settings.idleGiveWaySeconds);
 
   // The server runs on threads of its own; the main thread waits for the
   // signal that stops it (blocked first, so no thread takes it).

@@ -9,7 +9,9 @@
 //       transport notes, a GNRE guide, 58 Z reductions of two printers and an
 //       inventory of 500 products; then writes March 2024's file with
 //       inventory and prints the time of each record type and the whole run,
-//       with the processor and the load average; --out keeps the file (the
+//       with the processor and the load average, beside the time of the same
+//       queries read bare (each row fetched and dropped) and how many times
+//       that the file takes; --out keeps the file (the
 //       month is always the same, so two builds' files can be compared).
 //
 //   sintegra-bench --fill PATH [--items N]
@@ -259,10 +261,19 @@ struct Timing {
   std::map<int, double> ms, database;
 };
 
+// A query of the run, to be read again bare.
+struct Query {
+  QString sql;
+  db::Params params;
+};
+
 class TimedRows : public vexo::fiscal::RowSource {
  public:
   TimedRows(vexo::fiscal::RowSource& rows, Timing& timing) : rows_(rows), timing_(timing) {}
+  std::vector<Query> queries;  // every one the run read, in its order
+
   std::vector<db::Row> rows(const QString& sql, const db::Params& params) override {
+    queries.push_back({sql, params});
     QElapsedTimer clock;
     clock.start();
     auto out = rows_.rows(sql, params);
@@ -271,6 +282,7 @@ class TimedRows : public vexo::fiscal::RowSource {
   }
   // The time between the rows is the database's.
   void forEach(const QString& sql, const db::Params& params, const std::function<void(const db::Row&)>& take) override {
+    queries.push_back({sql, params});
     QElapsedTimer clock, inside;
     clock.start();
     qint64 outside = 0;
@@ -287,11 +299,29 @@ class TimedRows : public vexo::fiscal::RowSource {
   Timing& timing_;
 };
 
+db::TransactionOptions snapshot() {
+  db::TransactionOptions options = db::TransactionOptions::concurrency();
+  options.readOnly = true;
+  return options;
+}
+
+// The same queries as the run's, each row read through a cursor and
+// dropped: what reading the month costs with nothing built from it. In ms.
+double bareFetch(db::Attachment& db, const std::vector<Query>& queries, qint64& rowsRead) {
+  db::Transaction t(db, snapshot());
+  vexo::fiscal::TransactionRows rows(t);
+  rowsRead = 0;
+  QElapsedTimer clock;
+  clock.start();
+  for (const Query& q : queries) rows.forEach(q.sql, q.params, [&](const db::Row&) { ++rowsRead; });
+  const double ms = double(clock.nsecsElapsed()) / 1e6;
+  t.commit();
+  return ms;
+}
+
 int writeFile(db::Attachment& db, const vexo::fiscal::SintegraOptions& options, const QString& out, bool quiet) {
   using namespace vexo::fiscal;
-  db::TransactionOptions snapshot = db::TransactionOptions::concurrency();
-  snapshot.readOnly = true;
-  db::Transaction t(db, snapshot);
+  db::Transaction t(db, snapshot());
   TransactionRows station(t);
   Timing timing;
   TimedRows rows(station, timing);
@@ -315,6 +345,12 @@ int writeFile(db::Attachment& db, const vexo::fiscal::SintegraOptions& options, 
     std::printf("  record %2d  %9.1f ms, %9.1f ms of it reading the database\n", record, ms, timing.database[record]);
   std::printf("  the file   %9.1f ms, %9.1f ms of processor time (%d records, %d refused), load average %s\n", total,
               processor, run.totals().written, run.totals().failed, qPrintable(loadAverage()));
+  qint64 rowsRead = 0;
+  const double bare = bareFetch(db, rows.queries, rowsRead);
+  std::printf(
+      "  bare rows  %9.1f ms (the run's %d queries, %lld rows read and dropped): the file takes %.2f times "
+      "as long\n",
+      bare, int(rows.queries.size()), rowsRead, bare > 0 ? total / bare : 0.0);
   return outcome == SintegraRun::Outcome::Done ? 0 : 1;
 }
 

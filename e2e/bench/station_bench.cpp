@@ -57,6 +57,7 @@
 #include "retaguarda/core/principal_frm.h"
 #include "retaguarda/fiscal/fiscal_windows.h"
 #include "retaguarda/fiscal/sintegra/sintegra_run.h"
+#include "platform/os/command_line.h"
 #include "shared/data/data_module.h"
 #include "shared/program.h"
 #include "shared/search/consulta_geral.h"
@@ -85,43 +86,53 @@ struct Options {
   int rounds = 3;
 };
 
-[[noreturn]] void usage(const std::string& message) {
-  std::cerr << "station-bench: " << message
-            << "\nusage: station-bench [--small] [--rounds N] [--days N] [--fuelings-per-day N] "
-               "[--orders-per-day N] [--notes-per-day N] [--customers N] [--products N] [--sessions N]\n";
-  std::exit(2);
-}
-
-Options parse(const QStringList& args) {
-  Options o;
-  for (int i = 1; i < args.size(); ++i) {
-    const QString& a = args[i];
-    auto number = [&] {
-      bool ok = false;
-      const int n = i + 1 < args.size() ? args[++i].toInt(&ok) : 0;
-      if (!ok || n < 1) usage(a.toStdString() + " needs a positive number");
-      return n;
-    };
-    if (a == "--small") o.sizes = {20, 200, 40, 3, 500, 300, 12};
-    else if (a == "--rounds") o.rounds = number();
-    else if (a == "--days") o.sizes.days = number();
-    else if (a == "--fuelings-per-day") o.sizes.fuelingsPerDay = number();
-    else if (a == "--orders-per-day") o.sizes.ordersPerDay = number();
-    else if (a == "--notes-per-day") o.sizes.notesPerDay = number();
-    else if (a == "--customers") o.sizes.customers = number();
-    else if (a == "--products") o.sizes.products = qMax(10, number());
-    else if (a == "--sessions") o.sizes.sessions = qMax(3, number());
-    else usage("unknown option " + a.toStdString());
-  }
-  return o;
-}
-
-using vexo::testing::loadAverage;
-
 // The station's day: the last of the history, the first of its month.
 const QDate kToday(2026, 3, 1);
 constexpr int kPumps = 4, kNozzlesPerPump = 2, kPdvs = 3;
 constexpr int kBookingPdv = 3;
+
+const os::CommandLineRules kRules{
+    .program = "station-bench",
+    .usage =
+        "station-bench [--small] [--rounds N] [--days N] [--fuelings-per-day N] [--orders-per-day N]\n"
+        "                     [--notes-per-day N] [--customers N] [--products N] [--sessions N]\n"
+        "\n"
+        "Mede as operações do dia a dia num posto de três anos ao lado do mesmo posto com um dia, em bancos\n"
+        "novos do servidor Firebird local (login em VEXO_FB_USER e VEXO_FB_PASSWORD), e escreve os números.\n"
+        "  --small               um posto pequeno de 20 dias, para os testes\n"
+        "  --rounds N            medições de cada operação, a mediana (padrão 3)\n"
+        "  --days N              dias da história (padrão 1095)\n"
+        "  --fuelings-per-day N, --orders-per-day N, --notes-per-day N   o movimento de um dia\n"
+        "  --customers N, --products N, --sessions N                     os cadastros e os caixas\n",
+    .flags = {"--small"},
+    .values = {"--rounds", "--days", "--fuelings-per-day", "--orders-per-day", "--notes-per-day", "--customers",
+               "--products", "--sessions"}};
+
+// A whole number of an option, 1 at least; Fallback when it is not given.
+int intOption(const os::CommandLine& line, const char* name, int fallback) {
+  if (!line.has(name)) return fallback;
+  bool ok = false;
+  const int n = QString::fromStdString(line.value(name)).toInt(&ok);
+  if (!ok || n < 1) os::refuseCommandLine(kRules, std::string(name) + " leva um número positivo");
+  return n;
+}
+
+Options parse(const os::CommandLine& line) {
+  Options o;
+  if (line.has("--small")) o.sizes = {20, 200, 40, 3, 500, 300, 12};
+  Sizes& s = o.sizes;
+  o.rounds = intOption(line, "--rounds", o.rounds);
+  s.days = intOption(line, "--days", s.days);
+  s.fuelingsPerDay = intOption(line, "--fuelings-per-day", s.fuelingsPerDay);
+  s.ordersPerDay = intOption(line, "--orders-per-day", s.ordersPerDay);
+  s.notesPerDay = intOption(line, "--notes-per-day", s.notesPerDay);
+  s.customers = intOption(line, "--customers", s.customers);
+  s.products = qMax(10, intOption(line, "--products", s.products));
+  s.sessions = qMax(kPdvs, intOption(line, "--sessions", s.sessions));
+  return o;
+}
+
+using vexo::testing::loadAverage;
 
 // ---- The fill ----------------------------------------------------------------------------
 
@@ -533,8 +544,8 @@ int main(int argc, char** argv) {
   if (platform.isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
   // The offscreen platform's notes on every window would bury the figures.
   if (qgetenv("QT_LOGGING_RULES").isEmpty()) qputenv("QT_LOGGING_RULES", "default.warning=false");
+  const Options options = parse(vexo::os::parseCommandLine(kRules, argc, argv));
   QApplication app(argc, argv);
-  const Options options = parse(app.arguments());
   vexo::setCurrentProgram(vexo::Program::Retaguarda);
   vexo::testing::ScratchProgramDir programDir;  // logs and settings of its own
   vexo::testing::RecordingPrompt prompt;        // any box is answered, never shown

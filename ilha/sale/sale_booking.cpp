@@ -124,13 +124,23 @@ const char* const kSerialUnitColumns =
     "COD_PRODUTOS_NSERIE, NUM_SERIE, COD_NF_ENTRADA_ITENS, COD_PRODUTOS, ULTATUAL, ULTATUALCODSETORUSER, "
     "ULTATUALCODSETOR, DATA_COMPRA, GARANTIA_POSVENDA, FIM_GARANTIA_FABRICANTE, PRC_CUSTO, COD_NF_ENTRADA";
 
-std::optional<int> openCashSession(db::Transaction& transaction, int codPdv) {
+// The newest key of the point of sale comes once from the descending index
+// IX_CAIXAOPCL_PDV_ULTIMO, and its row through the primary key: the lookup
+// costs the same with 3 sessions or 3,000 (an "in" over the sub-select read
+// every session and ran the sub-select for each).
+std::optional<CashSession> lastCashSession(db::Transaction& transaction, int codPdv) {
   const auto row = transaction.selectOne(
-      "Select * from CAIXAOPCL where \n"
-      "codcaixaopcl  in (Select max(codcaixaopcl) from CAIXAOPCL where (CODPDV = :CODPDV))",
+      "Select CODCAIXAOPCL, STATE from CAIXAOPCL where \n"
+      "codcaixaopcl = (Select max(codcaixaopcl) from CAIXAOPCL where (CODPDV = :CODPDV))",
       {{"CODPDV", codPdv}});
-  if (!row || (*row)[row->indexOf("STATE")].toInt() != 1) return std::nullopt;
-  return (*row)[row->indexOf("CODCAIXAOPCL")].toInt();
+  if (!row) return std::nullopt;
+  return CashSession{(*row)["CODCAIXAOPCL"].toInt(), (*row)["STATE"].toInt()};
+}
+
+std::optional<int> openCashSession(db::Transaction& transaction, int codPdv) {
+  const auto session = lastCashSession(transaction, codPdv);
+  if (!session || !session->open()) return std::nullopt;
+  return session->code;
 }
 
 QString paymentText(int kind) {

@@ -24,6 +24,17 @@
 
 namespace vexo::ilha {
 
+// A cash session of a point of sale: the last CAIXAOPCL row of the point
+// of sale decides, and only STATE 1 is open.
+struct CashSession {
+  int code = 0;   // CODCAIXAOPCL
+  int state = 0;  // STATE; 1 is open
+  bool open() const { return state == 1; }
+};
+
+// The last session of the point of sale, or none. Throws db::DbError.
+std::optional<CashSession> lastCashSession(db::Transaction& transaction, int codPdv);
+
 // The cash session open at the point of sale: its last CAIXAOPCL row, when
 // that row's STATE is 1.
 std::optional<int> openCashSession(db::Transaction& transaction, int codPdv);

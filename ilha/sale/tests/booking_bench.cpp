@@ -72,7 +72,7 @@ class BookingBench : public ::testing::Test {
   void bare(int i) {
     db::Transaction reserve(station);
     reserve.scalar(
-        "Select CODCAIXAOPCL from CAIXAOPCL where codcaixaopcl in (Select max(codcaixaopcl) from "
+        "Select CODCAIXAOPCL, STATE from CAIXAOPCL where codcaixaopcl = (Select max(codcaixaopcl) from "
         "CAIXAOPCL where (CODPDV = :P))",
         {{"P", 3}});
     const int key = reserve
@@ -94,7 +94,7 @@ class BookingBench : public ::testing::Test {
     book.selectOne("select COD_ILHA_RESERVA from ILHA_RESERVA where COD_ILHA_RESERVA = :K with lock", {{"K", key}});
     book.execute("delete from ILHA_RESERVA where COD_ILHA_RESERVA = :K", {{"K", key}});
     book.scalar(
-        "Select CODCAIXAOPCL from CAIXAOPCL where codcaixaopcl in (Select max(codcaixaopcl) from CAIXAOPCL "
+        "Select CODCAIXAOPCL, STATE from CAIXAOPCL where codcaixaopcl = (Select max(codcaixaopcl) from CAIXAOPCL "
         "where (CODPDV = :P))",
         {{"P", 3}});
     book.selectOne("select COD_BICOENC_TEMP from BICOENC_TEMP where COD_BICOENC_TEMP = :C with lock",

@@ -671,6 +671,8 @@ void ListingWindow::showEvent(QShowEvent* event) {
 void ListingWindow::closeEvent(QCloseEvent* event) {
   data::DatasetList queries = allQueries();
   queries.prepend(query_);
+  for (data::Dataset* d : resultQueries())
+    if (!queries.contains(d)) queries << d;
   dm().CloseIBArray(queries);
   query_->close();
   dm().HandleBtn({});

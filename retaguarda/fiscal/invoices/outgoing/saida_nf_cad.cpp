@@ -140,7 +140,7 @@ retaguarda::Description noteDescription() {
       .className = "TSaidaNFCadFrm",
       .caption = "Cadastro :: Saída de Nota Fiscal",
       .dataset = "DstPedidos",
-      .selectSql = "select * from PEDIDOS\nwhere\n(COD_PEDIDOS = 0) or\n(MODELO_NF <> '2D')\norder by COD_PEDIDOS",
+      // The dataset's own statement: the notes and row 0, by key.
       .fields =
           {
               first,

@@ -93,6 +93,15 @@ TEST_F(EncerrantesTest, OpensOnThisMonthSoFar) {
   EXPECT_FALSE(window->resultShown()) << "every fueling is from 2024";
 }
 
+// Opening sums no fueling: the totals come with Gerar, for its filters.
+TEST_F(EncerrantesTest, TheTotalsWaitForGerar) {
+  EXPECT_FALSE(window->QryTotal_Litros()->isActive());
+  period("01/03/2024", "31/03/2024");
+  click(Command::Gerar);
+  EXPECT_TRUE(window->QryTotal_Litros()->isActive());
+  EXPECT_EQ(totals(), (QStringList{"DIESEL S10 20,000 122,00", "GASOLINA COMUM 15,000 89,85"}));
+}
+
 TEST_F(EncerrantesTest, FiltersSelectTheFuelingsAndTheirTotalsPerFuel) {
   struct Case {
     const char* what;

@@ -21,7 +21,7 @@ class OffscreenStation {
     if (!platform.isEmpty() && platform != "offscreen") return;
     config_ = std::filesystem::temp_directory_path() / ("vexo-screen-" + std::to_string(::getpid()) + ".json");
     std::ofstream(config_) << R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1920, "height": 1080},)"
-                     << R"( {"name": "station", "x": 1920, "y": 0, "width": 1024, "height": 768}]})";
+                           << R"( {"name": "station", "x": 1920, "y": 0, "width": 1024, "height": 768}]})";
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config_.c_str());
   }
   ~OffscreenStation() {

@@ -140,6 +140,10 @@ void TAbastecimentosListFrm::readFields(const FormFields& fields) {
   if (ok && index >= PorProduto && index <= PorBomba) IWRadioGroup1 = index;
 }
 
+void TAbastecimentosListFrm::writeFields(FormFields& fields) const {
+  fields["IWRadioGroup1"] = QString::number(IWRadioGroup1);
+}
+
 TListPage::Search TAbastecimentosListFrm::search(const Period& period) {
   // The page changes only by the result, under the session's lock.
   auto* page = this;

@@ -35,6 +35,7 @@ class TAbastecimentosListFrm final : public TListPage {
 
  protected:
   void readFields(const FormFields& fields) override;
+  void writeFields(FormFields& fields) const override;
   Search search(const Period& period) override;
 };
 

@@ -221,8 +221,12 @@ struct Server::State {
   }
 
   // The refusals a request meets as soon as its headers are in.
-  int refusalOnArrival(MHD_Connection* c, const Exchange& exchange) {
+  int refusalOnArrival(MHD_Connection* c, const Exchange& exchange, const char* version) {
     if (exchange.connection && exchange.connection->beyondLimit) return 503;
+    // HTTP/1.1 makes the Host header mandatory.
+    if (version && std::strcmp(version, MHD_HTTP_VERSION_1_0) != 0 &&
+        !MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST))
+      return 400;
     int headers = 0;
     MHD_get_connection_values(c, MHD_HEADER_KIND, countHeader, &headers);
     const MHD_ConnectionInfo* size = MHD_get_connection_info(c, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
@@ -283,8 +287,8 @@ struct Server::State {
     }
   }
 
-  MHD_Result access(MHD_Connection* c, const char* url, const char* method, const char* data, std::size_t* size,
-                    void** context) {
+  MHD_Result access(MHD_Connection* c, const char* url, const char* method, const char* version, const char* data,
+                    std::size_t* size, void** context) {
     auto* exchange = static_cast<Exchange*>(*context);
     if (!exchange) return MHD_NO;
     if (exchange->later) {  // resumed: the answer has come
@@ -297,7 +301,7 @@ struct Server::State {
     }
     if (!exchange->started) {
       exchange->started = true;
-      if (const int status = refusalOnArrival(c, *exchange)) return refuse(c, *exchange, status);
+      if (const int status = refusalOnArrival(c, *exchange, version)) return refuse(c, *exchange, status);
       return MHD_YES;
     }
     if (*size) {
@@ -363,9 +367,9 @@ void Deferred::send(Response r) { state->deliver(*this, std::move(r)); }
 
 using State = Server::State;
 
-MHD_Result onAccess(void* cls, MHD_Connection* c, const char* url, const char* method, const char*, const char* data,
-                    std::size_t* size, void** context) {
-  return static_cast<State*>(cls)->access(c, url, method, data, size, context);
+MHD_Result onAccess(void* cls, MHD_Connection* c, const char* url, const char* method, const char* version,
+                    const char* data, std::size_t* size, void** context) {
+  return static_cast<State*>(cls)->access(c, url, method, version, data, size, context);
 }
 
 void* onRequestLine(void* cls, const char*, MHD_Connection* c) { return static_cast<State*>(cls)->requestStarted(c); }

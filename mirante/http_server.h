@@ -56,7 +56,7 @@ struct Response {
 
 // The application: one response per request, on the layer's threads.
 using Handler = std::function<Response(const Request&)>;
-// The page of a refusal of the layer itself (408, 413, 431, 503).
+// The page of a refusal of the layer itself (400, 408, 413, 431, 503).
 using RefusalPage = std::function<Response(int status)>;
 
 struct Limits {

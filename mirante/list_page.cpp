@@ -29,7 +29,13 @@ void TListPage::click(std::string_view control, const FormFields&, TUserSession&
   if (control == "IWLink2") session.closePage();  // frees this page: nothing may follow
 }
 
-std::optional<TListPage::Search> TListPage::IWButton1Click(const FormFields& fields, TUserSession& session) {
+FormFields TListPage::typedFields() const {
+  FormFields fields{{"IWEdit1", IWEdit1}, {"IWEdit2", IWEdit2}};
+  writeFields(fields);
+  return fields;
+}
+
+void TListPage::retype(const FormFields& fields) {
   auto typed = [&](const char* name, const QString& was) {
     auto found = fields.find(name);
     QString text = found == fields.end() ? was : found->second;
@@ -38,6 +44,10 @@ std::optional<TListPage::Search> TListPage::IWButton1Click(const FormFields& fie
   IWEdit1 = typed("IWEdit1", IWEdit1);
   IWEdit2 = typed("IWEdit2", IWEdit2);
   readFields(fields);
+}
+
+std::optional<TListPage::Search> TListPage::IWButton1Click(const FormFields& fields, TUserSession& session) {
+  retype(fields);
   const PeriodCheck check = checkPeriod(IWEdit1, IWEdit2);
   if (!check.period) {
     session.alert(check.alert);

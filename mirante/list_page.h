@@ -56,6 +56,11 @@ class TListPage : public WebForm {
   // shows only if no "Limpar" came in between.
   std::optional<Search> IWButton1Click(const FormFields& fields, TUserSession& session);
 
+  FormFields typedFields() const override;
+  // Takes the dates (and the page's own fields) of `fields`, keeping what
+  // they leave out.
+  void retype(const FormFields& fields) override;
+
   // Runs a search's statements: what shows its result, or else the alert of
   // its failure (the page then stays as it was). Its snapshot stays open
   // until the caller ends it (TDataModule1::close).
@@ -74,8 +79,10 @@ class TListPage : public WebForm {
   bool resultVisible = false;
 
  protected:
-  // Takes the page's own fields besides the dates (the fuelings' grouping).
+  // Takes the page's own fields besides the dates (the fuelings' grouping),
+  // and gives them back.
   virtual void readFields(const FormFields&) {}
+  virtual void writeFields(FormFields&) const {}
   // The page's queries for the period, with what the page's fields chose.
   virtual Search search(const Period& period) = 0;
   // The longest text a date field takes; 0 for no limit.

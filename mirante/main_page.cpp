@@ -59,8 +59,14 @@ QString TformMain::render(const TUserSession& session) const {
 }
 
 void TformMain::click(std::string_view control, const FormFields&, TUserSession& session) {
-  if (control == "IWLink1") session.show(std::make_unique<TAbastecimentosListFrm>(IWLabel5));
-  if (control == "IWLink2") session.show(std::make_unique<TVendasListFrm>(IWLabel5));
+  if (control == "IWLink1") session.show(listPage("abastecimentos"));
+  if (control == "IWLink2") session.show(listPage("vendas"));
+}
+
+std::shared_ptr<WebForm> TformMain::listPage(std::string_view name) const {
+  if (name == "abastecimentos") return std::make_shared<TAbastecimentosListFrm>(IWLabel5);
+  if (name == "vendas") return std::make_shared<TVendasListFrm>(IWLabel5);
+  return nullptr;
 }
 
 }  // namespace vexo::mirante

@@ -4,6 +4,7 @@
 // the configuration file and tells the session's data module its database,
 // which the first search connects.
 #include <QString>
+#include <memory>
 
 #include "mirante/web_form.h"
 #include "shared/config/config_file.h"
@@ -40,6 +41,8 @@ class TformMain final : public WebForm {
   QString render(const TUserSession& session) const override;
   // IWLink1 opens the fuelings page, IWLink2 the sales page.
   void click(std::string_view control, const FormFields& fields, TUserSession& session) override;
+  // A new list page of this name ("abastecimentos", "vendas"); null for another name.
+  std::shared_ptr<WebForm> listPage(std::string_view name) const;
 
   QString IWLabel5;  // the station's name
   QString webAddress;

@@ -71,6 +71,46 @@ http::Response searchTimeoutPage(const QString& back, std::chrono::milliseconds 
                    back, QStringLiteral("voltar"));
 }
 
+// Why the user's session ended, and what the new one shows.
+QString endedText(const EndedSession& ended) {
+  const QString why = ended.reason == EndedSession::Reason::GaveWay
+                          ? QStringLiteral("Sua sessão ficou inativa e foi encerrada para dar lugar a outro usuário.")
+                          : QStringLiteral("Sua sessão foi encerrada por inatividade.");
+  return why + (ended.resume.page.empty() ? QStringLiteral(" Uma nova sessão foi aberta.")
+                                          : QStringLiteral(" Uma nova sessão foi aberta com o mesmo período."));
+}
+
+// The answer when the ceilings leave no room, after a word on the user's
+// ended session when there was one.
+http::Response noRoomPage(bool addressFull, int ceiling, const EndedSession* ended) {
+  QString text = addressFull ? QStringLiteral(
+                                   "O número máximo de sessões simultâneas deste endereço (%1) foi "
+                                   "atingido. Tente novamente em alguns minutos.")
+                                   .arg(ceiling)
+                             : QStringLiteral(
+                                   "O número máximo de sessões simultâneas (%1) foi atingido. "
+                                   "Tente novamente em alguns minutos.")
+                                   .arg(ceiling);
+  if (ended)
+    text = (ended->reason == EndedSession::Reason::GaveWay
+                ? QStringLiteral("Sua sessão ficou inativa e foi encerrada para dar lugar a outro usuário. ")
+                : QStringLiteral("Sua sessão foi encerrada por inatividade. ")) +
+           text;
+  http::Response r = plainPage(503, text);
+  r.headers.emplace_back("Retry-After", "60");
+  return r;
+}
+
+// A session's page as it shows now, with the alerts given.
+http::Response pageOf(TUserSession& session, const QStringList& alerts) {
+  WebForm& form = session.activeForm();
+  const QString body = form.render(session);
+  http::Response r;
+  r.contentType = kHtml;
+  r.body = html::document({form.title(), alerts}, body);
+  return r;
+}
+
 // A search under way: its session leased, the page it searches for, and
 // its answer, which goes once, by its end or by the time limit.
 struct SearchJob {
@@ -121,6 +161,9 @@ struct SearchJob {
 http::Response refusalPage(int status) {
   QString text;
   switch (status) {
+    case 400:
+      text = QStringLiteral("Pedido inválido: falta o cabeçalho Host.");
+      break;
     case 408:
       text = QStringLiteral("O pedido demorou demais para chegar e foi encerrado.");
       break;
@@ -178,7 +221,8 @@ http::Response resource(const html::Resource& r) {
 
 TIWServerController::TIWServerController(ServerOptions options)
     : options_(std::move(options)),
-      sessions_(options_.maxSessions, options_.sessionTimeout, options_.clock, options_.maxSessionsPerAddress),
+      sessions_(options_.maxSessions, options_.sessionTimeout, options_.clock, options_.maxSessionsPerAddress,
+                std::chrono::minutes(1), options_.idleGiveWay),
       server_([this](const http::Request& r) { return serve(r); }, refusalPage,
               [&] {
                 http::Limits limits = options_.limits;
@@ -238,7 +282,7 @@ http::Response TIWServerController::route(const http::Request& request) {
   if (const html::Resource* r = resourceAt(path); r && get) return resource(*r);
   if (path == "/" && get) return openSession(request.clientAddress);
   if (const auto at = sessionPath(path)) {
-    if (at->rest.empty() && get) return showPage(at->id);
+    if (at->rest.empty() && get) return showPage(request, at->id);
     if (isName(at->rest) && post)
       return event(request, at->id, std::string(at->rest), field(request, "evento"), formFields(request));
     if (const auto link = linkOf(at->rest); link && get) return event(request, at->id, link->first, link->second, {});
@@ -246,23 +290,36 @@ http::Response TIWServerController::route(const http::Request& request) {
   return plainPage(404, QStringLiteral("Página não encontrada."));
 }
 
-// What GET would answer, without opening, holding or changing a session:
-// the start answers with the main page's headers, a session's page or link
-// with its own (or the way back to the start when the session is unknown).
+// What GET would answer, without opening, holding, renewing or ending a
+// session: the same status, headers and (left out by the HTTP layer) body.
 http::Response TIWServerController::head(const http::Request& request) {
   const std::string_view path = request.path;
   if (const html::Resource* r = resourceAt(path)) return resource(*r);
-  http::Response page;
-  page.contentType = kHtml;
-  if (path == "/") return page;
+  if (path == "/") return wouldOpen(request.clientAddress);
   if (const auto at = sessionPath(path); at && (at->rest.empty() || linkOf(at->rest))) {
-    if (!sessions_.exists(at->id)) return redirect(QStringLiteral("/"));
-    return at->rest.empty() ? page : redirect(QStringLiteral("/s/") + QString::fromStdString(at->id) + u'/');
+    if (const std::shared_ptr<TUserSession> session = sessions_.peek(at->id)) {
+      if (!at->rest.empty()) return redirect(session->url());
+      TUserSession::Serving serving(*session);
+      return pageOf(*session, session->alerts());
+    }
+    if (std::optional<EndedSession> ended = sessions_.ended(at->id)) {
+      const CarriedOn from{at->id, std::move(*ended), {}};
+      return wouldOpen(request.clientAddress, &from);
+    }
+    return redirect(QStringLiteral("/"));
   }
   return plainPage(404, QStringLiteral("Página não encontrada."));
 }
 
-http::Response TIWServerController::openSession(const std::string& address) {
+http::Response TIWServerController::wouldOpen(const std::string& address, const CarriedOn* from) const {
+  bool addressFull = false;
+  if (!sessions_.admits(address, &addressFull))
+    return noRoomPage(addressFull, addressFull ? sessions_.maxPerAddress() : sessions_.maxSessions(),
+                      from ? &from->ended : nullptr);
+  return redirect(QStringLiteral("/s/") + QString::fromStdString(newSessionId()) + u'/');
+}
+
+http::Response TIWServerController::openSession(const std::string& address, const CarriedOn* from) {
   bool addressFull = false;
   std::unique_ptr<SessionHold> hold = sessions_.create(address, &addressFull);
   if (!hold) {
@@ -271,36 +328,37 @@ http::Response TIWServerController::openSession(const std::string& address) {
                                  .arg(QString::fromStdString(address))
                                  .arg(ceiling)
                            : QStringLiteral("sessão recusada: o limite de %1 sessões foi atingido").arg(ceiling));
-    http::Response r = plainPage(
-        503, addressFull ? QStringLiteral("O número máximo de sessões simultâneas deste endereço (%1) foi atingido. "
-                                          "Tente novamente em alguns minutos.")
-                               .arg(ceiling)
-                         : QStringLiteral("O número máximo de sessões simultâneas (%1) foi atingido. "
-                                          "Tente novamente em alguns minutos.")
-                               .arg(ceiling));
-    r.headers.emplace_back("Retry-After", "60");
-    return r;
+    return noRoomPage(addressFull, ceiling, from ? &from->ended : nullptr);
   }
-  hold->session().start();
-  return redirect(hold->session().url());
+  TUserSession& session = hold->session();
+  session.start();
+  if (from) {
+    session.carryOn(from->ended.resume, from->typed);
+    session.alert(endedText(from->ended));
+    sessions_.forgetEnded(from->id);
+  }
+  return redirect(session.url());
 }
 
-http::Response TIWServerController::showPage(const std::string& id) {
+http::Response TIWServerController::withoutSession(const http::Request& request, const std::string& id,
+                                                   const FormFields& typed) {
+  std::optional<EndedSession> ended = sessions_.ended(id);
+  if (!ended) return redirect(QStringLiteral("/"));
+  const CarriedOn from{id, std::move(*ended), typed};
+  return openSession(request.clientAddress, &from);
+}
+
+http::Response TIWServerController::showPage(const http::Request& request, const std::string& id) {
   std::unique_ptr<SessionHold> hold = sessions_.hold(id);
-  if (!hold) return redirect(QStringLiteral("/"));
+  if (!hold) return withoutSession(request, id, {});
   TUserSession& session = hold->session();
-  WebForm& form = session.activeForm();
-  const QString body = form.render(session);
-  http::Response r;
-  r.contentType = kHtml;
-  r.body = html::document({form.title(), session.takeAlerts()}, body);
-  return r;
+  return pageOf(session, session.takeAlerts());
 }
 
 http::Response TIWServerController::event(const http::Request& request, const std::string& id, const std::string& page,
                                           const std::string& control, const FormFields& fields) {
   std::unique_ptr<SessionHold> hold = sessions_.hold(id);
-  if (!hold) return redirect(QStringLiteral("/"));
+  if (!hold) return withoutSession(request, id, fields);
   TUserSession& session = hold->session();
   WebForm& form = session.activeForm();
   if (form.name() != page) return redirect(session.url());

@@ -9,8 +9,9 @@
 //   POST /s/<id>/<page>               a button of that page (field "evento")
 //   GET  /recursos/...                style, script and picture
 //
-// Events of a page the session no longer shows are ignored; an unknown or
-// ended session goes back to "/". Every event answers with a redirect to
+// Events of a page the session no longer shows are ignored; an unknown
+// session goes back to "/", and one that ended lately goes on in a new
+// session, showing the same page and period, with a word on why it ended. Every event answers with a redirect to
 // the session's page, so a reload never repeats it. A "Procurar" runs its
 // search on the search queue (search_queue.h), one at a time per session
 // (a second one meanwhile gets a short page), and the redirect follows
@@ -36,6 +37,9 @@ struct ServerOptions {
   int maxSessions = kDefaultMaxSessions;
   int maxSessionsPerAddress = kDefaultMaxSessionsPerAddress;
   std::chrono::milliseconds sessionTimeout = std::chrono::minutes(10);
+  // At a ceiling, how long a session that searched must have been idle to
+  // give way to a new user.
+  std::chrono::milliseconds idleGiveWay = std::chrono::seconds(kDefaultIdleGiveWaySeconds);
   std::chrono::milliseconds reapInterval = std::chrono::seconds(15);
   // Request threads; connections wait for them as events, so a few do.
   int threads = 8;
@@ -70,8 +74,18 @@ class TIWServerController {
   http::Response serve(const http::Request& request);
   http::Response route(const http::Request& request);
   http::Response head(const http::Request& request);
-  http::Response openSession(const std::string& address);
-  http::Response showPage(const std::string& id);
+  // A session that ended, and the fields its user's click sent.
+  struct CarriedOn {
+    std::string id;
+    EndedSession ended;
+    FormFields typed;
+  };
+  http::Response openSession(const std::string& address, const CarriedOn* from = nullptr);
+  // What GET would answer for a new session (HEAD), opening none.
+  http::Response wouldOpen(const std::string& address, const CarriedOn* from = nullptr) const;
+  // A click in a session that is no longer open.
+  http::Response withoutSession(const http::Request& request, const std::string& id, const FormFields& typed);
+  http::Response showPage(const http::Request& request, const std::string& id);
   http::Response event(const http::Request& request, const std::string& id, const std::string& page,
                        const std::string& control, const FormFields& fields);
 

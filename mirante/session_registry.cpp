@@ -46,11 +46,12 @@ SessionHold::SessionHold(SessionRegistry& registry, std::shared_ptr<TUserSession
     : lease_(registry, std::move(session)), serving_(lease_.session()) {}
 
 SessionRegistry::SessionRegistry(int maxSessions, std::chrono::milliseconds timeout, Clock clock, int maxPerAddress,
-                                 std::chrono::milliseconds freshTimeout)
+                                 std::chrono::milliseconds freshTimeout, std::chrono::milliseconds idleGiveWay)
     : maxSessions_(maxSessions),
       maxPerAddress_(maxPerAddress > 0 ? std::min(maxPerAddress, maxSessions) : maxSessions),
       timeout_(timeout),
       freshTimeout_(std::min(freshTimeout, timeout)),
+      idleGiveWay_(std::min(idleGiveWay, timeout)),
       clock_(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })) {}
 
 SessionRegistry::~SessionRegistry() {
@@ -66,23 +67,64 @@ std::chrono::milliseconds SessionRegistry::timeoutOf(const Entry& entry) const {
   return entry.session->hasSearched() ? timeout_ : freshTimeout_;
 }
 
-void SessionRegistry::erase(std::unordered_map<std::string, Entry>::iterator at,
+// The sessions ended lately that their users may still click in: a few
+// ceilings' worth, the oldest forgotten first.
+constexpr std::size_t kEndedPerSession = 4;
+
+void SessionRegistry::erase(Sessions::const_iterator at, EndedSession::Reason reason,
                             std::vector<std::shared_ptr<TUserSession>>& ending) {
   if (--perAddress_[at->second.address] <= 0) perAddress_.erase(at->second.address);
-  ending.push_back(std::move(at->second.session));
+  // No request holds the session: what it shows stays as it is.
+  remember(at->first, {reason, at->second.session->resume()});
+  ending.push_back(at->second.session);
   sessions_.erase(at);
 }
 
-bool SessionRegistry::giveWay(const std::string* address, std::vector<std::shared_ptr<TUserSession>>& ending) {
-  auto oldest = sessions_.end();
+void SessionRegistry::remember(const std::string& id, EndedSession ended) {
+  if (ended_.insert_or_assign(id, std::move(ended)).second) endedOrder_.push_back(id);
+  while (endedOrder_.size() > kEndedPerSession * std::size_t(maxSessions_)) {
+    ended_.erase(endedOrder_.front());
+    endedOrder_.pop_front();
+  }
+}
+
+SessionRegistry::Sessions::const_iterator SessionRegistry::yielding(const std::string* address) const {
+  const auto now = clock_();
+  auto chosen = sessions_.end();
+  auto better = [&](const Entry& e) {
+    if (chosen == sessions_.end()) return true;
+    const Entry& c = chosen->second;
+    if (e.session->hasSearched() != c.session->hasSearched()) return !e.session->hasSearched();
+    return e.lastUse < c.lastUse;
+  };
   for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
     const Entry& e = it->second;
-    if (e.holds > 0 || e.session->hasSearched() || (address && e.address != *address)) continue;
-    if (oldest == sessions_.end() || e.lastUse < oldest->second.lastUse) oldest = it;
+    if (e.holds > 0 || (address && e.address != *address)) continue;
+    if (e.session->hasSearched() && now - e.lastUse < idleGiveWay_) continue;
+    if (better(e)) chosen = it;
   }
-  if (oldest == sessions_.end()) return false;
-  erase(oldest, ending);
+  return chosen;
+}
+
+bool SessionRegistry::giveWay(const std::string* address, std::vector<std::shared_ptr<TUserSession>>& ending) {
+  const auto yielded = yielding(address);
+  if (yielded == sessions_.end()) return false;
+  erase(yielded, EndedSession::Reason::GaveWay, ending);
   return true;
+}
+
+bool SessionRegistry::roomFor(const std::string& address, bool* addressFull) const {
+  const bool full = int(sessions_.size()) >= maxSessions_ && yielding(nullptr) == sessions_.end();
+  const auto counted = perAddress_.find(address);
+  const bool fromAddress = !full && counted != perAddress_.end() && counted->second >= maxPerAddress_ &&
+                           yielding(&address) == sessions_.end();
+  if (addressFull) *addressFull = fromAddress;
+  return !full && !fromAddress;
+}
+
+bool SessionRegistry::admits(const std::string& address, bool* addressFull) const {
+  std::lock_guard lock(mutex_);
+  return roomFor(address, addressFull);
 }
 
 std::unique_ptr<SessionHold> SessionRegistry::create(const std::string& address, bool* addressFull) {
@@ -91,12 +133,10 @@ std::unique_ptr<SessionHold> SessionRegistry::create(const std::string& address,
   int open = 0;
   {
     std::lock_guard lock(mutex_);
-    const bool full = int(sessions_.size()) >= maxSessions_ && !giveWay(nullptr, ending);
+    if (!roomFor(address, addressFull)) return nullptr;
+    if (int(sessions_.size()) >= maxSessions_) giveWay(nullptr, ending);
     const auto counted = perAddress_.find(address);
-    const bool fromAddress =
-        !full && counted != perAddress_.end() && counted->second >= maxPerAddress_ && !giveWay(&address, ending);
-    if (addressFull) *addressFull = fromAddress;
-    if (full || fromAddress) return nullptr;
+    if (counted != perAddress_.end() && counted->second >= maxPerAddress_) giveWay(&address, ending);
     std::string id;
     do id = newSessionId();
     while (sessions_.count(id));
@@ -105,7 +145,8 @@ std::unique_ptr<SessionHold> SessionRegistry::create(const std::string& address,
     ++perAddress_[address];
     open = int(sessions_.size());
   }
-  if (!ending.empty()) consoleLog(QStringLiteral("uma sessão que nunca pesquisou deu lugar a uma nova"));
+  if (!ending.empty())
+    consoleLog(QStringLiteral("%1 sessão(ões) ociosa(s) deu(deram) lugar a uma nova").arg(ending.size()));
   consoleLog(QStringLiteral("sessão iniciada (%1 aberta(s))").arg(open));
   return std::make_unique<SessionHold>(*this, std::move(session));
 }
@@ -135,6 +176,31 @@ bool SessionRegistry::exists(std::string_view id) const {
   return sessions_.count(std::string(id)) > 0;
 }
 
+bool SessionRegistry::idle(std::string_view id) const {
+  std::lock_guard lock(mutex_);
+  const auto found = sessions_.find(std::string(id));
+  return found != sessions_.end() && found->second.holds == 0;
+}
+
+std::shared_ptr<TUserSession> SessionRegistry::peek(std::string_view id) const {
+  std::lock_guard lock(mutex_);
+  const auto found = sessions_.find(std::string(id));
+  return found == sessions_.end() ? nullptr : found->second.session;
+}
+
+std::optional<EndedSession> SessionRegistry::ended(std::string_view id) const {
+  std::lock_guard lock(mutex_);
+  const auto found = ended_.find(std::string(id));
+  if (found == ended_.end()) return std::nullopt;
+  return found->second;
+}
+
+void SessionRegistry::forgetEnded(std::string_view id) {
+  std::lock_guard lock(mutex_);
+  if (ended_.erase(std::string(id)))
+    endedOrder_.erase(std::find(endedOrder_.begin(), endedOrder_.end(), std::string(id)));
+}
+
 void SessionRegistry::release(const std::string& id) {
   std::lock_guard lock(mutex_);
   auto found = sessions_.find(id);
@@ -151,7 +217,8 @@ int SessionRegistry::reapExpired() {
     const auto now = clock_();
     for (auto it = sessions_.begin(); it != sessions_.end();) {
       const auto next = std::next(it);
-      if (it->second.holds == 0 && now - it->second.lastUse >= timeoutOf(it->second)) erase(it, ending);
+      if (it->second.holds == 0 && now - it->second.lastUse >= timeoutOf(it->second))
+        erase(it, EndedSession::Reason::TimedOut, ending);
       it = next;
     }
     open = int(sessions_.size());

@@ -6,12 +6,18 @@
 // database connection. A session that never searched holds little of
 // value: it ends after `freshTimeout` already, and at a ceiling the one of
 // them idle longest gives way to the new session, so a crowd of bare
-// visits cannot lock the users out.
+// visits cannot lock the users out. Failing one, the session idle longest
+// gives way once idle for `idleGiveWay`; one serving a request or a search
+// never does. An ended session is remembered a while (what its page
+// showed, and why it ended), so its user's next click can be told and
+// carried on in a new session.
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -27,6 +33,13 @@ std::string newSessionId();
 bool isSessionId(std::string_view text);
 
 class SessionRegistry;
+
+// What an ended session showed, and why it ended, for its user's next click.
+struct EndedSession {
+  enum class Reason { TimedOut, GaveWay };
+  Reason reason = Reason::TimedOut;
+  TUserSession::Resume resume;
+};
 
 // Keeps a session alive and not expiring (a request, a search under way).
 // The session's last use is the end of the lease.
@@ -66,17 +79,19 @@ class SessionRegistry {
   // `clock` defaults to the steady clock; tests pass their own.
   // `maxPerAddress` 0: the whole ceiling.
   SessionRegistry(int maxSessions, std::chrono::milliseconds timeout, Clock clock = {}, int maxPerAddress = 0,
-                  std::chrono::milliseconds freshTimeout = std::chrono::minutes(1));
+                  std::chrono::milliseconds freshTimeout = std::chrono::minutes(1),
+                  std::chrono::milliseconds idleGiveWay = std::chrono::minutes(1));
   ~SessionRegistry();
   SessionRegistry(const SessionRegistry&) = delete;
   SessionRegistry& operator=(const SessionRegistry&) = delete;
 
   // A new session of a client address, held for the request that opens it;
-  // at a ceiling (the whole one or the address's) an idle session that
-  // never searched gives way to it (of the same address for the address's
-  // ceiling). Nothing when none can: then `addressFull` tells which
-  // ceiling it was.
+  // at a ceiling (the whole one or the address's) an idle session gives way
+  // to it (of the same address for the address's ceiling). Nothing when
+  // none can: then `addressFull` tells which ceiling it was.
   std::unique_ptr<SessionHold> create(const std::string& address = {}, bool* addressFull = nullptr);
+  // Whether `create` would give the address a session now; ends nothing.
+  bool admits(const std::string& address, bool* addressFull = nullptr) const;
   // The session of an id, held for one request; nothing when the id is
   // unknown or its session ended.
   std::unique_ptr<SessionHold> hold(std::string_view id);
@@ -84,6 +99,15 @@ class SessionRegistry {
   std::unique_ptr<SessionLease> lease(const SessionHold& hold);
   // Whether the id names an open session; touches nothing of it.
   bool exists(std::string_view id) const;
+  // Whether the id names an open session that serves no request or search.
+  bool idle(std::string_view id) const;
+  // The open session of an id, neither held nor renewed (HEAD reads it).
+  std::shared_ptr<TUserSession> peek(std::string_view id) const;
+  // How a session that ended lately ended; nothing for an id never seen,
+  // forgotten, or carried on already.
+  std::optional<EndedSession> ended(std::string_view id) const;
+  // Forgets an ended session once its user goes on in a new one.
+  void forgetEnded(std::string_view id);
 
   // Ends the sessions that served no request for the time-out (the short
   // one for a session that never searched). Their connections close here,
@@ -107,20 +131,32 @@ class SessionRegistry {
   };
   void release(const std::string& id);
   void stopReaper();
+  using Sessions = std::unordered_map<std::string, Entry>;
   std::chrono::milliseconds timeoutOf(const Entry& entry) const;
-  // Under the lock: ends the idle never-searched session of the address
-  // (any address when empty) idle longest, into `ending`; false when none.
+  // Under the lock: the session of the address (any address when null) that
+  // would give way to a new one: the never-searched one idle longest, else
+  // the one idle longest beyond `idleGiveWay`; end() when none.
+  Sessions::const_iterator yielding(const std::string* address) const;
+  // Whether the ceilings leave room for the address (after what would give way).
+  bool roomFor(const std::string& address, bool* addressFull) const;
+  // Under the lock: ends `yielding(address)` into `ending`; false when none.
   bool giveWay(const std::string* address, std::vector<std::shared_ptr<TUserSession>>& ending);
-  void erase(std::unordered_map<std::string, Entry>::iterator at, std::vector<std::shared_ptr<TUserSession>>& ending);
+  void erase(Sessions::const_iterator at, EndedSession::Reason reason,
+             std::vector<std::shared_ptr<TUserSession>>& ending);
+  void remember(const std::string& id, EndedSession ended);
 
   const int maxSessions_;
   const int maxPerAddress_;
   const std::chrono::milliseconds timeout_;
   const std::chrono::milliseconds freshTimeout_;
+  const std::chrono::milliseconds idleGiveWay_;
   const Clock clock_;
   mutable std::mutex mutex_;
-  std::unordered_map<std::string, Entry> sessions_;
+  Sessions sessions_;
   std::unordered_map<std::string, int> perAddress_;
+  // The sessions ended lately, oldest first, at most a few ceilings' worth.
+  std::unordered_map<std::string, EndedSession> ended_;
+  std::deque<std::string> endedOrder_;
   std::condition_variable wake_;
   bool stopping_ = false;
   std::thread reaper_;

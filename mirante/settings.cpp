@@ -20,6 +20,8 @@ MiranteSettings readMiranteSettings(const Config& config) {
       std::min(s.maxSessions, perAddress >= 1 && perAddress <= 10000 ? int(perAddress) : kDefaultMaxSessionsPerAddress);
   const long long limit = config.readInteger("MIRANTE", "TempoLimitePesquisa", kDefaultSearchTimeLimitSeconds);
   s.searchTimeLimitSeconds = limit >= 1 && limit <= 3600 ? int(limit) : kDefaultSearchTimeLimitSeconds;
+  const long long idle = config.readInteger("MIRANTE", "TempoOciosoCedeLugar", kDefaultIdleGiveWaySeconds);
+  s.idleGiveWaySeconds = idle >= 1 && idle <= 3600 ? int(idle) : kDefaultIdleGiveWaySeconds;
   return s;
 }
 

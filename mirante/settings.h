@@ -7,6 +7,8 @@
 //   MaxSessoes   how many browser sessions (database connections) at once
 //   MaxSessoesPorEndereco  how many of them one client address may hold
 //   TempoLimitePesquisa    seconds a search may take before it is ended
+//   TempoOciosoCedeLugar   seconds a session that searched must have been
+//                          idle to give way, at a ceiling, to a new user
 #include <QString>
 
 #include "shared/config/config_file.h"
@@ -20,11 +22,13 @@ struct MiranteSettings {
   int maxSessions = 0;
   int maxSessionsPerAddress = 0;  // at most maxSessions
   int searchTimeLimitSeconds = 0;
+  int idleGiveWaySeconds = 0;
 };
 
 inline constexpr int kDefaultMaxSessions = 50;
 inline constexpr int kDefaultMaxSessionsPerAddress = 10;
 inline constexpr int kDefaultSearchTimeLimitSeconds = 10;
+inline constexpr int kDefaultIdleGiveWaySeconds = 60;
 
 MiranteSettings readMiranteSettings(const Config& config);
 

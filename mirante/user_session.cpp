@@ -33,6 +33,19 @@ WebForm& TUserSession::activeForm() {
 
 void TUserSession::show(std::shared_ptr<WebForm> page) { page_ = std::move(page); }
 
+TUserSession::Resume TUserSession::resume() const {
+  if (!page_) return {};
+  return {std::string(page_->name()), page_->typedFields()};
+}
+
+void TUserSession::carryOn(const Resume& resume, const FormFields& typed) {
+  std::shared_ptr<WebForm> page = formMain_ ? formMain_->listPage(resume.page) : nullptr;
+  if (!page) return;
+  page->retype(resume.fields);
+  page->retype(typed);
+  show(std::move(page));
+}
+
 void TUserSession::beginSearch() {
   searching_ = true;
   searched_ = true;

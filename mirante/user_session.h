@@ -54,6 +54,18 @@ class TUserSession {
   // Alerts for the next page shown (errors, refused input).
   void alert(const QString& text) { alerts_ << text; }
   QStringList takeAlerts();
+  const QStringList& alerts() const { return alerts_; }
+
+  // What the session shows, enough to show it again in another session: the
+  // list page's name (empty for the main page) and its typed fields.
+  struct Resume {
+    std::string page;
+    FormFields fields;
+  };
+  Resume resume() const;
+  // Shows in this started session what another one showed, with `typed`
+  // (the fields its last click sent) over the fields it had.
+  void carryOn(const Resume& resume, const FormFields& typed = {});
 
   // The session whose request runs on this thread; std::logic_error when none.
   static TUserSession& current();

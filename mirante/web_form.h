@@ -25,6 +25,11 @@ class WebForm {
   // A click on one of its links (no fields) or buttons (the form's fields).
   // Unknown controls are ignored.
   virtual void click(std::string_view control, const FormFields& fields, TUserSession& session) = 0;
+  // The fields the page shows as typed (none on a page without fields),
+  // and the same typed again on a new page: a session that ended carries
+  // its period on in the next.
+  virtual FormFields typedFields() const { return {}; }
+  virtual void retype(const FormFields&) {}
 
  protected:
   // The address of this page's form, or of one of its links.

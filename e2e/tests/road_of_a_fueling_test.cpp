@@ -167,10 +167,10 @@ TEST_F(RoadOfAFueling, RecordedByTheMonitorSoldAtTheIslandShownOnceByTheWebMonit
   EXPECT_EQ(count("BICOENC_TEMP"), 0) << "the sold fueling left the waiting list";
   EXPECT_EQ(count("BICOENC"), 1) << "the record of the fueling stays";
   EXPECT_EQ(count("PEDIDOS where MODELO_NF = '2D'"), 1);
-  // 20,500 x 5,790 = 118,695: the coupon prints 118,69 and the booking stores
-  // it; the pump's 118,70 stays in BICOENC.
-  EXPECT_EQ(count("PEDIDOS_ITENS where COD_PRODUTOS = 1 and QUANTIDADE = 20.5 and SUBTOTAL = 118.69"), 1);
-  EXPECT_EQ(ecf::bemafi::printer().memory().value().lastCoupon.value().total.text(), "118,69");
+  // 20,500 x 5,790 = 118,695: the pump charged 118,70, and the coupon and the
+  // booking say so too.
+  EXPECT_EQ(count("PEDIDOS_ITENS where COD_PRODUTOS = 1 and QUANTIDADE = 20.5 and SUBTOTAL = 118.70"), 1);
+  EXPECT_EQ(ecf::bemafi::printer().memory().value().lastCoupon.value().total.text(), "118,70");
   EXPECT_EQ(ecf::bemafi::printer().memory().value().coo, couponsBefore + 1) << "one coupon";
   QFile roll(dir.text() + "/ECF/bobina.txt");
   ASSERT_TRUE(roll.open(QIODevice::ReadOnly));
@@ -182,8 +182,8 @@ TEST_F(RoadOfAFueling, RecordedByTheMonitorSoldAtTheIslandShownOnceByTheWebMonit
   const QString salesDay = dayOf("PEDIDOS_ITENS");
   const QString salesPage = sales.search("vendas", salesDay, salesDay);
   EXPECT_EQ(tableRows(salesPage, "GradePorProduto"),
-            (std::vector<QStringList>{{"1", "1", "Gasolina Comum", "5,790", "20,500", "118,69"}}));
-  EXPECT_EQ(textOf(salesPage, "VALOR"), "118,69");
+            (std::vector<QStringList>{{"1", "1", "Gasolina Comum", "5,790", "20,500", "118,70"}}));
+  EXPECT_EQ(textOf(salesPage, "VALOR"), "118,70");
 
   Browser fuelings = browser();
   ASSERT_EQ(fuelings.open(), 303);

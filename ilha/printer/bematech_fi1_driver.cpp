@@ -170,7 +170,7 @@ bool BematechFi1Driver::Vende_Item_Bematech_Fi1(const Fi1Item& item) {
   const QString routine = "Vende_Item_Bematech_Fi1";
   QString codigo = text(item.codigo).left(13), descricao = FitRight(text(item.descricao), 29, true),
           tributo = FitRight(text(item.tributo), 2, true);
-  auto quantidade = driver::digitField(item.quantidade, item.larguraQuantidade, true, "0");
+  auto quantidade = driver::quantityField(item.quantidade, item.larguraQuantidade);
   auto valor = driver::digitField(item.valor, 8, false);
   auto desconto = driver::digitField(item.desconto, item.larguraDesconto, true);
   bool done = false;

@@ -469,7 +469,7 @@ bool BematechFi2Driver::Abre_Cupom_Bematech_Fi2(const QString& cgcCpf) {
 bool BematechFi2Driver::Vende_Item_Bematech_Fi2(const Fi2Item& item) {
   QString codigo = item.codigo.left(13), descricao = item.descricao.left(29);
   bool fractional = item.tipoQuantidade.compare("f", Qt::CaseInsensitive) == 0;
-  auto fitted = driver::digitField(item.quantidade, fractional ? 7 : 4, true, fractional ? "0" : "");
+  auto fitted = fractional ? driver::quantityField(item.quantidade, 7) : driver::digitField(item.quantidade, 4, true);
   if (!fitted) {
     driver::refuseTooLong("Vende_Item_Bematech_Fi2", driver::kQuantityTooLong, item.quantidade);
     couponStepFailed();

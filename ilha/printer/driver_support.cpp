@@ -22,6 +22,12 @@ std::optional<QString> digitField(const QString& text, int width, bool fill, con
   return FitDigits(digits, width, fill);
 }
 
+std::optional<QString> quantityField(const QString& text, int width) {
+  const int comma = text.indexOf(u',');
+  const bool fourDecimals = comma >= 0 && text.size() - comma - 1 == 4;
+  return digitField(text, width, true, fourDecimals ? QString() : QStringLiteral("0"));
+}
+
 QString plainText(const QString& text, const QString& delimiters) {
   QString out = text;
   for (QChar& c : out)

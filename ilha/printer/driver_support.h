@@ -23,6 +23,12 @@ QString couponLine(const QString& prefix, const QString& text, int width);
 // fit: cutting them would send a number ten or more times smaller.
 std::optional<QString> digitField(const QString& text, int width, bool fill, const QString& suffix = {});
 
+// A quantity as an item command takes it, `width` digits with four implied
+// decimals: a text with three decimals ("1,000") gets a "0" after its
+// digits; one with four ("4,4042", a fueling nearest the pump's amount)
+// goes as its digits. Nothing when they do not fit.
+std::optional<QString> quantityField(const QString& text, int width);
+
 // A text for a command that the printer reads by delimiters: control
 // characters and the delimiters become blanks, so a name or a description
 // cannot end a field or the command early.

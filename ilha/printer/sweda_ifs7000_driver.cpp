@@ -412,7 +412,7 @@ bool SwedaIfs7000Driver::refused(const QString& routine, const QString& what, co
 
 bool SwedaIfs7000Driver::Vende_Item_Sweda_IFS7000(const SwedaItem& item) {
   const QString routine = "Vende_Item_Sweda_IFS7000";
-  auto quantidade = driver::digitField(item.quantidade, 7, true, "0");
+  auto quantidade = driver::quantityField(item.quantidade, 7);
   auto valor = driver::digitField(item.valor, 9, true);
   auto subTotal = driver::digitField(item.subTotal, 12, true);
   if (!quantidade) return refused(routine, driver::kQuantityTooLong, item.quantidade);

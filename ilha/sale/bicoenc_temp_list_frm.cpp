@@ -116,10 +116,9 @@ void TVendaBicoEnc_TempListFrm::AtualizaTela() {
   db::Params params;
   const auto& rows = sale_.order().rows();
   for (int i = 0; i < int(rows.size()); ++i) {
-    const QString code = rows[i].sub[sub::CodBicoEncTemp];
-    if (code.isEmpty()) continue;
+    if (!rows[i].fueling()) continue;
     conditions += "\nand COD_BICOENC_TEMP <> :COD_BICOENC_TEMP" + QString::number(i);
-    params.set("COD_BICOENC_TEMP" + QString::number(i), code.toInt());
+    params.set("COD_BICOENC_TEMP" + QString::number(i), rows[i].fuelingCode);
   }
   QryBicoEnc_Temp->open("select * from BICOENC_TEMP " + conditions, LastSort, params);
 
@@ -193,6 +192,7 @@ void TVendaBicoEnc_TempListFrm::DBGrid1DblClick() {
     fueling.litres = f->field("LITROS").toDecimal();
     fueling.price = f->field("PRECO").toDecimal();
     fueling.amount = f->field("DINHEIRO").toDecimal();
+    fueling.taxCode = sale_.catalog().fuelTaxCode(fueling.fuel);
     sale_.takeFueling(fueling);
   }
   accept();

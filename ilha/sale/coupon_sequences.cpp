@@ -3,6 +3,10 @@
 #include "ilha/printer/bematech_fi1_driver.h"
 #include "ilha/printer/bematech_fi2_driver.h"
 #include "ilha/printer/sweda_ifs7000_driver.h"
+#include "base/text/format.h"
+
+#include <QRegularExpression>
+#include <algorithm>
 
 namespace vexo::ilha {
 
@@ -12,12 +16,31 @@ QString couponTaxName(int code, const std::vector<TaxRate>& rates, const QString
   return defaultName;
 }
 
+Decimal couponQuantity(const Decimal& litres, const Decimal& price, const Decimal& amount) {
+  const Decimal step(1, 4), cent(1, 2);
+  auto product = [&](const Decimal& q) { return (q * price).rescaled(2, Rounding::TowardZero); };
+  const Decimal asPumped = litres.rescaled(4);
+  if (price <= Decimal() || product(asPumped) == amount) return asPumped;
+  // The smallest and the largest quantity whose product is the amount.
+  Decimal low = amount.dividedBy(price, 4, Rounding::TowardZero);
+  while (product(low) < amount) low += step;
+  Decimal high = (amount + cent).dividedBy(price, 4, Rounding::TowardZero);
+  while (high > Decimal() && product(high) > amount) high -= step;
+  if (low > high) return asPumped;
+  return std::clamp(asPumped, low, high);
+}
+
 std::vector<CouponItem> couponItems(const SaleOrder& order, const std::vector<TaxRate>& rates,
                                     const QString& defaultName) {
   std::vector<CouponItem> items;
-  for (const SaleRow& row : order.rows())
-    items.push_back({row.caption, row.sub[sub::Produto], row.sub[sub::Quantidade], row.sub[sub::Valor],
-                     row.sub[sub::SubTotal], couponTaxName(row.sub[sub::CodEcf].toInt(), rates, defaultName)});
+  for (const SaleRow& row : order.rows()) {
+    const QString quantity = row.fueling()
+                                 ? text::formatNumber(couponQuantity(row.quantity, row.price, row.amount), u"0.0000")
+                                 : text::formatNumber(row.quantity, u"0.000");
+    items.push_back({row.caption, row.name, quantity, text::formatNumber(row.price, u"0.000"),
+                     text::formatNumber(row.amount, u"0.00"), couponTaxName(row.taxCode, rates, defaultName),
+                     row.fueling()});
+  }
   return items;
 }
 
@@ -53,10 +76,21 @@ QString discountDigits(const Decimal& discount) {
 
 }  // namespace
 
+QString fi1TaxCode(const QString& taxName) {
+  const QString name = taxName.trimmed().toUpper();
+  static const QRegularExpression rate("^T?([0-9]{2})$");
+  if (auto m = rate.match(name); m.hasMatch()) return m.captured(1);
+  for (const char* kind : {"F", "I", "N"})
+    if (name == kind || name == QString(kind) + kind) return QString(kind) + kind;
+  return "01";
+}
+
+// Shop items go under "01" as they always have; a fueling under its own tax.
 bool Venda_Bematech_Fi1(BematechFi1Driver& driver, const CouponInput& c) {
   if (!driver.Abre_Cupom_Bematech_Fi1()) return false;
   for (const CouponItem& item : c.items)
-    if (!driver.Vende_Item_Bematech_Fi1({item.code, item.description, "01", item.quantity, item.value, "0", 7, 4}))
+    if (!driver.Vende_Item_Bematech_Fi1({item.code, item.description, item.fueling ? fi1TaxCode(item.taxName) : "01",
+                                         item.quantity, item.value, "0", 7, 4}))
       return false;
   return driver.Desconto_Cupom_Bematech_Fi1(hundredths(c.discount), 'd') &&
          driver.Totaliza_Cupom_Bematech_Fi1(c.paymentText, hundredths(c.total)) &&

@@ -13,9 +13,17 @@
 
 namespace vexo::ilha {
 
+// An item as the drivers send it: the quantity with three decimals, or
+// four for a fueling (couponQuantity()), the unit price with three and the
+// amount with two.
 struct CouponItem {
   QString code, description, quantity, value, subTotal, taxName;
+  bool fueling = false;
 };
+
+// A tax name as the Bematech FI's item command takes it (two characters):
+// "T01" gives "01", "F" or "FF" gives "FF" (likewise "II" and "NN").
+QString fi1TaxCode(const QString& taxName);
 
 // The customer's lines under the coupon; empty for a walk-in sale.
 struct CouponCustomer {
@@ -39,6 +47,14 @@ QString couponTaxName(int code, const std::vector<TaxRate>& rates, const QString
 // The items of the order, with their tax names.
 std::vector<CouponItem> couponItems(const SaleOrder& order, const std::vector<TaxRate>& rates,
                                     const QString& defaultName);
+// The quantity a fueling is printed with: the pump's litres to four
+// decimals (every model's item command takes four), nearest the pump's,
+// such that the printer's own product, quantity x unit price cut to the
+// cent, is what the pump charged. 4,404 L at 5,790 for 25,50 prints 4,4042
+// (4,4042 x 5,790 = 25,5003); the litres as they are when they already give
+// the pump's amount. Only a price of 100,00 or more per unit could find no
+// such quantity; the litres then go as they are.
+Decimal couponQuantity(const Decimal& litres, const Decimal& price, const Decimal& amount);
 // An amount in hundredths, as the shortest decimal text: 34.99 gives "3499".
 QString hundredths(const Decimal& amount);
 

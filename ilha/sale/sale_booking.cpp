@@ -18,20 +18,6 @@ const Decimal kZero;
 
 QString cut(const QString& text, int width) { return text.left(width); }
 
-// A sale-list text the booking stores as a number or a date; a text that is
-// neither refuses the sale before printing.
-Decimal number(const QString& text) {
-  if (auto value = text::parseNumber(text)) return *value;
-  throw SaleRefused(QString("Valor inválido na lista de venda: \"%1\".").arg(text));
-}
-int integer(const QString& text) { return int(number(text).integerPart()); }
-db::Value optionalDate(const QString& text) {
-  if (text.isEmpty()) return {};
-  if (auto value = text::parseDate(text)) return QDateTime(*value, QTime(0, 0));
-  throw SaleRefused(QString("Data inválida na lista de venda: \"%1\".").arg(text));
-}
-db::Value optionalInteger(const QString& text) { return text.isEmpty() ? db::Value() : db::Value(integer(text)); }
-
 QString sessionColumn(int kind) {
   switch (kind) {
     case 1:
@@ -45,41 +31,55 @@ QString sessionColumn(int kind) {
   }
 }
 
-// The item's columns, checked: the serial columns for a serial unit or a
-// fueling (sub 7 not "0"), the reference alone for a shop row.
+db::Value optionalDate(const std::optional<QDate>& date) {
+  return date ? db::Value(QDateTime(*date, QTime(0, 0))) : db::Value();
+}
+db::Value optionalInteger(const std::optional<int>& value) { return value ? db::Value(*value) : db::Value(); }
+
+// The item's columns from the row's typed values: the serial columns for a
+// serial unit or a fueling, the reference alone for a shop row.
 db::Params itemParams(const SaleRow& row) {
-  const auto& s = row.sub;
-  db::Params p{{"COD_PRODUTOS", integer(s[sub::CodProdutos])},
-               {"PRODUTO", s[sub::Produto]},
+  const RowPromotion promotion = row.promotion.value_or(RowPromotion{});
+  db::Params p{{"COD_PRODUTOS", row.productCode},
+               {"PRODUTO", row.name},
                {"QUANTIDADE", row.quantity},
                {"PRC_VENDA", row.price},
                {"SUBTOTAL", row.amount},
                {"BASE_ICMS", row.amount},
-               {"PRM_QUANT", number(s[sub::QuantPrm])},
-               {"PRM_PRC", number(s[sub::PrcPrm])},
-               {"PRM_ENABLED", integer(s[sub::PrmEnabled])},
-               {"COD_GRUPOP", integer(s[sub::CodGrupop])},
-               {"COD_SUBGRUPOP", integer(s[sub::CodSubGrupop])},
-               {"COD_ECF", integer(s[sub::CodEcf])},
-               {"ALIQUOTA_ICMS", number(s[sub::AliquotaIcms])},
-               {"ALIQUOTA_IPI", number(s[sub::AliquotaIpi])},
-               {"VALOR_ICMS", number(s[sub::ValorIcms])},
-               {"VALOR_IPI", number(s[sub::ValorIpi])},
-               {"CL_FIS", s[sub::ClFis]},
-               {"S_TRIB", s[sub::STrib]},
-               {"APR_UND", s[sub::AprUnd]},
+               {"PRM_QUANT", promotion.quantity},
+               {"PRM_PRC", promotion.price},
+               {"PRM_ENABLED", row.promoted() ? 1 : 0},
+               {"COD_GRUPOP", row.group},
+               {"COD_SUBGRUPOP", row.subgroup},
+               {"COD_ECF", row.taxCode},
+               {"ALIQUOTA_ICMS", row.icmsRate.value_or(kZero)},
+               {"ALIQUOTA_IPI", row.ipiRate.value_or(kZero)},
+               {"VALOR_ICMS", row.icmsValue},
+               {"VALOR_IPI", row.ipiValue},
+               {"CL_FIS", row.clFis},
+               {"S_TRIB", row.sTrib},
+               {"APR_UND", row.unit},
                {"VALOR_DESCONTO", kZero},
                {"PERC_DESCONTO", kZero},
                {"BASE_ICMS_SUBST", kZero},
                {"ENABLED", db::Value()}};
-  if (s[sub::NumSerie] != "0") {
+  if (row.fueling()) {
+    // The day of the sale stands for the unit's dates and its reference.
     p.set("NUM_SERIE", row.caption)
-        .set("PRC_CUSTO_NSERIE", number(s[sub::PrcCustoNSerie]))
-        .set("FIM_GARANTIA_FABRICANTE", optionalDate(s[sub::GarantiaFabricante]))
-        .set("DATA_COMPRA_NSERIE", optionalDate(s[sub::GarantiaAposVenda]))
-        .set("FIM_GARANTIA_APOS_VENDA", optionalDate(s[sub::DataCompraNSerie]))
-        .set("REF_PRODUTOS", s[sub::CodNFEntrada])
-        .set("COD_NF_ENTRADA", optionalInteger(s[sub::RefNumSerie]));
+        .set("PRC_CUSTO_NSERIE", kZero)
+        .set("FIM_GARANTIA_FABRICANTE", optionalDate(row.saleDay))
+        .set("DATA_COMPRA_NSERIE", optionalDate(row.saleDay))
+        .set("FIM_GARANTIA_APOS_VENDA", optionalDate(row.saleDay))
+        .set("REF_PRODUTOS", text::formatDate(row.saleDay))
+        .set("COD_NF_ENTRADA", db::Value());
+  } else if (row.kind == SaleRow::Kind::Serial) {
+    p.set("NUM_SERIE", row.caption)
+        .set("PRC_CUSTO_NSERIE", row.unitCost.value_or(kZero))
+        .set("FIM_GARANTIA_FABRICANTE", optionalDate(row.warrantyEnd))
+        .set("DATA_COMPRA_NSERIE", optionalDate(row.purchaseDate))
+        .set("FIM_GARANTIA_APOS_VENDA", optionalDate(row.warrantyAfterSale))
+        .set("REF_PRODUTOS", row.productReference)
+        .set("COD_NF_ENTRADA", optionalInteger(row.invoice));
   } else {
     p.set("REF_PRODUTOS", row.caption);
     for (const char* none : {"NUM_SERIE", "PRC_CUSTO_NSERIE", "FIM_GARANTIA_FABRICANTE", "DATA_COMPRA_NSERIE",
@@ -148,21 +148,137 @@ SaleRow::Kind kindOf(const QString& name) {
 }
 QString exact(const Decimal& d) { return QString::fromStdString(d.toString()); }
 Decimal exactFrom(const QJsonValue& v) { return Decimal::parse(v.toString().toStdString()).value_or(Decimal()); }
+QJsonValue optionalExact(const std::optional<Decimal>& d) { return d ? QJsonValue(exact(*d)) : QJsonValue(); }
+std::optional<Decimal> optionalExactFrom(const QJsonValue& v) {
+  return v.isString() ? Decimal::parse(v.toString().toStdString()) : std::nullopt;
+}
+QJsonValue optionalDay(const std::optional<QDate>& d) {
+  return d ? QJsonValue(d->toString(Qt::ISODate)) : QJsonValue();
+}
+std::optional<QDate> optionalDayFrom(const QJsonValue& v) {
+  if (!v.isString()) return std::nullopt;
+  const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
+  return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+QJsonValue optionalInt(const std::optional<int>& v) { return v ? QJsonValue(*v) : QJsonValue(); }
+std::optional<int> optionalIntFrom(const QJsonValue& v) {
+  return v.isDouble() ? std::optional<int>(v.toInt()) : std::nullopt;
+}
+
+QJsonObject lineObject(const SaleRow& r) {
+  QJsonObject j{{"tipo", kindName(r.kind)},
+                {"referencia", r.caption},
+                {"nome", r.name},
+                {"quantidade", exact(r.quantity)},
+                {"preco", exact(r.price)},
+                {"valor", exact(r.amount)},
+                {"produto", r.productCode},
+                {"precoLista", exact(r.listPrice)},
+                {"referenciaProduto", r.productReference},
+                {"custo", optionalExact(r.unitCost)},
+                {"fimGarantia", optionalDay(r.warrantyEnd)},
+                {"dataCompra", optionalDay(r.purchaseDate)},
+                {"garantiaAposVenda", optionalDay(r.warrantyAfterSale)},
+                {"notaEntrada", optionalInt(r.invoice)},
+                {"dia", optionalDay(r.saleDay.isValid() ? std::optional<QDate>(r.saleDay) : std::nullopt)},
+                {"grupo", r.group},
+                {"subgrupo", r.subgroup},
+                {"tributo", r.taxCode},
+                {"clFis", r.clFis},
+                {"sTrib", r.sTrib},
+                {"aliquotaIcms", optionalExact(r.icmsRate)},
+                {"aliquotaIpi", optionalExact(r.ipiRate)},
+                {"valorIcms", exact(r.icmsValue)},
+                {"valorIpi", exact(r.ipiValue)},
+                {"unidade", r.unit},
+                {"abastecimento", r.fuelingCode}};
+  if (r.promotion)
+    j["promocao"] = QJsonObject{{"quantidade", exact(r.promotion->quantity)}, {"preco", exact(r.promotion->price)}};
+  return j;
+}
+
+SaleRow lineFrom(const QJsonObject& j) {
+  SaleRow r;
+  r.kind = kindOf(j["tipo"].toString());
+  r.caption = j["referencia"].toString();
+  r.name = j["nome"].toString();
+  r.quantity = exactFrom(j["quantidade"]);
+  r.price = exactFrom(j["preco"]);
+  r.amount = exactFrom(j["valor"]);
+  r.productCode = j["produto"].toInt();
+  r.listPrice = exactFrom(j["precoLista"]);
+  r.productReference = j["referenciaProduto"].toString();
+  r.unitCost = optionalExactFrom(j["custo"]);
+  r.warrantyEnd = optionalDayFrom(j["fimGarantia"]);
+  r.purchaseDate = optionalDayFrom(j["dataCompra"]);
+  r.warrantyAfterSale = optionalDayFrom(j["garantiaAposVenda"]);
+  r.invoice = optionalIntFrom(j["notaEntrada"]);
+  r.saleDay = optionalDayFrom(j["dia"]).value_or(QDate());
+  r.group = j["grupo"].toInt();
+  r.subgroup = j["subgrupo"].toInt();
+  r.taxCode = j["tributo"].toInt();
+  r.clFis = j["clFis"].toString();
+  r.sTrib = j["sTrib"].toString();
+  r.icmsRate = optionalExactFrom(j["aliquotaIcms"]);
+  r.ipiRate = optionalExactFrom(j["aliquotaIpi"]);
+  r.icmsValue = exactFrom(j["valorIcms"]);
+  r.ipiValue = exactFrom(j["valorIpi"]);
+  r.unit = j["unidade"].toString();
+  r.fuelingCode = j["abastecimento"].toInt();
+  if (j["promocao"].isObject()) {
+    const QJsonObject promotion = j["promocao"].toObject();
+    r.promotion = RowPromotion{exactFrom(promotion["quantidade"]), exactFrom(promotion["preco"])};
+  }
+  return r;
+}
+
+// A reservation an earlier version left keeps its row as the list's texts.
+SaleRow lineFromColumns(const QJsonObject& j) {
+  const QJsonArray c = j["colunas"].toArray();
+  auto text = [&](int column) { return c.size() > column ? c[column].toString() : QString(); };
+  auto number = [&](int column) { return text::parseNumber(text(column)); };
+  auto integer = [&](int column) { return int(number(column).value_or(kZero).integerPart()); };
+  auto date = [&](int column) { return text::parseDate(text(column)); };
+  SaleRow r;
+  r.kind = kindOf(j["tipo"].toString());
+  r.caption = j["referencia"].toString();
+  r.name = text(sub::Produto);
+  r.quantity = exactFrom(j["quantidade"]);
+  r.price = exactFrom(j["preco"]);
+  r.amount = exactFrom(j["valor"]);
+  r.productCode = integer(sub::CodProdutos);
+  r.listPrice = exactFrom(j["precoLista"]);
+  if (text(sub::PrmEnabled) == "1")
+    r.promotion = RowPromotion{number(sub::QuantPrm).value_or(kZero), number(sub::PrcPrm).value_or(kZero)};
+  r.unitCost = number(sub::PrcCustoNSerie);
+  if (r.fueling()) {
+    r.saleDay = date(sub::GarantiaFabricante).value_or(QDate());
+  } else {
+    r.warrantyEnd = date(sub::GarantiaFabricante);
+    r.purchaseDate = date(sub::GarantiaAposVenda);
+    r.warrantyAfterSale = date(sub::DataCompraNSerie);
+    r.productReference = text(sub::CodNFEntrada);
+  }
+  if (!text(sub::RefNumSerie).isEmpty()) r.invoice = integer(sub::RefNumSerie);
+  r.group = integer(sub::CodGrupop);
+  r.subgroup = integer(sub::CodSubGrupop);
+  r.taxCode = integer(sub::CodEcf);
+  r.clFis = text(sub::ClFis);
+  r.sTrib = text(sub::STrib);
+  // A rate the product did not have was shown as "0".
+  auto rate = [&](int column) { return text(column) == "0" ? std::nullopt : number(column); };
+  r.icmsRate = r.fueling() ? std::optional<Decimal>(kZero) : rate(sub::AliquotaIcms);
+  r.ipiRate = r.fueling() ? std::optional<Decimal>(kZero) : rate(sub::AliquotaIpi);
+  r.icmsValue = number(sub::ValorIcms).value_or(kZero);
+  r.ipiValue = number(sub::ValorIpi).value_or(kZero);
+  r.unit = text(sub::AprUnd);
+  r.fuelingCode = integer(sub::CodBicoEncTemp);
+  return r;
+}
 
 QString saleText(const SaleToBook& sale) {
   QJsonArray rows;
-  for (const SaleRow& r : sale.order->rows()) {
-    QJsonArray subs;
-    for (const QString& text : r.sub) subs.append(text);
-    rows.append(QJsonObject{{"tipo", kindName(r.kind)},
-                            {"referencia", r.caption},
-                            {"colunas", subs},
-                            {"quantidade", exact(r.quantity)},
-                            {"preco", exact(r.price)},
-                            {"valor", exact(r.amount)},
-                            {"produto", r.productCode},
-                            {"precoLista", exact(r.listPrice)}});
-  }
+  for (const SaleRow& r : sale.order->rows()) rows.append(lineObject(r));
   const QJsonObject o{{"atendente", sale.attendant},
                       {"pagamento", sale.paymentKind},
                       {"cliente", sale.order->SaleCustomerCode},
@@ -177,17 +293,7 @@ void readSale(const QString& text, Reservation& r) {
   std::vector<SaleRow> rows;
   for (const QJsonValue& v : o["linhas"].toArray()) {
     const QJsonObject j = v.toObject();
-    SaleRow row;
-    row.kind = kindOf(j["tipo"].toString());
-    row.caption = j["referencia"].toString();
-    const QJsonArray subs = j["colunas"].toArray();
-    for (int i = 0; i < sub::Count && i < subs.size(); ++i) row.sub[i] = subs[i].toString();
-    row.quantity = exactFrom(j["quantidade"]);
-    row.price = exactFrom(j["preco"]);
-    row.amount = exactFrom(j["valor"]);
-    row.productCode = j["produto"].toInt();
-    row.listPrice = exactFrom(j["precoLista"]);
-    rows.push_back(std::move(row));
+    rows.push_back(j.contains("colunas") ? lineFromColumns(j) : lineFrom(j));
   }
   r.order.restore(std::move(rows), exactFrom(o["desconto"]), o["cliente"].toInt(-1));
   r.attendant = o["atendente"].toInt();
@@ -259,13 +365,12 @@ SaleBooking::SaleBooking(const db::Attachment& attachment, SaleToBook sale)
 
 SaleBooking::~SaleBooking() { transaction_.rollback(); }
 
-// The session and every value, before anything is printed or written.
+// The open session and the payment kind, before anything is printed or written.
 void SaleBooking::checkSale() {
   const auto session = openCashSession(transaction_, sale_.codPdv);
   if (!session) throw SaleRefused("Caixa está Fechado\rRealize a abertura do caixa e tente novamente...");
   session_ = *session;
   if (sale_.paymentKind < 1 || sale_.paymentKind > 4) throw SaleRefused("Escolha a forma de pagamento.");
-  for (const SaleRow& row : sale_.order->rows()) itemParams(row);  // every text must be a valid number or date
 }
 
 void SaleBooking::reserve(int printerModel, std::optional<int> expectedCoo) {
@@ -337,12 +442,12 @@ static void hold(db::Transaction& t, const QString& sql, const db::Params& param
 }
 
 void SaleBooking::holdFueling(int reservation, const SaleRow& row) {
-  const QString code = row.sub[sub::CodBicoEncTemp];
-  const QString pump = row.sub[sub::Produto];
+  const QString code = QString::number(row.fuelingCode);
+  const QString pump = row.name;
   hold(transaction_, "insert into ILHA_RESERVA_ITENS (COD_ILHA_RESERVA, COD_BICOENC_TEMP) values (:R, :C)",
-       {{"R", reservation}, {"C", integer(code)}},
+       {{"R", reservation}, {"C", row.fuelingCode}},
        QString("O abastecimento %1 (%2) está sendo vendido em outra ilha.").arg(code, pump));
-  if (transaction_.scalar("select count(*) from BICOENC_TEMP where COD_BICOENC_TEMP = :C", {{"C", integer(code)}})
+  if (transaction_.scalar("select count(*) from BICOENC_TEMP where COD_BICOENC_TEMP = :C", {{"C", row.fuelingCode}})
           .toInt() != 1)
     throw SaleRefused(QString("O abastecimento %1 (%2) já foi vendido.").arg(code, pump));
 }
@@ -368,10 +473,10 @@ static std::optional<db::Row> lockedRow(db::Transaction& t, const QString& sql, 
 }
 
 void SaleBooking::lockFueling(const SaleRow& row) {
-  const QString code = row.sub[sub::CodBicoEncTemp];
-  const QString pump = row.sub[sub::Produto];
+  const QString code = QString::number(row.fuelingCode);
+  const QString pump = row.name;
   if (!lockedRow(transaction_, "select COD_BICOENC_TEMP from BICOENC_TEMP where COD_BICOENC_TEMP = :C with lock",
-                 {{"C", integer(code)}},
+                 {{"C", row.fuelingCode}},
                  QString("O abastecimento %1 (%2) está sendo vendido em outra ilha.").arg(code, pump)))
     throw SaleRefused(QString("O abastecimento %1 (%2) já foi vendido.").arg(code, pump));
 }
@@ -422,8 +527,8 @@ int SaleBooking::insertOrder() {
   const SaleOrder& order = *sale_.order;
   Decimal icms, ipi;
   for (const SaleRow& row : order.rows()) {
-    icms += number(row.sub[sub::ValorIcms]).rescaled(4);
-    ipi += number(row.sub[sub::ValorIpi]).rescaled(4);
+    icms += row.icmsValue.rescaled(4);
+    ipi += row.ipiValue.rescaled(4);
   }
   const QDateTime now = clock().now();
   db::Params p{{"COD_VEND", sale_.attendant},
@@ -493,9 +598,8 @@ void SaleBooking::lowerStock(const SaleRow& row) {
         throw SaleRefused(QString("O número de série %1 já foi vendido.").arg(row.caption));
       break;
     case SaleRow::Kind::Fuel:
-      if (transaction_.execute("delete from BICOENC_TEMP where COD_BICOENC_TEMP = :C",
-                               {{"C", integer(row.sub[sub::CodBicoEncTemp])}}) != 1)
-        throw SaleRefused(QString("O abastecimento %1 já foi vendido.").arg(row.sub[sub::CodBicoEncTemp]));
+      if (transaction_.execute("delete from BICOENC_TEMP where COD_BICOENC_TEMP = :C", {{"C", row.fuelingCode}}) != 1)
+        throw SaleRefused(QString("O abastecimento %1 já foi vendido.").arg(row.fuelingCode));
       break;
   }
 }

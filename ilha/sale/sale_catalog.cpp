@@ -75,6 +75,17 @@ std::optional<SerialUnit> SaleCatalog::serialUnit(const QString& number) {
   return u;
 }
 
+int SaleCatalog::fuelTaxCode(int fuel) {
+  db::Statement query(transaction_,
+                      "select first 1 S_TRIB, COD_ECF, ALIQUOTA_ICMS from PRODUTOS where ID_PRODUTOS = :ID "
+                      "order by coalesce(TIPO_PRODUTO, 0) desc, COD_PRODUTOS");
+  const auto rows = query.fetchAll({{"ID", fuel}});
+  if (rows.empty()) return printerTaxCode(std::nullopt, taxRates(), defaultTaxName_);
+  const db::Row& r = rows.front();
+  return ilha::fuelTaxCode(optionalOf<QString>(r["S_TRIB"]), optionalOf<int>(r["COD_ECF"]),
+                           optionalOf<Decimal>(r["ALIQUOTA_ICMS"]), taxRates(), defaultTaxName_);
+}
+
 std::vector<Attendant> SaleCatalog::attendants() {
   std::vector<Attendant> list;
   db::Statement query(transaction_, "select COD_FRENTISTA, NOME from FRENTISTA order by nome");
@@ -86,7 +97,9 @@ std::vector<TaxRate> SaleCatalog::taxRates() {
   if (!rates_) {
     rates_.emplace();
     db::Statement query(transaction_, "select CODECF, NOME, VALORTRIB from TRIBECF");
-    for (const db::Row& r : query.fetchAll()) rates_->push_back({r["CODECF"].toInt(), r["NOME"].toString()});
+    for (const db::Row& r : query.fetchAll())
+      rates_->push_back({r["CODECF"].toInt(), r["NOME"].toString(),
+                         r["VALORTRIB"].isNull() ? Decimal() : r["VALORTRIB"].toDecimal()});
   }
   return *rates_;
 }

@@ -26,6 +26,9 @@ class SaleCatalog {
   std::optional<SaleProduct> productByCode(int code);
   // The serial unit whose NUM_SERIE is exactly the text.
   std::optional<SerialUnit> serialUnit(const QString& number);
+  // The printer tax code of the fuel whose concentrator number
+  // (PRODUTOS.ID_PRODUTOS) is `fuel`: fuelTaxCode() of its row.
+  int fuelTaxCode(int fuel);
   std::vector<Attendant> attendants();
   std::vector<TaxRate> taxRates();
 

@@ -1,5 +1,6 @@
 #include "ilha/sale/sale_order.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "base/text/format.h"
@@ -14,64 +15,115 @@ const Decimal kOne = Decimal::fromInt(1);
 QString quantityText(const Decimal& d) { return text::formatNumber(d, u"0.000"); }
 QString priceText(const Decimal& d) { return text::formatNumber(d, u"0.000"); }
 QString amountText(const Decimal& d) { return text::formatNumber(d, u"0.00"); }
-QString dateText(const QDate& d) { return text::formatDate(d); }
-QString orZero(const std::optional<int>& v) { return v ? QString::number(*v) : QStringLiteral("0"); }
-QString orZero(const std::optional<QString>& v) { return v ? *v : QStringLiteral("0"); }
+QString dateText(const std::optional<QDate>& d) { return d ? text::formatDate(*d) : QString(); }
 QString rateText(const std::optional<Decimal>& rate) { return rate ? amountText(*rate) : QStringLiteral("0"); }
 // The tax of one unit at the list price.
-QString unitTax(const std::optional<Decimal>& rate, const Decimal& price) {
-  return amountText(rate ? rate->dividedBy(Decimal::fromInt(100), 6) * price : kZero);
+Decimal unitTax(const std::optional<Decimal>& rate, const Decimal& price) {
+  return rate ? (rate->dividedBy(Decimal::fromInt(100), 6) * price).rescaled(2, Rounding::HalfAwayFromZero)
+              : Decimal(0, 2);
 }
 
-// A row's amount is what every printer prints for it: its quantity times its
-// unit price, cut to the cent. A fueling's pump amount, rounded by the pump,
-// stays in BICOENC; the coupon, the booking and the cash agree on this one.
+// A shop row's amount is what every printer prints for it: its quantity
+// times its unit price, cut to the cent.
 void setAmounts(SaleRow& row, const Decimal& quantity, const Decimal& price) {
   row.quantity = quantity.rescaled(std::max(quantity.scale(), 3));
   row.price = price;
   row.amount = SaleOrder::trunc2decimals(2, row.quantity * price).rescaled(2);
-  row.sub[sub::Quantidade] = quantityText(row.quantity);
-  row.sub[sub::Valor] = priceText(price);
-  row.sub[sub::SubTotal] = amountText(row.amount);
 }
-
-void clearPromotion(SaleRow& row) { row.sub[sub::QuantPrm] = row.sub[sub::PrcPrm] = row.sub[sub::PrmEnabled] = "0"; }
 
 SaleRow shopRow(const SaleProduct& p, const Decimal& quantity, const SerialUnit* unit) {
   const QDate today = clock().now().date();
   SaleRow row;
   row.kind = unit ? SaleRow::Kind::Serial : SaleRow::Kind::Shop;
   row.caption = unit ? unit->number : p.reference;
+  row.name = p.name;
   row.productCode = p.code;
   row.listPrice = p.listPrice;
-  auto& s = row.sub;
-  s[sub::Produto] = p.name;
-  s[sub::NumSerie] = QString::number(p.enableNumSerie != 0 ? 1 : 0);
-  s[sub::CodProdutos] = QString::number(p.code);
+  row.productReference = p.reference;
   if (unit) {
-    s[sub::PrcCustoNSerie] = unit->cost ? text::formatGeneral(*unit->cost) : QString("0");
-    s[sub::GarantiaFabricante] = dateText(unit->warrantyEnd.value_or(today.addDays(-1)));
-    s[sub::GarantiaAposVenda] = unit->purchaseDate ? dateText(*unit->purchaseDate) : QString();
-    s[sub::DataCompraNSerie] = unit->warrantyDays != 0 ? dateText(today.addDays(unit->warrantyDays)) : QString();
-    s[sub::RefNumSerie] = unit->invoice ? QString::number(*unit->invoice) : QString();
+    row.unitCost = unit->cost.value_or(kZero);
+    row.warrantyEnd = unit->warrantyEnd.value_or(today.addDays(-1));
+    row.purchaseDate = unit->purchaseDate;
+    if (unit->warrantyDays != 0) row.warrantyAfterSale = today.addDays(unit->warrantyDays);
+    row.invoice = unit->invoice;
   }
-  s[sub::CodNFEntrada] = p.reference;
-  s[sub::CodGrupop] = orZero(p.group);
-  s[sub::CodSubGrupop] = orZero(p.subgroup);
-  s[sub::CodEcf] = QString::number(p.taxCode);
-  s[sub::ClFis] = orZero(p.clFis);
-  s[sub::STrib] = orZero(p.sTrib);
-  s[sub::AliquotaIcms] = rateText(p.icmsRate);
-  s[sub::AliquotaIpi] = rateText(p.ipiRate);
-  s[sub::ValorIcms] = unitTax(p.icmsRate, p.listPrice);
-  s[sub::ValorIpi] = unitTax(p.ipiRate, p.listPrice);
-  s[sub::AprUnd] = p.unit.value_or(QString());
-  clearPromotion(row);
+  row.group = p.group.value_or(0);
+  row.subgroup = p.subgroup.value_or(0);
+  row.taxCode = p.taxCode;
+  row.clFis = p.clFis.value_or("0");
+  row.sTrib = p.sTrib.value_or("0");
+  row.icmsRate = p.icmsRate;
+  row.ipiRate = p.ipiRate;
+  row.icmsValue = unitTax(p.icmsRate, p.listPrice);
+  row.ipiValue = unitTax(p.ipiRate, p.listPrice);
+  row.unit = p.unit.value_or(QString());
   setAmounts(row, quantity, SaleOrder::linePrice(p, quantity));
   return row;
 }
 
 }  // namespace
+
+QString SubColumnTexts::operator[](int column) const {
+  const SaleRow& r = *row_;
+  const bool fuel = r.fueling();
+  auto orEmpty = [](const std::optional<int>& v) { return v ? QString::number(*v) : QString(); };
+  switch (column) {
+    case sub::Quantidade:
+      return quantityText(r.quantity);
+    case sub::Produto:
+      return r.name;
+    case sub::Valor:
+      return priceText(r.price);
+    case sub::SubTotal:
+      return amountText(r.amount);
+    case sub::QuantPrm:
+      return r.promotion ? text::formatGeneral(r.promotion->quantity) : "0";
+    case sub::PrcPrm:
+      return r.promotion ? text::formatGeneral(r.promotion->price) : "0";
+    case sub::PrmEnabled:
+      return r.promoted() ? "1" : "0";
+    case sub::NumSerie:
+      return fuel ? QString() : r.kind == SaleRow::Kind::Serial ? "1" : "0";
+    case sub::CodProdutos:
+      return QString::number(r.productCode);
+    case sub::PrcCustoNSerie:
+      return r.unitCost ? text::formatGeneral(*r.unitCost) : QString();
+    case sub::GarantiaFabricante:
+      return dateText(fuel ? r.saleDay : r.warrantyEnd);
+    case sub::GarantiaAposVenda:
+      return dateText(fuel ? r.saleDay : r.purchaseDate);
+    case sub::DataCompraNSerie:
+      return dateText(fuel ? r.saleDay : r.warrantyAfterSale);
+    case sub::CodNFEntrada:
+      return fuel ? dateText(r.saleDay) : r.productReference;
+    case sub::RefNumSerie:
+      return orEmpty(r.invoice);
+    case sub::CodGrupop:
+      return QString::number(r.group);
+    case sub::CodSubGrupop:
+      return QString::number(r.subgroup);
+    case sub::CodEcf:
+      return QString::number(r.taxCode);
+    case sub::ClFis:
+      return r.clFis;
+    case sub::STrib:
+      return r.sTrib;
+    case sub::AliquotaIcms:
+      return fuel ? "0" : rateText(r.icmsRate);
+    case sub::AliquotaIpi:
+      return fuel ? "0" : rateText(r.ipiRate);
+    case sub::ValorIcms:
+      return fuel ? "0" : amountText(r.icmsValue);
+    case sub::ValorIpi:
+      return fuel ? "0" : amountText(r.ipiValue);
+    case sub::AprUnd:
+      return r.unit;
+    case sub::CodBicoEncTemp:
+      return fuel ? QString::number(r.fuelingCode) : QString();
+    default:
+      return {};
+  }
+}
 
 int printerTaxCode(std::optional<int> productCode, const std::vector<TaxRate>& rates, const QString& defaultName) {
   if (productCode)
@@ -80,6 +132,36 @@ int printerTaxCode(std::optional<int> productCode, const std::vector<TaxRate>& r
   for (const TaxRate& r : rates)
     if (r.name == defaultName) return r.code;
   return 0;
+}
+
+int fuelTaxCode(const std::optional<QString>& sTrib, std::optional<int> productCode,
+                const std::optional<Decimal>& icmsRate, const std::vector<TaxRate>& rates, const QString& defaultName) {
+  auto named = [&](std::initializer_list<const char*> names) -> std::optional<int> {
+    for (const char* name : names)
+      for (const TaxRate& r : rates)
+        if (r.name.trimmed().compare(name, Qt::CaseInsensitive) == 0) return r.code;
+    return std::nullopt;
+  };
+  const QString situation = sTrib.value_or(QString()).trimmed().toUpper();
+  for (const TaxRate& r : rates)
+    if (!situation.isEmpty() && r.name.trimmed().toUpper() == situation) return r.code;
+  static const QRegularExpression digits("^[0-9]{2,3}$");
+  if (digits.match(situation).hasMatch()) {
+    const QString kind = situation.right(2);
+    std::optional<int> code;
+    if (kind == "10" || kind == "30" || kind == "60" || kind == "70") code = named({"FF", "F"});
+    else if (kind == "40") code = named({"II", "I"});
+    else if (kind == "41" || kind == "50") code = named({"NN", "N"});
+    if (code) return *code;
+  }
+  if (productCode)
+    for (const TaxRate& r : rates)
+      if (r.code == *productCode) return r.code;
+  if (icmsRate && *icmsRate > kZero)
+    for (const TaxRate& r : rates)
+      if (r.rate == *icmsRate && (r.name.startsWith('T', Qt::CaseInsensitive) || r.name.front().isDigit()))
+        return r.code;
+  return printerTaxCode(std::nullopt, rates, defaultName);
 }
 
 bool SaleProduct::hasPromotion() const {
@@ -104,18 +186,16 @@ int SaleOrder::LocalizaItem(const QString& reference) const {
   return -1;
 }
 
-QStringList SaleOrder::fuelingCodes() const {
-  QStringList codes;
+std::vector<int> SaleOrder::fuelingCodes() const {
+  std::vector<int> codes;
   for (const SaleRow& row : rows_)
-    if (!row.sub[sub::CodBicoEncTemp].isEmpty()) codes << row.sub[sub::CodBicoEncTemp];
+    if (row.fueling()) codes.push_back(row.fuelingCode);
   return codes;
 }
 
 void SaleOrder::promote(SaleRow& row, const SaleProduct& p) {
   setAmounts(row, row.quantity, *p.promoPrice);
-  row.sub[sub::QuantPrm] = text::formatGeneral(*p.promoQuantity);
-  row.sub[sub::PrcPrm] = text::formatGeneral(*p.promoPrice);
-  row.sub[sub::PrmEnabled] = "1";
+  row.promotion = RowPromotion{*p.promoQuantity, *p.promoPrice};
 }
 
 SaleOrder::Added SaleOrder::addProduct(const SaleProduct& p, const Decimal& quantity) {
@@ -134,7 +214,7 @@ SaleOrder::Added SaleOrder::addProduct(const SaleProduct& p, const Decimal& quan
     promote(row, p);
   } else {
     setAmounts(row, merged, row.price);
-    clearPromotion(row);
+    row.promotion.reset();
   }
   return Added::Merged;
 }
@@ -156,26 +236,26 @@ void SaleOrder::promoteSerialUnits(const SaleProduct& p) {
   const auto units = std::count_if(rows_.begin(), rows_.end(), sameProduct);
   if (Decimal::fromInt(units) < *p.promoQuantity) return;
   for (SaleRow& r : rows_)
-    if (sameProduct(r) && r.sub[sub::PrmEnabled] != "1") promote(r, p);
+    if (sameProduct(r) && !r.promoted()) promote(r, p);
 }
 
+// The pump's litres, price and amount as they are: the customer pays what
+// the pump shows.
 void SaleOrder::addFueling(const WaitingFueling& f) {
-  const QString today = dateText(clock().now().date());
   SaleRow row;
   row.kind = SaleRow::Kind::Fuel;
   row.caption = QString::number(f.fuel);
+  row.name = f.description;
   row.productCode = f.fuel;
   row.listPrice = f.price;
-  auto& s = row.sub;
-  s[sub::Produto] = f.description;
-  clearPromotion(row);
-  s[sub::CodProdutos] = QString::number(f.fuel);
-  s[sub::PrcCustoNSerie] = "0";
-  s[sub::GarantiaFabricante] = s[sub::GarantiaAposVenda] = s[sub::DataCompraNSerie] = s[sub::CodNFEntrada] = today;
-  s[sub::CodGrupop] = s[sub::CodSubGrupop] = s[sub::CodEcf] = "0";
-  s[sub::AliquotaIcms] = s[sub::AliquotaIpi] = s[sub::ValorIcms] = s[sub::ValorIpi] = "0";
-  s[sub::CodBicoEncTemp] = QString::number(f.code);
-  setAmounts(row, f.litres, f.price);
+  row.unitCost = kZero;
+  row.saleDay = clock().now().date();
+  row.taxCode = f.taxCode;
+  row.fuelingCode = f.code;
+  row.icmsRate = row.ipiRate = kZero;
+  row.quantity = f.litres.rescaled(std::max(f.litres.scale(), 3));
+  row.price = f.price;
+  row.amount = f.amount.rescaled(std::max(f.amount.scale(), 2));
   rows_.insert(rows_.begin(), std::move(row));
 }
 
@@ -183,17 +263,16 @@ void SaleOrder::removeAt(int index) {
   if (index < 0 || index >= rowCount()) return;
   const SaleRow removed = rows_[index];
   rows_.erase(rows_.begin() + index);
-  if (removed.kind != SaleRow::Kind::Serial || removed.sub[sub::PrmEnabled] != "1") return;
+  if (removed.kind != SaleRow::Kind::Serial || !removed.promoted()) return;
   auto promotedUnit = [&](const SaleRow& r) {
-    return r.kind == SaleRow::Kind::Serial && r.productCode == removed.productCode && r.sub[sub::PrmEnabled] == "1";
+    return r.kind == SaleRow::Kind::Serial && r.productCode == removed.productCode && r.promoted();
   };
   const auto left = std::count_if(rows_.begin(), rows_.end(), promotedUnit);
-  const auto threshold = text::parseNumber(removed.sub[sub::QuantPrm]).value_or(Decimal()).integerPart();
-  if (left >= threshold) return;
+  if (left >= removed.promotion->quantity.integerPart()) return;
   for (SaleRow& r : rows_) {
     if (!promotedUnit(r)) continue;
     setAmounts(r, r.quantity, r.listPrice);
-    clearPromotion(r);
+    r.promotion.reset();
   }
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 // The open order of the sale screen, without widgets: the sale list with
 // its rows (newest first), the arithmetic of lines, merges, promotions and
-// removals, the total, the discount and the customer. The rows keep both
-// exact values and the texts of the list's 26 sub-columns, which the
-// closing, the coupon and the booking read.
+// removals, the total, the discount and the customer. The rows keep typed
+// values (exact decimals, dates, codes); the list's texts are drawn from
+// them, and the closing, the coupon and the booking read them.
 //
 // Quantities and prices keep three decimals and amounts two, from entry to
 // list to coupon: a line amount is quantity x price cut (never rounded) to
-// two decimals.
+// two decimals. A fueling's amount is the pump's (BICOENC DINHEIRO).
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -23,11 +23,20 @@ namespace vexo::ilha {
 struct TaxRate {
   int code = 0;  // CODECF
   QString name;  // NOME ("T01")
+  Decimal rate;  // VALORTRIB
 };
 
 // The printer tax code of a shop product: its own COD_ECF when TRIBECF has
 // it, else the code of the row named DefaultName (0 when there is none).
 int printerTaxCode(std::optional<int> productCode, const std::vector<TaxRate>& rates, const QString& defaultName);
+
+// The printer tax code of a fuel, by its own tax situation: S_TRIB naming a
+// TRIBECF row ("FF"), or a situation code whose last two digits say
+// substitution (10, 30, 60, 70: "F"/"FF"), exemption (40: "I"/"II") or no
+// incidence (41, 50: "N"/"NN"); else its COD_ECF as for a shop product; else
+// the TRIBECF rate equal to its ALIQUOTA_ICMS; else DefaultName's.
+int fuelTaxCode(const std::optional<QString>& sTrib, std::optional<int> productCode,
+                const std::optional<Decimal>& icmsRate, const std::vector<TaxRate>& rates, const QString& defaultName);
 
 // A product as the sale reads it from PRODUTOS.
 struct SaleProduct {
@@ -69,6 +78,7 @@ struct WaitingFueling {
   int fuel = 0;                   // ID_PRODUTOS
   QString description;            // PRODUTOS_DESC
   Decimal litres, price, amount;  // LITROS, PRECO, DINHEIRO
+  int taxCode = 0;                // CODECF of the fuel's own tax situation
 };
 
 // The sale list's sub-columns (0-based), as the list's readers name them.
@@ -104,16 +114,66 @@ enum : int {
 };
 }
 
-struct SaleRow {
+// The promotion a row sells at: from `quantity` units on, `price` each.
+struct RowPromotion {
+  Decimal quantity, price;  // PRM_QUANT, PRM_PRC
+};
+
+// A row of the sale list as typed values: what the list shows, the coupon
+// prints and the booking stores.
+struct SaleLine {
   enum class Kind { Shop, Serial, Fuel };
   Kind kind = Kind::Shop;
   QString caption;  // the reference, the serial number, or the fuel's ID_PRODUTOS
-  std::array<QString, sub::Count> sub;
-  // The exact values behind sub-columns 0, 2 and 3.
+  QString name;     // NOME, or the fueling's PRODUTOS_DESC
+  // Quantity (3 decimals), unit price and line amount (2 decimals). A shop
+  // line's amount is quantity x price cut to the cent; a fueling's is what
+  // the pump charged.
   Decimal quantity, price, amount;
-  int productCode = 0;
-  Decimal listPrice;  // the product's price without promotion
+  std::optional<RowPromotion> promotion;  // none: sold at the list price
+  int productCode = 0;                    // COD_PRODUTOS, or the fuel's ID_PRODUTOS
+  Decimal listPrice;                      // the product's price without promotion
+  QString productReference;               // the product's REFERENCIA (a shop or serial row)
+  // A serial unit's: its cost, the maker's warranty end, its purchase date,
+  // the end of the warranty after the sale, its incoming invoice.
+  std::optional<Decimal> unitCost;
+  std::optional<QDate> warrantyEnd, purchaseDate, warrantyAfterSale;
+  std::optional<int> invoice;
+  QDate saleDay;                             // a fueling's: the day it was taken into the order
+  int group = 0, subgroup = 0;               // COD_GRUPOP, COD_SUBGRUPOP (0 when null)
+  int taxCode = 0;                           // CODECF of the printer's tax table
+  QString clFis, sTrib;                      // CL_FIS, S_TRIB
+  std::optional<Decimal> icmsRate, ipiRate;  // ALIQUOTA_ICMS, ALIQUOTA_IPI
+  Decimal icmsValue, ipiValue;               // the tax of one unit at the list price
+  QString unit;                              // APR_UND
+  int fuelingCode = 0;                       // COD_BICOENC_TEMP of a fueling; 0 otherwise
+
   bool fueling() const { return kind == Kind::Fuel; }
+  bool promoted() const { return promotion.has_value(); }
+};
+
+struct SaleRow;
+
+// The texts the sale list shows in a row's sub-columns, drawn from its
+// typed values.
+class SubColumnTexts {
+ public:
+  explicit SubColumnTexts(const SaleRow& row) : row_(&row) {}
+  QString operator[](int column) const;
+
+ private:
+  const SaleRow* row_;
+};
+
+struct SaleRow : SaleLine {
+  SaleRow() = default;
+  SaleRow(const SaleRow& other) : SaleLine(other) {}
+  SaleRow& operator=(const SaleRow& other) {
+    SaleLine::operator=(other);
+    return *this;
+  }
+  // The list's texts of this row (sub[sub::Quantidade] is "2,755").
+  const SubColumnTexts sub{*this};
 };
 
 class SaleOrder {
@@ -132,7 +192,7 @@ class SaleOrder {
   // when none. Fueling rows never match a typed reference.
   int LocalizaItem(const QString& reference) const;
   // The waiting fuelings already in the order (their COD_BICOENC_TEMP).
-  QStringList fuelingCodes() const;
+  std::vector<int> fuelingCodes() const;
 
   enum class Added { NewRow, Merged, SerialAlreadyListed };
   // A shop product (not sold by serial number) with the confirmed quantity;

@@ -16,22 +16,10 @@
 #include "shared/widgets/decimal_edit.h"
 #include "shared/app/focus_colour.h"
 #include "shared/app/labels.h"
-#include "base/text/format.h"
-#include "shared/ui/prompt.h"
 
 namespace vexo::ilha {
 
-QString TVendaFrm::SavedStatusText;
-
 namespace {
-
-using ui::Answer;
-using ui::Buttons;
-using ui::Icon;
-
-const QString kWalkIn = QStringLiteral("Venda Avulso.");
-const QString kEmptyList = QStringLiteral("Caixa Livre, não há itens na Lista de Compras...");
-const QString kValidQuantity = QStringLiteral("Informe uma Quantidade válida e tente novamente...");
 
 // The list's visible columns: the caption and the first four sub-columns.
 constexpr int kVisibleColumns = 5;
@@ -81,12 +69,40 @@ retaguarda::DecimalEdit* amountEdit(int decimals, const QString& format, QWidget
   return edit;
 }
 
-QString money(const Decimal& d) { return text::formatNumber(d, u"###,##0.00"); }
-
 // An entry with nothing typed in it.
 void empty(retaguarda::DecimalEdit* edit) {
   edit->setValue({});
   edit->clear();
+}
+
+// What an entry holds: nothing while its text is empty.
+std::optional<Decimal> entered(const retaguarda::DecimalEdit* edit) {
+  if (edit->text().trimmed().isEmpty()) return std::nullopt;
+  return edit->value();
+}
+
+SaleKey saleKey(int key) {
+  switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return SaleKey::Enter;
+    case Qt::Key_Escape:
+      return SaleKey::Escape;
+    case Qt::Key_Home:
+      return SaleKey::Home;
+    case Qt::Key_F5:
+      return SaleKey::F5;
+    case Qt::Key_F6:
+      return SaleKey::F6;
+    case Qt::Key_F7:
+      return SaleKey::F7;
+    case Qt::Key_F8:
+      return SaleKey::F8;
+    case Qt::Key_F12:
+      return SaleKey::F12;
+    default:
+      return SaleKey::Other;
+  }
 }
 
 }  // namespace
@@ -98,10 +114,26 @@ TVendaFrm::TVendaFrm(SaleContext context, QWidget* parent) : QDialog(parent), co
   catalog_ = std::make_unique<SaleCatalog>(context_.dm->IBTransaction1(), context_.defaultTaxName);
   closing_ = std::make_unique<SaleClosing>(
       ClosingSetup{context_.dm, context_.dispatcher, context_.codPdv, context_.defaultTaxName, context_.pause});
+  const bool drawerOnRequest = context_.dispatcher && context_.dispatcher->settings().drawerOnRequest;
+  flow_ = std::make_unique<SaleFlow>(
+      [this](const QString& reference) {
+        LocatedReference found;
+        context_.dm->runLinked([&](const db::Attachment&, bool) {
+          found = {};
+          found.product = catalog_->productByReference(reference);
+          if (!found.product && (found.unit = catalog_->serialUnit(reference)))
+            found.product = catalog_->productByCode(found.unit->productCode);
+        });
+        return found;
+      },
+      drawerOnRequest);
   Timer1 = new QTimer(this);
   Timer1->setSingleShot(true);
   Timer1->setInterval(1500);
-  connect(Timer1, &QTimer::timeout, this, [this] { setStatus(0, SavedStatusText); });
+  connect(Timer1, &QTimer::timeout, this, [this] {
+    flow_->passingMessageEnded();
+    drawStatus();
+  });
   // A printed sale whose booking failed is booked as soon as the database answers.
   pendingTimer_ = new QTimer(this);
   pendingTimer_->setInterval(5000);
@@ -109,10 +141,8 @@ TVendaFrm::TVendaFrm(SaleContext context, QWidget* parent) : QDialog(parent), co
     if (closing_->settlePending()) pendingTimer_->stop();
   });
   buildLayout();
-  // FormCreate
-  order_.SaleCustomerCode = -1;
-  DBEdit4->clear();
-  DBEdit6->clear();
+  flow_->setStatus(0, {});
+  draw();
 }
 
 TVendaFrm::~TVendaFrm() = default;
@@ -128,18 +158,21 @@ void TVendaFrm::buildLayout() {
   DBLookupComboBox1->setToolTip("Frentista");
   DBLookupComboBox1->setMinimumWidth(260);
   DBText1 = bigLabel({}, this);
-  connect(DBLookupComboBox1, &QComboBox::currentIndexChanged, this,
-          [this] { DBText1->setText(DBLookupComboBox1->currentText()); });
+  connect(DBLookupComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (drawing_) return;
+    flow_->chooseAttendantAt(index);
+    draw();
+  });
   Label15 = bigLabel("Cliente:", this);
-  Label12 = bigLabel(kWalkIn, this);
+  Label12 = bigLabel(SaleFlow::kWalkIn, this);
   app::makeLinkLabel(
-      Label15, [this] { return Label15->isEnabled(); },
+      Label15, [this] { return flow_->screen().customerEnabled; },
       [this] { openPicker<TVendaClienteListFrm>("Abrindo tela de consulta de clientes..."); });
 
   Panel1 = new QWidget(this);
   Label1 = bigLabel("Referência:", Panel1);
   app::makeLinkLabel(
-      Label1, [this] { return Label1->isEnabled() && Edit1->isEnabled(); },
+      Label1, [this] { return flow_->screen().entryPanel && flow_->screen().referenceEnabled; },
       [this] { openPicker<TVendaProdutoListFrm>("Abrindo tela de consulta de produtos..."); });
   Edit1 = new QLineEdit(Panel1);
   Edit1->setMaxLength(30);
@@ -148,7 +181,10 @@ void TVendaFrm::buildLayout() {
   Edit1->setFont(big);
   Label4 = bigLabel("Qtd.:", Panel1);
   CurrencyEdit5 = amountEdit(3, ",0.000", Panel1);
-  connect(CurrencyEdit5, &retaguarda::DecimalEdit::valueEdited, this, &TVendaFrm::CurrencyEdit5Change);
+  connect(CurrencyEdit5, &retaguarda::DecimalEdit::valueEdited, this, [this] {
+    flow_->setQuantity(entered(CurrencyEdit5));
+    draw();
+  });
   auto* p1 = new QGridLayout(Panel1);
   p1->addWidget(Label1, 0, 0);
   p1->addWidget(Edit1, 1, 0);
@@ -203,14 +239,18 @@ void TVendaFrm::buildLayout() {
   DBComboBox1 = new QComboBox(Panel7);
   DBComboBox1->addItems({"", "1 - Dinheiro", "2 - Cheque", "3 - Cartão", "4 - Outros"});
   DBComboBox1->setFont(big);
+  connect(DBComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (drawing_) return;
+    flow_->setPaymentKind(index);
+  });
   auto* p7 = new QHBoxLayout(Panel7);
   p7->addWidget(bigLabel("Tipo de Pagamento:", Panel7));
   p7->addWidget(DBComboBox1, 1);
   Panel8 = new QWidget(this);
   CurrencyEdit6 = amountEdit(2, ",0.00", Panel8);
   connect(CurrencyEdit6, &retaguarda::DecimalEdit::valueEdited, this, [this] {
-    order_.setDiscount(CurrencyEdit6->value());
-    showTotal();
+    flow_->setDiscount(entered(CurrencyEdit6));
+    draw();
   });
   auto* p8 = new QHBoxLayout(Panel8);
   p8->addWidget(bigLabel("Desconto:", Panel8));
@@ -222,8 +262,10 @@ void TVendaFrm::buildLayout() {
   CurrencyEdit4->setReadOnly(true);
   CurrencyEdit4->setFocusPolicy(Qt::NoFocus);
   CurrencyEdit4->setStyleSheet("color: blue;");
-  connect(CurrencyEdit3, &retaguarda::DecimalEdit::valueEdited, this,
-          [this] { CurrencyEdit4->setValue(changeFor(CurrencyEdit3->value(), order_.totalDue())); });
+  connect(CurrencyEdit3, &retaguarda::DecimalEdit::valueEdited, this, [this] {
+    flow_->setReceived(entered(CurrencyEdit3));
+    draw();
+  });
   Label6 = bigLabel("Total:", this, 16);
   CurrencyEdit2 = amountEdit(2, "0.00", this);
   CurrencyEdit2->setReadOnly(true);
@@ -303,28 +345,10 @@ void TVendaFrm::buildLayout() {
   for (QWidget* w : std::initializer_list<QWidget*>{DBLookupComboBox1, Edit1, CurrencyEdit5, DBComboBox1, CurrencyEdit6,
                                                     CurrencyEdit3})
     w->installEventFilter(this);
-  connect(Edit1, &QLineEdit::textEdited, this, [this] {
-    GroupBox1->hide();
-    DBEdit4->clear();
-    DBEdit6->clear();
-    empty(CurrencyEdit1);
-    referenceHint();
+  connect(Edit1, &QLineEdit::textEdited, this, [this](const QString& text) {
+    flow_->setReference(text);
+    draw();
   });
-
-  // The attendant step.
-  Panel6->setEnabled(false);
-  Panel7->hide();
-  Panel8->hide();
-  showCash(false);
-  Panel1->setEnabled(false);
-  Panel4->setEnabled(false);
-  setStepLabelsEnabled(false);
-  showTotal();
-}
-
-void TVendaFrm::setStepLabelsEnabled(bool enabled) {
-  for (QWidget* w : std::initializer_list<QWidget*>{Panel1, Panel4, Label15, Label12, Label6, CurrencyEdit2})
-    w->setEnabled(enabled);
 }
 
 // -------------------------------------------------------------- show, activate
@@ -337,10 +361,8 @@ void TVendaFrm::showEvent(QShowEvent* event) {
   // the status bar with the keys of each step stays in sight.
   setWindowState(windowState() | Qt::WindowMaximized);
   FormActivate();
-  if (DBLookupComboBox1->isVisible()) {
-    DBLookupComboBox1->setFocus();
-    setStatus(0, "Selecione o Atendente e tecle <Enter>  /  <Esc> Sair");
-  }
+  if (flow_->step() == SaleStep::Attendant) flow_->setStatus(0, "Selecione o Atendente e tecle <Enter>  /  <Esc> Sair");
+  draw();
 }
 
 void TVendaFrm::changeEvent(QEvent* event) {
@@ -357,42 +379,13 @@ void TVendaFrm::FormActivate() {
   } catch (const std::exception&) {
     return;  // the list stays; the next closing tells the cashier what the database says
   }
-  const int chosen = attendantCode();
-  attendants_ = std::move(attendants);
-  QSignalBlocker block(DBLookupComboBox1);
-  DBLookupComboBox1->clear();
-  for (const Attendant& a : attendants_) DBLookupComboBox1->addItem(a.name, a.code);
-  DBLookupComboBox1->setCurrentIndex(-1);
-  if (chosen >= 0) setAttendant(chosen);
-  if (DBLookupComboBox1->currentIndex() < 0 && !attendants_.empty()) DBLookupComboBox1->setCurrentIndex(0);
-  DBText1->setText(DBLookupComboBox1->currentText());
+  flow_->setAttendants(std::move(attendants));
+  attendantsDrawn_ = -1;
+  draw();
 }
-
-int TVendaFrm::attendantCode() const {
-  return DBLookupComboBox1->currentIndex() < 0 ? -1 : DBLookupComboBox1->currentData().toInt();
-}
-
-void TVendaFrm::setAttendant(int code) {
-  const int index = DBLookupComboBox1->findData(code);
-  if (index >= 0) DBLookupComboBox1->setCurrentIndex(index);
-  DBText1->setText(DBLookupComboBox1->currentText());
-}
-
-int TVendaFrm::paymentKind() const { return DBComboBox1->currentIndex() < 0 ? 0 : DBComboBox1->currentIndex(); }
-Decimal TVendaFrm::discount() const { return Panel8->isVisible() ? CurrencyEdit6->value() : Decimal(); }
-Decimal TVendaFrm::received() const { return CurrencyEdit3->value(); }
 
 QString TVendaFrm::statusText(int panel) const {
   return panel >= 0 && panel < 3 ? StatusPanels[panel]->text() : QString();
-}
-
-void TVendaFrm::setStatus(int panel, const QString& text) { StatusPanels[panel]->setText(text); }
-
-void TVendaFrm::passingMessage(const QString& text) {
-  if (statusText(0) == text) return;
-  SavedStatusText = statusText(0);
-  setStatus(0, text);
-  Timer1->start();
 }
 
 // ------------------------------------------------------------------- keys
@@ -403,86 +396,69 @@ void TVendaFrm::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
+QWidget* TVendaFrm::entryOf(SaleStep step) const {
+  switch (step) {
+    case SaleStep::Attendant:
+      return DBLookupComboBox1;
+    case SaleStep::Reference:
+      return Edit1;
+    case SaleStep::Quantity:
+      return CurrencyEdit5;
+    case SaleStep::Payment:
+      return DBComboBox1;
+    case SaleStep::Discount:
+      return CurrencyEdit6;
+    case SaleStep::Cash:
+      return CurrencyEdit3;
+  }
+  return nullptr;
+}
+
 bool TVendaFrm::eventFilter(QObject* watched, QEvent* event) {
+  std::optional<SaleStep> entry;
+  for (SaleStep step : {SaleStep::Attendant, SaleStep::Reference, SaleStep::Quantity, SaleStep::Payment,
+                        SaleStep::Discount, SaleStep::Cash})
+    if (watched == entryOf(step)) entry = step;
+  if (!entry) return false;
   if (event->type() == QEvent::FocusIn) {
-    if (watched == Edit1) referenceHint();
-    if (watched == DBComboBox1)
-      setStatus(0, "Selecione a Forma de Pagamento e tecle <Enter>  /  <F12> Efetuar Desconto");
-    if (watched == CurrencyEdit6) setStatus(0, "Indique o \"Valor Total\" do Desconto  /  <Esc> para Voltar");
-    if (watched == CurrencyEdit3)
-      setStatus(0, "Indique o valor recebido em dinheiro  /  <Enter> Fechar o pedido  /  <Esc> Voltar");
+    flow_->focusEntered(*entry);
+    drawStatus();
     return false;
   }
-  if (event->type() != QEvent::KeyPress) return false;
-  int key = static_cast<QKeyEvent*>(event)->key();
-  if (key == Qt::Key_Enter) key = Qt::Key_Return;
-  if (watched == DBLookupComboBox1) return attendantKey(key);
-  if (watched == Edit1) return referenceKey(key);
-  if (watched == CurrencyEdit5) return quantityKey(key);
-  if (watched == DBComboBox1) return paymentKey(key);
-  if (watched == CurrencyEdit6) return discountKey(key);
-  if (watched == CurrencyEdit3) return cashKey(key);
-  return false;
+  if (event->type() != QEvent::KeyPress || *entry != flow_->step()) return false;
+  const SaleKey key = saleKey(static_cast<QKeyEvent*>(event)->key());
+  if (key == SaleKey::Other) return false;
+  // The keys each step knows are its own; a combo box keeps its arrows.
+  const SaleRequest request = flow_->key(key);
+  draw();
+  run(request);
+  const bool own = key == SaleKey::Enter || key == SaleKey::Escape || *entry == SaleStep::Reference ||
+                   (*entry == SaleStep::Payment && key == SaleKey::F12);
+  return own;
 }
 
-bool TVendaFrm::attendantKey(int key) {
-  if (key == Qt::Key_Escape) {
-    close();
-    return true;
-  }
-  if (key != Qt::Key_Return) return false;
-  if (attendantCode() < 0) {
-    passingMessage("Selecione o Atendente e tente novamente...");
-    return true;
-  }
-  DBLookupComboBox1->hide();
-  setStepLabelsEnabled(true);
-  Desabilita();
-  return true;
-}
-
-bool TVendaFrm::referenceKey(int key) {
-  switch (key) {
-    case Qt::Key_Home:
-      if (context_.dispatcher && context_.dispatcher->settings().drawerOnRequest)
-        context_.dispatcher->ECF_Abre_Gaveta();
-      return true;
-    case Qt::Key_Escape:
-      if (!order_.isEmpty()) {
-        passingMessage("Cancele o pedido e tente novamente...  /  <F8> Cancela Pedido");
-        return true;
-      }
-      Panel6->setEnabled(false);
-      DBLookupComboBox1->show();
-      Edit1->clear();
-      setStepLabelsEnabled(false);
-      setStatus(2, {});
-      DBLookupComboBox1->setFocus();
-      setStatus(0, "Selecione o Atendente e tecle <Enter>  /  <Esc> Sair");
-      return true;
-    case Qt::Key_F5:
+void TVendaFrm::run(SaleRequest request) {
+  switch (request) {
+    case SaleRequest::None:
+      return;
+    case SaleRequest::CloseWindow:
+      close();
+      return;
+    case SaleRequest::OpenDrawer:
+      if (context_.dispatcher) context_.dispatcher->ECF_Abre_Gaveta();
+      return;
+    case SaleRequest::ProductPicker:
       openPicker<TVendaProdutoListFrm>("Abrindo tela de consulta de produtos...");
-      return true;
-    case Qt::Key_F6:
+      return;
+    case SaleRequest::CustomerPicker:
       openPicker<TVendaClienteListFrm>("Abrindo tela de consulta de clientes...");
-      return true;
-    case Qt::Key_F7:
+      return;
+    case SaleRequest::FuelingPicker:
       openPicker<TVendaBicoEnc_TempListFrm>("Abrindo tela de consulta de abastecimentos...");
-      return true;
-    case Qt::Key_F8:
-      cancelOrder();
-      return true;
-    case Qt::Key_Return:
-      if (!Edit1->text().isEmpty()) {
-        locateReference();
-      } else if (order_.isEmpty()) {
-        passingMessage(kEmptyList);
-      } else {
-        startPayment();
-      }
-      return true;
-    default:
-      return false;
+      return;
+    case SaleRequest::CloseOrder:
+      FecharPedido();
+      return;
   }
 }
 
@@ -494,7 +470,8 @@ bool TVendaFrm::databaseAnswers(const QString& what) {
         [&](const db::Attachment&, bool) { context_.dm->IBTransaction1().scalar("select 1 from RDB$DATABASE"); });
     return true;
   } catch (const std::exception& e) {
-    if (!tellDatabaseFailure(what, e)) passingMessage(kDatabaseAway);
+    if (!tellDatabaseFailure(what, e)) flow_->passingMessage(kDatabaseAway);
+    draw();
     return false;
   }
 }
@@ -502,396 +479,148 @@ bool TVendaFrm::databaseAnswers(const QString& what) {
 template <typename Picker>
 void TVendaFrm::openPicker(const QString& opening) {
   if (!databaseAnswers(opening)) return;
-  SavedStatusText = statusText(0);
-  setStatus(0, opening);
+  flow_->pickerOpening(opening);
+  drawStatus();
   Picker picker(*this);
-  setStatus(0, {});
+  flow_->pickerShown();
+  drawStatus();
   picker.exec();
-  setStatus(0, SavedStatusText);
-  showOrder();
-  if (Edit1->isEnabled()) Edit1->setFocus();
-}
-
-void TVendaFrm::cancelOrder() {
-  if (order_.isEmpty()) {
-    passingMessage(kEmptyList);
-    return;
-  }
-  if (ui::prompt().ask("Atenção", "Tem certeza que deseja Cancelar o Pedido?", Buttons::YesNo, Answer::No,
-                       Icon::Question) != Answer::Yes)
-    return;
-  setStatus(0, "Cancelando pedido. Aguarde...");
-  ui::BusyCursor busy;
-  resetOrder();
-}
-
-void TVendaFrm::resetOrder() {
-  order_.clear();
-  Label12->setText(kWalkIn);
-  backToReference();
-}
-
-// The payment panels put away and the entries open again, at the reference
-// step: the end of every closing, booked or not.
-void TVendaFrm::backToReference() {
-  DBEdit4->clear();
-  DBEdit6->clear();
-  empty(CurrencyEdit6);
-  empty(CurrencyEdit3);
-  empty(CurrencyEdit4);
-  order_.setDiscount({});
-  DBComboBox1->setCurrentIndex(0);
-  Panel7->setEnabled(false);
-  Panel7->hide();
-  Panel8->setEnabled(false);
-  Panel8->hide();
-  showCash(false);
-  setStepLabelsEnabled(true);
-  showOrder();
-  Desabilita();
-}
-
-void TVendaFrm::locateReference() {
-  ui::BusyCursor busy;
-  setStatus(0, "Localizando Produto. Aguarde...");
-  const QString reference = Edit1->text();
-  auto refused = [this](const QString& text) {
-    setStatus(0, {});
-    DBEdit4->clear();
-    DBEdit6->clear();
-    ui::prompt().message("Atenção", text, Icon::Information);
-    Edit1->selectAll();
-    referenceHint();
-  };
-  std::optional<SaleProduct> product, unitProduct;
-  std::optional<SerialUnit> unit;
-  try {
-    context_.dm->runLinked([&](const db::Attachment&, bool) {
-      product = catalog_->productByReference(reference);
-      if (!product && (unit = catalog_->serialUnit(reference)))
-        unitProduct = catalog_->productByCode(unit->productCode);
-    });
-  } catch (const std::exception& e) {
-    setStatus(0, {});
-    referenceHint();
-    if (!tellDatabaseFailure("Localizar produto \"" + reference + "\"", e)) passingMessage(kDatabaseAway);
-    return;
-  }
-  if (product) {
-    if (product->serialOnly()) {
-      refused(
-          "Essa Referencia é de um Produto que Trabalha com Nº de Série\nTente Novamente Digitanto um Nº de "
-          "Série Refêrente a esse Produto.");
-      return;
-    }
-    product_ = product;
-    unit_.reset();
-    Abilita();
-    showPromotion(*product_, false);
-    return;
-  }
-  if (unit && unitProduct) {
-    product_ = unitProduct;
-    unit_ = unit;
-    Abilita();
-    showPromotion(*product_, true);
-    CurrencyEdit5Change();
-    return;
-  }
-  refused(
-      "Referência de Produto não encontrada, produto não cadastrado...\nDigite outra referência e tente "
-      "novamente ou Pressione <F5> para Procurar Produtos");
-}
-
-void TVendaFrm::showPromotion(const SaleProduct& p, bool fromSerialUnit) {
-  if (!p.hasPromotion()) return;
-  const Decimal q = *p.promoQuantity, price = *p.promoPrice;
-  if (fromSerialUnit) {
-    Label13->setText(text::formatGeneral(q) + " x " + text::formatNumber(price, u"0.00") + " = " +
-                     text::formatNumber(price * q, u"0.00"));
-  } else {
-    Label13->setText(money(q) + " x " + money(price) + " = " + money(price * q));
-    GroupBox1->setTitle(" Promoção: 1 x " + money(p.listPrice) + " = " + money(p.listPrice) + " ");
-  }
-  GroupBox1->show();
-}
-
-// The reference step.
-void TVendaFrm::Desabilita() {
-  GroupBox1->hide();
-  Panel6->setEnabled(!order_.isEmpty());
-  CurrencyEdit2->setEnabled(!order_.isEmpty());
-  setStatus(2, order_.isEmpty() ? "Caixa Livre" : QString());
-  empty(CurrencyEdit1);
-  empty(CurrencyEdit5);
-  CurrencyEdit1->setEnabled(false);
-  CurrencyEdit5->setEnabled(false);
-  DBEdit4->clear();
-  DBEdit6->clear();
-  product_.reset();
-  unit_.reset();
-  Edit1->setEnabled(true);
-  Edit1->setFocus();
-  referenceHint();
-}
-
-void TVendaFrm::referenceHint() {
-  const QString keys = "<F5> Produto  /  <F6> Cliente  /  <F7> Abastecimento  /  ";
-  if (order_.isEmpty()) setStatus(0, keys + "<Esc> Voltar");
-  else if (Edit1->text().isEmpty()) setStatus(0, keys + "<F8> Cancela Pedido  /  <Enter> Fechar Pedido");
-  else setStatus(0, keys + "<F8> Cancela Pedido");
-}
-
-// The quantity step.
-void TVendaFrm::Abilita() {
-  setStatus(0, {});
-  DBEdit4->setText(product_->name);
-  DBEdit6->setText(text::formatNumber(product_->listPrice, u",0.000"));
-  Edit1->setEnabled(false);
-  CurrencyEdit5->setEnabled(true);
-  CurrencyEdit1->setEnabled(true);
-  Panel6->setEnabled(false);
-  CurrencyEdit5->setValue(Decimal::fromInt(1));
-  CurrencyEdit5->setFocus();
-  CurrencyEdit5->selectAll();
-  CurrencyEdit5Change();
-  setStatus(0, order_.isEmpty() ? "Indique a Quantidade e tecle <Enter>  /  <Esc> Voltar"
-                                : "Indique a Quantidade e tecle <Enter>  /  <0> Excluir produto da lista   /  <Esc> "
-                                  "Voltar");
-}
-
-void TVendaFrm::CurrencyEdit5Change() {
-  if (!product_ || CurrencyEdit5->text().trimmed().isEmpty()) {
-    empty(CurrencyEdit1);
-    return;
-  }
-  const Decimal q = CurrencyEdit5->value();
-  DBEdit6->setText(text::formatNumber(SaleOrder::linePrice(*product_, q), u",0.000"));
-  CurrencyEdit1->setValue(SaleOrder::lineAmount(*product_, q));
-}
-
-bool TVendaFrm::quantityKey(int key) {
-  if (key == Qt::Key_Escape) {
-    Desabilita();
-    return true;
-  }
-  if (key != Qt::Key_Return || !product_) return false;
-  if (product_->enableNumSerie == 1 && CurrencyEdit5->value() != Decimal::fromInt(1)) {
-    ui::prompt().message("Atenção", "Só Pode ser vendido um Produto com Nº de Série de cada vez.", Icon::Information);
-    CurrencyEdit5->setValue(Decimal::fromInt(1));
-    CurrencyEdit5Change();  // the line goes on with the one unit
-  }
-  if (CurrencyEdit5->text().trimmed().isEmpty()) {
-    passingMessage(kValidQuantity);
-  } else if (!CurrencyEdit5->value().isZero()) {
-    if (!CurrencyEdit1->value().isZero()) AdicionaItem();
-    else passingMessage(kValidQuantity);
-  } else {
-    removeCurrentReference();
-  }
-  return true;
-}
-
-void TVendaFrm::removeCurrentReference() {
-  const int index = LocalizaItem(Edit1->text());
-  if (index < 0) {
-    ui::prompt().message("Atenção",
-                         "Impossível excluir produto: Referência de produto não encontrada na lista de compras...",
-                         Icon::Information);
-    CurrencyEdit5->selectAll();
-    return;
-  }
-  if (ui::prompt().ask("Atenção", "Deseja excluir item da lista de compras?", Buttons::YesNo, Answer::No,
-                       Icon::Question) != Answer::Yes)
-    return;
-  setStatus(0, "Excluindo produto \"" + Edit1->text() + "\" da lista. Aguarde...");
-  ui::BusyCursor busy;
-  order_.removeAt(index);
-  showOrder();
-  Edit1->clear();
-  Desabilita();
-}
-
-void TVendaFrm::AdicionaItem() {
-  if (!product_) return;
-  setStatus(0, "Adicionando produto \"" + Edit1->text() + "\" x \"" + CurrencyEdit5->text() + "\" à lista. Aguarde...");
-  ui::BusyCursor busy;
-  const auto added =
-      unit_ ? order_.addSerialUnit(*product_, *unit_) : order_.addProduct(*product_, CurrencyEdit5->value());
-  if (added == SaleOrder::Added::SerialAlreadyListed)
-    ui::prompt().message("Atenção", "Esse Nº de Série já está na lista de Venda.", Icon::Information);
-  showOrder();
-  Edit1->clear();
-  Desabilita();
-}
-
-// ------------------------------------------------------------------ payment
-
-void TVendaFrm::startPayment() {
-  totalBeforeDiscount_ = order_.total();
-  Panel6->setEnabled(false);
-  Panel7->setEnabled(true);
-  Panel7->show();
-  Panel1->setEnabled(false);
-  Panel4->setEnabled(false);
-  DBComboBox1->setFocus();
-}
-
-void TVendaFrm::showCash(bool shown) {
-  for (QWidget* w : std::initializer_list<QWidget*>{Label9, CurrencyEdit3, Label10, CurrencyEdit4})
-    w->setVisible(shown);
-  CurrencyEdit3->setEnabled(shown);
-}
-
-bool TVendaFrm::paymentKey(int key) {
-  switch (key) {
-    case Qt::Key_Escape:
-      DBComboBox1->setCurrentIndex(0);
-      Panel7->setEnabled(false);
-      Panel7->hide();
-      Panel1->setEnabled(true);
-      Panel4->setEnabled(true);
-      Edit1->setEnabled(true);
-      Edit1->setFocus();
-      return true;
-    case Qt::Key_F12:
-      if (paymentKind() == NoPayment) {
-        ui::prompt().message("Atenção.",
-                             "Para efetuar um Desconto sobre Pedido:\nSelecione primeiramente a forma de pagamento e "
-                             "então pressione <F12>.",
-                             Icon::Information);
-        return true;
-      }
-      Panel7->setEnabled(false);
-      Panel8->setEnabled(true);
-      Panel8->show();
-      CurrencyEdit6->setFocus();
-      return true;
-    case Qt::Key_Return:
-      if (paymentKind() == NoPayment) {
-        passingMessage("Selecione a forma de pagamento e tente novamente...");
-      } else if (paymentKind() == Dinheiro) {
-        showCash(true);
-        Panel7->setEnabled(false);
-        CurrencyEdit3->setFocus();
-      } else {
-        FecharPedido();
-      }
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool TVendaFrm::discountKey(int key) {
-  if (key == Qt::Key_Escape) {
-    empty(CurrencyEdit6);
-    order_.setDiscount({});
-    showTotal();
-    Panel8->setEnabled(false);
-    Panel8->hide();
-    Panel7->setEnabled(true);
-    DBComboBox1->setFocus();
-    return true;
-  }
-  if (key != Qt::Key_Return) return false;
-  switch (checkDiscount(totalBeforeDiscount_, CurrencyEdit6->value())) {
-    case DiscountCheck::NotPositive:
-      setStatus(0, "Valor do DESCONTO não pode ser igual a 0 (zero).");
-      break;
-    case DiscountCheck::NotBelowTotal:
-      setStatus(0, "Valor do DESCONTO deve ser menor que valor TOTAL.");
-      break;
-    case DiscountCheck::Ok:
-      if (paymentKind() == Dinheiro) {
-        showCash(true);
-        Panel8->setEnabled(false);
-        CurrencyEdit3->setFocus();
-      } else {
-        FecharPedido();
-      }
-  }
-  return true;
-}
-
-bool TVendaFrm::cashKey(int key) {
-  if (key == Qt::Key_Escape) {
-    empty(CurrencyEdit3);
-    empty(CurrencyEdit4);
-    showCash(false);
-    if (Panel8->isVisible()) {
-      Panel8->setEnabled(true);
-      CurrencyEdit6->setFocus();
-    } else {
-      Panel7->setEnabled(true);
-      DBComboBox1->setFocus();
-    }
-    return true;
-  }
-  if (key != Qt::Key_Return || CurrencyEdit3->value().isZero()) return key == Qt::Key_Return;
-  if (cashCovers(CurrencyEdit3->value(), order_.totalDue())) FecharPedido();
-  else passingMessage("Valor pago deve ser maior que o valor total do pedido");
-  return true;
-}
-
-SaleToClose TVendaFrm::saleToClose() const {
-  return {order_,        attendantCode(), DBLookupComboBox1->currentText(),
-          paymentKind(), Label12->text(), Panel8->isVisible()};
+  flow_->pickerClosed();
+  draw();
 }
 
 void TVendaFrm::FecharPedido() {
-  QWidget* caller = QApplication::focusWidget();
   setEnabled(false);
-  const auto outcome = closing_->close(saleToClose(), [this] {
+  const auto outcome = closing_->close(flow_->saleToClose(), [this] {
     Panel9->show();
-    setStatus(0, "Imprimindo Cupom Fiscal. Aguarde...");
+    flow_->printing();
+    drawStatus();
     QApplication::processEvents();
   });
   QApplication::processEvents();
   Panel9->hide();
   setEnabled(true);
-  switch (outcome) {
-    case SaleClosing::Outcome::Booked:
-      resetOrder();
-      break;
-    case SaleClosing::Outcome::PrintedNotBooked:
-      resetOrder();  // the sale is kept in its reservation
-      pendingTimer_->start();
-      break;
-    case SaleClosing::Outcome::NotConfirmed:
-      if (caller && caller->isEnabled() && caller->isVisible()) caller->setFocus();
-      break;
-    case SaleClosing::Outcome::Refused:
-    case SaleClosing::Outcome::NotPrinted:
-      backToReference();  // the order stays, for the cashier to close again or cancel
-      break;
-    case SaleClosing::Outcome::Offline:
-      backToReference();
-      passingMessage(kDatabaseAway);  // the order stays
-      break;
-  }
+  flow_->closed(outcome);
+  draw();
 }
 
 // ------------------------------------------------------------------ pickers
 
+void TVendaFrm::setReference(const QString& reference) {
+  flow_->setPickedReference(reference);
+  draw();
+}
+
 void TVendaFrm::setCustomer(int code, const QString& name) {
-  order_.SaleCustomerCode = code;
-  Label12->setText(name);
+  flow_->setCustomer(code, name);
+  draw();
 }
 
 void TVendaFrm::takeFueling(const WaitingFueling& fueling) {
-  if (fueling.attendant != 0) setAttendant(fueling.attendant);
-  order_.addFueling(fueling);
-  showOrder();
+  flow_->takeFueling(fueling);
+  draw();
 }
 
 // -------------------------------------------------------------------- view
 
-void TVendaFrm::showOrder() {
-  ListView1->clear();
-  for (const SaleRow& row : order_.rows()) {
+void TVendaFrm::draw() {
+  if (drawing_) return;
+  drawing_ = true;
+  const SaleScreen& s = flow_->screen();
+  // The attendants: the list once per activation, the one chosen.
+  if (attendantsDrawn_ != int(flow_->attendants().size())) {
+    DBLookupComboBox1->clear();
+    for (const Attendant& a : flow_->attendants()) DBLookupComboBox1->addItem(a.name, a.code);
+    attendantsDrawn_ = int(flow_->attendants().size());
+  }
+  if (DBLookupComboBox1->currentIndex() != flow_->attendantIndex())
+    DBLookupComboBox1->setCurrentIndex(flow_->attendantIndex());
+  DBText1->setText(DBLookupComboBox1->currentText());
+  DBLookupComboBox1->setVisible(s.attendantShown);
+  Label12->setText(flow_->customerLabel());
+  // The entries first: an entry that loses the focus as it is closed shows
+  // its value in its display format, as the steps leave it.
+  drawEntries();
+
+  Panel1->setEnabled(s.entryPanel);
+  Panel4->setEnabled(s.productPanel);
+  Label15->setEnabled(s.customerEnabled);
+  Label12->setEnabled(s.customerEnabled);
+  Label6->setEnabled(s.totalLabelEnabled);
+  CurrencyEdit2->setEnabled(s.totalEnabled);
+  Edit1->setEnabled(s.referenceEnabled);
+  CurrencyEdit5->setEnabled(s.quantityEnabled);
+  CurrencyEdit1->setEnabled(s.quantityEnabled);
+  Panel6->setEnabled(s.listEnabled);
+  Panel7->setVisible(s.paymentShown);
+  Panel7->setEnabled(s.paymentEnabled);
+  Panel8->setVisible(s.discountShown);
+  Panel8->setEnabled(s.discountEnabled);
+  for (QWidget* w : std::initializer_list<QWidget*>{Label9, CurrencyEdit3, Label10, CurrencyEdit4})
+    w->setVisible(s.cashShown);
+  CurrencyEdit3->setEnabled(s.cashShown);
+  GroupBox1->setTitle(flow_->promotionTitle());
+  Label13->setText(flow_->promotionText());
+  GroupBox1->setVisible(s.promotionShown);
+
+  drawList();
+  if (QWidget* entry = entryOf(flow_->step()); entry && focusWidget() != entry) entry->setFocus();
+  if (flow_->takeSelectQuantity()) CurrencyEdit5->selectAll();
+  if (flow_->takeSelectReference()) Edit1->selectAll();
+  drawing_ = false;
+  drawStatus();
+  if (flow_->takeRetryPending()) pendingTimer_->start();
+}
+
+// An entry takes the flow's value when the flow changed it; what the
+// cashier types stays as typed, and an emptied entry keeps what it shows
+// once it is closed.
+void TVendaFrm::showValue(retaguarda::DecimalEdit* edit, const std::optional<Decimal>& value) {
+  std::optional<Decimal>& drawn = drawnValues_[edit];
+  if (value == drawn) return;
+  drawn = value;
+  if (value == entered(edit)) return;
+  if (value) edit->setValue(*value);
+  else empty(edit);
+}
+
+void TVendaFrm::drawEntries() {
+  if (Edit1->text() != flow_->reference()) Edit1->setText(flow_->reference());
+  showValue(CurrencyEdit5, flow_->quantity());
+  DBEdit4->setText(flow_->productName());
+  DBEdit6->setText(flow_->productPrice());
+  showValue(CurrencyEdit1, flow_->lineAmount());
+  if (DBComboBox1->currentIndex() != flow_->paymentKind()) DBComboBox1->setCurrentIndex(flow_->paymentKind());
+  showValue(CurrencyEdit6, flow_->discountEntry());
+  showValue(CurrencyEdit3, flow_->received());
+  showValue(CurrencyEdit4, flow_->change());
+  CurrencyEdit2->setValue(flow_->order().totalDue());
+}
+
+void TVendaFrm::drawStatus() {
+  for (int panel = 0; panel < 3; ++panel)
+    if (StatusPanels[panel]->text() != flow_->status(panel)) StatusPanels[panel]->setText(flow_->status(panel));
+  if (flow_->takePassingMessageStart()) Timer1->start();
+}
+
+// The rows as the list shows them: the caption and the sub-columns' texts.
+void TVendaFrm::drawList() {
+  const auto& rows = flow_->order().rows();
+  QList<QStringList> shown;
+  for (const SaleRow& row : rows) {
     QStringList texts{row.caption};
-    for (const QString& s : row.sub) texts << s;
+    for (int c = 0; c < sub::Count; ++c) texts << row.sub[c];
+    shown << texts;
+  }
+  QList<QStringList> drawn;
+  for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+    QStringList texts;
+    for (int c = 0; c < ListView1->columnCount(); ++c) texts << ListView1->topLevelItem(i)->text(c);
+    drawn << texts;
+  }
+  if (shown == drawn) return;
+  ListView1->clear();
+  for (const QStringList& texts : shown) {
     auto* item = new QTreeWidgetItem(ListView1, texts);
     for (int c = 1; c <= 4; ++c) item->setTextAlignment(c, c == 2 ? Qt::AlignLeft : Qt::AlignRight);
   }
@@ -899,9 +628,6 @@ void TVendaFrm::showOrder() {
     ListView1->resizeColumnToContents(c);
     ListView1->setColumnWidth(c, ListView1->columnWidth(c) + 24);
   }
-  showTotal();
 }
-
-void TVendaFrm::showTotal() { CurrencyEdit2->setValue(order_.totalDue()); }
 
 }  // namespace vexo::ilha

@@ -3,9 +3,10 @@
 // one order from the keyboard: attendant, then references or serial numbers
 // with their quantities, waiting fuelings (F7), the customer (F6), then the
 // payment kind, an optional discount (F12) and, for cash, the amount
-// received. The order's arithmetic lives in SaleOrder; this window shows it
-// and moves through the steps. Closing the order (the coupon and the
-// booking) is SaleClosing's, which FecharPedido hands the order.
+// received. The steps and rules are SaleFlow's and the order's arithmetic
+// SaleOrder's: this window maps its keys and entries to the flow, draws
+// what it says and runs what it asks for. Closing the order (the coupon and
+// the booking) is SaleClosing's, which FecharPedido hands the order.
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -15,12 +16,14 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
 #include "ilha/printer/ecf_global.h"
 #include "ilha/sale/sale_catalog.h"
 #include "ilha/sale/sale_closing.h"
+#include "ilha/sale/sale_flow.h"
 #include "ilha/sale/sale_order.h"
 #include "shared/data/data_module.h"
 
@@ -45,44 +48,32 @@ struct SaleContext {
   std::function<void(int milliseconds)> pause;
 };
 
-// The payment kinds of the payment list; the item index is the payment code.
-enum PaymentKind { NoPayment = 0, Dinheiro = 1, Cheque = 2, Cartao = 3, Outros = 4 };
-
 class TVendaFrm : public QDialog {
   Q_OBJECT
  public:
   explicit TVendaFrm(SaleContext context, QWidget* parent = nullptr);
   ~TVendaFrm() override;
 
-  SaleOrder& order() { return order_; }
+  SaleOrder& order() { return flow_->order(); }
+  SaleFlow& flow() { return *flow_; }
   const SaleContext& context() const { return context_; }
   SaleCatalog& catalog() { return *catalog_; }
 
   // --- published to the pickers and the closing
-  void AdicionaItem();
-  int LocalizaItem(const QString& reference) const { return order_.LocalizaItem(reference); }
-  void Abilita();
-  void Desabilita();
-  void CurrencyEdit5Change();
+  int LocalizaItem(const QString& reference) const { return flow_->order().LocalizaItem(reference); }
   void FecharPedido();
   // The product picker's pick.
-  void setReference(const QString& reference) { Edit1->setText(reference); }
+  void setReference(const QString& reference);
   // The customer picker's pick; -1 with "Venda Avulso." for a walk-in sale.
   void setCustomer(int code, const QString& name);
   // The waiting-fuelings picker's pick: the row, its attendant, the total.
   void takeFueling(const WaitingFueling& fueling);
-  int attendantCode() const;
-  void setAttendant(int code);
-  int paymentKind() const;
+  int attendantCode() const { return flow_->attendantCode(); }
+  int paymentKind() const { return flow_->paymentKind(); }
   // The amounts the closing reads.
-  Decimal discount() const;
-  Decimal received() const;
+  Decimal discount() const { return flow_->discount(); }
+  Decimal received() const { return flow_->received().value_or(Decimal()); }
   QString statusText(int panel) const;
-  // Back to the reference step with an empty order, keeping the attendant
-  // (after a closed or a cancelled order).
-  void resetOrder();
-  // A message in the first status panel for 1.5 s, then the text before it.
-  void passingMessage(const QString& text);
 
   QComboBox* DBLookupComboBox1;  // attendant
   QLabel *DBText1, *Label12, *Label14, *Label15, *Label1, *Label13, *Label4, *Label6;
@@ -99,11 +90,8 @@ class TVendaFrm : public QDialog {
   QLabel *Label9, *Label10;
   QLabel* StatusPanels[3];
   QPushButton* Button1;
-  QTimer* Timer1;
+  QTimer* Timer1;         // the passing message's time
   QTimer* pendingTimer_;  // retries the booking of printed sales
-
-  // The module's state kept for the whole run.
-  static QString SavedStatusText;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -114,37 +102,26 @@ class TVendaFrm : public QDialog {
  private:
   void buildLayout();
   void FormActivate();
-  bool attendantKey(int key);
-  bool referenceKey(int key);
-  bool quantityKey(int key);
-  bool paymentKey(int key);
-  bool discountKey(int key);
-  bool cashKey(int key);
-  void locateReference();
-  void removeCurrentReference();
-  void startPayment();
-  void showCash(bool shown);
-  void backToReference();
-  SaleToClose saleToClose() const;
-  void cancelOrder();
-  bool databaseAnswers(const QString& what);
+  void run(SaleRequest request);
   template <typename Picker>
   void openPicker(const QString& opening);
-  void showOrder();
-  void showTotal();
-  void showPromotion(const SaleProduct& product, bool fromSerialUnit);
-  void referenceHint();
-  void setStepLabelsEnabled(bool enabled);
-  void setStatus(int panel, const QString& text);
+  bool databaseAnswers(const QString& what);
+  // Shows what the flow says: the steps' panels, entries, the list, the
+  // status panels and the focus; then starts what it asked to start.
+  void draw();
+  void drawList();
+  void drawEntries();
+  void drawStatus();
+  void showValue(retaguarda::DecimalEdit* edit, const std::optional<Decimal>& value);
+  QWidget* entryOf(SaleStep step) const;
 
   SaleContext context_;
   std::unique_ptr<SaleCatalog> catalog_;
   std::unique_ptr<SaleClosing> closing_;
-  SaleOrder order_;
-  std::optional<SaleProduct> product_;  // located by the reference step
-  std::optional<SerialUnit> unit_;      // the serial unit located, if any
-  std::vector<Attendant> attendants_;
-  Decimal totalBeforeDiscount_;
+  std::unique_ptr<SaleFlow> flow_;
+  int attendantsDrawn_ = -1;  // the attendant list the combo box holds (its size), -1 none yet
+  bool drawing_ = false;
+  std::map<const QWidget*, std::optional<Decimal>> drawnValues_;  // what each entry was last given
 };
 
 }  // namespace vexo::ilha

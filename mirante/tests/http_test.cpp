@@ -291,11 +291,21 @@ TEST_F(MiranteHttp, AnIdleSessionEndsAfterTenMinutesAndClosesItsConnection) {
   EXPECT_EQ(serverConnections(), 1);
   EXPECT_EQ(server->sessions().count(), 1);
 
-  // The ended session's address starts a new session on the main page.
+  // The ended session's user is told, and goes on in a new session on the
+  // same page with the same period.
+  const QString endedUrl = idle.sessionUrl();
   const QString page = idle.page();
-  EXPECT_TRUE(page.contains("id=\"IWLink1\""));
+  EXPECT_NE(idle.sessionUrl(), endedUrl);
+  EXPECT_EQ(alertsOf(page), QStringList{"Sua sessão foi encerrada por inatividade. Uma nova sessão foi aberta com o "
+                                        "mesmo período."});
+  EXPECT_TRUE(page.contains("<h1>Controle de Abastecimentos</h1>"));
+  EXPECT_EQ(page.count("value=\"10/03/2024\""), 1);
+  EXPECT_EQ(page.count("value=\"11/03/2024\""), 1);
+  EXPECT_TRUE(idle.page().contains("<h1>Controle de Abastecimentos</h1>"));  // told once
+  EXPECT_TRUE(alertsOf(idle.lastBody()).isEmpty());
   EXPECT_TRUE(busy.page().contains("<h1>Controle de Abastecimentos</h1>"));
-  EXPECT_EQ(serverConnections(), 1);
+  EXPECT_EQ(server->sessions().count(), 2);
+  EXPECT_EQ(serverConnections(), 1);  // the new session connects at its first search
 }
 
 TEST_F(MiranteHttp, SessionsStopAtTheCeilingWithAClearPage) {
@@ -332,6 +342,50 @@ TEST_F(MiranteHttp, ACrowdOfBareVisitsLocksNobodyOut) {
   steady.advance(std::chrono::minutes(1));
   EXPECT_EQ(server->sessions().reapExpired(), 49);  // the user's session, which searched, stays
   EXPECT_EQ(textOf(user.search("abastecimentos", "10/03/2024", "11/03/2024"), "OPERACOES"), "5");
+}
+
+// Fifty users who each searched fill the house: a new user waits only
+// until the one idle longest has been idle for a minute; that user's next
+// click is told and served in a new session with the same period.
+TEST_F(MiranteHttp, AtAFullHouseTheSessionIdleLongestGivesWayAfterAMinute) {
+  addStationMovement();
+  startServer(50, [](ServerOptions& o) { o.maxSessionsPerAddress = 10; });
+  const auto id = [](const std::string& url) { return url.substr(3, 64); };
+  std::vector<std::string> searched;  // a second apart, oldest first
+  for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"})
+    for (int i = 0; i < 10; ++i) {
+      searched.push_back(searchedSession(server->port(), from));
+      ASSERT_NE(searched.back(), "");
+      // Its search's end is its last use.
+      ASSERT_TRUE(waitUntil([&] { return server->sessions().idle(id(searched.back())); }));
+      steady.advance(1s);
+    }
+  Browser user = browser();
+  EXPECT_EQ(user.open(), 503);  // nobody idle for a minute yet
+  EXPECT_EQ(statusOf(rawRequest(server->port(), "HEAD", "/")), 503);
+
+  steady.advance(10s);  // the first of them idle for 60 s, the second for 59 s
+  EXPECT_EQ(user.open(), 303);
+  EXPECT_TRUE(user.click("principal", "IWLink1").contains("<h1>Controle de Abastecimentos</h1>"));
+  EXPECT_EQ(textOf(user.search("abastecimentos", "10/03/2024", "11/03/2024"), "OPERACOES"), "5");
+  EXPECT_EQ(server->sessions().count(), 50);
+  const auto open = [&](const std::string& url) { return server->sessions().exists(id(url)); };
+  EXPECT_FALSE(open(searched[0]));
+  EXPECT_TRUE(open(searched[1]));
+
+  // Its user comes back: told, and on the fuelings page with the period it had.
+  steady.advance(1s);  // now the second has been idle for a minute
+  const std::string back = rawRequest(server->port(), "GET", searched[0], "127.0.0.2");
+  ASSERT_EQ(statusOf(back), 303);
+  const std::string carried = headerOf(back, "Location");
+  EXPECT_NE(carried, searched[0]);
+  const QString page = QString::fromStdString(bodyOf(rawRequest(server->port(), "GET", carried, "127.0.0.2")));
+  EXPECT_EQ(alertsOf(page), QStringList{"Sua sessão ficou inativa e foi encerrada para dar lugar a outro usuário. "
+                                        "Uma nova sessão foi aberta com o mesmo período."});
+  EXPECT_TRUE(page.contains("<h1>Controle de Abastecimentos</h1>"));
+  EXPECT_EQ(page.count("value=\"10/03/2024\""), 2);
+  EXPECT_FALSE(open(searched[1]));
+  EXPECT_EQ(server->sessions().count(), 50);
 }
 
 TEST_F(MiranteHttp, SessionIdsAreLongRandomAndEventsOnlyReachTheShownPage) {

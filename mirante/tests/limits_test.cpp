@@ -5,6 +5,8 @@
 // leaves room for another.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "mirante/html.h"
 #include "mirante/tests/mirante_fixture.h"
 
@@ -108,7 +110,7 @@ TEST_F(MiranteLimits, HeadOpensNoSession) {
     RawClient c(server->port());
     c.send("HEAD / HTTP/1.1\r\nHost: posto\r\nConnection: close\r\n\r\n");
     const std::string answer = c.receive();
-    EXPECT_EQ(statusOf(answer), 200) << answer;
+    EXPECT_EQ(statusOf(answer), 303) << answer;
     EXPECT_TRUE(bodyOf(answer).empty());
   }
   EXPECT_EQ(server->sessions().count(), 0);
@@ -117,8 +119,19 @@ TEST_F(MiranteLimits, HeadOpensNoSession) {
   EXPECT_EQ(b.open(), 303);
 }
 
-// HEAD answers the status GET gives (404 for what is not there) and never
-// opens, ends or renews a session.
+// The headers of an answer but its date, and its Location with any new
+// session's id in a form of its own (each GET / makes another).
+std::string comparableHeaders(const std::string& answer) {
+  static const std::regex date("\r\nDate: [^\r]*"), session("/s/[0-9a-f]{64}/$");
+  std::string kept = std::regex_replace(headersOf(answer), date, "");
+  const std::string location = headerOf(answer, "Location");
+  if (std::regex_search(location, session)) kept = std::regex_replace(kept, std::regex(location), "/s/<nova>/");
+  return kept;
+}
+
+// HEAD answers the status and headers GET gives (404 for what is not
+// there, a new session's address for the start) and never opens, ends or
+// renews a session.
 TEST_F(MiranteLimits, HeadAnswersWhatGetWould) {
   start();
   Browser b(client());
@@ -128,34 +141,57 @@ TEST_F(MiranteLimits, HeadAnswersWhatGetWould) {
   struct Case {
     std::string path;
     int status;
-    std::string location;
   } cases[] = {
-      {"/", 200, ""},
-      {"/recursos/mirante.css", 200, ""},
-      {"/nada", 404, ""},
-      {"/recursos/nada.css", 404, ""},
-      {"/s/123/", 404, ""},
-      {session, 200, ""},
-      {session + "principal/IWLink1", 303, session},
-      {session + "principal/IWLink1/mais", 404, ""},
-      {unknown, 303, "/"},
-      {unknown + "principal/IWLink1", 303, "/"},
+      {"/", 303},
+      {"/recursos/mirante.css", 200},
+      {"/nada", 404},
+      {"/recursos/nada.css", 404},
+      {"/s/123/", 404},
+      {session, 200},
+      {session + "principal/IWLink1", 303},
+      {session + "principal/IWLink1/mais", 404},
+      {unknown, 303},
+      {unknown + "principal/IWLink1", 303},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const std::string get = rawRequest(server->port(), "GET", c.path);
+    const int sessions = server->sessions().count();
     const std::string head = rawRequest(server->port(), "HEAD", c.path);
-    EXPECT_EQ(statusOf(head), c.path == "/" ? 200 : statusOf(get)) << head;
+    EXPECT_EQ(server->sessions().count(), sessions);
+    const std::string get = rawRequest(server->port(), "GET", c.path);
     EXPECT_EQ(statusOf(head), c.status) << head;
-    EXPECT_EQ(headerOf(head, "Location"), c.location);
+    EXPECT_EQ(comparableHeaders(head), comparableHeaders(get));
     EXPECT_TRUE(bodyOf(head).empty());
-    if (c.path != "/") {
-      EXPECT_EQ(headerOf(head, "Content-Type"), headerOf(get, "Content-Type"));
-    }
   }
   // GET / opened sessions; HEAD none, and the link's HEAD changed no page.
   EXPECT_EQ(server->sessions().count(), 2);
   EXPECT_TRUE(b.page().contains("<h1>Controle de Abastecimentos</h1>"));  // the GET of the link above
+}
+
+// HTTP/1.1 makes Host mandatory; HTTP/1.0 does not know it.
+TEST_F(MiranteLimits, ARequestWithoutHostIsRefused) {
+  start();
+  struct Case {
+    const char* request;
+    int status;
+  } cases[] = {
+      {"GET / HTTP/1.1\r\nConnection: close\r\n\r\n", 400},
+      {"HEAD / HTTP/1.1\r\nConnection: close\r\n\r\n", 400},
+      {"GET /recursos/mirante.css HTTP/1.1\r\nConnection: close\r\n\r\n", 400},
+      {"GET / HTTP/1.0\r\n\r\n", 303},
+      {"GET / HTTP/1.1\r\nHost: posto\r\nConnection: close\r\n\r\n", 303},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    RawClient client(server->port());
+    client.send(c.request);
+    const std::string answer = client.receive();
+    EXPECT_EQ(statusOf(answer), c.status) << answer;
+    if (c.status == 400 && std::string(c.request).rfind("GET", 0) == 0) {
+      EXPECT_NE(bodyOf(answer).find("falta o cabeçalho Host"), std::string::npos) << answer;
+    }
+  }
+  EXPECT_EQ(server->sessions().count(), 2);  // the two served
 }
 
 TEST_F(MiranteLimits, ASecondAddressIsServedWhileOneIsAtItsLimits) {

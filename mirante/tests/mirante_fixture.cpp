@@ -104,7 +104,10 @@ QString Browser::follow(const httplib::Result& result) {
   }
   lastStatus_ = result->status;
   if (result->status == 303) {
+    // A browser's next clicks come from the page it was sent to, in a new
+    // session when that page is one.
     const std::string to = result->get_header_value("Location");
+    if (to.size() == 68 && to.rfind("/s/", 0) == 0 && to.back() == '/') sessionUrl_ = QString::fromStdString(to);
     return follow(client_->Get(to.c_str()));
   }
   lastBody_ = QString::fromStdString(result->body);

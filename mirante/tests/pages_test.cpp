@@ -114,5 +114,42 @@ TEST(SessionRegistry, StopsAtTheCeilingAndEndsIdleSessions) {
   EXPECT_EQ(registry.count(), 0);
 }
 
+// At the ceiling a session that searched gives way once idle for the
+// limit, the one idle longest first; one serving a request or a search
+// (held) never does, however long it has been.
+TEST(SessionRegistry, AtTheCeilingTheSessionIdleLongestGivesWayButNeverOneInUse) {
+  testing::TestClock steady;
+  SessionRegistry registry(
+      2, 10min, [&] { return steady.now(); }, 0, 1min, 1min);
+  std::string first, second;
+  {
+    auto a = registry.create("a");
+    auto b = registry.create("b");
+    a->session().beginSearch();
+    b->session().beginSearch();
+    first = a->session().id();
+    second = b->session().id();
+  }
+  auto searching = registry.hold(first);
+  auto lease = registry.lease(*searching);
+  searching.reset();  // the search goes on under its lease
+  steady.advance(59s);
+  EXPECT_FALSE(registry.admits("c"));
+  EXPECT_EQ(registry.create("c"), nullptr);
+  steady.advance(1s);
+  EXPECT_TRUE(registry.admits("c"));
+  EXPECT_EQ(registry.count(), 2);  // asking ended nothing
+  auto third = registry.create("c");
+  ASSERT_NE(third, nullptr);
+  EXPECT_TRUE(registry.exists(first));
+  EXPECT_FALSE(registry.exists(second));
+  ASSERT_TRUE(registry.ended(second));
+  EXPECT_EQ(registry.ended(second)->reason, EndedSession::Reason::GaveWay);
+  third.reset();
+  steady.advance(1h);
+  EXPECT_NE(registry.create("d"), nullptr);  // the third gives way
+  EXPECT_TRUE(registry.exists(first));       // the search under way keeps its session
+}
+
 }  // namespace
 }  // namespace vexo::mirante

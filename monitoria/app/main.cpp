@@ -31,17 +31,22 @@ QString logoPath() {
   return config.readString("IMAGEM", "LogoPath", programDirectoryText() + "/Logo.JPG");
 }
 
+// The concentrator library, beside the program.
+std::string zelt32File() { return (QCoreApplication::applicationDirPath() + "/libZelt32.so").toStdString(); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  app::answerHelp(Program::Monitoria, argc, argv);  // before the application object: no display needed
   app::GuardedApplication application(argc, argv);  // no exception ends the program from the event loop
+  app::checkArguments(Program::Monitoria, application.arguments());
   app::installBrazilianTranslations(application);
   ui::QtPrompt prompt;
   ui::setPrompt(&prompt);
   app::StopSignals stop;  // SIGTERM and SIGINT end the program once the pass under way is done
 
   std::unique_ptr<data::TDM1> dm;
-  monitoria::Zelt32Library zelt(monitoria::Zelt32Imports::linked());
+  std::unique_ptr<monitoria::Zelt32Module> zelt;
   std::unique_ptr<monitoria::RecordingQueue> recorder;
   std::unique_ptr<monitoria::TMonitoriaFrm> monitor;
 
@@ -54,6 +59,9 @@ int main(int argc, char** argv) {
   };
   steps.answers = [&] { return dm->connected() && dm->IBDatabase1().ping(); };
   steps.createMainWindow = [&] {
+    // Only now, the single-copy check passed: the library connects to the
+    // concentrator as it loads, and the concentrator serves one client.
+    zelt = std::make_unique<monitoria::Zelt32Module>(zelt32File());
     db::Attachment database = dm->IBDatabase1();
     // A lost connection is made again with the same settings; an attempt
     // holds the sales waiting meanwhile, so it gives up sooner than the
@@ -63,7 +71,7 @@ int main(int argc, char** argv) {
     recorder =
         std::make_unique<monitoria::RecordingQueue>(database, [again] { return db::Attachment::connect(again); });
     monitoria::MonitorOptions options{logoPath(), [&] { return recorder->read(monitoria::readFuels); }};
-    monitor = std::make_unique<monitoria::TMonitoriaFrm>(zelt, *recorder, monitoria::loadStation(database),
+    monitor = std::make_unique<monitoria::TMonitoriaFrm>(zelt->api(), *recorder, monitoria::loadStation(database),
                                                          std::move(options));
     return monitor.get();
   };
@@ -78,8 +86,10 @@ int main(int argc, char** argv) {
       case app::Startup::Outcome::Started:
         break;
     }
-  } catch (const std::exception& error) {  // the registrations could not be read
-    ui::reportError(QStringLiteral("Falha ao ler os cadastros da pista"), error);
+  } catch (const std::exception& error) {  // the library or the registrations could not be read
+    ui::reportError(zelt ? QStringLiteral("Falha ao ler os cadastros da pista")
+                         : QStringLiteral("Falha ao carregar a biblioteca do concentrador (libZelt32.so)"),
+                    error);
     return 1;
   }
   // Nothing reads through the data module's own snapshot: the registrations
@@ -94,5 +104,6 @@ int main(int argc, char** argv) {
   const int result = stop.exec();
   monitor.reset();
   recorder.reset();
+  zelt.reset();
   return result;
 }

@@ -75,6 +75,7 @@ TMonitoriaFrm::TMonitoriaFrm(ZeltApi& zelt, FuelingRecorder& recorder, const Sta
   auto* central = new QWidget(this);
   central->setObjectName("Central");
   auto* row = new QHBoxLayout(central);
+  row->setContentsMargins(4, 4, 4, 4);
   ScrollBox1 = new QScrollArea(central);
   ScrollBox1->setObjectName("ScrollBox1");
   ScrollBox1->setFrameShape(QFrame::NoFrame);
@@ -97,24 +98,32 @@ TMonitoriaFrm::TMonitoriaFrm(ZeltApi& zelt, FuelingRecorder& recorder, const Sta
 
   FormCreate(station);
   connect(monitor_.get(), &TZelt::OnNotice, this, &TMonitoriaFrm::showNotice);
+  connect(monitor_.get(), &TZelt::OnNoticeCleared, this, &TMonitoriaFrm::clearNotice);
   qApp->installEventFilter(this);  // the window sees its keys first
 }
 
 TMonitoriaFrm::~TMonitoriaFrm() { qApp->removeEventFilter(this); }
 
-QMessageBox* TMonitoriaFrm::notice(int pump) const {
-  auto it = notices_.find(pump);
+QMessageBox* TMonitoriaFrm::notice(int pump, int kind) const {
+  auto it = notices_.find({pump, kind});
   return it == notices_.end() ? nullptr : it->second.data();
 }
 
-// One box per pump (and one for the database), not modal: a new failure
-// of the same pump takes over its box.
-void TMonitoriaFrm::showNotice(int pump, const QString& text) {
+std::vector<QMessageBox*> TMonitoriaFrm::openNotices() const {
+  std::vector<QMessageBox*> open;
+  for (const auto& [key, box] : notices_)
+    if (box && box->isVisible()) open.push_back(box);
+  return open;
+}
+
+// One box per pump and kind of failure (and one for the concentrator, one
+// for the database), not modal: the same failure again takes over its box.
+void TMonitoriaFrm::showNotice(int pump, int kind, const QString& text) {
   noticesShown_ << text;
-  QPointer<QMessageBox>& box = notices_[pump];
+  QPointer<QMessageBox>& box = notices_[{pump, kind}];
   if (!box) {
     box = new QMessageBox(QMessageBox::Critical, "Atenção :: Erro", text, QMessageBox::Ok, this);
-    box->setObjectName(pump ? QString("AvisoBomba%1").arg(pump) : QString("AvisoBaseDeDados"));
+    box->setObjectName(pump ? QString("AvisoBomba%1_%2").arg(pump).arg(kind) : QString("AvisoPista%1").arg(kind));
     box->setWindowModality(Qt::NonModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
   }
@@ -123,9 +132,15 @@ void TMonitoriaFrm::showNotice(int pump, const QString& text) {
   box->raise();
 }
 
+void TMonitoriaFrm::clearNotice(int pump, int kind) {
+  if (QMessageBox* box = notice(pump, kind)) box->close();
+}
+
 QWidget* TMonitoriaFrm::buildPanel() {
+  // Narrow enough that four boxes a row and the panel fit the forecourt's
+  // 1024 x 768 screen.
   auto* panel = new QWidget(this);
-  panel->setFixedWidth(400);
+  panel->setFixedWidth(kPanelWidth);
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(0, 0, 0, 0);
 
@@ -134,9 +149,11 @@ QWidget* TMonitoriaFrm::buildPanel() {
   display->setStyleSheet("#Display { background: black; border-radius: 10px; }");
   auto* lines = new QVBoxLayout(display);
   lines->setContentsMargins(16, 12, 16, 14);
-  LabelProduto = panelLabel("PRODUTO", display, 20, "#ffd43b", true);
+  LabelProduto = panelLabel("PRODUTO", display, 15, "#ffd43b", true);
   LabelProduto->setObjectName("LabelProduto");
   LabelProduto->setAlignment(Qt::AlignCenter);
+  LabelProduto->setWordWrap(true);                                       // a fuel's name runs to 50 characters
+  LabelProduto->setMinimumHeight(LabelProduto->fontMetrics().height());  // a line also while empty
   lines->addWidget(LabelProduto);
   auto figure = [&](const QString& caption, QLabel*& value, const char* name, int points) {
     lines->addWidget(panelLabel(caption, display, 10, "#adb5bd", true));
@@ -148,9 +165,9 @@ QWidget* TMonitoriaFrm::buildPanel() {
     value->setFont(f);
     lines->addWidget(value);
   };
-  figure("TOTAL A PAGAR (R$):", LabelTotalPagar, "LabelTotalPagar", 40);
-  figure("LITROS:", LabelLitros, "LabelLitros", 24);
-  figure("PREÇO POR LITRO (R$): ", LabelPrcLitro, "LabelPrcLitro", 18);
+  figure("TOTAL A PAGAR (R$):", LabelTotalPagar, "LabelTotalPagar", 30);
+  figure("LITROS:", LabelLitros, "LabelLitros", 20);
+  figure("PREÇO POR LITRO (R$): ", LabelPrcLitro, "LabelPrcLitro", 16);
   column->addWidget(display);
 
   GBoxBombaXX = new QGroupBox(panel);
@@ -192,14 +209,7 @@ QWidget* TMonitoriaFrm::buildPanel() {
   BitBtn4 = button("Preset em &Litros", "BitBtn4", panel);
   BitBtn5 = button("&Fechar", "BitBtn5", panel);
   for (QPushButton* b : {BitBtn1, BitBtn3, BitBtn4}) b->setEnabled(false);
-  auto* buttons = new QGridLayout;
-  buttons->addWidget(BitBtn3, 0, 0);
-  buttons->addWidget(BitBtn4, 0, 1);
-  buttons->addWidget(BitBtn2, 1, 0);
-  buttons->addWidget(BitBtn6, 1, 1);
-  buttons->addWidget(BitBtn1, 2, 0);
-  buttons->addWidget(BitBtn5, 2, 1);
-  column->addLayout(buttons);
+  for (QPushButton* b : {BitBtn3, BitBtn4, BitBtn2, BitBtn6, BitBtn1, BitBtn5}) column->addWidget(b);
   column->addStretch();
   return panel;
 }

@@ -55,6 +55,7 @@ class TMonitoriaFrm : public QMainWindow {
   ~TMonitoriaFrm() override;
 
   static QString caption();
+  static constexpr int kPanelWidth = 270;  // the right-hand panel: display, selected pump, buttons
 
   // ZeltMonitor: null once the window has closed.
   TZelt* monitor() const { return monitor_.get(); }
@@ -70,9 +71,12 @@ class TMonitoriaFrm : public QMainWindow {
   QString selectedStateText() const;
   std::optional<StatePicture> selectedPicture() const { return selectedPicture_; }
 
-  // The notice open for the pump (0: the database), shown without holding
-  // the poll; null when none is open. Every notice shown, in order.
-  QMessageBox* notice(int pump) const;
+  // The notice open for the pump and kind of failure (TZelt::OnNotice; pump
+  // 0: the concentrator or the database), shown without holding the poll;
+  // null when none is open. Every notice shown or given a new text, in
+  // order.
+  QMessageBox* notice(int pump, int kind) const;
+  std::vector<QMessageBox*> openNotices() const;
   const QStringList& noticesShown() const { return noticesShown_; }
 
   // The modal windows while they are open.
@@ -110,7 +114,8 @@ class TMonitoriaFrm : public QMainWindow {
                        int price, const QString& productName);
   void OnLerTotaisBico(vexo::monitoria::TBico* nozzle, qint64 closingVolume, qint64 closingAmount, int unitPrice);
   void OnBombaRTM(vexo::monitoria::TBomba* pump, int cents);
-  void showNotice(int pump, const QString& text);
+  void showNotice(int pump, int kind, const QString& text);
+  void clearNotice(int pump, int kind);
 
  private:
   QWidget* buildPanel();
@@ -127,7 +132,7 @@ class TMonitoriaFrm : public QMainWindow {
   std::optional<StatePicture> selectedPicture_;
   QPointer<TPresetBicoFrm> preset_;
   QPointer<TEncerrantesListMFrm> info_;
-  std::map<int, QPointer<QMessageBox>> notices_;
+  std::map<std::pair<int, int>, QPointer<QMessageBox>> notices_;
   QStringList noticesShown_;
 };
 

@@ -97,6 +97,11 @@ TEncerrantesListMFrm::TEncerrantesListMFrm(TMonitoriaFrm& main, QWidget* parent)
       nozzleLabels_[std::size_t(n - 1)][std::size_t(i)] =
           value(grid, row++, 0, parts[i].caption, parts[i].name + QString::number(n), box);
     }
+    // A fuel's name runs to 50 characters: two boxes a row still fit the
+    // forecourt's 1024 x 768 screen.
+    QLabel* product = nozzleLabels_[std::size_t(n - 1)][0];
+    product->setWordWrap(true);
+    product->setMinimumWidth(160);
     grid->setColumnStretch(1, 1);
     box->hide();
     GBoxBico[std::size_t(n - 1)] = box;
@@ -131,6 +136,10 @@ TEncerrantesListMFrm::TEncerrantesListMFrm(TMonitoriaFrm& main, QWidget* parent)
 
 void TEncerrantesListMFrm::showEvent(QShowEvent* event) {
   FormShow();
+  // Placed (centred on the main window) at the size the nozzle boxes just
+  // shown give it, so it never runs past the screen's edge.
+  layout()->activate();
+  if (!testAttribute(Qt::WA_Resized)) adjustSize();
   QDialog::showEvent(event);
 }
 

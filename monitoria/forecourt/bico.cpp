@@ -30,8 +30,8 @@ std::int64_t totalOf(const char* text) {
 
 }  // namespace
 
-TBico::TBico(ZeltApi& zelt, NozzleSetup setup, QObject* parent)
-    : QObject(parent), zelt_(zelt), setup_(std::move(setup)) {}
+TBico::TBico(ZeltApi& zelt, ResultCheck& check, NozzleSetup setup, QObject* parent)
+    : QObject(parent), zelt_(zelt), check_(check), setup_(std::move(setup)) {}
 
 void TBico::setSale(std::int64_t millilitres, std::int64_t cents, const QDateTime& time) {
   saleVolume_ = millilitres;
@@ -44,7 +44,8 @@ bool TBico::LerTotais() {
   char money[21] = {};
   int price = 0;
   TraceCall("TBico.LerTotais", "ZeltLerTotais");
-  if (!TestNoError(kLerTotais, zelt_.lerTotais(setup_.pump, setup_.product, priceLevel(), volume, money, &price)))
+  if (!check_.check(setup_.pump, kLerTotais,
+                    zelt_.lerTotais(setup_.pump, setup_.product, priceLevel(), volume, money, &price)))
     return false;
   std::int64_t closingVolume = totalOf(volume);
   std::int64_t closingAmount = totalOf(money);
@@ -57,7 +58,7 @@ bool TBico::LerTotais() {
 
 bool TBico::MapearProduto() {
   TraceCall("TBico.MapearProduto", "ZeltMapearProduto");
-  return TestNoError(kMapearProduto, zelt_.mapearProduto(setup_.pump, setup_.nozzle, setup_.product));
+  return check_.check(setup_.pump, kMapearProduto, zelt_.mapearProduto(setup_.pump, setup_.nozzle, setup_.product));
 }
 
 Fueling TBico::fueling(int attendant) const {

@@ -11,6 +11,7 @@
 
 namespace vexo::monitoria {
 
+class ResultCheck;
 class ZeltApi;
 
 struct NozzleSetup {
@@ -26,7 +27,7 @@ struct NozzleSetup {
 class TBico : public QObject {
   Q_OBJECT
  public:
-  TBico(ZeltApi& zelt, NozzleSetup setup, QObject* parent = nullptr);
+  TBico(ZeltApi& zelt, ResultCheck& check, NozzleSetup setup, QObject* parent = nullptr);
 
   int pumpNumber() const { return setup_.pump; }
   int number() const { return setup_.nozzle; }
@@ -61,6 +62,7 @@ class TBico : public QObject {
 
  private:
   ZeltApi& zelt_;
+  ResultCheck& check_;
   NozzleSetup setup_;
   std::int64_t saleVolume_ = 0;
   std::int64_t saleAmount_ = 0;

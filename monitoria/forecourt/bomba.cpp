@@ -11,10 +11,11 @@
 
 namespace vexo::monitoria {
 
-TBomba::TBomba(ZeltApi& zelt, FuelingRecorder& recorder, PumpSetup setup, QObject* parent)
+TBomba::TBomba(ZeltApi& zelt, FuelingRecorder& recorder, ResultCheck& check, PumpSetup setup, QObject* parent)
     : QObject(parent),
       zelt_(zelt),
       recorder_(recorder),
+      check_(check),
       setup_(std::move(setup)),
       state_(kStateBeforeFirstReading),
       stateText_(EstadoToStr(kStateBeforeFirstReading)) {}
@@ -28,7 +29,7 @@ TBico* TBomba::nozzle(int number) const {
 
 TBico* TBomba::addNozzle(const NozzleSetup& setup) {
   auto& slot = nozzles_[setup.nozzle];
-  slot = std::make_unique<TBico>(zelt_, setup);
+  slot = std::make_unique<TBico>(zelt_, check_, setup);
   return slot.get();
 }
 
@@ -42,7 +43,8 @@ void TBomba::SetEstado(char state) {
 bool TBomba::LerVenda() {
   int product = 0, level = 0, millilitres = 0, cents = 0, price = 0;
   TraceCall("TBomba.LerVenda", "ZeltLerVenda");
-  if (!TestNoError(kLerVenda, zelt_.lerVenda(number(), &product, &level, &millilitres, &cents, &price))) return false;
+  if (!check_.check(number(), kLerVenda, zelt_.lerVenda(number(), &product, &level, &millilitres, &cents, &price)))
+    return false;
   saleTime_ = clock().now();
   priceLevel_ = level;
   salePrice_ = price;
@@ -90,7 +92,7 @@ void TBomba::finishSale(char state) {
 bool TBomba::LerRTM() {
   int cents = 0;
   TraceCall("TBomba.LerRTM", "ZeltLerRTM");
-  if (!TestNoError(kLerRtm, zelt_.lerRTM(number(), &cents))) return false;
+  if (!check_.check(number(), kLerRtm, zelt_.lerRTM(number(), &cents))) return false;
   runningAmount_ = cents;
   emit OnLerRTM(this, runningAmount_);
   return true;
@@ -98,43 +100,43 @@ bool TBomba::LerRTM() {
 
 bool TBomba::ConfirmarLeituraVenda() {
   TraceCall("TBomba.ConfirmarLeituraVenda", "ZeltConfirmarLeituraVenda");
-  return TestNoError(kConfirmarLeituraVenda, zelt_.confirmarLeituraVenda(number()));
+  return check_.check(number(), kConfirmarLeituraVenda, zelt_.confirmarLeituraVenda(number()));
 }
 
 bool TBomba::ContinuarAbastecimento() {
   TraceCall("TBomba.ContinuarAbastecimento", "ZeltContinuarAbastecimento");
-  return TestNoError(kContinuarAbastecimento, zelt_.continuarAbastecimento(number()));
+  return check_.check(number(), kContinuarAbastecimento, zelt_.continuarAbastecimento(number()));
 }
 
 bool TBomba::AbrirBomba() {
   TraceCall("TBomba.AbrirBomba", "ZeltAbrirBomba");
-  return TestNoError(kAbrirBomba, zelt_.abrirBomba(number()));
+  return check_.check(number(), kAbrirBomba, zelt_.abrirBomba(number()));
 }
 
 bool TBomba::FecharBomba() {
   TraceCall("TBomba.FecharBomba", "ZeltFecharBomba");
-  return TestNoError(kFecharBomba, zelt_.fecharBomba(number()));
+  return check_.check(number(), kFecharBomba, zelt_.fecharBomba(number()));
 }
 
 bool TBomba::AutorizarBomba() {
   TraceCall("TBomba.AutorizarBomba", "ZeltAutorizarBomba");
-  return TestNoError(kAutorizarBomba, zelt_.autorizarBomba(number()));
+  return check_.check(number(), kAutorizarBomba, zelt_.autorizarBomba(number()));
 }
 
 bool TBomba::DesautorizarBomba() {
   setAutoAuthorise(false);
   TraceCall("TBomba.DesautorizarBomba", "ZeltDesautorizarBomba");
-  return TestNoError(kDesautorizarBomba, zelt_.desautorizarBomba(number()));
+  return check_.check(number(), kDesautorizarBomba, zelt_.desautorizarBomba(number()));
 }
 
 bool TBomba::PresetDinheiro(int cents) {
   TraceCall("TBomba.PresetDinheiro", "ZeltPresetDinheiro");
-  return TestNoError(kPresetDinheiro, zelt_.presetDinheiro(number(), presetLevel(), cents));
+  return check_.check(number(), kPresetDinheiro, zelt_.presetDinheiro(number(), presetLevel(), cents));
 }
 
 bool TBomba::PresetLitros(int hundredthsOfLitre) {
   TraceCall("TBomba.PresetLitros", "ZeltPresetLitros");
-  return TestNoError(kPresetLitros, zelt_.presetLitros(number(), presetLevel(), 1, hundredthsOfLitre));
+  return check_.check(number(), kPresetLitros, zelt_.presetLitros(number(), presetLevel(), 1, hundredthsOfLitre));
 }
 
 }  // namespace vexo::monitoria

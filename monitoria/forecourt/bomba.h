@@ -12,6 +12,7 @@
 namespace vexo::monitoria {
 
 class FuelingRecorder;
+class ResultCheck;
 class ZeltApi;
 
 struct PumpSetup {
@@ -25,7 +26,7 @@ struct PumpSetup {
 class TBomba : public QObject {
   Q_OBJECT
  public:
-  TBomba(ZeltApi& zelt, FuelingRecorder& recorder, PumpSetup setup, QObject* parent = nullptr);
+  TBomba(ZeltApi& zelt, FuelingRecorder& recorder, ResultCheck& check, PumpSetup setup, QObject* parent = nullptr);
   ~TBomba() override;
 
   int number() const { return setup_.pump; }
@@ -70,7 +71,8 @@ class TBomba : public QObject {
   // sold its product, and hands them to the recorder; the reading is
   // confirmed once they are recorded, on this pass or a later one
   // (finishSale). True when the sale is read and handed over; false when it
-  // must be read again on a later pass (a failed read, shown in its box).
+  // must be read again on a later pass (a failed read, told as its result
+  // check says).
   // A recorder that cannot take the sale throws, with nothing written and
   // nothing confirmed.
   bool LerVenda();
@@ -110,6 +112,7 @@ class TBomba : public QObject {
 
   ZeltApi& zelt_;
   FuelingRecorder& recorder_;
+  ResultCheck& check_;
   PumpSetup setup_;
   std::map<int, std::unique_ptr<TBico>> nozzles_;
   int currentNozzle_ = -1;

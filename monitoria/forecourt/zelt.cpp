@@ -5,9 +5,10 @@
 #include "monitoria/forecourt/fueling.h"
 #include "monitoria/forecourt/zelt_api.h"
 #include "monitoria/forecourt/zelt_utils.h"
+#include "shared/log/audit_log.h"
+#include "shared/log/console_log.h"
 #include "shared/program.h"
 #include "shared/ui/error_message.h"
-#include "shared/ui/prompt.h"
 #include "base/clock/clock.h"
 
 namespace vexo::monitoria {
@@ -24,7 +25,7 @@ TZelt::~TZelt() { timer_.stop(); }
 
 TBomba* TZelt::AddBomba(const PumpSetup& setup) {
   auto& slot = pumps_[setup.pump];
-  slot = std::make_unique<TBomba>(zelt_, recorder_, setup);
+  slot = std::make_unique<TBomba>(zelt_, recorder_, *this, setup);
   if (selected_ == setup.pump) slot->setWatchRunningAmount(true);
   return slot.get();
 }
@@ -59,13 +60,13 @@ void TZelt::Start() { SetActive(true); }
 
 bool TZelt::ProgramarPreco(int product, int priceLevel, int price) {
   TraceCall("TZelt.ProgramarPreco", "ZeltProgramarPreco");
-  return TestNoError(kProgramarPreco, zelt_.programarPreco(product, priceLevel, price));
+  return check(0, kProgramarPreco, zelt_.programarPreco(product, priceLevel, price));
 }
 
 bool TZelt::DesautorizarTodasBombas() {
   for (auto& [number, pump] : pumps_) pump->setAutoAuthorise(false);
   TraceCall("TZelt.DesautorizarTodasBombas", "ZeltDesautorizarBomba");
-  return TestNoError(kDesautorizarBomba, zelt_.desautorizarBomba(0));
+  return check(0, kDesautorizarBomba, zelt_.desautorizarBomba(0));
 }
 
 void TZelt::AutorizarTodasBombas() {
@@ -83,30 +84,60 @@ void TZelt::AbrirTodasBombas() {
 bool TZelt::LerEstadoTodasBomba(std::string& states) {
   char buffer[100] = {};
   TraceCall("TZelt.LerEstadoTodasBomba", "ZeltLerEstado");
-  if (!TestNoError(kLerEstado, zelt_.lerEstado(0, buffer))) return false;
+  if (!check(0, kLerEstado, zelt_.lerEstado(0, buffer))) return false;
   buffer[sizeof buffer - 1] = '\0';
   states = buffer;
   return true;
 }
 
+bool TZelt::check(int pump, int code, int result) {
+  if (!pollSteps_) return TestNoError(code, result);
+  if (result == 0) {
+    notices_.answered(pump);
+    return true;
+  }
+  const QString text = ZeltErrorToStr(code, result);
+  WriteLog("TestNoError - " + text, true);  // every one, where the notice shows it once
+  // Without a connection no pump is to blame: the concentrator's one notice.
+  if (pump == 0 || result == kNoConnection) notices_.failed(0, kLerEstado, text);
+  else notices_.failed(pump, code, QStringLiteral("Bomba %1: ").arg(pump, 2, 10, QChar('0')) + text);
+  return false;
+}
+
 void TZelt::TimerHandler() {
+  notices_.beginPass();
+  pollSteps_ = true;
   std::string states;
-  if (!LerEstadoTodasBomba(states)) return;
-  // A pump whose step fails keeps its sale for a later pass; the pumps after
-  // it are polled all the same.
-  std::vector<FuelingRecorder::Notice> notices;
-  for (auto& [number, pump] : pumps_) {
-    // Pump n has place n-1; a pump beyond the end of the text keeps its state.
-    if (number < 1 || std::size_t(number) > states.size()) continue;
-    try {
-      pollPump(*pump, states[std::size_t(number) - 1]);
-    } catch (const std::exception& error) {
-      notices.push_back({number, SaleFailureToStr(number, error)});
-      LogFailure(notices.back().text, error);
+  if (LerEstadoTodasBomba(states)) {
+    // A pump whose step fails keeps its sale for a later pass; the pumps
+    // after it are polled all the same.
+    for (auto& [number, pump] : pumps_) {
+      // Pump n has place n-1; a pump beyond the end of the text keeps its state.
+      if (number < 1 || std::size_t(number) > states.size()) continue;
+      try {
+        pollPump(*pump, states[std::size_t(number) - 1]);
+      } catch (const std::exception& error) {
+        const QString text = SaleFailureToStr(number, error);
+        WriteErrorLog(text, QString::fromUtf8(error.what()));
+        notices_.failed(number, kSaleFailure, text, QString::fromUtf8(error.what()));
+      }
     }
   }
-  for (const auto& notice : recorder_.takeNotices()) notices.push_back(notice);
-  for (const auto& notice : notices) emit OnNotice(notice.pump, notice.text);
+  pollSteps_ = false;
+  endPass();
+}
+
+void TZelt::endPass() {
+  for (const NoticeChange& change : notices_.endPass()) {
+    const char* what = change.cleared ? "aviso encerrado: " : change.replaces ? "aviso atualizado: " : "aviso: ";
+    QString line = QStringLiteral("Monitoria: ") + what + QString(change.text).replace('\n', ' ');
+    if (!change.detail.isEmpty()) line += " (" + change.detail + ")";
+    consoleLog(line);
+    if (change.cleared) emit OnNoticeCleared(change.pump, change.kind);
+    else emit OnNotice(change.pump, change.kind, change.text);
+  }
+  for (const auto& notice : recorder_.takeNotices())
+    emit OnNotice(notice.pump, notice.pump ? kRecording : kDatabase, notice.text);
 }
 
 void TZelt::pollPump(TBomba& pump, char state) {
@@ -140,7 +171,10 @@ void TZelt::TimerTick() {
   try {
     TimerHandler();
   } catch (const std::exception& error) {
-    ui::reportError(QStringLiteral("Falha na leitura da pista"), error);
+    pollSteps_ = false;
+    const ui::ErrorText text = ui::errorText(error);
+    LogFailure(QStringLiteral("Falha na leitura da pista: ") + text.message, error);
+    emit OnNotice(0, kPassFailure, QStringLiteral("Falha na leitura da pista.\n") + text.message);
   }
   inPass_ = false;
   if (active_) timer_.start();

@@ -12,7 +12,10 @@
 //   zelt.Start();
 //
 // Everything runs on the thread of the Qt event loop; a pass blocks it for
-// the concentrator's replies and while a failure box is open.
+// the concentrator's replies only. A failure of the poll's own steps is
+// told in a notice (OnNotice) that never holds it; a failure of a command
+// the user gave (authorise, preset, price, open, close, ...) in
+// TestNoError's box, while which the poll goes on.
 #include <QObject>
 #include <QTimer>
 #include <chrono>
@@ -21,13 +24,15 @@
 #include <string>
 
 #include "monitoria/forecourt/bomba.h"
+#include "monitoria/forecourt/poll_notices.h"
+#include "monitoria/forecourt/zelt_utils.h"
 
 namespace vexo::monitoria {
 
 class FuelingRecorder;
 class ZeltApi;
 
-class TZelt : public QObject {
+class TZelt : public QObject, public ResultCheck {
   Q_OBJECT
  public:
   static constexpr std::chrono::milliseconds kPollInterval{100};
@@ -71,19 +76,25 @@ class TZelt : public QObject {
 
   // One pass of the poll, and the timer's handler around it. A pump whose
   // step throws (a sale the recorder cannot take) ends that step only; the
-  // pass goes on with the next pumps. Its failures and the recorder's are
-  // told through OnNotice at the end of the pass, never in a box that holds
-  // it. The next pass follows 100 ms after the pass ended, however it ended.
+  // pass goes on with the next pumps. Its failures, the concentrator's and
+  // the recorder's are told through OnNotice at the end of the pass (see
+  // PollNotices), never in a box that holds it. The next pass follows
+  // 100 ms after the pass ended, however it ended.
   void TimerHandler();
   void TimerTick();
 
  signals:
   void OnActive(vexo::monitoria::TZelt* sender);
-  // A failure to show without holding the poll: of the pump's sale, or of
-  // the database as a whole (pump 0).
-  void OnNotice(int pump, const QString& text);
+  // A failure to show without holding the poll, or a new text for the one
+  // shown: of a pump's step (`kind`: the operation, or a NoticeKind), or of
+  // the concentrator or the database as a whole (pump 0).
+  void OnNotice(int pump, int kind, const QString& text);
+  // The failure is over: the pump (0: the concentrator) answers again.
+  void OnNoticeCleared(int pump, int kind);
 
  private:
+  bool check(int pump, int code, int result) override;
+  void endPass();
   void pollPump(TBomba& pump, char state);
   bool authorisationDue(const TBomba& pump) const;
 
@@ -92,7 +103,9 @@ class TZelt : public QObject {
   std::map<int, std::unique_ptr<TBomba>> pumps_;
   QTimer timer_;
   bool active_ = false;
-  bool inPass_ = false;  // a failure box's event loop must not start another pass
+  bool inPass_ = false;     // a box's event loop (a report's, ...) must not start another pass
+  bool pollSteps_ = false;  // the calls under way are the poll's own steps
+  PollNotices notices_;
   int selected_ = 0;
 };
 

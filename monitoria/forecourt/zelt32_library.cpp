@@ -30,4 +30,20 @@ Zelt32Imports Zelt32Imports::bind(void* libraryHandle) {
   return z;
 }
 
+Zelt32Module::Zelt32Module(const std::string& file) {
+  handle_ = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle_) throw std::runtime_error(std::string("cannot load Zelt32: ") + ::dlerror());
+  try {
+    api_ = std::make_unique<Zelt32Library>(Zelt32Imports::bind(handle_));
+  } catch (...) {
+    ::dlclose(handle_);
+    throw;
+  }
+}
+
+Zelt32Module::~Zelt32Module() {
+  api_.reset();
+  ::dlclose(handle_);
+}
+
 }  // namespace vexo::monitoria

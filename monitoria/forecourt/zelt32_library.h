@@ -1,10 +1,16 @@
 #pragma once
 // The monitor's concentrator operations over the C exports of Zelt32.
 //
-//   Zelt32Library zelt(Zelt32Imports::linked());   // the program links Zelt32
+//   Zelt32Module zelt(programFolder + "/libZelt32.so");
+//   TZelt monitor(zelt.api(), recorder);
 //
-// The imports are the addresses of the 14 exports; a process that loads the
-// library by name (tests, tools) fills them from the loaded library.
+// The library connects to the concentrator as it loads, and the concentrator
+// serves one client: the program loads it only once it knows it is the only
+// copy, so a second copy never throws the running one off. The imports are
+// the addresses of the 14 exports, bound by name from the loaded library.
+#include <memory>
+#include <string>
+
 #include "monitoria/forecourt/zelt_api.h"
 #include "zelt32/zelt32.h"
 
@@ -26,9 +32,6 @@ struct Zelt32Imports {
   decltype(&ZeltLerRTM) lerRTM = nullptr;
   decltype(&ZeltLerTotais) lerTotais = nullptr;
 
-  // The exports of the Zelt32 the program is linked with (target
-  // vexo_forecourt_zelt32).
-  static Zelt32Imports linked();
   // The exports of a library loaded at run time (a dlopen handle), bound by
   // name; throws std::runtime_error naming the first one missing.
   static Zelt32Imports bind(void* libraryHandle);
@@ -65,6 +68,24 @@ class Zelt32Library final : public ZeltApi {
 
  private:
   Zelt32Imports z_;
+};
+
+// Zelt32 loaded from its file (dlopen), and unloaded (its connection ended)
+// when this goes.
+class Zelt32Module {
+ public:
+  // Throws std::runtime_error when the file cannot be loaded or lacks an
+  // export.
+  explicit Zelt32Module(const std::string& file);
+  ~Zelt32Module();
+  Zelt32Module(const Zelt32Module&) = delete;
+  Zelt32Module& operator=(const Zelt32Module&) = delete;
+
+  ZeltApi& api() { return *api_; }
+
+ private:
+  void* handle_ = nullptr;
+  std::unique_ptr<Zelt32Library> api_;
 };
 
 }  // namespace vexo::monitoria

@@ -92,14 +92,16 @@ QString ErroParametroToStr(int code) {
   return name + " - Erro Desconhecido";
 }
 
+QString ZeltErrorToStr(int code, int result) {
+  if (result == 1) return ErroParametroToStr(code);
+  if (result == kNoConnection) return QStringLiteral("Erro de comunicação entre a dll e o servidor.");
+  return "Erro de comunicação ver winsock2.h ou winerror.h: Código de erro retornado pelo Windows: " +
+         QString::number(result);
+}
+
 bool TestNoError(int code, int result) {
   if (result == 0) return true;
-  QString text;
-  if (result == 1) text = ErroParametroToStr(code);
-  else if (result == 2) text = QStringLiteral("Erro de comunicação entre a dll e o servidor.");
-  else
-    text = "Erro de comunicação ver winsock2.h ou winerror.h: Código de erro retornado pelo Windows: " +
-           QString::number(result);
+  const QString text = ZeltErrorToStr(code, result);
   WriteLog("TestNoError - " + text, true);
   ui::prompt().message(QStringLiteral("Atenção :: Erro"), text, ui::Icon::Error);
   return false;

@@ -38,9 +38,26 @@ QString FuncaoToStr(int code);
 // The message of a refusal (result 1) of the operation.
 QString ErroParametroToStr(int code);
 
+// The text of a failed result: the refusal of the operation (1), the lost
+// connection (2) or the system's error number.
+QString ZeltErrorToStr(int code, int result);
+// The library's answer "no connection to the concentrator".
+inline constexpr int kNoConnection = 2;
+
 // True when the result is 0. Any other result is logged and shown in the box
-// "Atenção :: Erro", which holds the caller until it is closed.
+// "Atenção :: Erro", which holds the caller until it is closed: for commands
+// the user gave, never for the poll's own steps (TZelt tells those in
+// notices).
 bool TestNoError(int code, int result);
+
+// Where the pumps and nozzles take the result of each concentrator call:
+// TZelt, which tells a failure of the poll in a notice and one of the
+// user's command in TestNoError's box. True when the result is 0.
+class ResultCheck {
+ public:
+  virtual ~ResultCheck() = default;
+  virtual bool check(int pump, int code, int result) = 0;
+};
 
 // The notice of a pump whose finished sale could not be done with ("Bomba
 // 03: o abastecimento não pôde ser gravado..."): a sentence for the user;

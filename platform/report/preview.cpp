@@ -2,13 +2,32 @@
 
 #include "platform/report/render.h"
 
+#include <QGuiApplication>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 
 namespace vexo::report {
 
 namespace {
+
+constexpr int kFrame = 8, kTitleBar = 32;  // room for a window manager's frame
+
+// 900 x 1000 where the screen allows it; on a smaller one (the forecourt's
+// 1024 x 768) what it leaves beside the frame, so the preview's tool bar
+// and its buttons are never off the screen.
+QRect previewPlace(QWidget* parent) {
+  const QSize wanted(900, 1000);
+  const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return QRect(QPoint(), wanted);
+  const QRect area = screen->availableGeometry();
+  const QSize size = wanted.boundedTo(area.size() - QSize(2 * kFrame, kTitleBar + kFrame));
+  // Centred on the screen, frame included.
+  const QPoint corner(area.x() + (area.width() - size.width() - 2 * kFrame) / 2,
+                      area.y() + (area.height() - size.height() - kTitleBar - kFrame) / 2);
+  return QRect(corner, size);
+}
 
 QPrintPreviewDialog* makePreview(const Report& report, QWidget* parent) {
   auto* dialog = new QPrintPreviewDialog(parent);
@@ -17,7 +36,9 @@ QPrintPreviewDialog* makePreview(const Report& report, QWidget* parent) {
   preparePrinter(*printer, report);
   dialog->setWindowTitle(report.caption);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->resize(900, 1000);
+  const QRect place = previewPlace(parent);
+  dialog->resize(place.size());
+  dialog->move(place.topLeft());
   // Called for the preview and again for printing: each call is a fresh run.
   QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
                    [report](QPrinter* target) { printTo(*target, report); });

@@ -184,6 +184,25 @@ QString build(const Registro54Campos& c) {
   });
 }
 
+namespace {
+// Record 54's line with its 12-digit amount at Position (counted from 1)
+// replaced.
+QString with54Amount(const QString& line, int position, const QString& label, const QString& value) {
+  return record("0054", [&]() -> QString {
+    if (!line.startsWith(u"54") || line.size() != kLineLength) throw FieldError{"Registro 54 inválido"};
+    return line.left(position - 1) + money(label, value, 12) + line.mid(position - 1 + 12);
+  });
+}
+}  // namespace
+
+QString withBaseIcms54(const QString& line, const QString& baseIcms) {
+  return with54Amount(line, 87, "Base ICMS", baseIcms);
+}
+
+QString withBaseIcmsSt54(const QString& line, const QString& baseIcmsSt) {
+  return with54Amount(line, 99, "Base ICMS Subst", baseIcmsSt);
+}
+
 QString build(const Registro55Campos& c) {
   return record("0055", [&]() -> QString {
     return "55" + digits("CNPJ", c.cnpj, 14) + stateRegistration(c.inscEstadual, 14) + date("Data_GNRE", c.data) +

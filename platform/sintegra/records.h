@@ -86,6 +86,11 @@ QString build(const Registro70Campos&);
 QString build(const Registro74Campos&);
 QString build(const Registro75Campos&);
 
+// Record 54's line with another ICMS base or substitution base (the item's
+// share of its note's), or the error line when it does not fit the field.
+QString withBaseIcms54(const QString& line, const QString& baseIcms);
+QString withBaseIcmsSt54(const QString& line, const QString& baseIcmsSt);
+
 // One file: Inicia_SIntegra forgets the lines counted so far, Finaliza_SIntegra
 // ends the file. A cancelled run simply never calls Finaliza_SIntegra.
 void Inicia_SIntegra();

@@ -218,7 +218,7 @@ void ConcentratorSim::respond(const std::string& command) {
   {
     std::lock_guard lock(mutex_);
     commands_.push_back(command);
-    faulty = takeFault(command.front(), fault);
+    faulty = takeFault(command, fault);
     observer = observer_;
   }
   changed_.notify_all();
@@ -287,9 +287,9 @@ void ConcentratorSim::runOnServer(std::function<void()> task) {
   changed_.wait(lock, [&] { return done || stopping_; });
 }
 
-bool ConcentratorSim::takeFault(char letter, Fault& fault) {
-  auto match =
-      std::find_if(faults_.begin(), faults_.end(), [&](const Fault& f) { return f.letter == 0 || f.letter == letter; });
+bool ConcentratorSim::takeFault(const std::string& command, Fault& fault) {
+  auto match = std::find_if(faults_.begin(), faults_.end(),
+                            [&](const Fault& f) { return command.compare(0, f.prefix.size(), f.prefix) == 0; });
   if (match == faults_.end()) return false;
   fault = *match;
   if (--match->count <= 0) faults_.erase(match);

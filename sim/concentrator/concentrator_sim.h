@@ -45,8 +45,8 @@ struct Fault {
   Kind kind = Kind::Nak;
   int amount = 0;
   std::string bytes;
-  char letter = 0;  // only commands beginning with this letter (0: any)
-  int count = 1;    // how many replies it spoils
+  std::string prefix;  // only commands beginning with this ("": any)
+  int count = 1;       // how many replies it spoils
 
   static Fault nak() { return of(Kind::Nak); }
   static Fault silence() { return of(Kind::Silence); }
@@ -60,9 +60,11 @@ struct Fault {
   static Fault ackOnly() { return of(Kind::AckOnly); }
   static Fault reply(std::string bytes) { return of(Kind::Reply, 0, std::move(bytes)); }
 
-  Fault on(char commandLetter) const {
+  Fault on(char commandLetter) const { return on(std::string(1, commandLetter)); }
+  // One pump's commands of a kind: on("A02").
+  Fault on(std::string commandPrefix) const {
     Fault f = *this;
-    f.letter = commandLetter;
+    f.prefix = std::move(commandPrefix);
     return f;
   }
   Fault times(int n) const {
@@ -138,7 +140,7 @@ class ConcentratorSim {
   void sendDue();
   void closeClient();
   void runOnServer(std::function<void()> task);
-  bool takeFault(char letter, Fault& fault);
+  bool takeFault(const std::string& command, Fault& fault);
 
   Forecourt forecourt_;
   std::string address_;

@@ -46,7 +46,8 @@ QStringList closedCoupons(const QString& journalPath) {
   for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
     const QString text = line.trimmed();
     if (text == "CUPOM FISCAL") litres.clear();
-    if (auto m = itemLine.match(line); m.hasMatch()) litres = m.captured(1).chopped(1);  // 3 decimals
+    if (auto m = itemLine.match(line); m.hasMatch())
+      litres = m.captured(1).chopped(1);  // the pump's 3 decimals (the 4th brings the product to its amount)
     if (text.startsWith("TROCO R$") && !litres.isEmpty()) closed << litres, litres.clear();
     if (text == "CUPOM FISCAL CANCELADO") litres.clear();
   }
@@ -75,13 +76,20 @@ class IslandFigures : public ::testing::Test {
     t.commit();
     return v;
   }
-  // Waiting fuelings of pump 1, each with litres of its own (10,001, 10,002, ...).
+  // Waiting fuelings of pump 1, each with litres of its own (10,001, 10,002, ...)
+  // and the amount the pump charges for them (litres x 5,790 rounded to the cent).
   void fuelings(int count) {
-    for (int i = 0; i < count; ++i, ++made)
+    for (int i = 0; i < count; ++i, ++made) {
+      const int millilitres = 10000 + made + 1;
+      const int cents = (millilitres * 5790 + 5000) / 10000;
       sql(QString("insert into BICOENC_TEMP (COD_BICOENC_TEMP, ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, "
                   "PRODUTOS_DESC, NIVEL_PRECO, LITROS, PRECO, DINHEIRO) values (0, 1, 1, 1, 7, 'Gasolina Comum', 1, "
-                  "%1, 5.79, 58)")
-              .arg(10 + (made + 1) / 1000.0, 0, 'f', 3));
+                  "%1.%2, 5.79, %3.%4)")
+              .arg(millilitres / 1000)
+              .arg(millilitres % 1000, 3, 10, QChar('0'))
+              .arg(cents / 100)
+              .arg(cents % 100, 2, 10, QChar('0')));
+    }
   }
   QStringList soldLitres() {
     db::Transaction t(station);

@@ -49,7 +49,7 @@ class OrdersInARow : public vexo::ilha::testing::IslandDatabaseFixture {
     sql("insert into CADASTRO (CODCLI, NOME, BLOQUEADO, CGCCPF, ENDERECO) "
         "values (7, 'Transportes Alfa', 0, '12345678000199', 'Rua A, 1')");
     sql("insert into BOMBA (COD_BOMBA, ID_BOMBA) values (1, 1)");
-    // The pump rounded 12,500 x 3,990 = 49,875 up; the coupon prints 49,87.
+    // The pump rounded 12,500 x 3,990 = 49,875 up; the coupon prints what it charged, 49,88.
     sql("insert into BICOENC_TEMP (COD_BICOENC_TEMP, ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, "
         "PRODUTOS_DESC, NIVEL_PRECO, LITROS, PRECO, DINHEIRO) values (0, 1, 1, 2, 7, 'Gasolina Comum', 1, "
         "12.5, 3.99, 49.88)");
@@ -210,8 +210,8 @@ TEST_P(OrdersInARowOnEachPrinter, FiveOrdersByKeysEachPrintedAndBookedThenF8OnAS
   ASSERT_EQ(window->order().rowCount(), 1);
   pay(1);
   key(window->DBComboBox1, Qt::Key_Return);
-  payInCash("60", "10.13");
-  expectBookedAsPrinted(3, "49.87", 1);
+  payInCash("60", "10.12");
+  expectBookedAsPrinted(3, "49.88", 1);
   EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 0) << "the sold fueling left the waiting list";
   expectReadyForTheNextOrder(2);
 
@@ -266,8 +266,8 @@ TEST_P(OrdersInARowOnEachPrinter, FiveOrdersByKeysEachPrintedAndBookedThenF8OnAS
     EXPECT_EQ(money("select " + column + " from CAIXAOPCL where CODCAIXAOPCL = 11"),
               money(QString("select coalesce(sum(VALOR_TOTALNF), 0) from PEDIDOS where COD_FORMA_PGT = %1").arg(kind)));
   }
-  EXPECT_EQ(money("select TOT_VENDAS from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("244.87"));
-  EXPECT_EQ(money("select EMDINHEIRO from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("142.17"));
+  EXPECT_EQ(money("select TOT_VENDAS from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("244.88"));
+  EXPECT_EQ(money("select EMDINHEIRO from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("142.18"));
   EXPECT_EQ(money("select TOT_DESCONTOS from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("2.50"));
   EXPECT_EQ(money("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = 10"), dec("46"));
   EXPECT_EQ(money("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = 11"), dec("34"));

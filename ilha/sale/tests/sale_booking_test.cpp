@@ -3,6 +3,10 @@
 // session, all or nothing, and two islands selling the same fueling.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "ilha/sale/sale_booking.h"
 #include "ilha/sale/sale_catalog.h"
 #include "ilha/sale/testing/island_database_fixture.h"
@@ -243,6 +247,48 @@ TEST_F(Booking, ACustomerSaleTakesItsDocumentsCutToTheirColumns) {
   EXPECT_EQ(at(p, "IE_DESTINATARIO"), "110.042.490.114");
   EXPECT_EQ(at(p, "UF_DESTINATARIO"), "SP");
   EXPECT_EQ(at(p, "NOME_DESTINATARIO"), longName.left(50));
+}
+
+// A reservation an earlier version stored keeps each row as the list's 26
+// texts; it is read back as the same typed rows, and booked alike.
+TEST_F(Booking, AReservationStoredAsTheListsTextsIsReadBackAsTypedRows) {
+  QJsonArray rows;
+  for (const SaleRow& r : order.rows()) {
+    QJsonArray texts;
+    for (int c = 0; c < sub::Count; ++c) texts.append(r.sub[c]);
+    const char* kind = r.fueling() ? "abastecimento" : r.kind == SaleRow::Kind::Serial ? "serie" : "loja";
+    rows.append(QJsonObject{{"tipo", kind},
+                            {"referencia", r.caption},
+                            {"colunas", texts},
+                            {"quantidade", QString::fromStdString(r.quantity.toString())},
+                            {"preco", QString::fromStdString(r.price.toString())},
+                            {"valor", QString::fromStdString(r.amount.toString())},
+                            {"produto", r.productCode},
+                            {"precoLista", QString::fromStdString(r.listPrice.toString())}});
+  }
+  const QJsonObject stored{{"atendente", 1},     {"pagamento", Cartao},
+                           {"cliente", -1},      {"nomeCliente", "Venda Avulso."},
+                           {"desconto", "1.80"}, {"linhas", rows}};
+  dm.IBTransaction1().execute(
+      "insert into ILHA_RESERVA (CODPDV, ESTACAO, MODELO_ECF, COO_ESPERADO, DATAHORA, PEDIDO) values (3, :E, 1, 7, "
+      "current_timestamp, :P)",
+      {{"E", islandName()}, {"P", QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact))}});
+  dm.IBTransaction1().commitRetaining();
+
+  const auto found = reservationsOf(dm.IBDatabase1(), 3);
+  ASSERT_EQ(found.size(), 1u);
+  const auto& read = found[0].order.rows();
+  ASSERT_EQ(read.size(), order.rows().size());
+  for (size_t i = 0; i < read.size(); ++i) {
+    SCOPED_TRACE(read[i].caption.toStdString());
+    for (int c = 0; c < sub::Count; ++c) EXPECT_EQ(read[i].sub[c], order.rows()[i].sub[c]) << "column " << c;
+    EXPECT_EQ(read[i].kind, order.rows()[i].kind);
+    EXPECT_EQ(read[i].fuelingCode, order.rows()[i].fuelingCode);
+    EXPECT_EQ(read[i].warrantyEnd, order.rows()[i].warrantyEnd);
+    EXPECT_EQ(read[i].invoice, order.rows()[i].invoice);
+    EXPECT_EQ(read[i].icmsValue, order.rows()[i].icmsValue);
+  }
+  EXPECT_EQ(found[0].order.totalDue(), dec("307.90"));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // database and the emulated Bematech FI II printer.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <functional>
 #include <map>
 

@@ -69,7 +69,7 @@ TEST_F(SaleOrderTest, LineAmountsAreCutNeverRounded) {
   EXPECT_EQ(SaleOrder::trunc2decimals(3, dec("1.5")).toString(), "1.5");
 }
 
-TEST_F(SaleOrderTest, AShopRowCarriesItsSubColumns) {
+TEST_F(SaleOrderTest, AShopRowCarriesTypedValuesAndTheListShowsThem) {
   SaleProduct p = product("789", "10.00", "3", "9.00");
   p.icmsRate = dec("17");
   p.group = 4;
@@ -77,11 +77,23 @@ TEST_F(SaleOrderTest, AShopRowCarriesItsSubColumns) {
   EXPECT_EQ(order.addProduct(p, dec("2")), SaleOrder::Added::NewRow);
   const SaleRow& row = order.rows().front();
   EXPECT_EQ(row.caption, "789");
+  EXPECT_EQ(row.quantity, dec("2"));
+  EXPECT_EQ(row.price, dec("10"));
+  EXPECT_EQ(row.amount, dec("20"));
+  EXPECT_FALSE(row.promoted());
+  EXPECT_EQ(row.group, 4);
+  EXPECT_EQ(row.taxCode, 1);
+  EXPECT_EQ(row.icmsValue, dec("1.70")) << "17 % of one unit at the list price";
+  EXPECT_EQ(row.ipiValue, dec("0"));
   const QStringList expected = {
       "2,000", "Produto 789", "10,000", "20,00", "0", "0", "0",     "0", "10",   "",     "",   "", "", "789",
       "",      "4",           "0",      "1",     "0", "0", "17,00", "0", "1,70", "0,00", "UN", ""};
-  EXPECT_EQ(QStringList(row.sub.begin(), row.sub.end()), expected);
+  QStringList shown;
+  for (int c = 0; c < sub::Count; ++c) shown << row.sub[c];
+  EXPECT_EQ(shown, expected);
   EXPECT_EQ(order.total(), dec("20.00"));
+  const SaleRow copy = row;  // a copy shows its own values
+  EXPECT_EQ(copy.sub[sub::Produto], "Produto 789");
 }
 
 TEST_F(SaleOrderTest, ARepeatedProductMergesWithItsThreeDecimals) {
@@ -107,6 +119,9 @@ TEST_F(SaleOrderTest, AMergeReachingThePromotionRepricesTheWholeRow) {
   EXPECT_EQ(row.sub[sub::Quantidade], "3,500");
   EXPECT_EQ(row.sub[sub::Valor], "9,000") << "the promotion price keeps the drivers' form";
   EXPECT_EQ(row.sub[sub::SubTotal], "31,50");
+  ASSERT_TRUE(row.promoted());
+  EXPECT_EQ(row.promotion->quantity, dec("3"));
+  EXPECT_EQ(row.promotion->price, dec("9"));
   EXPECT_EQ(QStringList({row.sub[sub::QuantPrm], row.sub[sub::PrcPrm], row.sub[sub::PrmEnabled]}),
             QStringList({"3", "9", "1"}));
   EXPECT_EQ(order.total(), dec("31.50"));
@@ -154,10 +169,11 @@ TEST_F(SaleOrderTest, FuelingRowsAndTheReferenceLookUp) {
   EXPECT_EQ(fuel.caption, "7");
   EXPECT_EQ(QStringList({fuel.sub[sub::Quantidade], fuel.sub[sub::Valor], fuel.sub[sub::SubTotal],
                          fuel.sub[sub::CodProdutos], fuel.sub[sub::GarantiaFabricante], fuel.sub[sub::CodBicoEncTemp]}),
-            QStringList({"20,500", "5,899", "120,92", "7", "16/12/2026", "41"}))
-      << "20,500 x 5,899 = 120,9295 cut to the cent, as the coupon prints it (the pump said 120,93)";
-  EXPECT_EQ(order.fuelingCodes(), QStringList({"41"}));
-  EXPECT_EQ(order.total(), dec("123.92"));
+            QStringList({"20,500", "5,899", "120,93", "7", "16/12/2026", "41"}))
+      << "what the pump charged (20,500 x 5,899 = 120,9295), not the product cut to the cent";
+  EXPECT_EQ(fuel.amount, dec("120.93"));
+  EXPECT_EQ(order.fuelingCodes(), std::vector<int>({41}));
+  EXPECT_EQ(order.total(), dec("123.93"));
   order.removeAt(0);
   EXPECT_EQ(order.LocalizaItem("7"), -1) << "a fueling row never matches";
 }

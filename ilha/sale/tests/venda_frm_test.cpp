@@ -13,7 +13,7 @@
 #include "shared/widgets/decimal_edit.h"
 #include "shared/testing/entry_keys.h"
 #include "platform/testing/modal_watch.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 
 using namespace vexo;
 using namespace vexo::ilha;

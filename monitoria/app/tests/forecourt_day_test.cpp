@@ -27,7 +27,7 @@
 #include "platform/report/render.h"
 #include "shared/data/data_module.h"
 #include "shared/db/db.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 
 namespace vexo::monitoria::testing {
 namespace {
@@ -166,8 +166,8 @@ TEST_F(ForecourtDay, FuelingsAreRecordedWhileTheWindowsAreOpenInScreenshots) {
   // A recording failure's notice: not modal, the poll goes on beneath it.
   const QString failure =
       SaleFailureToStr(3, db::DbError("lock conflict on no wait transaction", 0, {isc_lock_conflict}));
-  emit window->monitor()->OnNotice(3, failure);
-  QMessageBox* notice = window->notice(3);
+  emit window->monitor()->OnNotice(3, kRecording, failure);
+  QMessageBox* notice = window->notice(3, kRecording);
   ASSERT_NE(notice, nullptr);
   EXPECT_TRUE(notice->isVisible());
   EXPECT_EQ(notice->windowModality(), Qt::NonModal);

@@ -1,7 +1,8 @@
 // The Monitoria program itself, on the local database server and the
-// concentrator simulator: SIGTERM ends it with a box open and a sale still
-// unconfirmed, and the restarted program confirms that sale without a
-// second record and records the one finished while it was away.
+// concentrator simulator: SIGTERM ends it with a notice open and a sale
+// still unconfirmed, and the restarted program confirms that sale without a
+// second record and records the one finished while it was away; a second
+// copy refuses without ever reaching the concentrator.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,22 +29,24 @@ class MonitoriaProgram : public ::testing::Test {
   void SetUp() override {
     VEXO_REQUIRE_SERVER();
     db = db::Attachment::connect(*fresh.server());
-    db::Transaction tr(db);
-    testing::StationRows rows(tr);
-    int gasolina = rows.product(1, "Gasolina Comum", "5.790", "1000");
-    int tank = rows.tank(1, gasolina, "10000");
-    for (int number : {1, 2}) rows.nozzle(rows.pump(number, rows.attendant("Ana"), 1, 1), 1, gasolina, tank);
-    tr.commit();
+    testing::oneFuelStation(db, 2);
     port = sim.start();
   }
   void TearDown() override { db.close(); }
 
-  // A run of the program, which ends on SIGTERM.
-  std::unique_ptr<vexo::testing::ProgramRun> start() {
+  // A run of the program, which ends on SIGTERM; `beside`: a copy that
+  // finds that one's single-copy claim.
+  std::unique_ptr<vexo::testing::ProgramRun> start(vexo::testing::ProgramRun* beside = nullptr) {
     auto run = std::make_unique<vexo::testing::ProgramRun>(MONITORIA_PROGRAM, *fresh.server());
     run->environment().insert("VEXO_ZELT_PORT", QString::number(port));
+    if (beside) run->environment().insert("XDG_RUNTIME_DIR", beside->environment().value("XDG_RUNTIME_DIR"));
+    run->keepErrorOutput();
     run->start();
     return run;
+  }
+  long stateRequests() {
+    auto all = sim.commands();
+    return long(std::count(all.begin(), all.end(), "B00"));
   }
   int fuelings(int pump) {
     db::Transaction tr(db);
@@ -97,10 +100,10 @@ class MonitoriaProgram : public ::testing::Test {
 
 TEST_F(MonitoriaProgram, EndsOnSigtermAndConfirmsItsPendingSaleAfterARestart) {
   auto monitor = start();
-  sim.inject(sim::Fault::nak().on('R'));  // pump 1's sale is recorded, its confirmation refused: a box
+  sim.inject(sim::Fault::nak().on('R'));  // pump 1's sale is recorded, its confirmation refused: a notice
   customer(1);
   ASSERT_TRUE(waitFor([&] { return fuelings(1) == 1 && received("R01"); }, 20000));
-  EXPECT_TRUE(monitor->terminate()) << "with the box open";
+  EXPECT_TRUE(monitor->terminate()) << "with the notice open";
   EXPECT_EQ(sim.forecourt().state(1), PumpState::EndOfSale) << "unconfirmed";
 
   // Pump 2's customer fuels while the monitor is away.
@@ -115,6 +118,27 @@ TEST_F(MonitoriaProgram, EndsOnSigtermAndConfirmsItsPendingSaleAfterARestart) {
   EXPECT_EQ(fuelings(1), 1) << "confirmed, not recorded again";
   EXPECT_EQ(fuelings(2), 1);
   EXPECT_TRUE(monitor->terminate());
+}
+
+// The concentrator serves one client, so a second copy that connected
+// would throw the running one off: it refuses (its box stays open, as no
+// one answers it) without the concentrator ever seeing it.
+TEST_F(MonitoriaProgram, ASecondCopyRefusesWithoutReachingTheConcentrator) {
+  auto running = start();
+  ASSERT_TRUE(sim.waitForConnections(1, std::chrono::seconds(20)));
+  ASSERT_TRUE(waitFor([&] { return stateRequests() > 10; }, 20000));
+  auto second = start(running.get());
+  sim.clearCommands();
+  // Fifty passes of the running copy (about 5 s) with the second one up.
+  ASSERT_TRUE(sim.waitForCommands(50, std::chrono::seconds(30)));
+  EXPECT_EQ(second->process().state(), QProcess::Running) << "its box waits for the operator";
+  EXPECT_EQ(sim.connectionsAccepted(), 1) << "the second copy never connected";
+  EXPECT_TRUE(sim.clientConnected());
+  EXPECT_FALSE(running->errorOutput().contains("aviso")) << running->errorOutput().toStdString();
+  second->process().kill();
+  customer(1);
+  ASSERT_TRUE(waitFor([&] { return fuelings(1) == 1; }, 20000)) << "the running copy polls on";
+  EXPECT_TRUE(running->terminate());
 }
 
 }  // namespace

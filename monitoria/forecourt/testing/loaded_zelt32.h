@@ -8,7 +8,6 @@
 //   vexo::sim::ConcentratorSim sim;
 //   LoadedZelt32 zelt(ZELT32_LIBRARY, sim.start());
 //   TZelt monitor(zelt.api(), recorder);
-#include <dlfcn.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -35,18 +34,10 @@ class LoadedZelt32 {
     ::setenv("VEXO_C_ROOT", (folder_ / "c").c_str(), 1);
     ::setenv("VEXO_ZELT_PORT", std::to_string(port).c_str(), 1);
     ::setenv("VEXO_ZELT_REPLY_LIMIT_MS", std::to_string(replyLimit.count()).c_str(), 1);
-    handle_ = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) throw std::runtime_error(std::string("cannot load Zelt32: ") + ::dlerror());
-    try {
-      api_ = std::make_unique<Zelt32Library>(Zelt32Imports::bind(handle_));
-    } catch (...) {
-      ::dlclose(handle_);
-      throw;
-    }
+    module_ = std::make_unique<Zelt32Module>(library);
   }
   ~LoadedZelt32() {
-    api_.reset();
-    ::dlclose(handle_);
+    module_.reset();
     for (const char* name : {"VEXO_WINDOWS_DIR", "VEXO_C_ROOT", "VEXO_ZELT_PORT", "VEXO_ZELT_REPLY_LIMIT_MS"})
       ::unsetenv(name);
     std::error_code ignored;
@@ -55,13 +46,12 @@ class LoadedZelt32 {
   LoadedZelt32(const LoadedZelt32&) = delete;
   LoadedZelt32& operator=(const LoadedZelt32&) = delete;
 
-  ZeltApi& api() { return *api_; }
+  ZeltApi& api() { return module_->api(); }
   std::filesystem::path logFile() const { return folder_ / "c" / "zelt32dll.txt"; }
 
  private:
   std::filesystem::path folder_;
-  void* handle_ = nullptr;
-  std::unique_ptr<Zelt32Library> api_;
+  std::unique_ptr<Zelt32Module> module_;
 };
 
 }  // namespace vexo::monitoria::testing

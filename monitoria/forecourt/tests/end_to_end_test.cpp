@@ -114,13 +114,14 @@ TEST_F(EndToEnd, ACustomersFuelingIsRecordedOnceAndThePumpIsFreeAgain) {
 
 TEST_F(EndToEnd, ASaleWhoseConfirmationFailedIsConfirmedWithoutASecondRecord) {
   sim.inject(sim::Fault::nak().on('R'));
+  QStringList notices;
+  QObject::connect(monitor.get(), &TZelt::OnNotice, [&](int, int, const QString& text) { notices << text; });
   monitor->Start();
   customerFuels();
   ASSERT_TRUE(waitFor([&] { return backAtNotAuthorised(); }));
-  ASSERT_EQ(prompt.boxes.size(), 1u);
-  EXPECT_EQ(prompt.boxes[0].text,
-            "ZeltConfirmarLeituraVenda - Erro nos parâmetros. O número de bomba é incorreto ou a "
-            "bomba está em estado FIMDEVENDA.");
+  EXPECT_TRUE(prompt.boxes.empty());
+  EXPECT_EQ(notices, QStringList{"Bomba 01: ZeltConfirmarLeituraVenda - Erro nos parâmetros. O número de bomba é "
+                                 "incorreto ou a bomba está em estado FIMDEVENDA."});
   EXPECT_EQ(rows("BICOENC"), 1);
   EXPECT_EQ(rows("BICOENC_TEMP"), 1);
   EXPECT_EQ(scalar("select EST_ATUAL from PRODUTOS where ID_PRODUTOS = 1"), dec("979.5"));

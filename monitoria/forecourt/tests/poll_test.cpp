@@ -28,9 +28,36 @@ using Strings = std::vector<std::string>;
 
 const QDateTime kMorning(QDate(2024, 5, 10), QTime(8, 0, 0));
 
+// The notices of a poll as a list: "shown P K text" and "cleared P K".
+Strings* listNotices(TZelt& monitor, Strings& into) {
+  QObject::connect(&monitor, &TZelt::OnNotice, [&into](int pump, int kind, const QString& text) {
+    into.push_back("shown " + std::to_string(pump) + " " + std::to_string(kind) + " " + text.toStdString());
+  });
+  QObject::connect(&monitor, &TZelt::OnNoticeCleared, [&into](int pump, int kind) {
+    into.push_back("cleared " + std::to_string(pump) + " " + std::to_string(kind));
+  });
+  return &into;
+}
+
+// A monitor of its own for a case of a table, with its notices listed.
+struct CaseMonitor {
+  CaseMonitor() { listNotices(monitor, notices); }
+  ScriptedZelt zelt;
+  RecordedSales recorder;
+  vexo::testing::RecordingPrompt boxes;
+  TZelt monitor{zelt, recorder};
+  Strings notices;
+};
+
+const std::string kLost = "Erro de comunicação entre a dll e o servidor.";
+
 class Poll : public ::testing::Test {
  protected:
-  Poll() { setCurrentProgram(Program::Monitoria); }
+  Poll() {
+    setCurrentProgram(Program::Monitoria);
+    listNotices(monitor, notices);
+  }
+  Strings takeNotices() { return std::exchange(notices, {}); }
 
   // A pump whose nozzles 1, 2, ... sell the given fuels; its events join
   // the concentrator's list of calls, so one list shows the whole order.
@@ -71,6 +98,7 @@ class Poll : public ::testing::Test {
   vexo::testing::RecordingPrompt prompt;
   vexo::testing::ManualClock clock{kMorning};
   TZelt monitor{zelt, recorder};
+  Strings notices;
 };
 
 TEST_F(Poll, PassOrderAndAuthorisationAtMostEveryThreeSeconds) {
@@ -91,7 +119,8 @@ TEST_F(Poll, PassOrderAndAuthorisationAtMostEveryThreeSeconds) {
   later(1);
   zelt.results["AutorizarBomba"] = {2};
   EXPECT_THAT(pass(), ElementsAre("LerEstado 0", "AutorizarBomba 1", "LerRTM 2", "rtm 2 1234"));
-  ASSERT_EQ(prompt.boxes.size(), 1u);
+  EXPECT_THAT(prompt.boxes, IsEmpty()) << "the poll's own authorisation holds no pass";
+  EXPECT_THAT(takeNotices(), ElementsAre("shown 0 11 " + kLost));
   EXPECT_EQ(monitor.pump(1)->lastAuthorisation(), clock.moment) << "a failed authorisation counts as one";
 
   later(-60 * 60 * 1000);  // the clock set back an hour
@@ -164,44 +193,32 @@ TEST_F(Poll, SaleOfAFuelNoNozzleSellsIsConfirmedUnrecorded) {
 // a sale the recorder cannot take is told in the pump's notice, which holds
 // nothing.
 TEST_F(Poll, FailedEndOfSaleIsReadAgainOnTheNextPass) {
+  // The notice: "pump kind text"; it goes once the pump answers again.
   struct Case {
     const char* name;
     std::function<void(ScriptedZelt&, RecordedSales&)> fail;
-    QString box;
-    QString notice;
+    std::string notice;
   } cases[] = {
-      {"sale read",
-       [](ScriptedZelt& z, RecordedSales&) { z.results["LerVenda"] = {2}; },
-       "Erro de comunicação entre a dll e o servidor.",
-       {}},
-      {"second nozzle's totals",
+      {"sale read without a connection", [](ScriptedZelt& z, RecordedSales&) { z.results["LerVenda"] = {2}; },
+       "0 11 " + kLost},
+      {"second nozzle's totals refused",
        [](ScriptedZelt& z, RecordedSales&) {
          z.results["LerTotais"] = {0, 1};
        },
-       "ZeltLerTotais - Erro nos parâmetros ou o comando não pode ser executado no estado atual da bomba",
-       {}},
+       "1 18 Bomba 01: ZeltLerTotais - Erro nos parâmetros ou o comando não pode ser executado no estado atual da "
+       "bomba"},
       {"totals text",
        [](ScriptedZelt& z, RecordedSales&) {
          z.totals[{1, 3}].volume = "12345X7890";
        },
-       {},
-       "Bomba 01: a venda não pôde ser lida do concentrador.\nEla será lida de novo em instantes."},
-      {"recording",
-       [](ScriptedZelt&, RecordedSales& r) { r.failures = 1; },
-       {},
-       "Bomba 01: a venda não pôde ser lida do concentrador.\nEla será lida de novo em instantes."},
+       "1 100 Bomba 01: a venda não pôde ser lida do concentrador.\nEla será lida de novo em instantes."},
+      {"recording", [](ScriptedZelt&, RecordedSales& r) { r.failures = 1; },
+       "1 100 Bomba 01: a venda não pôde ser lida do concentrador.\nEla será lida de novo em instantes."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedZelt z;
-    RecordedSales r;
-    vexo::testing::RecordingPrompt boxes;
-    TZelt m(z, r);
-    QStringList notices;
-    QObject::connect(&m, &TZelt::OnNotice, [&](int pump, const QString& text) {
-      EXPECT_EQ(pump, 1);
-      notices << text;
-    });
+    CaseMonitor one;
+    auto& [z, r, boxes, m, notices] = one;
     m.AddBomba({1, 2, 7, "Zé", false});
     m.AddBico({1, 1, 3, 103, 1, "Gasolina", "LT"});
     m.AddBico({1, 2, 3, 103, 2, "Gasolina", "LT"});
@@ -212,8 +229,8 @@ TEST_F(Poll, FailedEndOfSaleIsReadAgainOnTheNextPass) {
     c.fail(z, r);
 
     m.TimerTick();
-    EXPECT_EQ(boxes.texts(), c.box.isEmpty() ? QStringList() : QStringList{c.box});
-    EXPECT_EQ(notices, c.notice.isEmpty() ? QStringList() : QStringList{c.notice});
+    EXPECT_THAT(boxes.boxes, IsEmpty()) << "no box holds the pass";
+    EXPECT_THAT(notices, ElementsAre("shown " + c.notice));
     EXPECT_TRUE(r.sales.empty());
     EXPECT_EQ(m.pump(1)->state(), '7') << "the state is not stored";
     EXPECT_EQ(m.pump(2)->state(), '1') << "the next pump is polled all the same";
@@ -223,8 +240,9 @@ TEST_F(Poll, FailedEndOfSaleIsReadAgainOnTheNextPass) {
 
     z.totals[{1, 3}].volume = "0123456789";
     m.TimerTick();
-    EXPECT_EQ(boxes.boxes.size(), c.box.isEmpty() ? 0u : 1u);
-    EXPECT_EQ(notices.size(), c.notice.isEmpty() ? 0 : 1);
+    EXPECT_THAT(boxes.boxes, IsEmpty());
+    EXPECT_THAT(notices, ElementsAre("shown " + c.notice, "cleared " + c.notice.substr(0, c.notice.find(' ', 2))))
+        << "answered again";
     ASSERT_EQ(r.sales.size(), 1u);
     EXPECT_TRUE(r.mayBeRecorded.back()) << "told again, as one that may be recorded";
     calls = z.takeCalls();
@@ -245,11 +263,12 @@ TEST_F(Poll, AFailedConfirmationIsTriedAgainAlone) {
   zelt.results["ConfirmarLeituraVenda"] = {10035};
   Strings calls = pass();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "ConfirmarLeituraVenda 1"), 1);
-  EXPECT_EQ(
-      prompt.texts(),
-      QStringList{"Erro de comunicação ver winsock2.h ou winerror.h: Código de erro retornado pelo Windows: 10035"});
+  EXPECT_THAT(prompt.boxes, IsEmpty());
+  EXPECT_THAT(takeNotices(), ElementsAre("shown 1 16 Bomba 01: Erro de comunicação ver winsock2.h ou winerror.h: "
+                                         "Código de erro retornado pelo Windows: 10035"));
   EXPECT_EQ(monitor.pump(1)->stateText(), "Fim de Venda");
   EXPECT_THAT(pass(), ElementsAre("LerEstado 0", "ConfirmarLeituraVenda 1"));
+  EXPECT_THAT(takeNotices(), ElementsAre("cleared 1 16"));
   EXPECT_EQ(recorder.sales.size(), 1u);
   EXPECT_THAT(pass(), ElementsAre("LerEstado 0")) << "done with";
 }
@@ -264,7 +283,8 @@ TEST_F(Poll, AFailingPumpDoesNotStopTheNextPumpsRecording) {
     zelt.totals[{number, 3}] = {"0000001000", "0000000246", 2459};
   }
   std::vector<int> noticed;
-  QObject::connect(&monitor, &TZelt::OnNotice, [&](int pump, const QString& text) {
+  QObject::connect(&monitor, &TZelt::OnNotice, [&](int pump, int kind, const QString& text) {
+    EXPECT_EQ(kind, kSaleFailure);
     noticed.push_back(pump);
     EXPECT_TRUE(text.startsWith(QString("Bomba %1: ").arg(pump, 2, 10, QChar('0')))) << text;
   });
@@ -334,7 +354,9 @@ TEST_F(Poll, ASaleRecordedLaterIsConfirmedThenAndReadOnce) {
   m.AddBomba({1, 1, 7, "Zé", false});
   m.AddBico({1, 1, 3, 103, 1, "Gasolina", "LT"});
   QStringList shown;
-  QObject::connect(&m, &TZelt::OnNotice, [&](int pump, const QString& text) { shown << QString::number(pump) + text; });
+  QObject::connect(&m, &TZelt::OnNotice, [&](int pump, int kind, const QString& text) {
+    shown << QString("%1 %2 ").arg(pump).arg(kind) + text;
+  });
   zelt.sales[1] = {3, 1, 1000, 246, 2459};
   zelt.totals[{1, 3}] = {"0000001000", "0000000246", 2459};
   zelt.states = "3";
@@ -345,7 +367,7 @@ TEST_F(Poll, ASaleRecordedLaterIsConfirmedThenAndReadOnce) {
   m.TimerTick();
   zelt.states = "3";
   m.TimerTick();
-  EXPECT_EQ(shown, QStringList{"0Conexão com a Base de Dados perdida."});
+  EXPECT_EQ(shown, QStringList{"0 102 Conexão com a Base de Dados perdida."});
   Strings calls = zelt.takeCalls();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "LerVenda 1"), 1);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "ConfirmarLeituraVenda 1"), 0) << "not before it is recorded";
@@ -429,15 +451,74 @@ TEST_F(Poll, GapsInTheNumberingAndShortStateTexts) {
   EXPECT_FALSE(empty.selectPump(1));
 }
 
-TEST_F(Poll, StateReadFailureShowsItsBoxOnEveryPassAndTouchesNoPump) {
+// The concentrator out of reach: one notice for all pumps while it lasts,
+// whatever each pass meets; no pump is touched.
+TEST_F(Poll, StateReadFailureIsOneNoticeWhileItLastsAndTouchesNoPump) {
   addPump(1, true);
-  zelt.results["LerEstado"] = {2, 2};
+  addPump(2, true);
+  zelt.results["LerEstado"] = {2, 2, 10061, 10061};
   EXPECT_THAT(pass(), ElementsAre("LerEstado 0"));
   EXPECT_THAT(pass(), ElementsAre("LerEstado 0"));
-  EXPECT_EQ(prompt.texts(), QStringList({"Erro de comunicação entre a dll e o servidor.",
-                                         "Erro de comunicação entre a dll e o servidor."}));
-  EXPECT_EQ(prompt.boxes[0].title, "Atenção :: Erro");
+  EXPECT_THAT(takeNotices(), ElementsAre("shown 0 11 " + kLost));
+  EXPECT_THAT(pass(), ElementsAre("LerEstado 0"));
+  EXPECT_THAT(pass(), ElementsAre("LerEstado 0"));
+  EXPECT_THAT(takeNotices(), ElementsAre("shown 0 11 Erro de comunicação ver winsock2.h ou winerror.h: Código de "
+                                         "erro retornado pelo Windows: 10061"))
+      << "the same notice, with the text of the failure now";
   EXPECT_EQ(monitor.pump(1)->state(), '7');
+  EXPECT_THAT(prompt.boxes, IsEmpty());
+  zelt.states = "11";
+  pass();
+  EXPECT_THAT(takeNotices(), ElementsAre("cleared 0 11")) << "it answers again";
+}
+
+// Each step of the poll the concentrator refuses: one notice for the pump
+// and the step however often it repeats, beside the other pumps' own, and
+// gone once the pump answers the step again; never a box.
+TEST_F(Poll, EachRefusedStepIsOneNoticePerPumpAndStep) {
+  struct Case {
+    const char* step;
+    const char* operation;
+    int code;
+    std::string states;
+  } cases[] = {
+      {"sale", "LerVenda", kLerVenda, "33"},
+      {"totals", "LerTotais", kLerTotais, "33"},
+      {"confirmation", "ConfirmarLeituraVenda", kConfirmarLeituraVenda, "33"},
+      {"running amount", "LerRTM", kLerRtm, "22"},
+      {"authorisation", "AutorizarBomba", kAutorizarBomba, "11"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    CaseMonitor one;
+    auto& [z, r, boxes, m, notices] = one;
+    for (int number : {1, 2}) {
+      m.AddBomba({number, 1, 7, "Zé", true});
+      m.AddBico({number, 1, 3, 103, 1, "Gasolina", "LT"});
+      z.sales[number] = {3, 1, 1000, 246, 2459};
+      z.totals[{number, 3}] = {"0000001000", "0000000246", 2459};
+    }
+    m.selectPump(1);
+    z.states = c.states;
+    z.results[c.operation] = {1, 1, 1, 1, 1, 1};  // refused on every pass
+    const std::string text = "Bomba 01: " + ErroParametroToStr(c.code).toStdString();
+    for (int n = 0; n < 3; ++n) {
+      m.TimerTick();
+      later(4000);
+    }
+    EXPECT_THAT(boxes.boxes, IsEmpty());
+    const std::string kind = std::to_string(c.code);
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.front(), "shown 1 " + kind + " " + text);
+    EXPECT_EQ(std::count(notices.begin(), notices.end(), "shown 1 " + kind + " " + text), 1) << "one for pump 1";
+    z.results[c.operation].clear();
+    notices.clear();
+    for (int n = 0; n < 3; ++n) {
+      m.TimerTick();
+      later(4000);
+    }
+    EXPECT_EQ(std::count(notices.begin(), notices.end(), "cleared 1 " + kind), 1) << "pump 1 answers again";
+  }
 }
 
 TEST_F(Poll, CommandsOfPumpsAndOfTheWholeForecourt) {
@@ -478,8 +559,8 @@ TEST_F(Poll, CommandsOfPumpsAndOfTheWholeForecourt) {
             "ZeltPresetLitros - Erro nos parâmetros ou a bomba não está em estado DESAUTORAZADA OU BICOFORA.");
 }
 
-// A box shown by a pass runs an event loop of its own, as a modal box does,
-// and notes whether a pass began while it was open.
+// A box runs an event loop of its own, as a modal box does, and notes how
+// many passes ran while it was open.
 class ModalPrompt final : public ui::Prompt {
  public:
   ModalPrompt() { ui::setPrompt(this); }
@@ -487,22 +568,24 @@ class ModalPrompt final : public ui::Prompt {
 
   std::function<std::size_t()> passesSoFar;
   int boxes = 0;
-  int overlaps = 0;
+  std::size_t passesWhileOpen = 0;
 
   void message(const QString&, const QString&, ui::Icon) override {
     ++boxes;
     std::size_t before = passesSoFar();
     QEventLoop loop;
-    QTimer::singleShot(250, &loop, &QEventLoop::quit);
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
     loop.exec();
-    if (passesSoFar() != before) ++overlaps;
+    passesWhileOpen += passesSoFar() - before;
   }
   ui::Answer ask(const QString&, const QString&, ui::Buttons, ui::Answer answer, ui::Icon) override { return answer; }
   std::optional<QString> openFile(const QString&, const QString&, const QString&) override { return {}; }
   void setBusy(bool) override {}
 };
 
-TEST(PollTimer, PassesNeverOverlapAndGoOnAfterFailures) {
+// The poll's failures open no box; the box of a command the user gave stays
+// open while the passes go on beneath it.
+TEST(PollTimer, PassesGoOnAfterFailuresAndWhileACommandsBoxIsOpen) {
   setCurrentProgram(Program::Monitoria);
   ScriptedZelt zelt;
   RecordedSales recorder;
@@ -514,7 +597,7 @@ TEST(PollTimer, PassesNeverOverlapAndGoOnAfterFailures) {
   zelt.states = "3";
   zelt.sales[1] = {3, 1, 1000, 246, 2459};
   zelt.totals[{1, 3}] = {"0000001000", "0000000246", 2459};
-  zelt.results["LerEstado"] = {2, 2, 2};  // the first three passes end in an error box
+  zelt.results["LerEstado"] = {2, 2, 2};  // the first three passes fail
   int activations = 0;
   QObject::connect(&monitor, &TZelt::OnActive, [&](TZelt*) { ++activations; });
 
@@ -522,9 +605,13 @@ TEST(PollTimer, PassesNeverOverlapAndGoOnAfterFailures) {
   EXPECT_TRUE(monitor.Active());
   EXPECT_EQ(activations, 1);
   ASSERT_TRUE(waitFor([&] { return monitor.pump(1)->state() == '3'; }));
-  EXPECT_EQ(prompt.boxes, 3);
-  EXPECT_EQ(prompt.overlaps, 0) << "no pass ran while a box was open";
+  EXPECT_EQ(prompt.boxes, 0) << "the poll's failures are notices";
   EXPECT_EQ(recorder.sales.size(), 1u);
+
+  zelt.results["FecharBomba"] = {1};
+  EXPECT_FALSE(monitor.pump(1)->FecharBomba());  // the user's command, refused: its box is open for 1 s
+  EXPECT_EQ(prompt.boxes, 1);
+  EXPECT_GE(prompt.passesWhileOpen, 3u) << "passes every 100 ms beneath the box";
   monitor.SetActive(false);
   EXPECT_FALSE(monitor.polling()) << "a stopped poll has no pass to come";
   monitor.Start();

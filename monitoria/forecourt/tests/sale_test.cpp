@@ -1,6 +1,7 @@
 // The poll over the real Zelt32 library against the concentrator
 // simulator: a customer's fueling from the lifted nozzle to the confirmed
-// sale, a refused totals reading, and a connection that goes away.
+// sale, a refused totals reading, and a connection that goes away, each
+// told in a notice that never holds the poll.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -41,7 +42,17 @@ class SaleAtTheSimulator : public ::testing::Test {
     monitor.AddBomba({2, 1, 5, "Ana", false});
     monitor.AddBico({2, 1, 1, 101, 1, "Gasolina Comum", "LT"});
     monitor.selectPump(1);
+    QObject::connect(&monitor, &TZelt::OnNotice, [this](int pump, int kind, const QString& text) {
+      notices.push_back({pump, kind, text});
+    });
+    QObject::connect(&monitor, &TZelt::OnNoticeCleared, [this](int pump, int kind) {
+      cleared.push_back({pump, kind});
+    });
   }
+  struct Notice {
+    int pump, kind;
+    QString text;
+  };
   // The commands the simulator got since the last look, without the state requests.
   std::vector<std::string> commands() {
     auto all = sim.commands();
@@ -57,6 +68,8 @@ class SaleAtTheSimulator : public ::testing::Test {
   vexo::testing::RecordingPrompt prompt;
   vexo::testing::ManualClock clock{QDateTime(QDate(2024, 5, 10), QTime(9, 0))};
   TZelt monitor{zelt.api(), recorder};
+  std::vector<Notice> notices;
+  std::vector<std::pair<int, int>> cleared;
 };
 
 TEST_F(SaleAtTheSimulator, FromTheLiftedNozzleToTheConfirmedSale) {
@@ -113,9 +126,13 @@ TEST_F(SaleAtTheSimulator, ARefusedTotalsReadingLeavesTheSaleAtTheConcentratorFo
   sim.inject(Fault::nak().on('C'));
   monitor.TimerTick();
   EXPECT_THAT(commands(), ElementsAre("A02", "C0211"));
-  ASSERT_EQ(prompt.boxes.size(), 1u);
-  EXPECT_EQ(prompt.boxes[0].text,
-            "ZeltLerTotais - Erro nos parâmetros ou o comando não pode ser executado no estado atual da bomba");
+  EXPECT_TRUE(prompt.boxes.empty());
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].pump, 2);
+  EXPECT_EQ(notices[0].kind, kLerTotais);
+  EXPECT_EQ(notices[0].text,
+            "Bomba 02: ZeltLerTotais - Erro nos parâmetros ou o comando não pode ser executado no estado atual da "
+            "bomba");
   EXPECT_TRUE(recorder.sales.empty());
   EXPECT_EQ(pumps().state(2), PumpState::EndOfSale) << "not confirmed";
 
@@ -123,30 +140,33 @@ TEST_F(SaleAtTheSimulator, ARefusedTotalsReadingLeavesTheSaleAtTheConcentratorFo
   EXPECT_THAT(commands(), ElementsAre("A02", "C0211", "R02"));
   EXPECT_EQ(recorder.sales.size(), 1u);
   EXPECT_EQ(pumps().state(2), PumpState::NotAuthorised);
-  EXPECT_EQ(prompt.boxes.size(), 1u);
+  EXPECT_EQ(notices.size(), 1u);
+  EXPECT_EQ(cleared, (std::vector<std::pair<int, int>>{{2, kLerTotais}})) << "the pump answered again";
+  EXPECT_TRUE(prompt.boxes.empty());
 }
 
-TEST_F(SaleAtTheSimulator, TheCommunicationBoxReturnsOnEveryPassWhileTheConnectionIsDown) {
+TEST_F(SaleAtTheSimulator, ALostConnectionIsOneNoticeUntilTheConcentratorAnswersAgain) {
   const QString lost = "Erro de comunicação entre a dll e o servidor.";
   monitor.TimerTick();
   sim.refuseConnections(true);
   sim.dropConnection();
   ASSERT_TRUE(testing::waitFor([&] {
     monitor.TimerTick();
-    return !prompt.boxes.empty() && prompt.boxes.back().text == lost;
+    return !notices.empty();
   }));
-  for (int pass = 0; pass < 2; ++pass) {
-    std::size_t boxes = prompt.boxes.size();
-    monitor.TimerTick();
-    ASSERT_EQ(prompt.boxes.size(), boxes + 1);
-    EXPECT_EQ(prompt.boxes.back().text, lost);
-  }
+  for (int pass = 0; pass < 5; ++pass) monitor.TimerTick();
+  ASSERT_EQ(notices.size(), 1u) << "one notice while it lasts";
+  EXPECT_EQ(notices[0].pump, 0);
+  EXPECT_EQ(notices[0].text, lost);
+  EXPECT_TRUE(cleared.empty());
   sim.refuseConnections(false);
   EXPECT_TRUE(testing::waitFor([&] {
-    std::size_t boxes = prompt.boxes.size();
     monitor.TimerTick();
-    return prompt.boxes.size() == boxes;
+    return !cleared.empty();
   })) << "the poll goes on by itself once the concentrator is back";
+  EXPECT_EQ(cleared, (std::vector<std::pair<int, int>>{{0, kLerEstado}}));
+  EXPECT_EQ(notices.size(), 1u);
+  EXPECT_TRUE(prompt.boxes.empty());
 }
 
 }  // namespace

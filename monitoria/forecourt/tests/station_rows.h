@@ -61,4 +61,16 @@ class StationRows {
   int serial_ = 0;
 };
 
+// A committed station of pumps 1..`pumps`, each authorised automatically,
+// attended by Ana and with one nozzle of Gasolina Comum (fuel 1) from tank 1.
+inline void oneFuelStation(db::Attachment& db, int pumps, const char* stock = "1000") {
+  db::Transaction tr(db);
+  StationRows rows(tr);
+  const int gasolina = rows.product(1, "Gasolina Comum", "5.790", stock);
+  const int tank = rows.tank(1, gasolina, "100000");
+  const int ana = rows.attendant("Ana");
+  for (int number = 1; number <= pumps; ++number) rows.nozzle(rows.pump(number, ana, 1, 1), 1, gasolina, tank);
+  tr.commit();
+}
+
 }  // namespace vexo::monitoria::testing

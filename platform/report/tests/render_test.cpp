@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/modal_watch.h"
+#include "platform/testing/screenshot.h"
 
 #include <memory>
 
@@ -154,6 +155,25 @@ TEST_F(Render, PreviewKeepsTheProgramsTimersRunning) {
   open->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(open.isNull()) << "the closed preview frees itself";
+}
+
+// 900 x 1000 on a desktop; on the forecourt's 1024 x 768 screen what it
+// leaves, with the tool bar and the page whole.
+TEST_F(Render, PreviewFitsTheScreenItOpensOnScreenshot) {
+  const Report report = salesReport(sampleRows(10));
+  QWidget onTheDesktop;
+  onTheDesktop.show();
+  QPointer<QPrintPreviewDialog> large = openPreview(report, &onTheDesktop);
+  EXPECT_EQ(large->size(), QSize(900, 1000));
+  large->close();
+
+  QWidget onTheStation;
+  vexo::testing::showOnStationScreen(&onTheStation, false);
+  QPointer<QPrintPreviewDialog> small = openPreview(report, &onTheStation);
+  EXPECT_LT(small->height(), 768);
+  vexo::testing::checkStationScreenshot(small, "report-preview-1024x768");
+  small->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(Render, SamplePageImage) {

@@ -197,6 +197,8 @@ QStringList noteColumns(const NoteTable& t) {
           "N.VALOR_ISENTO_IPI",
           "N.VALOR_ISENTO_ICMS",
           "N.OUTRAS_DESPESAS",
+          "N.BASE_ICMS NOTE_BASE_ICMS",
+          "N.VALOR_ICMS NOTE_VALOR_ICMS",
           "N.BASE_ICMS_SUBST",
           "N.ICMS_RETIDO",
           "N.BRANCOS",
@@ -229,12 +231,18 @@ QString notesOfTheMonth(const QString& models, const QString& condition = {}) {
   });
 }
 
-// An item's ICMS base and tax: its subtotal at its rate, as the note's
-// window sums the note's. The windows keep no tax of the item's own: the
-// outgoing note's items carry none, the incoming note's each carry the
-// note's whole base.
+// An item's ICMS base and tax as its note's window sums the note's: the
+// item's own where it carries one, else its subtotal at its rate. The
+// incoming note's window puts the note's whole base into every item, so
+// there the item's subtotal stands for its base. They weigh each rate's
+// share of the note's stored base and tax.
 const QString kItemTaxed = "IIF(I.ALIQUOTA_ICMS > 0, I.SUBTOTAL, 0)";
-const QString kItemIcms = "IIF(I.ALIQUOTA_ICMS > 0, I.SUBTOTAL * I.ALIQUOTA_ICMS, 0)";
+QString itemBase(const NoteTable& t) { return t.incoming ? kItemTaxed : "COALESCE(I.BASE_ICMS, " + kItemTaxed + ")"; }
+const QString kItemIcms = "COALESCE(I.VALOR_ICMS, IIF(I.ALIQUOTA_ICMS > 0, I.SUBTOTAL * I.ALIQUOTA_ICMS / 100, 0))";
+
+// A cancelled note (situação S, or X when reported late) has its record 50
+// of zeros and no items in the file.
+const QString kNotCancelled = " AND COALESCE(UPPER(TRIM(N.SITUACAO_NF)), '') NOT IN ('S', 'X')";
 
 // The sums of the items of each note per ICMS rate.
 QString rateGroupsOfTheMonth() {
@@ -242,22 +250,21 @@ QString rateGroupsOfTheMonth() {
     return "SELECT " + QString::number(t.incoming) + " INCOMING, I." + t.key +
            " DOC_KEY, I.ALIQUOTA_ICMS GROUP_RATE, SUM(I.SUBTOTAL) GROUP_SUBTOTAL, SUM(COALESCE(I.VALOR_IPI, 0)) "
            "GROUP_IPI, SUM(" +
-           kItemTaxed + ") GROUP_BASE_ICMS, SUM(" + kItemIcms + ") / 100 GROUP_VALOR_ICMS FROM " + t.table +
-           " N JOIN " + t.items + " I ON " + itemsOf(t) + ofTheMonth(t, kFiveModels) + " GROUP BY I." + t.key +
-           ", I.ALIQUOTA_ICMS";
+           itemBase(t) + ") GROUP_BASE_ICMS, SUM(" + kItemIcms + ") GROUP_VALOR_ICMS FROM " + t.table + " N JOIN " +
+           t.items + " I ON " + itemsOf(t) + ofTheMonth(t, kFiveModels) + " GROUP BY I." + t.key + ", I.ALIQUOTA_ICMS";
   });
 }
 
-// The items of the notes, in no order; an item without a base (the
-// outgoing note's) is taxed on its subtotal.
+// The items of the notes not cancelled, in no order, each with its base
+// as it weighs in its note's.
 QString itemsOfTheNotes() {
   return bothKinds([](const NoteTable& t) {
     return "SELECT " + QString::number(t.incoming) + " INCOMING, N." + t.key + " DOC_KEY, I." + t.itemKey +
            " ITEM_KEY, N.CNPJ_" + t.party + " CNPJ, N.MODELO_NF, N.SERIE_NF, N.NUM_NF, N.CFOP, " + momentOf(t) +
-           " DOC_MOMENT, I.S_TRIB, I.NUM_ITEM, I.REF_PRODUTOS, I.QUANTIDADE, I.SUBTOTAL, I.VALOR_DESCONTO, "
-           "COALESCE(I.BASE_ICMS, " +
-           kItemTaxed + ") BASE_ICMS, I.BASE_ICMS_SUBST, I.VALOR_IPI, I.ALIQUOTA_ICMS FROM " + t.table + " N JOIN " +
-           t.items + " I ON " + itemsOf(t) + ofTheMonth(t, kFiveModels);
+           " DOC_MOMENT, I.S_TRIB, I.NUM_ITEM, I.REF_PRODUTOS, I.QUANTIDADE, I.SUBTOTAL, I.VALOR_DESCONTO, " +
+           itemBase(t) +
+           " BASE_ICMS, I.BASE_ICMS_SUBST, N.BASE_ICMS_SUBST NOTE_BASE_ICMS_SUBST, I.VALOR_IPI, I.ALIQUOTA_ICMS FROM " +
+           t.table + " N JOIN " + t.items + " I ON " + itemsOf(t) + ofTheMonth(t, kFiveModels) + kNotCancelled;
   });
 }
 
@@ -267,24 +274,28 @@ const QString kCodeBytes = "CAST(I.REF_PRODUTOS AS VARCHAR(30) CHARACTER SET OCT
 
 // One description per product code: the code's first item of the month of
 // each kind of note, and the inventory's items. The ICMS rate is the
-// product's own where it is still registered; a code of the inventory
+// product's own where it is still registered, and so is the NCM (the
+// outgoing note's item keeps one of its own too); a code of the inventory
 // whose product is gone keeps the item's name (MISSING 1). SOURCE orders
 // the descriptions of one code: outgoing notes, incoming ones, inventory.
 QString productsOfTheMonth(bool withInventory) {
-  QString sql = bothKinds([](const NoteTable& t) {
+  const QString noText = "CAST(NULL AS VARCHAR(15))";
+  QString sql = bothKinds([&](const NoteTable& t) {
     return "SELECT I.REF_PRODUTOS, 0 MISSING, " + QString::number(t.incoming) +
-           " SOURCE, I.CL_FIS, I.PRODUTO, I.APR_UND, I.S_TRIB, I.ALIQUOTA_IPI, COALESCE(P.ALIQUOTA_ICMS, "
+           " SOURCE, P.CODIGO_NCM PRODUCT_NCM, P.CL_FIS PRODUCT_CL_FIS, " +
+           (t.incoming ? noText : QString("I.CODIGO_NCM")) +
+           " ITEM_NCM, I.CL_FIS ITEM_CL_FIS, I.PRODUTO, I.APR_UND, I.S_TRIB, I.ALIQUOTA_IPI, COALESCE(P.ALIQUOTA_ICMS, "
            "I.ALIQUOTA_ICMS) ALIQUOTA_ICMS, I.REDUCAO_BASE_ICMS, I.BASE_ICMS_SUBST FROM (SELECT MIN(I." +
            t.itemKey + ") FIRST_ITEM FROM " + t.table + " N JOIN " + t.items + " I ON " + itemsOf(t) +
-           ofTheMonth(t, kFiveModels) + " GROUP BY " + kCodeBytes + ") F JOIN " + t.items + " I ON I." + t.itemKey +
-           " = F.FIRST_ITEM LEFT JOIN PRODUTOS P ON P.REFERENCIA = I.REF_PRODUTOS";
+           ofTheMonth(t, kFiveModels) + kNotCancelled + " GROUP BY " + kCodeBytes + ") F JOIN " + t.items + " I ON I." +
+           t.itemKey + " = F.FIRST_ITEM LEFT JOIN PRODUTOS P ON P.REFERENCIA = I.REF_PRODUTOS";
   });
   if (withInventory)
-    sql +=
-        "\nUNION ALL\nSELECT V.COD_PRODUTOS, IIF(P.COD_PRODUTOS IS NULL, 1, 0), 2, P.CL_FIS, COALESCE(P.NOME, "
-        "V.PRODUTO), P.APR_UND, P.S_TRIB, P.ALIQUOTA_IPI, P.ALIQUOTA_ICMS, P.REDUCAO_BASE_ICMS, P.BASE_ICMS_SUBST "
-        "FROM INVENTARIO_ITENS V LEFT JOIN PRODUTOS P ON P.REFERENCIA = V.COD_PRODUTOS WHERE V.COD_INVENTARIO = "
-        ":COD_INVENTARIO";
+    sql += "\nUNION ALL\nSELECT V.COD_PRODUTOS, IIF(P.COD_PRODUTOS IS NULL, 1, 0), 2, P.CODIGO_NCM, P.CL_FIS, " +
+           noText + ", " + noText +
+           ", COALESCE(P.NOME, V.PRODUTO), P.APR_UND, P.S_TRIB, P.ALIQUOTA_IPI, P.ALIQUOTA_ICMS, "
+           "P.REDUCAO_BASE_ICMS, P.BASE_ICMS_SUBST FROM INVENTARIO_ITENS V LEFT JOIN PRODUTOS P ON P.REFERENCIA = "
+           "V.COD_PRODUTOS WHERE V.COD_INVENTARIO = :COD_INVENTARIO";
   return sql;
 }
 
@@ -338,9 +349,41 @@ void sortRows(std::vector<db::Row>& rows, const std::vector<const char*>& column
   rows = std::move(out);
 }
 
+// Shares of a whole in proportion to the weights, each to the cent. The
+// last share with a weight (the last one when none has) takes what the
+// rounding leaves, so that the shares add up to the whole at cents.
+std::vector<Decimal> apportion(const Decimal& whole, const std::vector<Decimal>& weights) {
+  std::vector<Decimal> shares(weights.size());
+  if (weights.empty()) return shares;
+  const Decimal target = whole.rounded(2);
+  Decimal sum;
+  std::size_t last = weights.size() - 1;
+  for (std::size_t i = 0; i < weights.size(); ++i) {
+    sum += weights[i];
+    if (!weights[i].isZero()) last = i;
+  }
+  Decimal given;
+  for (std::size_t i = 0; i < weights.size(); ++i) {
+    if (i == last || sum.isZero()) continue;
+    shares[i] = (target * weights[i].dividedBy(sum, 9)).rounded(2);
+    given += shares[i];
+  }
+  shares[last] = target - given;
+  return shares;
+}
+
+// The note's stored figure, or what its items weigh where it has none.
+Decimal storedOr(const db::Value& stored, const std::vector<Decimal>& weights) {
+  if (!stored.isNull()) return stored.toDecimal();
+  Decimal sum;
+  for (const Decimal& w : weights) sum += w;
+  return sum;
+}
+
 // The rows of record 50: each note with each of its rate groups (a note
 // without items with none), numbered within the note from the lowest rate,
-// with what the note's items carry in all.
+// with what the note's items carry in all. Each group's base and ICMS are
+// its share of the note's stored ones, weighed by its items'.
 std::vector<db::Row> withRateGroups(const std::vector<db::Row>& notes, std::vector<db::Row> groups) {
   std::vector<db::Row> out;
   if (notes.empty()) return out;
@@ -360,18 +403,31 @@ std::vector<db::Row> withRateGroups(const std::vector<db::Row>& notes, std::vect
     column.name = name;
     columns->push_back(std::move(column));
   }
+  const Column base = "GROUP_BASE_ICMS", icms = "GROUP_VALOR_ICMS", noteBase = "NOTE_BASE_ICMS",
+               noteIcms = "NOTE_VALOR_ICMS";
+  const int baseAt = 3, icmsAt = 4;  // in added
   out.reserve(groups.size() + notes.size());
   for (const db::Row& note : notes) {
     const auto found = ofNote.find({kind.of(note).toInt64(), key.of(note).toInt64()});
     const auto [first, count] = found == ofNote.end() ? std::pair<std::size_t, std::size_t>{0, 0} : found->second;
     Decimal carried;
-    for (std::size_t g = first; g < first + count; ++g)
+    std::vector<Decimal> baseWeights, icmsWeights;
+    for (std::size_t g = first; g < first + count; ++g) {
       carried += subtotal.of(groups[g]).toDecimal() + ipi.of(groups[g]).toDecimal();
+      baseWeights.push_back(base.of(groups[g]).toDecimal());
+      icmsWeights.push_back(icms.of(groups[g]).toDecimal());
+    }
+    const auto baseShares = apportion(storedOr(noteBase.of(note), baseWeights), baseWeights);
+    const auto icmsShares = apportion(storedOr(noteIcms.of(note), icmsWeights), icmsWeights);
     for (std::size_t g = first; g < first + std::max<std::size_t>(count, 1); ++g) {
       std::vector<db::Value> values;
       values.reserve(columns->size());
       values = note.values();
       for (int at : addedAt) values.push_back(count ? groups[g][at] : db::Value());
+      if (count) {
+        values[note.values().size() + baseAt] = baseShares[g - first];
+        values[note.values().size() + icmsAt] = icmsShares[g - first];
+      }
       values.push_back(qint64(g - first + 1));
       values.push_back(carried);
       out.emplace_back(columns, std::move(values));
@@ -408,7 +464,10 @@ struct NoteColumns {
   Column situation = "SITUACAO_NF", groupNo = "GROUP_NO", subtotal = "GROUP_SUBTOTAL", ipi = "GROUP_IPI",
          noteTotal = "VALOR_TOTALNF", itemsTotal = "ITEMS_TOTAL", exempt = "VALOR_ISENTO_ICMS",
          others = "OUTRAS_DESPESAS";
-  bool cancelled(const db::Row& r) const { return situation.of(r).toString().trimmed().toUpper() == "S"; }
+  bool cancelled(const db::Row& r) const {
+    const QString s = situation.of(r).toString().trimmed().toUpper();
+    return s == "S" || s == "X";
+  }
   bool firstGroup(const db::Row& r) const { return groupNo.of(r).toInt() == 1; }
 };
 // An amount of the note's record: zero on a cancelled note.
@@ -460,10 +519,10 @@ Layout<lib::Registro51Campos> record51() {
                                      {{"    Serie: ", &C::serie, as("SERIE_NF")},
                                       {"    Nro: ", &C::numero, as(noteNumber, "NUM_NF")},
                                       {"    CFOP: ", &C::cfop, as("CFOP")},
-                                      {"    Valor Total: ", &C::valorTotal, as(amount, "VALOR_TOTALNF")},
-                                      {"    Valor IPI: ", &C::valorIpi, as(amount, "VALOR_IPI")},
-                                      {"    Isenta IPI: ", &C::isentaIpi, as(amount, "VALOR_ISENTO_IPI")},
-                                      {"    Outras IPI: ", &C::outrasIpi, as(amount, "OUTRAS_DESPESAS")},
+                                      {"    Valor Total: ", &C::valorTotal, noteAmount("VALOR_TOTALNF")},
+                                      {"    Valor IPI: ", &C::valorIpi, noteAmount("VALOR_IPI")},
+                                      {"    Isenta IPI: ", &C::isentaIpi, noteAmount("VALOR_ISENTO_IPI")},
+                                      {"    Outras IPI: ", &C::outrasIpi, noteAmount("OUTRAS_DESPESAS")},
                                       {"    Brancos: ", &C::brancos, as("BRANCOS")},
                                       {"    Situacao:  ", &C::situacao, as("SITUACAO_NF")}})};
 }
@@ -476,15 +535,21 @@ Layout<lib::Registro53Campos> record53() {
                                       {"    Nro: ", &C::numero, as(noteNumber, "NUM_NF")},
                                       {"    CFOP: ", &C::cfop, as("CFOP")},
                                       {"    Emitente: ", &C::emitente, as("EMITENTE_NF")},
-                                      {"    Base ICMS: ", &C::baseIcmsSt, as(amount, "BASE_ICMS_SUBST")},
-                                      {"    ICMS Retido: ", &C::icmsRetido, as(amount, "ICMS_RETIDO")},
-                                      {"    Despesas: ", &C::despesasAcessorias, as(amount, "OUTRAS_DESPESAS")},
+                                      {"    Base ICMS: ", &C::baseIcmsSt, noteAmount("BASE_ICMS_SUBST")},
+                                      {"    ICMS Retido: ", &C::icmsRetido, noteAmount("ICMS_RETIDO")},
+                                      {"    Despesas: ", &C::despesasAcessorias, noteAmount("OUTRAS_DESPESAS")},
                                       {"    Situacao: ", &C::situacao, as("SITUACAO_NF")},
                                       {{}, &C::codAntecipacao, ifIncoming("", " ")},
                                       {"    Brancos: ", &C::brancos, as("BRANCOS")}})};
 }
 
-Layout<lib::Registro54Campos> record54() {
+// The code a product goes under in the file (records 54, 74 and 75).
+using CodeOf = std::function<QString(const QString& reference)>;
+Format<db::Row> productCodeOf(const CodeOf& codeOf, const char* column) {
+  return [codeOf, c = Column(column)](const db::Row& r) { return codeOf(text(c.of(r)).trimmed()); };
+}
+
+Layout<lib::Registro54Campos> record54(const CodeOf& codeOf) {
   using C = lib::Registro54Campos;
   return {lib::Registro54,
           {{"    Cod_Pedidos: ", nullptr, kDocKey},
@@ -496,7 +561,7 @@ Layout<lib::Registro54Campos> record54() {
            {"    CFOP: ", &C::cfop, as("CFOP")},
            {"    CST: ", &C::cst, as("S_TRIB")},
            {"    Nº Item: ", &C::numeroItem, as("NUM_ITEM")},
-           {"    Codigo Produto: ", &C::codProduto, as("REF_PRODUTOS")},
+           {"    Codigo Produto: ", &C::codProduto, productCodeOf(codeOf, "REF_PRODUTOS")},
            {"    Quantidade: ", &C::quantidade, as(quantity, "QUANTIDADE")},
            {"    Valor Produto: ", &C::valorProduto, as(amount, "SUBTOTAL")},
            {"    Valor Desconto: ", &C::desconto, as(amount, "VALOR_DESCONTO")},
@@ -542,10 +607,12 @@ Layout<lib::Registro60MCampos> record60M() {
 }
 
 // One analytic entry of a Z reduction: a total with a code of its own, or a
-// rate total, whose rate keeps its two decimals ("17,00" is written 1700).
+// rate's total, whose rate keeps its two decimals ("17,00" is written 1700).
 struct Analytic {
   const db::Row& reduction;
-  QString code, value, filler;
+  QString code;
+  Decimal value;
+  QString filler;
 };
 
 Layout<lib::Registro60ACampos, Analytic> record60A() {
@@ -558,7 +625,7 @@ Layout<lib::Registro60ACampos, Analytic> record60A() {
            {"    Emissao: ", &C::data, ofReduction("DATA_EMISSAO")},
            {"    Nº PDV: ", &C::numeroSerie, ofReduction("NRO_SERIE_EQP")},
            {"    Aliquota: ", &C::situacaoTributaria, [](const Analytic& a) { return a.code; }},
-           {"    Total Parcial: ", &C::valor, [](const Analytic& a) { return a.value; }},
+           {"    Total Parcial: ", &C::valor, [](const Analytic& a) { return amount(db::Value(a.value)); }},
            {"    Brancos: ", &C::brancos, [](const Analytic& a) { return a.filler; }}}};
 }
 
@@ -586,11 +653,11 @@ Layout<lib::Registro70Campos> record70() {
 
 QString wholeNumber(const db::Value& v) { return v.isNull() ? QString() : QString::number(v.toInt64()); }
 
-Layout<lib::Registro74Campos> record74() {
+Layout<lib::Registro74Campos> record74(const CodeOf& codeOf) {
   using C = lib::Registro74Campos;
   return {lib::Registro74,
           {{"    Data do Inventário: ", &C::data, as(shortDate, "INVENTORY_DATE")},
-           {"    Código do Produto: ", &C::codProduto, as("COD_PRODUTOS")},
+           {"    Código do Produto: ", &C::codProduto, productCodeOf(codeOf, "COD_PRODUTOS")},
            {"    Quantidade: ", &C::quantidade, as(general, "QUANTIDADE")},
            {"    Valor do Produto: ", &C::valorProduto, as(general, "VALOR_PRODUTO")},
            {"    Código de Posse: ", &C::codPosse, as(wholeNumber, "COD_POSSE")},
@@ -600,13 +667,28 @@ Layout<lib::Registro74Campos> record74() {
            {{}, &C::brancos, fixed(QString())}}};
 }
 
-Layout<lib::Registro75Campos> record75(const QString& start, const QString& end) {
+// Record 75's NCM: the product's (its NCM, else its fiscal class), else the
+// item's own; digits only ("2710.19.32" is 27101932).
+Format<db::Row> ncm() {
+  return
+      [sources = std::array<Column, 4>{"PRODUCT_NCM", "PRODUCT_CL_FIS", "ITEM_NCM", "ITEM_CL_FIS"}](const db::Row& r) {
+        for (const Column& source : sources) {
+          QString digits;
+          for (QChar c : text(source.of(r)))
+            if (c >= '0' && c <= '9') digits += c;
+          if (!digits.isEmpty()) return digits;
+        }
+        return QString();
+      };
+}
+
+Layout<lib::Registro75Campos> record75(const QString& start, const QString& end, const CodeOf& codeOf) {
   using C = lib::Registro75Campos;
   return {lib::Registro75,
           {{"    Data Inicial: ", &C::dataInicial, fixed(start)},
            {"    Data Final: ", &C::dataFinal, fixed(end)},
-           {"    Codigo Produto: ", &C::codProduto, as("REF_PRODUTOS")},
-           {"    NCM: ", &C::ncm, as("CL_FIS")},
+           {"    Codigo Produto: ", &C::codProduto, productCodeOf(codeOf, "REF_PRODUTOS")},
+           {"    NCM: ", &C::ncm, ncm()},
            {"    Descricao: ", &C::descricao, as("PRODUTO")},
            {"    Unidade: ", &C::unidade, as("APR_UND")},
            {"    CST: ", nullptr, as("S_TRIB")},
@@ -739,14 +821,58 @@ static bool eachRow(const std::vector<db::Row>& rows, const Layout<Campos>& layo
   return true;
 }
 
+const std::vector<db::Row>& SintegraRecords::noteRates() {
+  if (!noteRates_) {
+    std::vector<db::Row> notes = rows_.rows(notesOfTheMonth(kFiveModels), period());
+    sortRows(notes, kByDate);
+    noteRates_ = withRateGroups(notes, rows_.rows(rateGroupsOfTheMonth(), period()));
+  }
+  return *noteRates_;
+}
+
+SintegraRecords::RateGroup SintegraRecords::rateGroup(const db::Value& kind, const db::Value& note,
+                                                      const db::Value& rate) {
+  return {kind.toInt(), note.toInt64(), rate.isNull() ? -1 : rate.toDecimal().rescaled(3).units()};
+}
+
+const std::map<SintegraRecords::RateGroup, Decimal>& SintegraRecords::baseShares() {
+  if (!baseShares_) {
+    baseShares_.emplace();
+    const Column kind = "INCOMING", note = "DOC_KEY", rate = "GROUP_RATE", base = "GROUP_BASE_ICMS";
+    for (const db::Row& r : noteRates())
+      (*baseShares_)[rateGroup(kind.of(r), note.of(r), rate.of(r))] = base.of(r).toDecimal();
+  }
+  return *baseShares_;
+}
+
+QString SintegraRecords::fileCode(const QString& reference) {
+  constexpr int kWidth = 14;  // of the product code in records 54, 74 and 75
+  if (reference.size() <= kWidth) return reference;
+  if (const auto found = longCodes_.constFind(reference); found != longCodes_.cend()) return *found;
+  const auto isReference = [&](const QString& code) {
+    return !rows_.rows("SELECT 1 FROM PRODUTOS WHERE REFERENCIA = :CODE", {{"CODE", code}}).empty();
+  };
+  // The product's key, unless another product goes by it.
+  const auto key =
+      rows_.rows("SELECT COD_PRODUTOS FROM PRODUTOS WHERE REFERENCIA = :REFERENCIA", {{"REFERENCIA", reference}});
+  const QString base = key.empty() ? reference.left(kWidth) : text(key.front()["COD_PRODUTOS"]);
+  QString code = base;
+  for (int n = 1; codesGiven_.contains(code) || isReference(code); ++n) {
+    const QString suffix = "-" + QString::number(n);
+    code = base.left(kWidth - int(suffix.size())) + suffix;
+  }
+  codesGiven_.insert(code);
+  longCodes_.insert(reference, code);
+  warn("Produto " + reference + ": o código tem mais de 14 caracteres; nos registros 54, 74 e 75 ele vai como " + code +
+       ".");
+  return code;
+}
+
 bool SintegraRecords::sRegistro50(QString& errors, RecordCounts& counts) {
   const int before = counts.failed;
   fetching(50);
   // A cancelled note has one record, whatever its rates.
-  std::vector<db::Row> notes = rows_.rows(notesOfTheMonth(kFiveModels), period());
-  sortRows(notes, kByDate);
-  eachRow(withRateGroups(notes, rows_.rows(rateGroupsOfTheMonth(), period())), record50(),
-          delivering(50, errors, counts),
+  eachRow(noteRates(), record50(), delivering(50, errors, counts),
           [c = NoteColumns()](const db::Row& r) { return c.firstGroup(r) || !c.cancelled(r); });
   return counts.failed == before;
 }
@@ -764,42 +890,131 @@ bool SintegraRecords::sRegistro53(QString& errors, RecordCounts& counts) {
   const int before = counts.failed;
   if (!taxSubstitute()) return true;
   fetching(53);
-  // Only the notes with substitution: a base, a retained tax or expenses.
-  const QString withSubstitution =
-      " AND (COALESCE(N.BASE_ICMS_SUBST, 0) <> 0 OR COALESCE(N.ICMS_RETIDO, 0) <> 0 OR COALESCE(N.OUTRAS_DESPESAS, 0) "
-      "<> 0)";
+  // Only the notes with substitution: a substitution base or a retained tax.
+  const QString withSubstitution = " AND (COALESCE(N.BASE_ICMS_SUBST, 0) <> 0 OR COALESCE(N.ICMS_RETIDO, 0) <> 0)";
   eachRow(sorted(rows_.rows(notesOfTheMonth(kTwoModels, withSubstitution), period()), kByDate), record53(),
           delivering(53, errors, counts));
   return counts.failed == before;
 }
 
+namespace {
+// Where a record 54 goes in the public guide's order: by CNPJ, series,
+// number and item, as they are written. The CNPJ's digits as one number;
+// the series' three characters, the number and the item packed into
+// another, so that the two compare as the fields do.
+using GuidePlace = std::pair<quint64, quint64>;
+GuidePlace guidePlace(const QString& line) {
+  if (lib::isErrorLine(line)) return {0, 0};  // not written: anywhere
+  const auto number = [&](int from, int width) {
+    quint64 n = 0;
+    for (QChar c : QStringView(line).mid(from, width)) n = n * 10 + quint64(c.unicode() - u'0');
+    return n;
+  };
+  quint64 series = 0;
+  for (QChar c : QStringView(line).mid(18, 3)) series = series << 8 | quint64(c.unicode() & 0xff);
+  return {number(2, 14), series << 30 | number(21, 6) << 10 | number(34, 3)};
+}
+}  // namespace
+
 bool SintegraRecords::sRegistro54(QString& errors, RecordCounts& counts) {
   const int before = counts.failed;
   fetching(54);
   // The most numerous record: each item's line is built as its row comes,
-  // and only the lines are kept to be put in order (outgoing notes, then
-  // incoming ones, each by date), not the rows.
+  // and only the lines are kept to be put in order, not the rows.
   struct Item {
-    std::array<db::Value, 4> order;
+    GuidePlace place;
+    std::array<db::Value, 4> order;  // kind, moment, note, item: among lines alike in the guide's order
     QString line;
     QStringList listing;  // of a line the builder refused
+    RateGroup group;
+    Decimal base;                              // the item's own, as its line has it
+    Decimal value;                             // its subtotal
+    std::optional<Decimal> wholeSubstitution;  // the note's substitution base, where the item carries it whole
   };
   std::vector<Item> items;
-  const auto layout = record54();
-  const Column kind = "INCOMING", moment = "DOC_MOMENT", note = "DOC_KEY", number = "NUM_ITEM", code = "REF_PRODUTOS";
+  const auto layout = record54([this](const QString& reference) { return fileCode(reference); });
+  const Column kind = "INCOMING", moment = "DOC_MOMENT", note = "DOC_KEY", number = "NUM_ITEM", code = "REF_PRODUTOS",
+               rate = "ALIQUOTA_ICMS", base = "BASE_ICMS", subtotal = "SUBTOTAL", substitution = "BASE_ICMS_SUBST",
+               noteSubstitution = "NOTE_BASE_ICMS_SUBST";
   rows_.forEach(itemsOfTheNotes(), period(), [&](const db::Row& row) {
-    productCodes_.insert(productCode(code.of(row)));
-    Item item{{kind.of(row), moment.of(row), note.of(row), number.of(row)}, lineOf(layout, row), {}};
+    productCodes_.insert(fileCode(productCode(code.of(row))));
+    Item item;
+    item.line = lineOf(layout, row);
+    item.place = guidePlace(item.line);
+    item.order = {kind.of(row), moment.of(row), note.of(row), number.of(row)};
+    item.group = rateGroup(kind.of(row), note.of(row), rate.of(row));
+    item.base = base.of(row).toDecimal();
+    item.value = subtotal.of(row).toDecimal();
+    const Decimal carried = substitution.of(row).toDecimal();
+    if (!carried.isZero() && carried == noteSubstitution.of(row).toDecimal()) item.wholeSubstitution = carried;
     if (lib::isErrorLine(item.line)) item.listing = listingOf(layout, row, kind.of(row).toInt() == 1);
     items.push_back(std::move(item));
   });
   if (!items.empty()) productRecords_ = true;
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    return std::lexicographical_compare(a.order.begin(), a.order.end(), b.order.begin(), b.order.end(), sortsBefore);
+  // The items stay where they are; their places are sorted.
+  std::vector<Item*> inOrder;
+  inOrder.reserve(items.size());
+  for (Item& item : items) inOrder.push_back(&item);
+  std::stable_sort(inOrder.begin(), inOrder.end(), [](const Item* a, const Item* b) {
+    if (a->place != b->place) return a->place < b->place;
+    return std::lexicographical_compare(a->order.begin(), a->order.end(), b->order.begin(), b->order.end(),
+                                        sortsBefore);
   });
+  // Each rate's base of a note, as record 50 reports it, goes to its items
+  // in proportion to their own, the last taking the rounding cent.
+  std::map<RateGroup, std::vector<Item*>> ofGroup;
+  for (Item* item : inOrder)
+    if (!lib::isErrorLine(item->line)) ofGroup[item->group].push_back(item);
+  const auto& shares = baseShares();
+  for (const auto& [group, members] : ofGroup) {
+    const auto share = shares.find(group);
+    if (share == shares.end()) continue;
+    std::vector<Decimal> weights;
+    Decimal written;
+    for (const Item* item : members) {
+      weights.push_back(item->base);
+      written += item->base.rounded(2);
+    }
+    if (written == share->second) continue;
+    const std::vector<Decimal> parts = apportion(share->second, weights);
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      Item& item = *members[k];
+      if (parts[k] == item.base.rounded(2)) continue;
+      item.line = lib::withBaseIcms54(item.line, amount(db::Value(parts[k])));
+      if (lib::isErrorLine(item.line))
+        item.listing = {"    Cod_Pedidos: " + text(item.order[2]), "    Nº Item: " + text(item.order[3]),
+                        "    Base ICMS: " + amount(db::Value(parts[k]))};
+    }
+  }
+  // The incoming note's window puts the note's whole substitution base into
+  // each item: where every item of a note carries it whole, it goes to
+  // them in proportion to their values.
+  std::map<std::pair<int, qint64>, std::vector<Item*>> ofNote;
+  for (const Item* item : inOrder)
+    if (item->wholeSubstitution) ofNote[{item->group.kind, item->group.note}];
+  if (!ofNote.empty())
+    for (Item* item : inOrder)
+      if (const auto found = ofNote.find({item->group.kind, item->group.note}); found != ofNote.end())
+        found->second.push_back(item);
+  for (const auto& [key, members] : ofNote) {
+    const bool whole = members.size() > 1 && std::all_of(members.begin(), members.end(), [](const Item* item) {
+                         return item->wholeSubstitution && !lib::isErrorLine(item->line);
+                       });
+    if (!whole) continue;
+    std::vector<Decimal> weights;
+    for (const Item* item : members) weights.push_back(item->value);
+    const std::vector<Decimal> parts = apportion(*members.front()->wholeSubstitution, weights);
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      Item& item = *members[k];
+      item.line = lib::withBaseIcmsSt54(item.line, amount(db::Value(parts[k])));
+      if (lib::isErrorLine(item.line))
+        item.listing = {"    Cod_Pedidos: " + text(item.order[2]), "    Nº Item: " + text(item.order[3]),
+                        "    Base ICMS Subst: " + amount(db::Value(parts[k]))};
+    }
+  }
   const auto deliver = delivering(54, errors, counts);
-  for (const Item& item : items)
-    if (!deliver(item.line, [&] { return item.listing; })) break;
+  for (const Item* item : inOrder)
+    if (!deliver(item->line, [&] { return item->listing; })) break;
   return counts.failed == before;
 }
 
@@ -817,7 +1032,8 @@ bool SintegraRecords::sRegistro55(QString& errors, RecordCounts& counts) {
 namespace {
 
 // The analytic entries of one Z reduction: the totals with a code of their
-// own, then the rate totals.
+// own, then one per rate. The record's key is the day, the printer and the
+// rate: slots of the printer that hold one rate are added into one entry.
 std::vector<Analytic> analytics(const db::Row& z) {
   std::vector<Analytic> out;
   const QString filler = text(z["BRANCOS_60M"]);
@@ -825,13 +1041,15 @@ std::vector<Analytic> analytics(const db::Row& z) {
                                                        {"ISSQN", "ISS"},         {"SUBSTITUICAO_TRIBUTARIA", "F"},
                                                        {"ISENTO", "I"},          {"NAO_INCIDENCIA", "N"}};
   for (const auto& [column, code] : coded)
-    if (z[column].toDecimal() > Decimal()) out.push_back({z, code, amount(z[column]), filler});
+    if (z[column].toDecimal() > Decimal()) out.push_back({z, code, z[column].toDecimal(), filler});
   for (int n = 1; n <= 5; ++n) {
-    const db::Value& rate = z["ALIQUOTA0" + QString::number(n)];
-    const db::Value& value = z["VALOR_TPARCIAL0" + QString::number(n)];
-    if (rate.toDecimal() > Decimal() && value.toDecimal() > Decimal())
-      out.push_back({z, text::formatNumber(rate.toDecimal(), u"0.00"), amount(value),
-                     text(z["BRANCOS_60A0" + QString::number(n)])});
+    const Decimal rate = z["ALIQUOTA0" + QString::number(n)].toDecimal();
+    const Decimal value = z["VALOR_TPARCIAL0" + QString::number(n)].toDecimal();
+    if (rate <= Decimal() || value <= Decimal()) continue;
+    const QString code = text::formatNumber(rate, u"0.00");
+    const auto same = std::find_if(out.begin(), out.end(), [&](const Analytic& a) { return a.code == code; });
+    if (same != out.end()) same->value += value;
+    else out.push_back({z, code, value, text(z["BRANCOS_60A0" + QString::number(n)])});
   }
   return out;
 }
@@ -897,8 +1115,9 @@ bool SintegraRecords::sRegistro74(QString& errors, RecordCounts& counts) {
       "I.COD_INVENTARIO WHERE \nI.COD_INVENTARIO = :COD_INVENTARIO\nORDER BY I.COD_PRODUTOS",
       {{"COD_INVENTARIO", options_.inventory}});
   if (!items.empty()) productRecords_ = true;
-  for (const db::Row& item : items) productCodes_.insert(productCode(item["COD_PRODUTOS"]));
-  eachRow(items, record74(), delivering(74, errors, counts));
+  const CodeOf codeOf = [this](const QString& reference) { return fileCode(reference); };
+  for (const db::Row& item : items) productCodes_.insert(codeOf(productCode(item["COD_PRODUTOS"])));
+  eachRow(items, record74(codeOf), delivering(74, errors, counts));
   return counts.failed == before;
 }
 
@@ -908,17 +1127,26 @@ bool SintegraRecords::sRegistro75(QString& errors, RecordCounts& counts) {
   const bool withInventory = !options_.inventory.isNull();
   db::Params params = period();
   if (withInventory) params.set("COD_INVENTARIO", options_.inventory);
-  const auto layout = record75(shortDate(periodStart(options_.month)), shortDate(periodEnd(options_.month)));
+  const CodeOf codeOf = [this](const QString& reference) { return fileCode(reference); };
+  const auto layout = record75(shortDate(periodStart(options_.month)), shortDate(periodEnd(options_.month)), codeOf);
+  // One record per code, from its first row, in the order of the codes as
+  // the file has them.
+  const auto products =
+      sorted(rows_.rows(productsOfTheMonth(withInventory), params), {"REF_PRODUTOS", "MISSING", "SOURCE"});
+  std::vector<std::pair<QString, const db::Row*>> described;
   QSet<QString> seen, written;
-  // One record per code, from its first row.
-  for (const db::Row& product :
-       sorted(rows_.rows(productsOfTheMonth(withInventory), params), {"REF_PRODUTOS", "MISSING", "SOURCE"})) {
-    const QString code = productCode(product["REF_PRODUTOS"]);
+  for (const db::Row& product : products) {
+    const QString code = codeOf(productCode(product["REF_PRODUTOS"]));
     if (seen.contains(code)) {
       if (onRecord) onRecord(75, counts);
       continue;
     }
     seen.insert(code);
+    described.emplace_back(code, &product);
+  }
+  std::stable_sort(described.begin(), described.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [code, row] : described) {
+    const db::Row& product = *row;
     if (product["MISSING"].toInt() == 1)
       warn("Produto " + code +
            " do inventário não está mais cadastrado: o registro 75 leva o nome do item, sem NCM, unidade e "

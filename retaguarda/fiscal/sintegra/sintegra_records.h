@@ -9,9 +9,13 @@
 // The rows come through a RowSource, so the records can be built and
 // checked without the generation window.
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <map>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 #include "shared/db/transaction.h"
@@ -129,6 +133,23 @@ class SintegraRecords {
   auto delivering(int record, QString& errors, RecordCounts& counts);
   db::Params period() const;
 
+  // The ICMS rate of a note's items: its record 50.
+  struct RateGroup {
+    int kind = 0;     // 1 incoming
+    qint64 note = 0;  // its key
+    qint64 rate = 0;  // in thousandths; -1 without a rate
+    bool operator<(const RateGroup& o) const { return std::tie(kind, note, rate) < std::tie(o.kind, o.note, o.rate); }
+  };
+  static RateGroup rateGroup(const db::Value& kind, const db::Value& note, const db::Value& rate);
+  // Record 50's rows, read once: the month's notes by date, each with its
+  // rate groups and their shares of the note's base and tax.
+  const std::vector<db::Row>& noteRates();
+  // Each rate group's share of its note's ICMS base.
+  const std::map<RateGroup, Decimal>& baseShares();
+  // The code of the product in records 54, 74 and 75: its reference where
+  // it fits the field, else one that fits, named in the log once.
+  QString fileCode(const QString& reference);
+
   RowSource& rows_;
   SintegraOptions options_;
   LineHandler handleLine_;
@@ -137,6 +158,10 @@ class SintegraRecords {
   bool productRecords_ = false;
   // Product codes of records 54 and 74, each of which needs its record 75.
   QSet<QString> productCodes_;
+  std::optional<std::vector<db::Row>> noteRates_;
+  std::optional<std::map<RateGroup, Decimal>> baseShares_;
+  QHash<QString, QString> longCodes_;  // a reference too long for the file, and its code there
+  QSet<QString> codesGiven_;
 };
 
 }  // namespace vexo::fiscal

@@ -98,7 +98,9 @@ TEST_F(ServerTest, FaultsSpoilTheNextMatchingReplies) {
       {Fault::strayByte(), "B00", STX + "B001111" + ETX + "#"},
       {Fault::ackOnly(), "B00", ACK},
       {Fault::reply("x"), "B00", "x"},
-      {Fault::nak().on('A'), "B00", STX + "B001111" + ETX},  // not for this letter
+      {Fault::nak().on('A'), "B00", STX + "B001111" + ETX},    // not for this letter
+      {Fault::nak().on("B01"), "B00", STX + "B001111" + ETX},  // not for this pump
+      {Fault::nak().on("B00"), "B00", NAK},
   };
   for (const auto& c : cases) {
     sim_.inject(c.fault);

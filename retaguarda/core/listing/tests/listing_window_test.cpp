@@ -12,7 +12,7 @@
 #include "retaguarda/core/listing/listing_window.h"
 #include "retaguarda/core/testing/back_office_fixture.h"
 #include "platform/testing/modal_watch.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 
 namespace vexo::retaguarda::listing {
 namespace {

@@ -14,7 +14,7 @@
 #include "retaguarda/fiscal/listings/encerrantes_list.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
 #include "retaguarda/fiscal/listings/tests/listing_report.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 
 namespace vexo::fiscal::testing {
 namespace {

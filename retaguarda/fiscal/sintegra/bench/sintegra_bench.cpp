@@ -9,7 +9,9 @@
 //       transport notes, a GNRE guide, 58 Z reductions of two printers and an
 //       inventory of 500 products; then writes March 2024's file with
 //       inventory and prints the time of each record type and the whole run,
-//       with the processor and the load average; --out keeps the file (the
+//       with the processor and the load average, beside the time of the same
+//       queries read bare (each row fetched and dropped) and how many times
+//       that the file takes; --out keeps the file (the
 //       month is always the same, so two builds' files can be compared).
 //
 //   sintegra-bench --fill PATH [--items N]
@@ -37,6 +39,7 @@
 #include "db/testing/fresh_database.h"
 #include "retaguarda/fiscal/inventory/inventory_store.h"
 #include "retaguarda/fiscal/sintegra/sintegra_run.h"
+#include "platform/os/command_line.h"
 #include "shared/db/db.h"
 #include "shared/db/error.h"
 
@@ -53,42 +56,52 @@ struct Options {
   bool embedded = false;
 };
 
-[[noreturn]] void usage(const QString& message) {
-  std::cerr << "sintegra-bench: " << message.toStdString() << "\n"
-            << "usage: sintegra-bench [--items N] [--out FILE]\n"
-               "       sintegra-bench --database PATH --month MM/YYYY --out FILE [--inventory N] [--nature N] "
-               "[--purpose N] [--embedded]\n";
-  std::exit(2);
-}
+const os::CommandLineRules kRules{
+    .program = "sintegra-bench",
+    .usage =
+        "sintegra-bench [--items N] [--out ARQUIVO]\n"
+        "       sintegra-bench --fill CAMINHO [--items N]\n"
+        "       sintegra-bench --database CAMINHO --month MM/AAAA --out ARQUIVO [--inventory N] [--nature N] "
+        "[--purpose N] [--embedded]\n"
+        "\n"
+        "Sem --database: enche um banco novo com um mês de N itens (padrão 100000) e mede o tempo de cada\n"
+        "tipo de registro do arquivo SINTEGRA; com --fill, guarda esse banco em CAMINHO. Com --database: escreve o arquivo do mês do banco do posto\n"
+        "(o login vem de VEXO_FB_USER e VEXO_FB_PASSWORD).\n"
+        "  --out ARQUIVO     o arquivo SINTEGRA escrito\n"
+        "  --inventory N     acrescenta os registros do inventário N\n"
+        "  --nature N        a natureza das operações (1 a 3, padrão 3)\n"
+        "  --purpose N       a finalidade do arquivo (1 a 4, padrão 1)\n"
+        "  --embedded        abre o banco aqui, com o motor embutido\n",
+    .flags = {"--embedded"},
+    .values = {"--items", "--month", "--inventory", "--nature", "--purpose"},
+    .pathValues = {"--database", "--fill", "--out"}};
 
-Options parse(const QStringList& args) {
+[[noreturn]] void usage(const QString& message) { os::refuseCommandLine(kRules, message.toStdString()); }
+
+Options parse(int argc, char** argv) {
+  const os::CommandLine line = os::parseCommandLine(kRules, argc, argv);
+  auto text = [&](const char* option) { return QString::fromLocal8Bit(line.value(option)); };
+  auto number = [&](const char* option, int low, int high, int fallback) {
+    if (!line.has(option)) return fallback;
+    bool ok = false;
+    const int n = text(option).toInt(&ok);
+    if (!ok || n < low || n > high) usage(QString("%1 leva um número de %2 a %3").arg(option).arg(low).arg(high));
+    return n;
+  };
   Options o;
-  for (int i = 1; i < args.size(); ++i) {
-    const QString& a = args[i];
-    auto value = [&] {
-      if (i + 1 >= args.size()) usage(a + " needs a value");
-      return args[++i];
-    };
-    auto number = [&](int low, int high) {
-      bool ok = false;
-      const int n = value().toInt(&ok);
-      if (!ok || n < low || n > high) usage(a + QString(" takes a number from %1 to %2").arg(low).arg(high));
-      return n;
-    };
-    if (a == "--items") o.items = number(100, 10000000);
-    else if (a == "--database") o.database = value();
-    else if (a == "--fill") o.fill = value();
-    else if (a == "--out") o.out = value();
-    else if (a == "--month") {
-      o.month = QDate::fromString("01/" + value(), "dd/MM/yyyy");
-      if (!o.month.isValid()) usage("--month takes MM/YYYY");
-    } else if (a == "--inventory") o.inventory = db::Value(qint64(number(1, 2147483647)));
-    else if (a == "--nature") o.nature = number(1, 3);
-    else if (a == "--purpose") o.purpose = number(1, 4);
-    else if (a == "--embedded") o.embedded = true;
-    else usage("unknown argument " + a);
+  o.items = number("--items", 100, 10000000, o.items);
+  o.database = text("--database");
+  o.fill = text("--fill");
+  o.out = text("--out");
+  if (line.has("--month")) {
+    o.month = QDate::fromString("01/" + text("--month"), "dd/MM/yyyy");
+    if (!o.month.isValid()) usage("--month leva MM/AAAA");
   }
-  if (!o.database.isEmpty() && (o.out.isEmpty() || !o.month.isValid())) usage("--database goes with --month and --out");
+  if (line.has("--inventory")) o.inventory = db::Value(qint64(number("--inventory", 1, 2147483647, 1)));
+  o.nature = number("--nature", 1, 3, o.nature);
+  o.purpose = number("--purpose", 1, 4, o.purpose);
+  o.embedded = line.has("--embedded");
+  if (!o.database.isEmpty() && (o.out.isEmpty() || !o.month.isValid())) usage("--database vai com --month e --out");
   return o;
 }
 
@@ -259,10 +272,19 @@ struct Timing {
   std::map<int, double> ms, database;
 };
 
+// A query of the run, to be read again bare.
+struct Query {
+  QString sql;
+  db::Params params;
+};
+
 class TimedRows : public vexo::fiscal::RowSource {
  public:
   TimedRows(vexo::fiscal::RowSource& rows, Timing& timing) : rows_(rows), timing_(timing) {}
+  std::vector<Query> queries;  // every one the run read, in its order
+
   std::vector<db::Row> rows(const QString& sql, const db::Params& params) override {
+    queries.push_back({sql, params});
     QElapsedTimer clock;
     clock.start();
     auto out = rows_.rows(sql, params);
@@ -271,6 +293,7 @@ class TimedRows : public vexo::fiscal::RowSource {
   }
   // The time between the rows is the database's.
   void forEach(const QString& sql, const db::Params& params, const std::function<void(const db::Row&)>& take) override {
+    queries.push_back({sql, params});
     QElapsedTimer clock, inside;
     clock.start();
     qint64 outside = 0;
@@ -287,11 +310,29 @@ class TimedRows : public vexo::fiscal::RowSource {
   Timing& timing_;
 };
 
+db::TransactionOptions snapshot() {
+  db::TransactionOptions options = db::TransactionOptions::concurrency();
+  options.readOnly = true;
+  return options;
+}
+
+// The same queries as the run's, each row read through a cursor and
+// dropped: what reading the month costs with nothing built from it. In ms.
+double bareFetch(db::Attachment& db, const std::vector<Query>& queries, qint64& rowsRead) {
+  db::Transaction t(db, snapshot());
+  vexo::fiscal::TransactionRows rows(t);
+  rowsRead = 0;
+  QElapsedTimer clock;
+  clock.start();
+  for (const Query& q : queries) rows.forEach(q.sql, q.params, [&](const db::Row&) { ++rowsRead; });
+  const double ms = double(clock.nsecsElapsed()) / 1e6;
+  t.commit();
+  return ms;
+}
+
 int writeFile(db::Attachment& db, const vexo::fiscal::SintegraOptions& options, const QString& out, bool quiet) {
   using namespace vexo::fiscal;
-  db::TransactionOptions snapshot = db::TransactionOptions::concurrency();
-  snapshot.readOnly = true;
-  db::Transaction t(db, snapshot);
+  db::Transaction t(db, snapshot());
   TransactionRows station(t);
   Timing timing;
   TimedRows rows(station, timing);
@@ -315,6 +356,12 @@ int writeFile(db::Attachment& db, const vexo::fiscal::SintegraOptions& options, 
     std::printf("  record %2d  %9.1f ms, %9.1f ms of it reading the database\n", record, ms, timing.database[record]);
   std::printf("  the file   %9.1f ms, %9.1f ms of processor time (%d records, %d refused), load average %s\n", total,
               processor, run.totals().written, run.totals().failed, qPrintable(loadAverage()));
+  qint64 rowsRead = 0;
+  const double bare = bareFetch(db, rows.queries, rowsRead);
+  std::printf(
+      "  bare rows  %9.1f ms (the run's %d queries, %lld rows read and dropped): the file takes %.2f times "
+      "as long\n",
+      bare, int(rows.queries.size()), rowsRead, bare > 0 ? total / bare : 0.0);
   return outcome == SintegraRun::Outcome::Done ? 0 : 1;
 }
 
@@ -375,8 +422,8 @@ int existing(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const Options options = parse(argc, argv);
   QCoreApplication app(argc, argv);
-  const Options options = parse(app.arguments());
   if (options.fill.isEmpty()) printMachine("sintegra-bench");
   try {
     const int status = !options.fill.isEmpty()       ? fillFile(options)

@@ -92,10 +92,6 @@ TEST_F(SintegraRecordsTest, EveryRecordOfTheMonthHasItsFieldsAtThePublicPosition
             N(250, 13) + X("", 20) + "N",
         "51" + supplier + "20240310" + "SP" + X("", 3) + "005678" + "1102" + N(20000, 13) + N(1000, 13) + zero13 +
             zero13 + X("", 20) + "N"}},
-      // Only the outgoing note has substitution amounts (its expenses).
-      {"53",
-       {"53" + customer + "20240305" + "SP" + "01" + X("1", 3) + "001234" + "5102" + "P" + zero13 + zero13 +
-        N(250, 13) + "N" + " " + X("", 29)}},
       // Each item with its own bases and IPI.
       {"54",
        {"54" + QString("11222333000181") + "01" + X("1", 3) + "001234" + "5102" + X("000", 3) + "001" + X("A1", 14) +
@@ -142,7 +138,8 @@ TEST_F(SintegraRecordsTest, EveryRecordOfTheMonthHasItsFieldsAtThePublicPosition
       EXPECT_EQ(got[i], lines[i]) << "record " << type.toStdString() << " #" << i;
     }
   }
-  EXPECT_EQ(b.counts.written, 3 + 2 + 1 + 3 + 1 + 4 + 1 + 2 + 3);
+  EXPECT_EQ(b.lines.count("53"), 0u) << "no note has substitution: the outgoing note's 2,50 are expenses only";
+  EXPECT_EQ(b.counts.written, 3 + 2 + 3 + 1 + 4 + 1 + 2 + 3);
   EXPECT_EQ(b.counts.failed, 0);
 }
 
@@ -179,8 +176,8 @@ TEST_F(SintegraRecordsTest, ARefusedRecordIsCountedAndListedAndTheNextOneIsBuilt
   incomingNote();
   const Built b = build(db, march());
   EXPECT_EQ(b.lines.at("50").size(), 1) << "the incoming note still has its record";
-  EXPECT_EQ(b.refused.size(), 2 + 1 + 1) << "two rate groups of 50, records 51 and 53 of the bad note";
-  EXPECT_EQ(b.counts.failed, 4);
+  EXPECT_EQ(b.refused.size(), 2 + 1) << "two rate groups of 50 and record 51 of the bad note";
+  EXPECT_EQ(b.counts.failed, 3);
   EXPECT_TRUE(b.errors.startsWith("\n\n    Cod_Pedidos: ")) << b.errors.toStdString();
   EXPECT_TRUE(b.errors.contains("\n    UF: XX\n"));
   EXPECT_TRUE(b.errors.contains("\n    Aliquota: 1700\n")) << "rates are listed times 100";
@@ -205,8 +202,56 @@ struct LayoutCase {
   bool withInventory = false;
 };
 
+// An incoming note of 100,00 at 17 % and 50,00 at the second rate, with
+// its ICMS and substitution base, saved as the incoming note's window
+// saves it: every item carries the note's whole base and substitution base
+// and no tax of its own.
+void incomingNoteOf150(SintegraStation& s, int secondRate, int icms, int substitutionBase = 0) {
+  const qint64 supplier = s.insert(
+      "CADASTRO", "CODCLI",
+      {{"NOME", "DISTRIBUIDORA"}, {"CGCCPF", "99999999000191"}, {"INSCESTRG", "110042490114"}, {"UF", "SP"}}, {});
+  IncomingNote note;
+  note.supplier = supplier;
+  note.header = {{"NUM_NF", "5678"},
+                 {"CFOP", 1102},
+                 {"DATAHORA_EMISSAO", QDateTime(QDate(2024, 3, 9), QTime(8, 0))},
+                 {"DATAHORA_RECEBIMENTO", QDateTime(QDate(2024, 3, 10), QTime(9, 0))},
+                 {"VALOR_TOTALPRODUTO", Decimal::fromInt(150)},
+                 {"VALOR_TOTALNF", Decimal::fromInt(150)},
+                 {"BASE_ICMS", Decimal::fromInt(150)},
+                 {"VALOR_ICMS", Decimal::fromInt(icms)},
+                 {"BASE_ICMS_SUBST", Decimal::fromInt(substitutionBase)}};
+  for (const auto& [reference, subtotal, rate] : {std::tuple{"A1", 100, 17}, {"B2", 50, secondRate}}) {
+    IncomingItem item;
+    item.product = s.product(reference);
+    item.reference = reference;
+    item.name = "PRODUTO " + QString(reference);
+    item.quantity = Decimal::fromInt(1);
+    item.unitPrice = item.subtotal = Decimal::fromInt(subtotal);
+    item.icmsRate = Decimal::fromInt(rate);
+    note.items.push_back(item);
+  }
+  db::Transaction t(s.db);
+  saveIncomingNote(t, note);
+  t.commit();
+}
+
 qint64 marchInventory(SintegraStation& s, const QString& date = "2024-02-29 00:00:00") {
   return s.insert("INVENTARIO", "COD_INVENTARIO", {{"DATAHORA", date}}, {});
+}
+
+// A Z reduction of printer BE0001 on 5 March with these totals.
+void zReduction(SintegraStation& s, const SintegraStation::Columns& totals) {
+  s.insert("SINTEGRA_R60", "COD_SINTEGRA_R60",
+           {{"DATA_EMISSAO", "2024-03-05 00:00:00"},
+            {"NRO_SERIE_EQP", "BE0001"},
+            {"NRO_ORDEM_EQP", "001"},
+            {"MODELO_DOC", "2D"},
+            {"NRO_CONTADOR_INICIO", 1},
+            {"NRO_CONTADOR_FIM", 9},
+            {"NRO_CONTADOR_Z", 1},
+            {"CONTADOR_REINICIO", 0}},
+           totals);
 }
 
 const LayoutCase kLayoutCases[] = {
@@ -297,34 +342,7 @@ const LayoutCase kLayoutCases[] = {
      // Saved as the incoming note's window saves it: every item carries the
      // note's whole base and no tax of its own. 100,00 at 17 % and 50,00 at
      // 12 %: bases 100,00 and 50,00, taxes 17,00 and 6,00.
-     [](SintegraStation& s) {
-       const qint64 supplier = s.insert(
-           "CADASTRO", "CODCLI",
-           {{"NOME", "DISTRIBUIDORA"}, {"CGCCPF", "99999999000191"}, {"INSCESTRG", "110042490114"}, {"UF", "SP"}}, {});
-       IncomingNote note;
-       note.supplier = supplier;
-       note.header = {{"NUM_NF", "5678"},
-                      {"CFOP", 1102},
-                      {"DATAHORA_EMISSAO", QDateTime(QDate(2024, 3, 9), QTime(8, 0))},
-                      {"DATAHORA_RECEBIMENTO", QDateTime(QDate(2024, 3, 10), QTime(9, 0))},
-                      {"VALOR_TOTALPRODUTO", Decimal::fromInt(150)},
-                      {"VALOR_TOTALNF", Decimal::fromInt(150)},
-                      {"BASE_ICMS", Decimal::fromInt(150)},
-                      {"VALOR_ICMS", Decimal::fromInt(23)}};
-       for (const auto& [reference, subtotal, rate] : {std::tuple{"A1", 100, 17}, {"B2", 50, 12}}) {
-         IncomingItem item;
-         item.product = s.product(reference);
-         item.reference = reference;
-         item.name = "PRODUTO " + QString(reference);
-         item.quantity = Decimal::fromInt(1);
-         item.unitPrice = item.subtotal = Decimal::fromInt(subtotal);
-         item.icmsRate = Decimal::fromInt(rate);
-         note.items.push_back(item);
-       }
-       db::Transaction t(s.db);
-       saveIncomingNote(t, note);
-       t.commit();
-     },
+     [](SintegraStation& s) { incomingNoteOf150(s, 12, 23); },
      "50",
      2,
      {{0, 57, 69, N(5000, 13) + N(5000, 13) + N(600, 13) + N(0, 13) + N(0, 13) + "1200"},
@@ -363,32 +381,55 @@ const LayoutCase kLayoutCases[] = {
      "75",
      1,
      {{0, 19, 14, X("P25", 14)}, {0, 105, 4, "2500"}}},
-    {"AProductCodeLongerThanTheFieldIsRefused",
+    {"AProductCodeLongerThanTheFieldGoesUnderItsKeyIn54",
+     // The product's key, 4711, fits the field; the note's 54 keeps the item.
      [](SintegraStation& s) {
-       s.item(false, s.note(false), {{"REF_PRODUTOS", "7891234567890123"}});
+       s.product("7891234567890123", {{"COD_PRODUTOS", 4711}});
+       s.item(false, s.note(false), {{"REF_PRODUTOS", "7891234567890123"}, {"SUBTOTAL", 10}});
      },
      "54",
-     0,
-     {},
-     "Campo Codigo Produto: código maior que o campo \"7891234567890123\""},
+     1,
+     {{0, 38, 14, X("4711", 14)}, {0, 63, 12, N(1000, 12)}},
+     "Produto 7891234567890123: o código tem mais de 14 caracteres; nos registros 54, 74 e 75 ele vai como 4711."},
+    {"ALongCodeWhoseKeyIsAnotherProductsCodeTakesASuffixIn75",
+     // Product 4711 of the shop is another one: the long code goes as 4711-1.
+     [](SintegraStation& s) {
+       s.product("4711");
+       s.product("7891234567890123", {{"COD_PRODUTOS", 4711}, {"NOME", "FILTRO"}});
+       const qint64 n = s.note(false);
+       s.item(false, n, {{"REF_PRODUTOS", "7891234567890123"}});
+       s.item(false, n, {{"NUM_ITEM", 2}, {"REF_PRODUTOS", "4711"}});
+     },
+     "75",
+     2,
+     {{0, 19, 14, X("4711", 14)}, {1, 19, 14, X("4711-1", 14)}},
+     "ele vai como 4711-1."},
+    {"AnInventoryItemOfALongCodeGoesUnderTheSameCodeIn74",
+     [](SintegraStation& s) {
+       s.product("7891234567890123", {{"COD_PRODUTOS", 4711}});
+       s.insert("INVENTARIO_ITENS", "COD_INVENTARIO_ITENS",
+                {{"COD_INVENTARIO", marchInventory(s)},
+                 {"COD_PRODUTOS", "7891234567890123"},
+                 {"PRODUTO", "FILTRO"},
+                 {"COD_POSSE", 1},
+                 {"QUANTIDADE", 1},
+                 {"VALOR_PRODUTO", 10},
+                 {"UF_POSSUIDOR", "SP"}},
+                {});
+     },
+     "74",
+     1,
+     {{0, 11, 14, X("4711", 14)}},
+     "ele vai como 4711.",
+     true},
     {"AZReductionValueWithoutRateIsReported",
      [](SintegraStation& s) {
-       s.insert("SINTEGRA_R60", "COD_SINTEGRA_R60",
-                {{"DATA_EMISSAO", "2024-03-05 00:00:00"},
-                 {"NRO_SERIE_EQP", "BE0001"},
-                 {"NRO_ORDEM_EQP", "001"},
-                 {"MODELO_DOC", "2D"},
-                 {"NRO_CONTADOR_INICIO", 1},
-                 {"NRO_CONTADOR_FIM", 9},
-                 {"NRO_CONTADOR_Z", 1},
-                 {"CONTADOR_REINICIO", 0},
-                 {"VALOR_VENDA_BRUTA", 300},
-                 {"VALOR_TOTAL_GERAL", 300},
-                 {"ALIQUOTA01", 17},
-                 {"VALOR_TPARCIAL01", 200},
-                 {"ALIQUOTA02", 0},
-                 {"VALOR_TPARCIAL02", 100}},
-                {});
+       zReduction(s, {{"VALOR_VENDA_BRUTA", 300},
+                      {"VALOR_TOTAL_GERAL", 300},
+                      {"ALIQUOTA01", 17},
+                      {"VALOR_TPARCIAL01", 200},
+                      {"ALIQUOTA02", 0},
+                      {"VALOR_TPARCIAL02", 100}});
      },
      "60",
      2,
@@ -402,6 +443,142 @@ const LayoutCase kLayoutCases[] = {
      "50",
      2,
      {{0, 31, 8, "20240310"}, {1, 31, 8, "20240320"}}},
+    {"60AAddsTheSlotsOfOneRate",
+     // 18 % in slots 1 and 3 (100,00 and 50,00), 12 % in slot 2 (30,00):
+     // one 1800 of 150,00 and one 1200 of 30,00.
+     [](SintegraStation& s) {
+       zReduction(s, {{"VALOR_VENDA_BRUTA", 180},
+                      {"VALOR_TOTAL_GERAL", 180},
+                      {"ALIQUOTA01", 18},
+                      {"VALOR_TPARCIAL01", 100},
+                      {"ALIQUOTA02", 12},
+                      {"VALOR_TPARCIAL02", 30},
+                      {"ALIQUOTA03", 18},
+                      {"VALOR_TPARCIAL03", 50}});
+     },
+     "60",
+     3,
+     {{1, 32, 16, "1800" + N(15000, 12)}, {2, 32, 16, "1200" + N(3000, 12)}}},
+    {"75TakesTheNcmOfTheProductElseTheItemsDigitsOnly",
+     // N1: the product's NCM over its class and the item's; N2: the
+     // product's class; N3: no product, the outgoing item's NCM; N4: no
+     // product, the incoming item's class.
+     [](SintegraStation& s) {
+       s.product("N1", {{"CODIGO_NCM", "2710.19.32"}, {"CL_FIS", "99999999"}});
+       s.product("N2", {{"CODIGO_NCM", db::Value()}, {"CL_FIS", "3403.19.00"}});
+       const qint64 n = s.note(false);
+       s.item(false, n, {{"REF_PRODUTOS", "N1"}, {"CL_FIS", "11111111"}, {"CODIGO_NCM", "22222222"}});
+       s.item(false, n, {{"NUM_ITEM", 2}, {"REF_PRODUTOS", "N2"}, {"CL_FIS", db::Value()}});
+       s.item(false, n, {{"NUM_ITEM", 3}, {"REF_PRODUTOS", "N3"}, {"CL_FIS", ""}, {"CODIGO_NCM", "8421.23.00"}});
+       s.item(true, s.note(true), {{"REF_PRODUTOS", "N4"}, {"CL_FIS", "4016.93.00"}});
+     },
+     "75",
+     4,
+     {{0, 19, 22, X("N1", 14) + "27101932"},
+      {1, 19, 22, X("N2", 14) + "34031900"},
+      {2, 19, 22, X("N3", 14) + "84212300"},
+      {3, 19, 22, X("N4", 14) + "40169300"}}},
+    {"50OfAReducedBaseIsTheNotesStoredBase",
+     // 329,00 at 18 % with the base reduced to 191,90: ICMS 34,54 as stored
+     // (191,90 x 18 % = 34,542), not 329,00 and 59,22.
+     [](SintegraStation& s) {
+       const qint64 n = s.note(false, {{"VALOR_TOTALNF", 329}, {"BASE_ICMS", "191.90"}, {"VALOR_ICMS", "34.54"}});
+       s.item(false, n, {{"SUBTOTAL", 329}, {"ALIQUOTA_ICMS", 18}});
+     },
+     "50",
+     1,
+     {{0, 57, 69, N(32900, 13) + N(19190, 13) + N(3454, 13) + N(0, 13) + N(0, 13) + "1800"}}},
+    {"54OfAReducedBaseCarriesTheNotesBase",
+     [](SintegraStation& s) {
+       const qint64 n = s.note(false, {{"VALOR_TOTALNF", 329}, {"BASE_ICMS", "191.90"}, {"VALOR_ICMS", "34.54"}});
+       s.item(false, n, {{"SUBTOTAL", 329}, {"ALIQUOTA_ICMS", 18}});
+     },
+     "54",
+     1,
+     {{0, 63, 12, N(32900, 12)}, {0, 87, 12, N(19190, 12)}}},
+    {"50sOfThreeRatesShareTheStoredBaseAndTaxTheLastTakingTheCent",
+     // 100,00 at each of 7, 12 and 17 %, the base reduced to 200,00 and the
+     // ICMS stored as 24,00. Bases: 200 x 1/3 = 66,67 twice, the last
+     // 200,00 - 133,34 = 66,66. ICMS weighed 7 : 12 : 17 (of 36): 24 x 7/36 =
+     // 4,67, 24 x 12/36 = 8,00, the last 24,00 - 12,67 = 11,33.
+     [](SintegraStation& s) {
+       const qint64 n = s.note(false, {{"VALOR_TOTALNF", 300}, {"BASE_ICMS", 200}, {"VALOR_ICMS", 24}});
+       s.item(false, n, {{"SUBTOTAL", 100}, {"ALIQUOTA_ICMS", 7}});
+       s.item(false, n, {{"NUM_ITEM", 2}, {"SUBTOTAL", 100}, {"ALIQUOTA_ICMS", 12}});
+       s.item(false, n, {{"NUM_ITEM", 3}, {"SUBTOTAL", 100}, {"ALIQUOTA_ICMS", 17}});
+     },
+     "50",
+     3,
+     {{0, 57, 69, N(10000, 13) + N(6667, 13) + N(467, 13) + N(0, 26) + "0700"},
+      {1, 57, 69, N(10000, 13) + N(6667, 13) + N(800, 13) + N(0, 26) + "1200"},
+      {2, 57, 69, N(10000, 13) + N(6666, 13) + N(1133, 13) + N(0, 26) + "1700"}}},
+    {"50sIcmsIsTheStoredOneWhereItemsWereRoundedOneByOne",
+     // 50,00 at 7 % (3,50) and 50,00 at 17 % (8,50) add up to 12,00; the
+     // note stores 12,01: 12,01 x 3,50/12,00 = 3,50, the last 8,51.
+     [](SintegraStation& s) {
+       const qint64 n = s.note(false, {{"VALOR_TOTALNF", 100}, {"BASE_ICMS", 100}, {"VALOR_ICMS", "12.01"}});
+       s.item(false, n, {{"SUBTOTAL", 50}, {"ALIQUOTA_ICMS", 7}});
+       s.item(false, n, {{"NUM_ITEM", 2}, {"SUBTOTAL", 50}, {"ALIQUOTA_ICMS", 17}});
+     },
+     "50",
+     2,
+     {{0, 83, 13, N(350, 13)}, {1, 83, 13, N(851, 13)}}},
+    {"54sOfOneRateShareItsBaseTheLastTakingTheCent",
+     // 100,00 and 50,00 at 17 %, the base reduced to 100,00: 100 x 2/3 =
+     // 66,67 and the last 100,00 - 66,67 = 33,33.
+     [](SintegraStation& s) {
+       const qint64 n = s.note(false, {{"VALOR_TOTALNF", 150}, {"BASE_ICMS", 100}, {"VALOR_ICMS", 17}});
+       s.item(false, n, {{"SUBTOTAL", 100}});
+       s.item(false, n, {{"NUM_ITEM", 2}, {"SUBTOTAL", 50}});
+     },
+     "54",
+     2,
+     {{0, 87, 12, N(6667, 12)}, {1, 87, 12, N(3333, 12)}}},
+    {"53IsNotWrittenForExpensesAlone",
+     [](SintegraStation& s) {
+       s.note(false, {{"NUM_NF", "3"}, {"BASE_ICMS_SUBST", 0}, {"ICMS_RETIDO", 0}, {"OUTRAS_DESPESAS", 7}});
+       s.note(false, {{"NUM_NF", "4"}, {"BASE_ICMS_SUBST", 100}, {"OUTRAS_DESPESAS", 7}});
+     },
+     "53",
+     1,
+     {{0, 46, 6, "000004"}, {0, 57, 39, N(10000, 13) + N(0, 13) + N(700, 13)}}},
+    {"51OfACancelledNoteFollowsIts50",
+     [](SintegraStation& s) {
+       s.note(false, {{"VALOR_TOTALNF", "603.05"}, {"VALOR_IPI", "26.15"}, {"SITUACAO_NF", "S"}});
+     },
+     "51",
+     1,
+     {{0, 44, 6, "000100"}, {0, 54, 73, N(0, 52) + X("", 20) + "S"}}},
+    {"ACancelledNotesItemsStayOutOf54",
+     [](SintegraStation& s) {
+       s.item(false, s.note(false, {{"NUM_NF", "77"}, {"SITUACAO_NF", "S"}}), {{"SUBTOTAL", 10}});
+       s.item(false, s.note(false, {{"NUM_NF", "78"}}), {{"SUBTOTAL", 20}});
+     },
+     "54",
+     1,
+     {{0, 22, 6, "000078"}}},
+    {"54sAreInTheGuidesOrderByCnpjSeriesNumberAndItem",
+     // The later note of the first CNPJ comes first; items by their number.
+     [](SintegraStation& s) {
+       s.item(false, s.note(false, {{"NUM_NF", "5"}, {"CNPJ_DESTINATARIO", "99999999000191"}}));
+       const qint64 later = s.note(false, {{"NUM_NF", "9"}, {"DATAHORA_EMISSAO", "2024-03-20 10:00:00"}});
+       s.item(false, later, {{"NUM_ITEM", 2}});
+       s.item(false, later, {{"NUM_ITEM", 1}});
+       s.item(true, s.note(true, {{"NUM_NF", "7"}, {"CNPJ_FORNECEDOR", "11222333000181"}}));
+     },
+     "54",
+     4,
+     {{0, 3, 25, "11222333000181" + QString("01") + X("", 3) + "000007"},
+      {1, 3, 35, "11222333000181" + QString("01") + X("1", 3) + "000009" + "5102" + "000" + "001"},
+      {2, 3, 35, "11222333000181" + QString("01") + X("1", 3) + "000009" + "5102" + "000" + "002"},
+      {3, 3, 25, "99999999000191" + QString("01") + X("1", 3) + "000005"}}},
+    {"54sOfAnIncomingNoteShareItsSubstitutionBase",
+     // Both items carry the note's whole 90,00: 90 x 100/150 = 60,00 and
+     // the last 90,00 - 60,00 = 30,00; the bases are each item's own.
+     [](SintegraStation& s) { incomingNoteOf150(s, 17, 26, 90); },
+     "54",
+     2,
+     {{0, 87, 24, N(10000, 12) + N(6000, 12)}, {1, 87, 24, N(5000, 12) + N(3000, 12)}}},
 };
 
 class LayoutCaseTest : public SintegraStation, public ::testing::WithParamInterface<LayoutCase> {};
@@ -424,6 +601,201 @@ TEST_P(LayoutCaseTest, TheRecordIsAsThePublicLayoutWantsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, LayoutCaseTest, ::testing::ValuesIn(kLayoutCases),
                          [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+
+// ------------------------------------------------- a month as it comes
+// Forty outgoing notes as the outgoing note's window stores them (figures on
+// the note, none on its items) and twelve incoming ones through the incoming
+// note's store (each item with the note's whole base), made with one to
+// four items at 0, 7, 12, 17, 18 and 25 %, IPI, freight, insurance, other
+// charges, discounts, bases reduced to 58,33 %, ICMS rounded item by item,
+// substitution bases, a product code of 16 characters and a cancelled note. Every figure is
+// worked out here in cents; the file must report each note as stored.
+
+struct MonthNote {
+  QString key;  // CNPJ, model, series and number as records 50 and 54 write them
+  qint64 total = 0, base = 0, icms = 0, exempt = 0, other = 0, charges = 0, substitution = 0;  // cents
+  bool cancelled = false;
+};
+
+qint64 cents(const QString& digits) { return digits.toLongLong(); }
+Decimal money(qint64 cents) { return Decimal(cents, 2); }
+
+std::vector<MonthNote> fillMonth(SintegraStation& s) {
+  const QStringList references{"A1", "B2", "C3", "7891234567890123", "D4"};
+  std::map<QString, qint64> productKeys;
+  for (const QString& r : references) productKeys[r] = s.product(r);
+  const int rates[] = {0, 7, 12, 17, 18, 25};
+  const qint64 supplier = s.insert(
+      "CADASTRO", "CODCLI",
+      {{"NOME", "DISTRIBUIDORA"}, {"CGCCPF", "99999999000191"}, {"INSCESTRG", "110042490114"}, {"UF", "SP"}}, {});
+  std::vector<MonthNote> notes;
+  for (int i = 0; i < 52; ++i) {
+    const bool incoming = i >= 40;
+    const bool reduced = i % 5 == 2, cancelled = i == 13;
+    struct Line {
+      QString reference;
+      int rate;
+      qint64 quantity, price, subtotal, ipi;
+    };
+    std::vector<Line> lines;
+    qint64 products = 0, ipi = 0, base = 0, icms = 0, exempt = 0;
+    for (int j = 0; j < 1 + i % 4; ++j) {
+      Line l{references[(i + j) % 5], rates[(i * 3 + j) % 6], 1 + j, 1035 + (i * 7 + j * 3) % 23 * 100, 0, 0};
+      l.subtotal = l.quantity * l.price;
+      l.ipi = i % 5 == 0 ? (l.subtotal + 5) / 10 : 0;  // 10 %
+      products += l.subtotal;
+      ipi += l.ipi;
+      if (l.rate == 0) {
+        exempt += l.subtotal;
+      } else {
+        const qint64 itemBase = reduced ? (l.subtotal * 5833 + 5000) / 10000 : l.subtotal;
+        base += itemBase;
+        icms += (itemBase * l.rate + 50) / 100;  // rounded item by item, as the window does
+      }
+      lines.push_back(l);
+    }
+    const qint64 freight = i % 3 == 0 ? 1250 : 0, insurance = i % 4 == 1 ? 320 : 0, other = i % 6 == 2 ? 475 : 0,
+                 discount = !incoming && i % 7 == 3 ? 500 : 0;
+    MonthNote n;
+    n.total = products + ipi + freight + insurance + other - discount;
+    n.base = base;
+    n.icms = icms;
+    n.exempt = exempt;
+    n.other = other;
+    n.charges = freight + insurance + other - discount;
+    n.cancelled = cancelled;
+    const QString number = QString::number(1000 + i);
+    // The figures both kinds of note store alike.
+    SintegraStation::Columns figures{{"NUM_NF", number},
+                                     {"VALOR_TOTALPRODUTO", money(products)},
+                                     {"VALOR_TOTALNF", money(n.total)},
+                                     {"VALOR_IPI", money(ipi)},
+                                     {"BASE_ICMS", money(base)},
+                                     {"VALOR_ICMS", money(icms)},
+                                     {"VALOR_ISENTO_ICMS", money(exempt)},
+                                     {"VALOR_FRETE", money(freight)},
+                                     {"VALOR_SEGURO", money(insurance)},
+                                     {"OUTRAS_DESPESAS", money(other)}};
+    if (!incoming) {
+      const QString cnpj = i % 2 ? "11222333000181" : "99999999000191";
+      n.key = cnpj + "01" + X("1", 3) + number.rightJustified(6, u'0');
+      figures.insert(figures.end(), {{"CNPJ_DESTINATARIO", cnpj},
+                                     {"DATAHORA_EMISSAO", QDateTime(QDate(2024, 3, 1 + i % 28), QTime(10, 0))},
+                                     {"DESCONTO", money(discount)},
+                                     {"SITUACAO_NF", cancelled ? "S" : "N"}});
+      const qint64 key = s.note(false, figures);
+      int item = 0;
+      for (const Line& l : lines)
+        s.insert("PEDIDOS_ITENS", "COD_PEDIDOS_ITENS",
+                 {{"COD_PEDIDOS", key},
+                  {"NUM_ITEM", ++item},
+                  {"COD_PRODUTOS", productKeys.at(l.reference)},
+                  {"REF_PRODUTOS", l.reference},
+                  {"PRODUTO", "PRODUTO " + l.reference},
+                  {"S_TRIB", "000"},
+                  {"APR_UND", "UN"},
+                  {"QUANTIDADE", Decimal::fromInt(l.quantity)},
+                  {"PRC_VENDA", money(l.price)},
+                  {"SUBTOTAL", money(l.subtotal)},
+                  {"ALIQUOTA_ICMS", Decimal::fromInt(l.rate)},
+                  {"ALIQUOTA_IPI", Decimal::fromInt(l.ipi ? 10 : 0)},
+                  {"VALOR_IPI", money(l.ipi)}},
+                 {});
+    } else {
+      n.key = QString("99999999000191") + "01" + X("", 3) + number.rightJustified(6, u'0');
+      IncomingNote note;
+      note.supplier = supplier;
+      for (const auto& [column, value] : figures) note.header.set(column, value);
+      note.header.set("CFOP", 1102);
+      n.substitution = i % 3 == 1 ? 4000 + i : 0;
+      note.header.set("BASE_ICMS_SUBST", money(n.substitution));
+      note.header.set("DATAHORA_EMISSAO", QDateTime(QDate(2024, 3, 1 + i % 28), QTime(8, 0)));
+      note.header.set("DATAHORA_RECEBIMENTO", QDateTime(QDate(2024, 3, 1 + i % 28), QTime(9, 0)));
+      for (const Line& l : lines) {
+        IncomingItem item;
+        item.product = productKeys.at(l.reference);
+        item.reference = l.reference;
+        item.name = "PRODUTO " + l.reference;
+        item.unit = "UN";
+        item.taxSituation = "000";
+        item.quantity = Decimal::fromInt(l.quantity);
+        item.unitPrice = money(l.price);
+        item.subtotal = money(l.subtotal);
+        item.icmsRate = Decimal::fromInt(l.rate);
+        item.ipiValue = money(l.ipi);
+        note.items.push_back(item);
+      }
+      db::Transaction t(s.db);
+      saveIncomingNote(t, note);
+      t.commit();
+    }
+    notes.push_back(n);
+  }
+  return notes;
+}
+
+TEST_F(SintegraRecordsTest, EveryNoteOfAMonthIsReportedAsItsBooksHoldIt) {
+  informant();
+  const std::vector<MonthNote> notes = fillMonth(*this);
+  const Built b = build(db, march());
+  ASSERT_TRUE(b.refused.isEmpty()) << b.refused.join('\n').toStdString();
+  EXPECT_TRUE(b.warnings.join('\n').contains("Produto 7891234567890123: o código tem mais de 14 caracteres"))
+      << b.warnings.join('\n').toStdString();
+
+  struct Sums {
+    qint64 total = 0, base = 0, icms = 0, exempt = 0, other = 0, items = 0, substitution = 0;
+    int records = 0;
+    std::map<QString, qint64> baseByRate;
+  };
+  std::map<QString, Sums> fifty, fiftyFour;
+  for (const QString& l : b.lines.at("50")) {
+    Sums& s = fifty[l.mid(2, 14) + l.mid(40, 11)];
+    s.total += cents(l.mid(56, 13));
+    s.base += cents(l.mid(69, 13));
+    s.icms += cents(l.mid(82, 13));
+    s.exempt += cents(l.mid(95, 13));
+    s.other += cents(l.mid(108, 13));
+    s.baseByRate[l.mid(121, 4)] += cents(l.mid(69, 13));
+    ++s.records;
+  }
+  QStringList order;
+  QSet<QString> described;
+  for (const QString& l : b.lines.at("75")) described.insert(l.mid(18, 14));
+  for (const QString& l : b.lines.at("54")) {
+    Sums& s = fiftyFour[l.mid(2, 25)];
+    s.items += cents(l.mid(62, 12)) + cents(l.mid(110, 12));
+    s.substitution += cents(l.mid(98, 12));
+    s.baseByRate[l.mid(122, 4)] += cents(l.mid(86, 12));
+    ++s.records;
+    order << l.mid(2, 14) + l.mid(18, 9) + l.mid(34, 3);
+    EXPECT_TRUE(described.contains(l.mid(37, 14))) << "no record 75 for " << l.mid(37, 14).toStdString();
+  }
+  QStringList sorted = order;
+  sorted.sort();
+  EXPECT_EQ(order, sorted) << "records 54 by CNPJ, series, number and item";
+
+  for (const MonthNote& n : notes) {
+    SCOPED_TRACE(n.key.toStdString());
+    ASSERT_TRUE(fifty.count(n.key));
+    const Sums& f = fifty.at(n.key);
+    if (n.cancelled) {
+      EXPECT_EQ(f.records, 1);
+      EXPECT_EQ(f.total + f.base + f.icms + f.exempt + f.other, 0);
+      EXPECT_EQ(fiftyFour.count(n.key), 0u);
+      continue;
+    }
+    EXPECT_EQ(f.total, n.total);
+    EXPECT_EQ(f.base, n.base);
+    EXPECT_EQ(f.icms, n.icms);
+    EXPECT_EQ(f.exempt, n.exempt);
+    EXPECT_EQ(f.other, n.other);
+    ASSERT_TRUE(fiftyFour.count(n.key));
+    const Sums& items = fiftyFour.at(n.key);
+    EXPECT_EQ(items.items + n.charges, f.total) << "the items' values and IPI with the note's charges";
+    EXPECT_EQ(items.baseByRate, f.baseByRate) << "each rate's base, item by item";
+    EXPECT_EQ(items.substitution, n.substitution) << "the substitution base, item by item";
+  }
+}
 
 TEST(SintegraTexts, ConversionsOfTheColumns) {
   using namespace sintegra_text;

@@ -82,6 +82,7 @@ TEST_F(SintegraRunTest, AnEmptyMonthGivesRecords10_11And90) {
 
 TEST_F(SintegraRunTest, Record90CountsEveryTypeOfTheFile) {
   wholeStation();
+  exec("update PEDIDOS set BASE_ICMS_SUBST = 100, ICMS_RETIDO = 18");  // a record 53: ten types
   writeFile(target, "an older file\r\n");
   EXPECT_EQ(run(march(inventory())), SintegraRun::Outcome::Done);
   const QStringList lines = fileLines(target);

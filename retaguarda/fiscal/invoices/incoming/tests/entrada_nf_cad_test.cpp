@@ -14,7 +14,7 @@
 #include "db/testing/gtest_qt.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
 #include "shared/search/select_frm.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 
 namespace vexo::fiscal::testing {
 namespace {

@@ -17,7 +17,7 @@
 #include "shared/log/audit_log.h"
 #include "platform/testing/modal_watch.h"
 #include "shared/testing/recording_prompt.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 
 namespace vexo::fiscal {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/sintegra/records.h"
 #include "retaguarda/fiscal/sintegra/sintegra_records.h"
 #include "shared/config/config_file.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 
 namespace vexo::fiscal::testing {
 namespace {

@@ -1,7 +1,8 @@
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
@@ -64,7 +65,59 @@ void expectNoEmptyControl(QWidget* window) {
   }
 }
 
+// A control is cut when part of it lies outside the window or outside a
+// widget that holds it; what lies in a scrolled area's viewport scrolls into
+// sight, so only the area itself must lie inside.
+void expectNoControlCut(QWidget* window) {
+  for (QWidget* child : window->findChildren<QWidget*>()) {
+    if (!child->isVisibleTo(window) || isQtInternal(child) || child->isWindow()) continue;
+    for (QWidget* holder = child->parentWidget(); holder; holder = holder->parentWidget()) {
+      const QRect rect(child->mapTo(holder, QPoint(0, 0)), child->size());
+      auto* area = qobject_cast<QAbstractScrollArea*>(holder->parentWidget());
+      if (area && area->viewport() == holder) break;
+      EXPECT_TRUE(holder->rect().contains(rect)) << nameOf(child) << " at " << describe(rect) << " is cut by "
+                                                 << nameOf(holder) << " of " << describe(holder->rect());
+      if (holder == window) break;
+    }
+  }
+}
+
 }  // namespace
+
+QScreen* stationScreen() {
+  for (QScreen* screen : QGuiApplication::screens())
+    if (screen->geometry().size() == QSize(1024, 768)) return screen;
+  return nullptr;
+}
+
+void showOnStationScreen(QWidget* window, bool maximised) {
+  QScreen* screen = stationScreen();
+  ASSERT_TRUE(screen) << "no 1024x768 screen";
+  window->setScreen(screen);
+  window->move(screen->availableGeometry().topLeft());
+  if (maximised) {
+    window->setGeometry(screen->availableGeometry());  // where no window manager maximises
+    window->showMaximized();
+  } else {
+    window->show();
+  }
+}
+
+QImage checkStationScreenshot(QWidget* window, const QString& name) {
+  QApplication::processEvents();
+  const QScreen* screen = window->window()->screen();
+  EXPECT_TRUE(screen && screen->geometry().size() == QSize(1024, 768))
+      << name.toStdString() << " is not on the 1024x768 screen";
+  // A window held smaller than its layout wants lays its controls over
+  // one another.
+  QWidget* topLevel = window->window();
+  const QSize wanted = topLevel->minimumSizeHint().expandedTo(topLevel->minimumSize());
+  EXPECT_TRUE(topLevel->width() >= wanted.width() && topLevel->height() >= wanted.height())
+      << nameOf(topLevel) << " is " << topLevel->width() << "x" << topLevel->height() << ", its controls want "
+      << wanted.width() << "x" << wanted.height();
+  expectNoControlCut(topLevel);
+  return checkScreenshot(window, name);
+}
 
 QString screenshotFolder() {
   QString folder = qEnvironmentVariable("VEXO_SCREENSHOT_DIR");

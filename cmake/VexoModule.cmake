@@ -1,4 +1,5 @@
-# vexo_test_module(<name> [GUI] LABELS <label>... [UNIT_TESTS <regex>...] SOURCES <file>... LIBS <target>...)
+# vexo_test_module(<name> [GUI] [PRINTER_LIBRARY] LABELS <label>... [UNIT_TESTS <regex>...]
+#                  SOURCES <file>... LIBS <target>...)
 # One GoogleTest executable per module, registered with CTest under its labels,
 # which say what its tests need: `unit` nothing, `db` the Firebird engine or
 # server, `net` sockets, `gui` a (virtual) display, `e2e` several programs,
@@ -6,13 +7,16 @@
 # need nothing of the module's labels and get `unit` alone; tests named
 # *Screenshot* also get `screenshot`, and their pictures go to the build
 # tree's screenshots/.
+# PRINTER_LIBRARY tests load the Bematech FI library (Mp20Fi32) at run time,
+# from the path MP20FI32_LIBRARY names; the library shares the test
+# program's clock through the symbols the program exports.
 # GUI tests get a main() that holds one application object for the whole run:
 # the programs' own (shared/testing), or under base/ and platform/, which
 # never link shared/, a plain one (platform/testing).
 # Tests run from a scratch program directory so they never touch the real
 # station's configuration file or logs.
 function(vexo_test_module name)
-  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "LABELS;UNIT_TESTS;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;PRINTER_LIBRARY" "TIMEOUT" "LABELS;UNIT_TESTS;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_GUI AND CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/(base|platform)/")
     target_link_libraries(${name} PRIVATE vexo_platform_gui_test_main)
@@ -23,6 +27,11 @@ function(vexo_test_module name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(ARG_PRINTER_LIBRARY)
+    set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+    target_compile_definitions(${name} PRIVATE MP20FI32_LIBRARY="$<TARGET_FILE:Mp20Fi32>")
+    add_dependencies(${name} Mp20Fi32)
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()

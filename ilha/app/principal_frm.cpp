@@ -18,7 +18,7 @@
 #include "shared/widgets/calculator.h"
 #include "shared/widgets/config_frm.h"
 #include "shared/app/about_box.h"
-#include "shared/app/main_window_parts.h"
+#include "shared/app/main_window_frame.h"
 #include "shared/config/maker.h"
 #include "shared/ui/prompt.h"
 #include "shared/util/files.h"

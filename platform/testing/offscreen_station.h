@@ -1,10 +1,10 @@
 #pragma once
 // Windows under test never need a screen: while an OffscreenStation lives,
-// Qt's offscreen platform (unless another one was asked for) gets a screen
-// of 1920 x 1080, a common desktop monitor, which screenshot tests hold
-// windows to, and beside it the forecourt's 1024 x 768 (stationScreen() of
-// screenshot.h). Made before the application object, gone after it (test
-// discovery runs without the test environment, so it is said here).
+// Qt's offscreen platform (unless another one was asked for) gets one of
+// 1920 x 1080, a common desktop monitor, which screenshot tests hold windows
+// to, and beside it the forecourt's 1024 x 768 (testing::stationScreen()).
+// Made before the application object, gone after it (test discovery runs
+// without the test environment, so it is said here).
 #include <unistd.h>
 
 #include <QByteArray>

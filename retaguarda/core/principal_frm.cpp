@@ -17,7 +17,7 @@
 #include "shared/widgets/config_frm.h"
 #include "retaguarda/core/main_menu.h"
 #include "shared/app/about_box.h"
-#include "shared/app/main_window_parts.h"
+#include "shared/app/main_window_frame.h"
 #include "shared/config/config_file.h"
 #include "shared/config/maker.h"
 #include "shared/ui/prompt.h"

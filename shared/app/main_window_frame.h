@@ -1,6 +1,6 @@
 #pragma once
-// Pieces that the main windows of the back office and the island share: the
-// client area with the background picture, the logo label and the exit
+// The frame that the main windows of the back office and the island share:
+// the client area with the background picture, the logo label and the exit
 // question.
 #include <QLabel>
 #include <QMdiArea>

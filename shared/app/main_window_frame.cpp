@@ -1,4 +1,4 @@
-#include "shared/app/main_window_parts.h"
+#include "shared/app/main_window_frame.h"
 
 #include <QFile>
 #include <QResizeEvent>

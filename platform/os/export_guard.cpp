@@ -4,8 +4,9 @@
 
 namespace vexo::os {
 
-void logExportFailure(const char* name, const char* cause, int code) noexcept {
-  std::fprintf(stderr, "%s: falha interna (%s); respondido %d\n", name, cause, code);
+void logExportFailure(const char* name, const char* cause, const int* code) noexcept {
+  if (code) std::fprintf(stderr, "%s: falha interna (%s); respondido %d\n", name, cause, *code);
+  else std::fprintf(stderr, "%s: falha interna (%s); sem resposta\n", name, cause);
   std::fflush(stderr);
 }
 

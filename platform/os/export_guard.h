@@ -13,17 +13,19 @@
 namespace vexo::os {
 
 // Writes "<export>: falha interna (<cause>); respondido <code>" to standard
-// error. Never throws.
-void logExportFailure(const char* name, const char* cause, int code) noexcept;
+// error ("; sem resposta" for an export that answers nothing: null Code).
+// Never throws.
+void logExportFailure(const char* name, const char* cause, const int* code) noexcept;
 
 template <class Work>
 auto guardedExport(const char* name, decltype(std::declval<Work&>()()) failed, Work&& work) noexcept {
+  const int code = int(failed);
   try {
     return work();
   } catch (const std::exception& error) {
-    logExportFailure(name, error.what(), int(failed));
+    logExportFailure(name, error.what(), &code);
   } catch (...) {
-    logExportFailure(name, "exceção desconhecida", int(failed));
+    logExportFailure(name, "exceção desconhecida", &code);
   }
   return failed;
 }
@@ -31,10 +33,13 @@ auto guardedExport(const char* name, decltype(std::declval<Work&>()()) failed, W
 // The same for an export that answers nothing.
 template <class Work>
 void guardedExport(const char* name, Work&& work) noexcept {
-  guardedExport(name, 0, [&] {
+  try {
     work();
-    return 0;
-  });
+  } catch (const std::exception& error) {
+    logExportFailure(name, error.what(), nullptr);
+  } catch (...) {
+    logExportFailure(name, "exceção desconhecida", nullptr);
+  }
 }
 
 }  // namespace vexo::os

@@ -8,6 +8,7 @@
 #include "fiscom32/frame.h"
 #include "fiscom32/port_names.h"
 #include "fiscom32/serial_port.h"
+#include "platform/os/export_guard.h"
 
 namespace vexo::fiscom {
 namespace {
@@ -113,32 +114,57 @@ using namespace vexo::fiscom;
 
 extern "C" {
 
-int OpenFujitsu(const char* pPortName) { return openPort(pPortName); }
-void CloseFujitsu(void) { closePort(); }
-int open_port(const char* pPortName) { return openPort(pPortName); }
-void close_port(void) { closePort(); }
+// Each export answers its failure code (0, or nothing) for an exception, and
+// says so on standard error.
+using vexo::os::guardedExport;
 
-int TxFujitsu(const char* comandoFujitsu) { return sendCommand(comandoFujitsu); }
+int OpenFujitsu(const char* pPortName) {
+  return guardedExport("OpenFujitsu", 0, [&] { return openPort(pPortName); });
+}
+void CloseFujitsu(void) {
+  guardedExport("CloseFujitsu", [] { closePort(); });
+}
+int open_port(const char* pPortName) {
+  return guardedExport("open_port", 0, [&] { return openPort(pPortName); });
+}
+void close_port(void) {
+  guardedExport("close_port", [] { closePort(); });
+}
+
+int TxFujitsu(const char* comandoFujitsu) {
+  return guardedExport("TxFujitsu", 0, [&] { return sendCommand(comandoFujitsu); });
+}
 
 int RxFujitsu(char* respostaFujitsu, unsigned char* status1, unsigned char* status2, int timeout) {
-  return readAnswer(respostaFujitsu, status1, status2, timeout);
+  return guardedExport("RxFujitsu", 0, [&] { return readAnswer(respostaFujitsu, status1, status2, timeout); });
 }
 
 void AnalisaByte(unsigned char status1, char* ret) {
   if (!ret) return;
-  std::string bits = statusBits(status1);
-  std::memcpy(ret, bits.c_str(), bits.size() + 1);
+  guardedExport("AnalisaByte", [&] {
+    std::string bits = statusBits(status1);
+    std::memcpy(ret, bits.c_str(), bits.size() + 1);
+  });
 }
 
-int async_putch(char c) { return write(&c, 1); }
-int async_puts(const char* s) { return s ? write(s, int(std::strlen(s))) : 0; }
-int async_putblock(const char* block, int size) { return block ? write(block, size) : 0; }
+int async_putch(char c) {
+  return guardedExport("async_putch", 0, [&] { return write(&c, 1); });
+}
+int async_puts(const char* s) {
+  return guardedExport("async_puts", 0, [&] { return s ? write(s, int(std::strlen(s))) : 0; });
+}
+int async_putblock(const char* block, int size) {
+  return guardedExport("async_putblock", 0, [&] { return block ? write(block, size) : 0; });
+}
 
-char async_getch_timeout(int timeout) { return char(readByte(timeout).value_or(0)); }
+char async_getch_timeout(int timeout) {
+  return guardedExport("async_getch_timeout", char(0), [&] { return char(readByte(timeout).value_or(0)); });
+}
 char async_getch(void) { return async_getch_timeout(0); }
 
 int async_getblock_timeout(char* block, int size, int timeout) {
-  return block ? readBlock(reinterpret_cast<unsigned char*>(block), size, timeout) : 0;
+  return guardedExport("async_getblock_timeout", 0,
+                       [&] { return block ? readBlock(reinterpret_cast<unsigned char*>(block), size, timeout) : 0; });
 }
 int async_getblock(char* block, int size) { return async_getblock_timeout(block, size, 0); }
 

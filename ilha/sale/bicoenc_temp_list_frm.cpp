@@ -8,6 +8,7 @@
 
 #include "ilha/sale/venda_frm.h"
 #include "shared/app/focus_colour.h"
+#include "shared/app/guard.h"
 #include "shared/db/statement.h"
 #include "shared/ui/prompt.h"
 
@@ -17,6 +18,8 @@ QString TVendaBicoEnc_TempListFrm::LastSort;
 
 namespace {
 
+const QString kReadFailed = QStringLiteral("Falha ao ler os abastecimentos em espera");
+const QString kPickFailed = QStringLiteral("Falha ao escolher o abastecimento");
 // A pump: grey without a waiting fueling, green with one.
 QPixmap pumpPicture(bool waiting) {
   QPixmap picture(40, 48);
@@ -49,7 +52,7 @@ TVendaBicoEnc_TempListFrm::TVendaBicoEnc_TempListFrm(TVendaFrm& sale) : QDialog(
   SpeedButton1 = new QToolButton(this);
   SpeedButton1->setText("Atualizar");
   SpeedButton1->setToolTip("Atualizar dados...");
-  connect(SpeedButton1, &QToolButton::clicked, this, &TVendaBicoEnc_TempListFrm::AtualizaTela);
+  connect(SpeedButton1, &QToolButton::clicked, this, app::guard(kReadFailed, [this] { AtualizaTela(); }));
 
   auto* pumps = new QGridLayout;
   for (int i = 0; i < kPumpBoxes; ++i) {
@@ -81,7 +84,7 @@ TVendaBicoEnc_TempListFrm::TVendaBicoEnc_TempListFrm(TVendaFrm& sale) : QDialog(
                                {"PRECO", "Preço", "###,###0.000"},
                                {"DINHEIRO", "Sub Total", "###,##0.00"}},
                               1);
-  connect(DBGrid1, &QTableView::doubleClicked, this, &TVendaBicoEnc_TempListFrm::DBGrid1DblClick);
+  connect(DBGrid1, &QTableView::doubleClicked, this, app::guard(kPickFailed, [this] { DBGrid1DblClick(); }));
 
   auto* search = new QHBoxLayout;
   search->addWidget(new QLabel("Bomba:", this));
@@ -218,7 +221,7 @@ void TVendaBicoEnc_TempListFrm::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
     Edit2->setText(QString::number(key - Qt::Key_F1 + 1));
-    Localizar();
+    app::guarded(kReadFailed, [this] { Localizar(); });
     return;
   }
   if (key == Qt::Key_Return || key == Qt::Key_Enter) return;
@@ -229,7 +232,7 @@ bool TVendaBicoEnc_TempListFrm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
     for (int i = 0; i < kPumpBoxes; ++i)
       if (watched == BoxBomba[i] || watched == Estado[i]) {
-        pumpClicked(i, event->type() == QEvent::MouseButtonDblClick);
+        app::guarded(kPickFailed, [&] { pumpClicked(i, event->type() == QEvent::MouseButtonDblClick); });
         return true;
       }
     return false;
@@ -242,11 +245,11 @@ bool TVendaBicoEnc_TempListFrm::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (watched == Edit2 && enter) {
-    Localizar();
+    app::guarded(kReadFailed, [this] { Localizar(); });
     return true;
   }
   if (watched == DBGrid1 && enter) {
-    DBGrid1DblClick();
+    app::guarded(kPickFailed, [this] { DBGrid1DblClick(); });
     return true;
   }
   if (watched == DBGrid1 && key == Qt::Key_Escape) {

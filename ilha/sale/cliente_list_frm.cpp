@@ -5,6 +5,7 @@
 
 #include "ilha/sale/venda_frm.h"
 #include "shared/app/focus_colour.h"
+#include "shared/app/guard.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::ilha {
@@ -13,6 +14,7 @@ QString TVendaClienteListFrm::LastName, TVendaClienteListFrm::LastSort;
 
 namespace {
 
+const QString kPickFailed = QStringLiteral("Falha ao escolher o cliente");
 const QString kListing = QStringLiteral("  Listagem de Clientes / <F1> Cliente Avulso");
 const QString kWalkIn = QStringLiteral("Venda Avulso.");
 
@@ -56,7 +58,7 @@ TVendaClienteListFrm::TVendaClienteListFrm(TVendaFrm& sale) : QDialog(&sale), sa
   Edit1->installEventFilter(this);
   DBGrid1->installEventFilter(this);
   app::paintFocus(Edit1);
-  connect(DBGrid1, &QTableView::doubleClicked, this, &TVendaClienteListFrm::pick);
+  connect(DBGrid1, &QTableView::doubleClicked, this, app::guard(kPickFailed, [this] { pick(); }));
 }
 
 void TVendaClienteListFrm::showEvent(QShowEvent* event) {
@@ -89,12 +91,12 @@ bool TVendaClienteListFrm::eventFilter(QObject* watched, QEvent* event) {
   const int key = static_cast<QKeyEvent*>(event)->key();
   const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
   if (watched == DBGrid1) {
-    if (enter) pick();
+    if (enter) app::guarded(kPickFailed, [this] { pick(); });
     if (key == Qt::Key_Escape) Edit1->setFocus();
     return enter || key == Qt::Key_Escape;
   }
   if (enter) {
-    if (!Edit1->text().isEmpty()) search();
+    if (!Edit1->text().isEmpty()) app::guarded("Falha ao pesquisar os clientes", [this] { search(); });
     return true;
   }
   if (key == Qt::Key_Down && QryClientes->hasRows()) {
@@ -102,7 +104,7 @@ bool TVendaClienteListFrm::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (key == Qt::Key_F1) {
-    walkIn();
+    app::guarded(kPickFailed, [this] { walkIn(); });
     return true;
   }
   if (key == Qt::Key_Escape) {

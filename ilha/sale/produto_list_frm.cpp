@@ -5,6 +5,7 @@
 
 #include "ilha/sale/venda_frm.h"
 #include "shared/app/focus_colour.h"
+#include "shared/app/guard.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::ilha {
@@ -13,6 +14,7 @@ QString TVendaProdutoListFrm::LastName, TVendaProdutoListFrm::LastReference, TVe
 
 namespace {
 
+const QString kPickFailed = QStringLiteral("Falha ao escolher o produto");
 const QString kListing = QStringLiteral("  Listagem de Produtos");
 
 struct ProductSearch {
@@ -55,7 +57,7 @@ TVendaProdutoListFrm::TVendaProdutoListFrm(TVendaFrm& sale) : QDialog(&sale), sa
   for (QWidget* w : std::initializer_list<QWidget*>{Edit3, Edit2, DBGrid1}) w->installEventFilter(this);
   app::paintFocus(Edit3);
   app::paintFocus(Edit2);
-  connect(DBGrid1, &QTableView::doubleClicked, this, &TVendaProdutoListFrm::pick);
+  connect(DBGrid1, &QTableView::doubleClicked, this, app::guard(kPickFailed, [this] { pick(); }));
 }
 
 void TVendaProdutoListFrm::showEvent(QShowEvent* event) {
@@ -88,7 +90,7 @@ bool TVendaProdutoListFrm::eventFilter(QObject* watched, QEvent* event) {
   const int key = static_cast<QKeyEvent*>(event)->key();
   const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
   if (watched == DBGrid1) {
-    if (enter) pick();
+    if (enter) app::guarded(kPickFailed, [this] { pick(); });
     if (key == Qt::Key_Escape) {
       Edit3->setFocus();
       Edit3->selectAll();
@@ -98,7 +100,7 @@ bool TVendaProdutoListFrm::eventFilter(QObject* watched, QEvent* event) {
   auto* box = static_cast<QLineEdit*>(watched);
   if (enter) {
     if (box->text().isEmpty()) (box == Edit3 ? Edit2 : Edit3)->setFocus();
-    else search(box);
+    else app::guarded("Falha ao pesquisar os produtos", [&] { search(box); });
     return true;
   }
   if (key == Qt::Key_Down && QryProdutos->hasRows()) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/os/export_guard.h"
 #include "platform/os/paths.h"
 
 namespace vexo::ecf::bemafi {
@@ -71,28 +72,33 @@ int report(EmulatedPrinter& p, Refusal r) {
 // result code is a query.
 template <class Body>
 int call(const char* function, Body&& body) {
-  std::lock_guard lock(libraryMutex);
-  EmulatedPrinter p = printer();
-  if (p.faults().printerOff()) return kNoCommunication;
-  if (auto injected = p.faults().takeRefusal(function)) {
-    switch (injected->kind) {
-      case InjectedRefusal::Kind::ResultCode:
-        return injected->resultCode;
-      case InjectedRefusal::Kind::Nak:
-        last = {kNak, 0, 0};
-        return kDone;
-      case InjectedRefusal::Kind::NotExecuted:
-      case InjectedRefusal::Kind::EmptyReply:  // status bytes, not texts: plainly refused
-      case InjectedRefusal::Kind::CutReply:
-        last = {kAck, standingBits(p), 0x01};
-        return kDone;
+  // An exception (a fiscal memory file that cannot be written) is an
+  // execution error, told on standard error.
+  const std::string name = std::string("Bematech_FI_") + function;
+  return os::guardedExport(name.c_str(), kExecutionError, [&] {
+    std::lock_guard lock(libraryMutex);
+    EmulatedPrinter p = printer();
+    if (p.faults().printerOff()) return kNoCommunication;
+    if (auto injected = p.faults().takeRefusal(function)) {
+      switch (injected->kind) {
+        case InjectedRefusal::Kind::ResultCode:
+          return injected->resultCode;
+        case InjectedRefusal::Kind::Nak:
+          last = {kNak, 0, 0};
+          return kDone;
+        case InjectedRefusal::Kind::NotExecuted:
+        case InjectedRefusal::Kind::EmptyReply:  // status bytes, not texts: plainly refused
+        case InjectedRefusal::Kind::CutReply:
+          last = {kAck, standingBits(p), 0x01};
+          return kDone;
+      }
     }
-  }
-  if constexpr (std::is_same_v<decltype(body(p)), Refusal>) {
-    return report(p, body(p));
-  } else {
-    return body(p);
-  }
+    if constexpr (std::is_same_v<decltype(body(p)), Refusal>) {
+      return report(p, body(p));
+    } else {
+      return body(p);
+    }
+  });
 }
 
 template <int D>

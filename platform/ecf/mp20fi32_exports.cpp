@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/ecf/mp20fi32.h"
+#include "platform/os/export_guard.h"
 
 namespace {
 
@@ -16,18 +17,36 @@ int copyOut(const QByteArray& text, char* buffer, int size) {
 
 extern "C" {
 
-int IniPortaStr(const char* porta) { return vexo::ecf::mp20::iniPortaStr(QString::fromUtf8(porta ? porta : "")); }
+// An exception answers the function's failure (no port, no answer, no
+// text) and is told on standard error.
+using vexo::os::guardedExport;
+namespace mp20 = vexo::ecf::mp20;
 
-int FormataTX(const char* comando) { return vexo::ecf::mp20::formataTX(QByteArray(comando ? comando : "")); }
+int IniPortaStr(const char* porta) {
+  return guardedExport("IniPortaStr", 0, [&] { return mp20::iniPortaStr(QString::fromUtf8(porta ? porta : "")); });
+}
 
-int FechaPorta() { return vexo::ecf::mp20::fechaPorta(); }
+int FormataTX(const char* comando) {
+  return guardedExport("FormataTX", mp20::kNoAnswer,
+                       [&] { return mp20::formataTX(QByteArray(comando ? comando : "")); });
+}
 
-int Status_Mp20FI() { return vexo::ecf::mp20::lastResult(); }
+int FechaPorta() {
+  return guardedExport("FechaPorta", 0, [] { return mp20::fechaPorta(); });
+}
 
-int Le_Variaveis(char* texto, int tamanho) { return copyOut(vexo::ecf::mp20::counters().toUtf8(), texto, tamanho); }
+int Status_Mp20FI() {
+  return guardedExport("Status_Mp20FI", mp20::kNoAnswer, [] { return mp20::lastResult(); });
+}
+
+int Le_Variaveis(char* texto, int tamanho) {
+  return guardedExport("Le_Variaveis", -1, [&] { return copyOut(mp20::counters().toUtf8(), texto, tamanho); });
+}
 
 int Retorna_ASCII(const char* comando, char* texto, int tamanho) {
-  return copyOut(QByteArray(comando ? comando : "").replace('\x1b', "<ESC>"), texto, tamanho);
+  return guardedExport("Retorna_ASCII", -1, [&] {
+    return copyOut(QByteArray(comando ? comando : "").replace('\x1b', "<ESC>"), texto, tamanho);
+  });
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/clock/clock.h"
+#include "platform/os/export_guard.h"
 
 namespace vexo::ecf::sweda {
 namespace {
@@ -208,21 +209,28 @@ using namespace vexo::ecf;
 
 extern "C" {
 
+// An exception answers "not opened" or an empty reply, and is told on
+// standard error.
 int AbrePorta(int porta, int) {
-  std::lock_guard lock(sweda::libraryMutex);
-  if (porta < 1 || porta > 99 || sweda::printer().faults().takeRefusal("AbrePorta")) return 0;
-  sweda::openPort = porta;
-  sweda::last = {};  // a new connection: nothing sent on it yet
-  return 1;
+  return vexo::os::guardedExport("AbrePorta", 0, [&] {
+    std::lock_guard lock(sweda::libraryMutex);
+    if (porta < 1 || porta > 99 || sweda::printer().faults().takeRefusal("AbrePorta")) return 0;
+    sweda::openPort = porta;
+    sweda::last = {};  // a new connection: nothing sent on it yet
+    return 1;
+  });
 }
 
 int EnviaComando(const char* comando, char* retorno) {
-  QByteArray text = sweda::reply(QByteArray(comando ? comando : "")).left(255);
-  if (retorno) {
-    retorno[0] = char(text.size());
-    std::memcpy(retorno + 1, text.constData(), text.size());
-  }
-  return int(text.size());
+  if (retorno) retorno[0] = 0;
+  return vexo::os::guardedExport("EnviaComando", 0, [&] {
+    QByteArray text = sweda::reply(QByteArray(comando ? comando : "")).left(255);
+    if (retorno) {
+      retorno[0] = char(text.size());
+      std::memcpy(retorno + 1, text.constData(), text.size());
+    }
+    return int(text.size());
+  });
 }
 
 }  // extern "C"

@@ -3,8 +3,7 @@
 #include <QEvent>
 #include <QMetaEnum>
 
-#include "shared/log/audit_log.h"
-#include "shared/ui/error_message.h"
+#include "shared/app/guard.h"
 
 namespace vexo::app {
 
@@ -23,18 +22,10 @@ QString describe(const QObject* receiver, const QEvent* event) {
 }  // namespace
 
 void reportEscapedError(const QObject* receiver, const QEvent* event, const std::exception* error) {
-  const std::runtime_error unknown("exceção que não é std::exception");
-  const std::exception& cause = error ? *error : unknown;
-  const QString what = "Erro não tratado (" + describe(receiver, event) + ")";
-  // An error while the box of another is open is logged, not stacked.
-  static int showing = 0;
-  if (showing > 0) {
-    WriteErrorLog(what, ui::errorText(cause).cause);
-    return;
-  }
-  ++showing;
-  ui::reportError(what, cause);
-  --showing;
+  // Every handler that can fail has its own guard: what reaches this one is
+  // a fault of the program, marked as such for whoever reads the log.
+  reportHandlerError("Falha de programação: erro que nenhum tratador deteve (" + describe(receiver, event) + ")",
+                     error);
 }
 
 GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}

@@ -151,7 +151,13 @@ void Dataset::open() {
   }
   rows_.clear();
   pending_.clear();
-  fetchBatch(kFetchBatch, false);
+  try {
+    fetchBatch(kFetchBatch, false);
+  } catch (...) {
+    cursor_.reset();  // closed now, while its connection is there: no longer than the failed opening
+    rows_.clear();
+    throw;
+  }
   current_ = rows_.empty() ? -1 : 0;
   setState(DatasetState::Browse);
   emit rowsReset();

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "shared/app/focus_colour.h"
+#include "shared/app/guard.h"
 #include "shared/db/error.h"
 #include "shared/log/audit_log.h"
 #include "shared/ui/prompt.h"
@@ -212,17 +213,17 @@ bool TConsultaGeralListFrm::locatePicked() {
 }
 
 void TConsultaGeralListFrm::DBGrid1DblClick() {
-  bool found = false;
-  try {
-    if (!query_->isActive() || query_->isEmpty() || !dataSet_ || query_->columns().empty())
-      throw std::runtime_error("no row");
-    found = locatePicked();
-  } catch (const std::exception&) {
+  if (!query_->isActive() || query_->isEmpty() || !dataSet_ || query_->columns().empty()) {
     ui::prompt().message(kErrorTitle, "Impossível localizar registro: Não há registros a serem localizados...",
                          ui::Icon::Error);
     WriteErrorLog("Não há registro a localizar", "Não há registros a serem localizados.");
     return;
   }
+  // Moving the caller's datasets reads their details again: a database
+  // failure says what it is.
+  bool found = false;
+  if (!app::guarded("Não foi possível localizar registro selecionado na consulta", [&] { found = locatePicked(); }))
+    return;
   if (found) {
     picked_ = true;
     BitBtn1Click();

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "shared/app/focus_colour.h"
+#include "shared/app/guard.h"
 
 namespace vexo::search {
 
@@ -61,7 +62,7 @@ TSelectFrm::TSelectFrm(data::TDM1& dm, QWidget* parent) : QDialog(parent) {
       Edit1->setText(text.toUpper());
       Edit1->setCursorPosition(caret);
     }
-    if (Edit1->hasFocus()) Edit1Change();
+    if (Edit1->hasFocus()) app::guarded("Falha ao localizar o registro digitado", [this] { Edit1Change(); });
   });
   connect(OkBtn, &QPushButton::clicked, this, &TSelectFrm::OkBtnClick);
   connect(SairBtn, &QPushButton::clicked, this, &TSelectFrm::SairBtnClick);
@@ -71,7 +72,7 @@ TSelectFrm::TSelectFrm(data::TDM1& dm, QWidget* parent) : QDialog(parent) {
 void TSelectFrm::setQuery(const QString& sql) { query_->setSelectSql(sql); }
 
 void TSelectFrm::OkBtnClick() {
-  if (okAction_) okAction_();
+  if (okAction_) app::guarded("Falha ao confirmar a escolha", okAction_);
 }
 
 void TSelectFrm::SairBtnClick() { reject(); }
@@ -127,7 +128,9 @@ bool TSelectFrm::eventFilter(QObject* watched, QEvent* event) {
     }
     if (key == Qt::Key_Down) {
       DBGrid1->setFocus();
-      if (query_->fetchRow(query_->currentRow() + 1)) query_->next();
+      app::guarded("Falha ao ler o próximo registro", [this] {
+        if (query_->fetchRow(query_->currentRow() + 1)) query_->next();
+      });
       return true;
     }
   } else if (watched == DBGrid1) {

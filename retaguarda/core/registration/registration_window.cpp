@@ -16,6 +16,7 @@
 
 #include "retaguarda/core/registration/registration_fields.h"
 #include "shared/app/focus_colour.h"
+#include "shared/app/guard.h"
 #include "shared/db/error.h"
 #include "shared/log/audit_log.h"
 #include "shared/search/consulta_geral.h"
@@ -399,11 +400,7 @@ void RegistrationWindow::guarded(const std::function<void()>& command) {
     explicit Depth(int& d) : depth(d) { ++depth; }
     ~Depth() { --depth; }
   } depth(commandDepth_);
-  try {
-    command();
-  } catch (const std::exception& error) {
-    showError(error);
-  }
+  app::guarded("Falha no cadastro \"" + windowTitle() + "\"", command);
 }
 
 void RegistrationWindow::showError(const std::exception& error) const {

@@ -5,6 +5,7 @@
 #include "retaguarda/core/registration/registration_window.h"
 #include "retaguarda/fiscal/invoices/column_lengths.h"
 #include "shared/app/focus_colour.h"
+#include "shared/app/guard.h"
 #include "shared/data/dataset_model.h"
 #include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
@@ -116,15 +117,7 @@ void ItemEntry::connectAmounts() {
   connect(w_.ipiValue, &DecimalEdit::valueEdited, this, [this] { computedIpi_.reset(); });
 }
 
-bool ItemEntry::guarded(const std::function<void()>& work) {
-  try {
-    work();
-    return true;
-  } catch (const std::exception& error) {
-    ui::reportError("Falha na busca do produto", error);
-    return false;
-  }
-}
+bool ItemEntry::guarded(const std::function<void()>& work) { return app::guarded("Falha na busca do produto", work); }
 
 // ----------------------------------------------------------------- state
 

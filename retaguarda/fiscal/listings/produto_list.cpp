@@ -11,6 +11,7 @@
 #include "retaguarda/core/registration/produto_cad.h"
 #include "retaguarda/fiscal/listings/produto_list_sel.h"
 #include "retaguarda/fiscal/common/warranty.h"
+#include "shared/app/guard.h"
 #include "shared/ui/prompt.h"
 #include "base/clock/clock.h"
 
@@ -406,7 +407,8 @@ void TProdutoListFrm::openProduct() {
   const auto thaw = qScopeGuard([host] {
     if (host) host->setPaintingFrozen(false);
   });
-  retaguarda::TProdutoCadFrm::openOnReference(context(), reference.toString());
+  app::guarded("Falha ao abrir o cadastro do produto",
+               [&] { retaguarda::TProdutoCadFrm::openOnReference(context(), reference.toString()); });
 }
 
 void TProdutoListFrm::Imprimir() {

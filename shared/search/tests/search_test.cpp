@@ -10,6 +10,7 @@
 #include "shared/search/consulta_geral.h"
 #include "shared/search/select_frm.h"
 #include "shared/testing/recording_prompt.h"
+#include "shared/testing/tcp_proxy.h"
 
 using namespace vexo;
 using namespace vexo::search;
@@ -197,6 +198,65 @@ TEST_F(SearchWindowTest, JoinPickMovesBothDatasets) {
   EXPECT_TRUE(search.picked()) << prompt.texts().join("|").toStdString();
   EXPECT_EQ(groups->field("NOME").toString(), "Filtros");
   EXPECT_EQ(subgroups->field("NOME").toString(), "Filtro de ar");
+}
+
+// The pick moves the caller's group, and so reads its subgroups again: with
+// the connection gone that fails, and the user is told so (not that there
+// is nothing to pick), once, with the window left as it was.
+TEST_F(SearchWindowTest, APickThatLosesTheConnectionSaysSoOnceAndTheWindowGoesOn) {
+  VEXO_REQUIRE_SERVER();
+  dm.disconnectDatabase();
+  vexo::testing::TcpProxy proxy(3050);
+  struct Detach {  // while the proxy still passes the detach on, with no cursor left on the lost connection
+    data::TDM1& dm;
+    ~Detach() {
+      for (data::Dataset* dataset : dm.findChildren<data::Dataset*>()) dataset->close();
+      dm.disconnectDatabase();
+    }
+  } detach{dm};
+  db::ConnectionParams params = *database.server();
+  params.remote = true;
+  params.serverName = proxy.hostAndPort();
+  dm.connectDatabase(params);
+  auto* groups = dm.makeDataset("QryGrupo", "select * from GRUPOP order by NOME");
+  auto* subgroups = dm.dataset("DstSubGrupoP");
+  subgroups->setMaster(groups, "CODGRUPOP");
+  groups->open();
+  subgroups->open();
+  ASSERT_EQ(groups->field("NOME").toString(), "Filtros");
+  TConsultaGeralListFrm search(dm);
+  search.SetStrValues(groups, subgroups, "GRUPOP", "SUBGRUPOP",
+                      {"SUBGRUPOP.CodSubGrupoP", "SUBGRUPOP.CodgrupoP", "GrupoP.nome", "SUBGRUPOP.Nome"},
+                      {"", "", "Grupo", "SubGrupo_de_Produto"}, {0, 1});
+  search.show();
+  QTest::keyClicks(search.Edit1, "oleo");
+  QTest::keyClick(search.Edit1, Qt::Key_Return);      // to "Campo:"
+  QTest::keyClick(search.ComboBox1, Qt::Key_Down);    // "SubGrupo_de_Produto"
+  QTest::keyClick(search.ComboBox1, Qt::Key_Return);  // to "Mostrar registros que:"
+  QTest::keyClick(search.ComboBox2, Qt::Key_Return);  // search
+  ASSERT_EQ(search.QryConsulta()->fetchedRowCount(), 1) << prompt.texts().join("|").toStdString();
+
+  proxy.cut();
+  QTest::keyClick(search.DBGrid1, Qt::Key_Return);  // pick "Oleo de motor", of the other group
+  ASSERT_EQ(prompt.boxes.size(), 1u) << prompt.texts().join("|").toStdString();
+  EXPECT_EQ(prompt.boxes[0].title, "Atenção :: Erro");
+  EXPECT_EQ(prompt.boxes[0].text,
+            "A conexão com a Base de Dados foi perdida.\n"
+            "Verifique a rede e o servidor de banco de dados e abra o programa novamente.");
+  EXPECT_TRUE(
+      log().contains("Erro :: Não foi possível localizar registro selecionado na consulta\n"
+                     "                  - Msg  :: "))
+      << log().toStdString();
+  EXPECT_FALSE(log().contains("Falha de programação")) << "stopped at the handler";
+  EXPECT_FALSE(search.picked());
+  EXPECT_TRUE(search.isVisible()) << "the window stays, with what was found";
+  EXPECT_EQ(search.QryConsulta()->fetchedRowCount(), 1);
+
+  QTest::keyClicks(search.Edit1, " de");
+  EXPECT_EQ(search.Edit1->text(), "oleo de") << "it still takes keys";
+  QTest::keyClick(search.Edit1, Qt::Key_Escape);
+  EXPECT_FALSE(search.isVisible()) << "and Esc leaves it";
+  EXPECT_EQ(prompt.boxes.size(), 1u);
 }
 
 TEST_F(SearchWindowTest, TooLongTextIsReportedAndAnotherTableStartsAfresh) {

@@ -12,6 +12,7 @@
 #include "retaguarda/fiscal/invoices/incoming/entrada_nf_cad.h"
 #include "retaguarda/fiscal/invoices/incoming/entrada_nf_store.h"
 #include "retaguarda/fiscal/common/warranty.h"
+#include "shared/app/guard.h"
 #include "shared/data/dataset_model.h"
 #include "shared/db/error.h"
 #include "base/text/format.h"
@@ -445,7 +446,7 @@ void TEntradaNFListFrm::DBGrid1DblClick() {
   if (!notes->isActive() || notes->isEmpty() || notes->field("COD_NF_ENTRADA").isNull()) return;
   const qint64 note = notes->field("COD_NF_ENTRADA").toInt64();
   setUpdatesEnabled(false);
-  TEntradaNFCadFrm::openOnKey(context(), note);
+  app::guarded("Falha ao abrir a Nota Fiscal de Entrada", [&] { TEntradaNFCadFrm::openOnKey(context(), note); });
   setUpdatesEnabled(true);
 }
 

@@ -15,6 +15,7 @@
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_fields.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_store.h"
 #include "shared/app/focus_colour.h"
+#include "shared/app/guard.h"
 #include "shared/config/config_file.h"
 #include "shared/search/select_frm.h"
 #include "base/text/format.h"
@@ -1092,7 +1093,8 @@ bool TSaidaNFCadFrm::headerKey(QObject* watched, QKeyEvent* key) {
 }
 
 bool TSaidaNFCadFrm::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut && watched == cfopBox()) cfopLeft();
+  if (event->type() == QEvent::FocusOut && watched == cfopBox())
+    app::guarded("Falha ao ler a natureza da operação do CFOP", [this] { cfopLeft(); });
   if (event->type() != QEvent::KeyPress) return RegistrationWindow::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   if (!editing()) {

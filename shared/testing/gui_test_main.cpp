@@ -14,12 +14,14 @@ namespace {
 // Windows under test never need a screen: they get an offscreen one of
 // 1920 x 1080, a common desktop monitor, which screenshot tests hold them to
 // (test discovery runs without the test environment, so say it here), and
-// beside it the forecourt's 1024 x 768 (testing::stationScreen()).
+// beside it the forecourt's 1024 x 768 (testing::stationScreen()) and a
+// 1280 x 800 laptop's, the back office's smaller desktops.
 std::filesystem::path offscreenStation() {
   const std::filesystem::path config =
       std::filesystem::temp_directory_path() / ("vexo-screen-" + std::to_string(::getpid()) + ".json");
   std::ofstream(config) << R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1920, "height": 1080},)"
-                        << R"( {"name": "station", "x": 1920, "y": 0, "width": 1024, "height": 768}]})";
+                        << R"( {"name": "station", "x": 1920, "y": 0, "width": 1024, "height": 768},)"
+                        << R"( {"name": "laptop", "x": 2944, "y": 0, "width": 1280, "height": 800}]})";
   return config;
 }
 

@@ -132,6 +132,11 @@ QWidget* RegistrationWindow::buildField(const Field& field, FieldControls& c) {
     auto* view = new QLineEdit(group_);
     view->setReadOnly(true);
     view->setFocusPolicy(Qt::NoFocus);
+    // A figure only shown: on the window's own colour, not on the white of
+    // an entry that takes typing.
+    QPalette shown = view->palette();
+    shown.setColor(QPalette::Base, shown.color(QPalette::Window));
+    view->setPalette(shown);
     viewBinder_->bind(view, field.column, field.format);
     return view;
   };

@@ -132,6 +132,8 @@ void expectColumnTitlesWhole(const QHeaderView* header) {
     QFont font = header->font();
     const QVariant own = header->model()->headerData(section, Qt::Horizontal, Qt::FontRole);
     if (own.canConvert<QFont>()) font = qvariant_cast<QFont>(own).resolve(font);
+    // The style draws the title of a column the selection takes in bold.
+    if (header->highlightSections()) font.setBold(true);
     int needed = textWidth(QFontMetrics(font), title) + 2 * margin;
     if (header->isSortIndicatorShown() && header->sortIndicatorSection() == section)
       needed += header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;

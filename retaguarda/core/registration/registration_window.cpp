@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <stdexcept>
@@ -222,6 +223,15 @@ void RegistrationWindow::buildGrid() {
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->verticalHeader()->hide();
   grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  // The columns share the width, none narrower than the widest title (in
+  // bold while the selection takes its column).
+  QFont bold = grid_->horizontalHeader()->font();
+  bold.setBold(true);
+  int widest = 0;
+  for (const auto& column : description_.grid)
+    widest = std::max(widest, QFontMetrics(bold).horizontalAdvance(column.title));
+  const int margin = grid_->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid_->horizontalHeader());
+  grid_->horizontalHeader()->setMinimumSectionSize(widest + 2 * margin + 2);
   model_->follow(grid_->selectionModel());
   grid_->installEventFilter(this);
   connect(grid_, &QTableView::doubleClicked, this, [this] {

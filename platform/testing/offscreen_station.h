@@ -2,7 +2,8 @@
 // Windows under test never need a screen: while an OffscreenStation lives,
 // Qt's offscreen platform (unless another one was asked for) gets one of
 // 1920 x 1080, a common desktop monitor, which screenshot tests hold windows
-// to, and beside it the forecourt's 1024 x 768 (testing::stationScreen()).
+// to, and beside it the forecourt's 1024 x 768 (testing::stationScreen()) and
+// a 1280 x 800 laptop's, the back office's smaller desktops.
 // Made before the application object, gone after it (test discovery runs
 // without the test environment, so it is said here).
 #include <unistd.h>
@@ -21,7 +22,8 @@ class OffscreenStation {
     if (!platform.isEmpty() && platform != "offscreen") return;
     config_ = std::filesystem::temp_directory_path() / ("vexo-screen-" + std::to_string(::getpid()) + ".json");
     std::ofstream(config_) << R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1920, "height": 1080},)"
-                           << R"( {"name": "station", "x": 1920, "y": 0, "width": 1024, "height": 768}]})";
+                           << R"( {"name": "station", "x": 1920, "y": 0, "width": 1024, "height": 768},)"
+                           << R"( {"name": "laptop", "x": 2944, "y": 0, "width": 1280, "height": 800}]})";
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config_.c_str());
   }
   ~OffscreenStation() {

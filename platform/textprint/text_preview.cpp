@@ -6,7 +6,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -109,7 +111,12 @@ QDialog* makePreview(const TextDocument& document, std::function<void()> print, 
   });
   QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::close);
   show();
-  dialog->resize(sheet->width() + 60, 900);
+  // As tall as a sheet wants where the screen allows, never beyond the
+  // screen it opens on (a frame's room left).
+  QSize size(sheet->width() + 60, 900);
+  if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+    size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 40));
+  dialog->resize(size);
   return dialog;
 }
 

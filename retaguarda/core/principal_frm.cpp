@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -87,6 +88,7 @@ TPrincipalFrm::TPrincipalFrm(data::TDM1& dm, QWidget* parent) : QMainWindow(pare
   LoadDefaultIniVars();
 
   connect(mdi_, &QMdiArea::subWindowActivated, this, &TPrincipalFrm::subWindowActivated);
+  mdi_->viewport()->installEventFilter(this);
   setWindowState(Qt::WindowMaximized);
   setEnabled(false);  // the start-up enables it
 }
@@ -362,6 +364,15 @@ bool TPrincipalFrm::AddAChild(const QString& name, QWidget** window) {
   return false;
 }
 
+// The work area shrunk (the window restored or moved to a smaller screen):
+// the child windows come back whole inside it.
+bool TPrincipalFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == mdi_->viewport() && event->type() == QEvent::Resize)
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+      if (!sub->isMaximized() && !sub->isMinimized()) fitIntoArea(sub);
+  return QMainWindow::eventFilter(watched, event);
+}
+
 // A child opens whole inside the main area: no larger than the area, and
 // moved in from the right and bottom edges.
 void TPrincipalFrm::fitIntoArea(QMdiSubWindow* sub) const {
@@ -393,6 +404,13 @@ void TPrincipalFrm::clickMenuItem(const QString& menuItemName) {
 
 void TPrincipalFrm::showModal(QDialog* dialog, bool disableMain) {
   QPointer<QDialog> guard(dialog);
+  if (!dialog->parentWidget()) {  // a dialog of its own opens over this window, on its screen
+    dialog->setScreen(screen());
+    dialog->adjustSize();
+    QRect place(QPoint(0, 0), dialog->size());
+    place.moveCenter(frameGeometry().center());
+    dialog->move(place.topLeft());
+  }
   if (disableMain) setEnabled(false);
   dialog->exec();
   if (disableMain) setEnabled(true);

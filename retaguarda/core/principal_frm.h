@@ -69,6 +69,7 @@ class TPrincipalFrm : public QMainWindow, public data::CommandHost, public Child
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildMenus();

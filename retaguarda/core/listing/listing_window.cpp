@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QRadioButton>
@@ -622,7 +623,8 @@ void ListingWindow::setPanelSize(int size) {
 
 void ListingWindow::showSizeButtons() {
   const int size = panelSize();
-  const bool grow = description_.limits.canGrow(size), shrink = description_.limits.canShrink(size);
+  const SizeLimits limits = limitsHere();
+  const bool grow = limits.canGrow(size), shrink = limits.canShrink(size);
   for (Resize how : {Resize::GrowStep, Resize::GrowFully}) {
     sizeButtons_[how]->setVisible(grow);
     sizeActions_[how]->setEnabled(grow);
@@ -636,9 +638,24 @@ void ListingWindow::showSizeButtons() {
 void ListingWindow::ResizeGrid(Resize how) {
   const int size = panelSize();
   const bool grows = how == Resize::GrowStep || how == Resize::GrowFully;
-  if (grows ? !description_.limits.canGrow(size) : !description_.limits.canShrink(size)) return;
+  const SizeLimits limits = limitsHere();
+  if (grows ? !limits.canGrow(size) : !limits.canShrink(size)) return;
   FrozenPainting frozen(this);
-  setPanelSize(description_.limits.resized(size, how));
+  setPanelSize(limits.resized(size, how));
+}
+
+// The listing's limits, the largest cut to what leaves the window whole
+// inside its work area (a 1024 x 768 screen leaves less than the listing
+// can use).
+SizeLimits ListingWindow::limitsHere() const {
+  SizeLimits limits = description_.limits;
+  auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+  if (!sub || !sub->mdiArea()) return limits;
+  const QSize area = sub->mdiArea()->viewport()->size();
+  const QSize others = sub->minimumSizeHint() - panel_->size();  // the frame and the window's other parts
+  const int room = description_.axis == Qt::Vertical ? area.height() - others.height() : area.width() - others.width();
+  limits.max = std::clamp(room, limits.min, limits.max);
+  return limits;
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -666,6 +683,13 @@ void ListingWindow::showEvent(QShowEvent* event) {
   if (maximised_) return;
   maximised_ = true;
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->showMaximized();
+}
+
+// A smaller work area (the main window on a smaller screen) takes back
+// what the result panel grew beyond it.
+void ListingWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (const int largest = limitsHere().max; panelSize() > largest) setPanelSize(largest);
 }
 
 void ListingWindow::closeEvent(QCloseEvent* event) {

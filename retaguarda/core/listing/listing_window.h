@@ -266,6 +266,7 @@ class ListingWindow : public QWidget {
 
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -283,6 +284,7 @@ class ListingWindow : public QWidget {
   void withdraw();
   void checkLeftDate(const FilterControls& date);
   void setPanelSize(int size);
+  SizeLimits limitsHere() const;
   void showSizeButtons();
   bool checkPeriod();
   void openMainQuery();

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <stdexcept>
@@ -133,6 +134,11 @@ QWidget* RegistrationWindow::buildField(const Field& field, FieldControls& c) {
     auto* view = new QLineEdit(group_);
     view->setReadOnly(true);
     view->setFocusPolicy(Qt::NoFocus);
+    // A figure only shown: on the window's own colour, not on the white of
+    // an entry that takes typing.
+    QPalette shown = view->palette();
+    shown.setColor(QPalette::Base, shown.color(QPalette::Window));
+    view->setPalette(shown);
     viewBinder_->bind(view, field.column, field.format);
     return view;
   };
@@ -218,6 +224,15 @@ void RegistrationWindow::buildGrid() {
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->verticalHeader()->hide();
   grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  // The columns share the width, none narrower than the widest title (in
+  // bold while the selection takes its column).
+  QFont bold = grid_->horizontalHeader()->font();
+  bold.setBold(true);
+  int widest = 0;
+  for (const auto& column : description_.grid)
+    widest = std::max(widest, QFontMetrics(bold).horizontalAdvance(column.title));
+  const int margin = grid_->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid_->horizontalHeader());
+  grid_->horizontalHeader()->setMinimumSectionSize(widest + 2 * margin + 2);
   model_->follow(grid_->selectionModel());
   grid_->installEventFilter(this);
   connect(grid_, &QTableView::doubleClicked, this, [this] {

@@ -18,8 +18,8 @@ void WarrantyDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
   const WarrantyState state =
       warrantyState(model->dataset()->fieldAt(index.row(), field), QDate::currentDate(), texts_);
   option->text = state.text;
+  // A selected row keeps the selection's own text colour: red on its blue cannot be read.
   option->palette.setColor(QPalette::Text, state.color);
-  option->palette.setColor(QPalette::HighlightedText, state.color);
 }
 
 QString WarrantyDelegate::displayed(const QModelIndex& index) const {

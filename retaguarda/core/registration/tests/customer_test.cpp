@@ -358,6 +358,8 @@ TEST_F(CustomerTest, Screenshot) {
   ASSERT_TRUE(window->mainDataset()->locate("CODCLI", row));
   QApplication::processEvents();
   vexo::testing::checkScreenshot(principal.get(), "TClienteCadFrm");
+  vexo::testing::checkOnBackOfficeScreens(
+      principal.get(), [&] { return principal.get(); }, "TClienteCadFrm");
   window->tabs()->setCurrentIndex(1);
   QApplication::processEvents();
   vexo::testing::checkScreenshot(principal.get(), "TClienteCadFrm-historico");

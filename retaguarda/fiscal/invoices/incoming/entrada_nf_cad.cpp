@@ -1,6 +1,9 @@
 #include "retaguarda/fiscal/invoices/incoming/entrada_nf_cad.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
@@ -173,6 +176,7 @@ TEntradaNFCadFrm::TEntradaNFCadFrm(retaguarda::ChildContext& context, QWidget* p
   for (const Field& f : description().fields)
     if (f.kind == FieldKind::DecimalEntry) control(f.column)->parentWidget()->setMinimumWidth(110);
   placeHeader();
+  placeTaxes();
   connectHeaderTaxes();
   connect(mainDataset(), &data::Dataset::fieldChanged, this, [this](const QString& field) {
     if (field.compare("COD_CLI_FORNECEDOR", Qt::CaseInsensitive) == 0 && mainDataset()->isEditing()) Seleciona_Forn();
@@ -201,6 +205,37 @@ void TEntradaNFCadFrm::placeHeader() {
       base->setFocus();
     }
   });
+}
+
+// Four groups side by side want more than a 1024 x 768 screen gives, so
+// "ICMS" keeps the left column and "IPI", "Outros" and "Totais" share the
+// right one; the fiscal-code lists show their long choices whole only when
+// open.
+void TEntradaNFCadFrm::placeTaxes() {
+  QGroupBox* icms = box("ICMS");
+  auto* page = static_cast<QVBoxLayout*>(icms->parentWidget()->layout());
+  QBoxLayout* strip = nullptr;
+  for (int i = 0; i < page->count() && !strip; ++i)
+    if (auto* row = qobject_cast<QBoxLayout*>(page->itemAt(i)->layout()); row && row->indexOf(icms) >= 0) strip = row;
+  if (!strip) return;
+  auto* right = new QVBoxLayout;
+  for (const char* caption : {"IPI", "Outros", "Totais"}) {
+    QGroupBox* group = box(caption);
+    strip->removeWidget(group);
+    right->addWidget(group);
+  }
+  right->addStretch();
+  strip->addLayout(right);
+  for (const char* column : {"COD_FISCAL_ICMS", "COD_FISCAL_IPI"}) {
+    QComboBox* codes = list(column);
+    codes->setMinimumWidth(codes->fontMetrics().horizontalAdvance(codes->itemText(1)) +
+                           48);  // "1 - Op. c/ Créd. Imposto"
+    codes->view()->setMinimumWidth(codes->view()->sizeHintForColumn(0) + 24);
+  }
+  // The page is hidden behind "Produtos": its sizes reach the tabs only
+  // when their layout is asked again.
+  for (QWidget* w = icms; w && w != this; w = w->parentWidget())
+    if (w->layout()) w->layout()->invalidate();
 }
 
 // The entry's reference and name above the inner pages: "Produtos" with the
@@ -334,6 +369,7 @@ QWidget* TEntradaNFCadFrm::buildSerialPage() {
   serialList_->setObjectName("ListView2");
   serialList_->setRootIsDecorated(false);
   serialList_->setHeaderLabels({"Nº de Série", "Garantia Fornecedor", "Garantia Cliente"});
+  for (int c = 0; c < serialList_->columnCount(); ++c) serialList_->resizeColumnToContents(c);  // titles whole
   serialList_->setFocusPolicy(Qt::NoFocus);
   column->addWidget(warranty_);
   column->addWidget(serialList_);

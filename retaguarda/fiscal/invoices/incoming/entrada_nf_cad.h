@@ -96,6 +96,7 @@ class TEntradaNFCadFrm : public retaguarda::RegistrationWindow {
  private:
   // Building.
   void placeHeader();
+  void placeTaxes();
   QWidget* buildItemPage();
   QWidget* buildEntry();
   ItemEntry::Hooks entryHooks();

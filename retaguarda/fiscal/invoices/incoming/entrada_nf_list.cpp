@@ -125,8 +125,8 @@ void CancelledNoteDelegate::initStyleOption(QStyleOptionViewItem* option, const 
       notes->fieldAt(index.row(), "SITUACAO_NF").toString() != "S")
     return;
   option->text = notes->fieldAt(index.row(), "NUM_NF").toString() + " - Cancelada";
+  // A selected row keeps the selection's own text colour: red on its blue cannot be read.
   option->palette.setColor(QPalette::Text, Qt::red);
-  option->palette.setColor(QPalette::HighlightedText, Qt::red);
 }
 
 std::pair<QString, QColor> CancelledNoteDelegate::displayed(const QModelIndex& index) const {

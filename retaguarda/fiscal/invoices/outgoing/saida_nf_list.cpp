@@ -92,10 +92,8 @@ void CellLookDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
   const auto look = look_(index);
   if (!look) return;
   option->text = look->text;
-  if (look->color.isValid()) {
-    option->palette.setColor(QPalette::Text, look->color);
-    option->palette.setColor(QPalette::HighlightedText, look->color);
-  }
+  // A selected row keeps the selection's own text colour: red on its blue cannot be read.
+  if (look->color.isValid()) option->palette.setColor(QPalette::Text, look->color);
 }
 
 QString CellLookDelegate::displayed(const QModelIndex& index) const {

@@ -307,6 +307,8 @@ TEST_F(VendaTest, ScreenshotOfTheListing) {
   period("01/03/2024", "31/03/2024");
   click(Command::Gerar);
   vexo::testing::checkScreenshot(window->parentWidget(), "TVendaListFrm");
+  vexo::testing::checkOnBackOfficeScreens(
+      principal.get(), [&] { return principal.get(); }, "TVendaListFrm");
 }
 
 }  // namespace

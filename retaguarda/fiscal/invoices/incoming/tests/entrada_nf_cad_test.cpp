@@ -342,6 +342,8 @@ TEST_F(EntradaNfCadTest, SerialNumbersAreCheckedInTheirOrderUpToTheQuantity) {
     w->tabs()->setCurrentIndex(1);
     QTest::qWait(20);
     vexo::testing::checkScreenshot(principal.get(), "entrada-nf-impostos");
+    vexo::testing::checkOnBackOfficeScreens(
+        principal.get(), [&] { return principal.get(); }, "entrada-nf-impostos");
   }
 }
 

@@ -60,6 +60,29 @@ TEST_F(NfConfig, ShowsEveryControlWithTheStoredValues) {
   EXPECT_EQ(legends, 2);
 }
 
+// On the smaller desktops the window and the note's preview it opens fit
+// the screen, with every text whole.
+TEST_F(NfConfig, TheWindowAndItsPreviewFitTheSmallerDesktopsScreenshot) {
+  for (const QSize& screen : vexo::testing::kBackOfficeScreens) {
+    const QString size = QString("-%1x%2").arg(screen.width()).arg(screen.height());
+    SCOPED_TRACE(size.toStdString());
+    TSaidaNFConfigFrm window;
+    vexo::testing::showOnScreen(&window, screen, false);
+    vexo::testing::checkScreenshotOn(&window, screen, "nf_config_window" + size);
+    bool judged = false;
+    testing::ModalWatch watch([&](QWidget* modal) {
+      if (judged) return;
+      judged = true;
+      vexo::testing::checkScreenshotOn(modal, screen, "nf_config_preview" + size);
+      modal->close();
+    });
+    buttonOf(&window, "Preview")->click();
+    watch.stop();
+    EXPECT_TRUE(judged) << "no preview opened";
+    window.close();
+  }
+}
+
 // The window, its whole scroll box and both previews, for a look.
 TEST_F(NfConfig, Screenshots) {
   TSaidaNFConfigFrm window;

@@ -409,6 +409,10 @@ TEST_F(SaidaNfListTest, ScreenshotOfTheListingAndTheReport) {
   select(first);
   window->ResizeGrid(retaguarda::listing::Resize::GrowFully);
   vexo::testing::checkScreenshot(window->parentWidget(), "TSaidaNFListFrm");
+  // The cancelled note selected, on the smaller desktops.
+  select(cancelled);
+  vexo::testing::checkOnBackOfficeScreens(
+      principal.get(), [&] { return principal.get(); }, "TSaidaNFListFrm");
   pdfOf(saidaNfReport(window->printout()), "TSaidaNFRepFrm-all");
 }
 

@@ -21,6 +21,7 @@
 #include "shared/text/format.h"
 #include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
+#include "shared/ui/keys.h"
 
 namespace vexo::retaguarda::listing {
 namespace {
@@ -32,7 +33,7 @@ bool typedNoDate(const QLineEdit& edit) {
   return !QString(typed).remove('/').trimmed().isEmpty() && !text::parseDate(typed);
 }
 
-bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+using ui::isEnter;
 
 // Painting of the window is suspended while the panel changes size.
 class FrozenPainting {

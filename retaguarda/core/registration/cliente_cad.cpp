@@ -17,6 +17,7 @@
 #include "shared/data/dataset_model.h"
 #include "shared/text/format.h"
 #include "shared/ui/prompt.h"
+#include "shared/ui/keys.h"
 
 namespace vexo::retaguarda {
 namespace {
@@ -729,7 +730,7 @@ bool TClienteCadFrm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return SearchableRegistrationWindow::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   const bool browsing = mainDataset()->state() == DatasetState::Browse;
-  const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+  const bool enter = ui::isEnter(key);
   if (watched == comment_ && enter) {
     AddNote();
     return true;

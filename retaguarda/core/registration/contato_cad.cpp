@@ -11,6 +11,7 @@
 #include "platform/sintegra/documents.h"
 #include "retaguarda/core/registration/customer_rules.h"
 #include "shared/data/dataset_model.h"
+#include "shared/ui/keys.h"
 
 namespace vexo::retaguarda {
 namespace {
@@ -48,7 +49,7 @@ Description contacts() {
   };
 }
 
-bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+using ui::isEnter;
 
 }  // namespace
 

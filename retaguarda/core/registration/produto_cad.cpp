@@ -10,6 +10,7 @@
 #include "shared/program.h"
 #include "shared/text/format.h"
 #include "shared/ui/prompt.h"
+#include "shared/ui/keys.h"
 
 namespace vexo::retaguarda {
 namespace {
@@ -578,7 +579,7 @@ bool TProdutoCadFrm::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() != QEvent::KeyPress) return RegistrationWindow::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
-  const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+  const bool enter = ui::isEnter(key);
   const bool escape = key->key() == Qt::Key_Escape;
   if (watched == nameEdit()) {
     if (enter) {

@@ -14,6 +14,7 @@
 #include "shared/text/format.h"
 #include "shared/ui/prompt.h"
 #include "shared/util/clock.h"
+#include "shared/ui/keys.h"
 
 namespace vexo::fiscal {
 namespace {
@@ -60,7 +61,7 @@ SearchDescription search() {
           .hiddenColumns = {0}};
 }
 
-bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+using ui::isEnter;
 
 }  // namespace
 

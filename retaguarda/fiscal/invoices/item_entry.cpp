@@ -8,6 +8,7 @@
 #include "shared/data/dataset_model.h"
 #include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
+#include "shared/ui/keys.h"
 
 namespace vexo::fiscal {
 namespace {
@@ -28,7 +29,7 @@ const QString kByName = kColumns + "UPPER(NOME) LIKE UPPER(:1) order by NOME";
 const QString kByReference = kColumns + "UPPER(REFERENCIA) LIKE UPPER(:1)";
 const QString kByKey = kColumns + "COD_PRODUTOS = :K";
 
-bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+using ui::isEnter;
 
 }  // namespace
 

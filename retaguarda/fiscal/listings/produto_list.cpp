@@ -13,6 +13,7 @@
 #include "retaguarda/fiscal/common/warranty.h"
 #include "shared/ui/prompt.h"
 #include "shared/util/clock.h"
+#include "shared/ui/keys.h"
 
 namespace vexo::fiscal {
 
@@ -47,7 +48,7 @@ PickerList companies(const QString& caption) {
   return {caption, "SELECT CODCLI, NOME\nFROM CADASTRO WHERE CODCLI <> 0 and TIPO ='F'\nORDER BY NOME", "CODCLI"};
 }
 
-bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+using ui::isEnter;
 
 }  // namespace
 

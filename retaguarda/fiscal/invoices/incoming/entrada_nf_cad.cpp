@@ -12,6 +12,7 @@
 #include "shared/db/error.h"
 #include "shared/text/format.h"
 #include "shared/ui/prompt.h"
+#include "shared/ui/keys.h"
 
 namespace vexo::fiscal {
 
@@ -149,7 +150,7 @@ void arrangeInColumns(QGridLayout* grid, int columns) {
   }
 }
 
-bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+using ui::isEnter;
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "shared/text/format.h"
 #include "shared/ui/prompt.h"
 #include "shared/util/clock.h"
+#include "shared/ui/keys.h"
 
 namespace vexo::fiscal {
 namespace {
@@ -213,7 +214,7 @@ db::Value textOrNull(const QString& text) { return text.isEmpty() ? db::Value() 
 
 QString counterText(long long n) { return QStringLiteral("%1").arg(n, 6, 10, QChar('0')); }
 
-bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+using ui::isEnter;
 bool isLetter(const QString& typed) {
   if (typed.size() != 1) return false;
   const QChar c = typed[0];

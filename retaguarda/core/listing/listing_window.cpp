@@ -717,8 +717,8 @@ bool ListingWindow::eventFilter(QObject* watched, QEvent* event) {
         c->edit->clear();
         return true;
       }
-      if (typed.size() != 1 || !(typed[0] == ' ' || typed[0].isLetter())) return false;
-      pickFilter(c->filter.name, typed[0] == ' ' ? QChar() : typed[0]);
+      if (!ui::opensPicker(typed)) return false;
+      pickFilter(c->filter.name, ui::pickerFirstLetter(typed));
       return true;
     }
     return false;

@@ -157,8 +157,6 @@ SearchDescription search() {
       .hiddenColumns = {0}};
 }
 
-bool isLetter(int key) { return key >= Qt::Key_A && key <= Qt::Key_Z; }
-
 // Moves a result grid to the first name that begins with the letter.
 // The search reads on to it: the name may lie beyond the rows read so far.
 void jumpToLetter(QTableView* grid, data::Dataset* found, const QString& letter) {
@@ -776,7 +774,7 @@ bool TClienteCadFrm::eventFilter(QObject* watched, QEvent* event) {
       contactsGrid_->setFocus();
       return true;
     }
-    if (isLetter(key->key()) && !key->text().isEmpty()) {
+    if (ui::isPlainLetter(key->text())) {
       jumpToLetter(grid, found, key->text());
       return true;
     }

@@ -215,11 +215,6 @@ db::Value textOrNull(const QString& text) { return text.isEmpty() ? db::Value() 
 QString counterText(long long n) { return QStringLiteral("%1").arg(n, 6, 10, QChar('0')); }
 
 using ui::isEnter;
-bool isLetter(const QString& typed) {
-  if (typed.size() != 1) return false;
-  const QChar c = typed[0];
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 // The memo keeps its lines with CR LF, as the form's printing reads them.
 QString storedMemo(const QString& shown) { return QString(shown).replace("\n", "\r\n"); }
@@ -1138,8 +1133,8 @@ bool TSaidaNFCadFrm::headerKey(QObject* watched, QKeyEvent* key) {
   const QString typed = key->text();
   for (const char* column : {"NOME_DESTINATARIO", "TRANSP_NOME"}) {
     if (control(column) != watched) continue;
-    if (typed == " " || isLetter(typed)) {
-      const QChar letter = typed == " " ? QChar() : typed[0];
+    if (ui::opensPicker(typed)) {
+      const QChar letter = ui::pickerFirstLetter(typed);
       column == QString("TRANSP_NOME") ? chooseCarrier(letter) : chooseCustomer(letter);
       return true;
     }

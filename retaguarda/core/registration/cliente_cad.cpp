@@ -18,6 +18,7 @@
 #include "shared/text/format.h"
 #include "shared/ui/prompt.h"
 #include "shared/ui/keys.h"
+#include "shared/text/states.h"
 
 namespace vexo::retaguarda {
 namespace {
@@ -53,7 +54,8 @@ const QStringList kRowControls = {"TIPOPESSOA",
                                   "PROXIMO_CONTATO",
                                   "CODVEND_ULTIMO_CONTATO"};
 
-QStringList states() { return stateCodes() << "EX"; }
+// The customer may live abroad ("EX").
+QStringList states() { return text::brazilianStates() + QStringList{"EX"}; }
 
 Field text(const QString& column, const QString& caption, int length, const QString& tab = {}) {
   return {.column = column, .caption = caption, .maxLength = length, .tab = tab};

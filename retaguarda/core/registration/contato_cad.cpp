@@ -12,6 +12,7 @@
 #include "retaguarda/core/registration/customer_rules.h"
 #include "shared/data/dataset_model.h"
 #include "shared/ui/keys.h"
+#include "shared/text/states.h"
 
 namespace vexo::retaguarda {
 namespace {
@@ -38,7 +39,7 @@ Description contacts() {
                  text("REFERENCIA", "Referência:", 100),
                  text("CIDADE", "Cidade:", 50),
                  text("CEP", "CEP:", 30),
-                 {.kind = FieldKind::Choice, .column = "UF", .caption = "UF:", .choices = stateCodes()},
+                 {.kind = FieldKind::Choice, .column = "UF", .caption = "UF:", .choices = text::brazilianStates()},
                  text("OBS", "OBS:", 257),
                  {.kind = FieldKind::Date, .column = "DATANASCFUND", .caption = "Nascimento:"},
                  text("CGCCPF", "CPF:", 50),

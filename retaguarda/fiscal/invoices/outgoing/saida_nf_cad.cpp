@@ -20,6 +20,7 @@
 #include "shared/ui/prompt.h"
 #include "shared/util/clock.h"
 #include "shared/ui/keys.h"
+#include "shared/text/states.h"
 
 namespace vexo::fiscal {
 namespace {
@@ -44,8 +45,7 @@ const QString kNoteBox = QStringLiteral(" Nota: ");
 const QString kCarrierBox = QStringLiteral(" Transportador: ");
 const QString kVolumesBox = QStringLiteral(" Volumes Transportados: ");
 
-const QStringList kStates = {"",   "AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG",
-                             "PA", "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
+const QStringList kStates = QStringList{""} + text::brazilianStates();
 const QStringList kFreight = {"", "[1] - Emitente", "[2] - Destinatário"};
 
 // The note's numbers the window keeps in its own entries: Mostrar fills

@@ -19,6 +19,7 @@
 #include "shared/ui/prompt.h"
 #include "shared/ui/keys.h"
 #include "shared/text/states.h"
+#include "shared/util/clock.h"
 
 namespace vexo::retaguarda {
 namespace {
@@ -393,7 +394,7 @@ void TClienteCadFrm::AddNote() {
       ui::prompt().message("Atenção", mandatoryMessage(), ui::Icon::Information);
       return;
     }
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = clock().now();
     const QString stamp =
         now.toString("dd/MM/yyyy HH:mm:ss") + " - Atendente: " + list("CODVEND_ULTIMO_CONTATO")->currentText();
     Add_Log(comment_->text(), QColor(0, 0, 255), 0, 10);

@@ -2,6 +2,7 @@
 
 #include "shared/data/dataset.h"
 #include "shared/data/dataset_model.h"
+#include "shared/util/clock.h"
 
 namespace vexo::fiscal {
 
@@ -16,7 +17,7 @@ void WarrantyDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
   if (!model) return;
   const QString field = model->gridColumns()[index.column()].field;
   const WarrantyState state =
-      warrantyState(model->dataset()->fieldAt(index.row(), field), QDate::currentDate(), texts_);
+      warrantyState(model->dataset()->fieldAt(index.row(), field), clock().now().date(), texts_);
   option->text = state.text;
   option->palette.setColor(QPalette::Text, state.color);
   option->palette.setColor(QPalette::HighlightedText, state.color);

@@ -3,6 +3,7 @@
 #include "shared/data/dataset_model.h"
 #include "shared/text/decimal.h"
 #include "shared/text/format.h"
+#include "shared/util/clock.h"
 
 namespace vexo::fiscal {
 
@@ -123,7 +124,7 @@ Description TEncerrantesListFrm::description() {
                    .condition = "and BICOENC.DATAHORA <= :data2",
                    .param = "data2",
                    .bound = DateBound::Last,
-                   .initial = [] { return QDate::currentDate(); },
+                   .initial = [] { return clock().now().date(); },
                    .section = " Movimentação: ",
                    .invalidDate = "Digite uma Data válida",
                    .keepsFocus = true}},

@@ -8,6 +8,7 @@
 #include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
 #include "shared/ui/keys.h"
+#include "shared/util/clock.h"
 
 namespace vexo::fiscal {
 
@@ -84,7 +85,7 @@ Description TVendaListFrm::description() {
             .name = "DateEdit2",
             .caption = "Data Final:",
             .bound = DateBound::Last,
-            .initial = [] { return QDate::currentDate(); },
+            .initial = [] { return clock().now().date(); },
             .invalidDate = kNoDate,
             .keepsFocus = true},
            {.kind = FilterKind::Lookup,

@@ -13,6 +13,7 @@
 #include "shared/text/format.h"
 #include "shared/ui/prompt.h"
 #include "shared/ui/keys.h"
+#include "shared/util/clock.h"
 
 namespace vexo::fiscal {
 
@@ -423,7 +424,7 @@ void TEntradaNFCadFrm::Mostrar() {
 
 void TEntradaNFCadFrm::setDefaults() {
   cancelled_ = false;
-  mainDataset()->setField("DATAHORA_RECEBIMENTO", QDateTime::currentDateTime());
+  mainDataset()->setField("DATAHORA_RECEBIMENTO", clock().now());
 }
 
 void TEntradaNFCadFrm::arrangeExtra(DatasetState state) {
@@ -549,7 +550,7 @@ IncomingNote TEntradaNFCadFrm::noteToSave() const {
 
 void TEntradaNFCadFrm::changeWork(db::Transaction& t, bool inserted) {
   saveNoteContents(t, mainDataset()->keyValue().toInt64(), inserted, noteToSave(),
-                   {dm().CurrentUserCode, dm().CurrentSectorCode, QDateTime::currentDateTime()});
+                   {dm().CurrentUserCode, dm().CurrentSectorCode, clock().now()});
 }
 
 // ------------------------------------------------------------------ supplier

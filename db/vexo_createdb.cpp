@@ -48,6 +48,7 @@
 #include "db/island_reservations.h"
 #include "db/sintegra_indexes.h"
 #include "db/summaries.h"
+#include "platform/os/command_line.h"
 #include "platform/os/ini_profile.h"
 #include "platform/os/paths.h"
 #include "shared/config/config_file.h"
@@ -68,42 +69,52 @@ struct Options {
   bool compact = false;
 };
 
-[[noreturn]] void usage(const char* message = nullptr) {
-  if (message) std::cerr << "vexo-createdb: " << message << "\n";
-  std::cerr << "usage: vexo-createdb [--force] [--owner NAME] PATH\n"
-               "       vexo-createdb --server HOST PATH\n"
-               "       vexo-createdb --upgrade [--server HOST] PATH\n"
-               "       vexo-createdb --compact [--server HOST] PATH\n"
-               "       vexo-createdb [--force] --station-user NAME --config FILE [--sysdba-file FILE] PATH\n";
-  std::exit(2);
-}
+const vexo::os::CommandLineRules kRules{
+    .program = "vexo-createdb",
+    .usage =
+        "vexo-createdb [--force] [--owner NOME] CAMINHO\n"
+        "       vexo-createdb --server SERVIDOR CAMINHO\n"
+        "       vexo-createdb --upgrade [--server SERVIDOR] CAMINHO\n"
+        "       vexo-createdb --compact [--server SERVIDOR] CAMINHO\n"
+        "       vexo-createdb [--force] --station-user NOME --config ARQUIVO [--sysdba-file ARQUIVO] CAMINHO\n"
+        "\n"
+        "Cria o banco de dados do posto em CAMINHO (um arquivo novo, com o motor embutido), ou no servidor\n"
+        "Firebird SERVIDOR (o login vem de ISC_USER e ISC_PASSWORD).\n"
+        "  --force               substitui um arquivo que já existe\n"
+        "  --owner NOME          o dono do banco (padrão SYSDBA)\n"
+        "  --station-user NOME   cria no servidor desta máquina o usuário NOME, com uma senha nova, dono do\n"
+        "                        banco, e grava o caminho e esse login no arquivo de configuração ARQUIVO\n"
+        "                        (VexoPostoConfig.ini), cuja chave fica ao lado; os dois são do grupo vexoposto\n"
+        "  --sysdba-file ARQUIVO o login do SYSDBA (padrão /etc/firebird/3.0/SYSDBA.password)\n"
+        "  --upgrade             acrescenta a um banco existente o que as versões novas dos programas leem\n"
+        "  --compact             junta os resumos diários do monitor web\n"
+        "  --help                mostra este uso\n",
+    .flags = {"--force", "--upgrade", "--compact"},
+    .values = {"--server", "--owner", "--station-user"},
+    .pathValues = {"--config", "--sysdba-file"},
+    .maxOperands = 1};
 
-Options parse(const QStringList& args) {
+[[noreturn]] void usage(const char* message) { vexo::os::refuseCommandLine(kRules, message); }
+
+Options parse(int argc, char** argv) {
+  const vexo::os::CommandLine line = vexo::os::parseCommandLine(kRules, argc, argv);
+  auto text = [&](const char* option) { return QString::fromLocal8Bit(line.value(option)); };
   Options o;
-  for (int i = 1; i < args.size(); ++i) {
-    const QString& a = args[i];
-    auto value = [&]() -> QString {
-      if (i + 1 >= args.size()) usage(qPrintable(a + QStringLiteral(" needs a value")));
-      return args[++i];
-    };
-    if (a == u"--force") o.force = true;
-    else if (a == u"--upgrade") o.upgrade = true;
-    else if (a == u"--compact") o.compact = true;
-    else if (a == u"--server") o.server = value();
-    else if (a == u"--owner") o.owner = value();
-    else if (a == u"--station-user") o.stationUser = value();
-    else if (a == u"--config") o.config = value();
-    else if (a == u"--sysdba-file") o.sysdbaFile = value();
-    else if (a.startsWith(u"--")) usage(qPrintable(QStringLiteral("unknown option ") + a));
-    else if (o.path.isEmpty()) o.path = a;
-    else usage("one database path only");
-  }
-  if (o.path.isEmpty()) usage("no database path");
-  if (o.stationUser.isEmpty() != o.config.isEmpty()) usage("--station-user and --config go together");
-  if (!o.stationUser.isEmpty() && !o.server.isEmpty()) usage("--station-user sets up this machine's server");
+  o.force = line.has("--force");
+  o.upgrade = line.has("--upgrade");
+  o.compact = line.has("--compact");
+  o.server = text("--server");
+  o.owner = text("--owner");
+  o.stationUser = text("--station-user");
+  o.config = text("--config");
+  if (line.has("--sysdba-file")) o.sysdbaFile = text("--sysdba-file");
+  if (line.operands().empty()) usage("falta o caminho do banco de dados");
+  o.path = QString::fromLocal8Bit(line.operands().front());
+  if (o.stationUser.isEmpty() != o.config.isEmpty()) usage("--station-user e --config vão juntos");
+  if (!o.stationUser.isEmpty() && !o.server.isEmpty()) usage("--station-user prepara o servidor desta máquina");
   if ((o.upgrade || o.compact) && (o.force || !o.stationUser.isEmpty()))
-    usage("--upgrade and --compact change an existing database only");
-  if (o.upgrade && o.compact) usage("--upgrade or --compact, one at a time");
+    usage("--upgrade e --compact só mudam um banco que já existe");
+  if (o.upgrade && o.compact) usage("--upgrade ou --compact, um de cada vez");
   return o;
 }
 
@@ -231,7 +242,7 @@ Attachment connectExisting(const Options& o) {
   if (o.server.isEmpty()) {
     params.embedded = true;
     params.user = o.owner.isEmpty() ? QStringLiteral("SYSDBA") : o.owner.toUpper();
-    if (!isUserName(params.user)) usage("the owner must be a plain name (letters, digits, _)");
+    if (!isUserName(params.user)) usage("o dono é um nome simples (letras, algarismos, _)");
   }
   return Attachment::connect(params);
 }
@@ -272,7 +283,7 @@ int run(const Options& o) {
     params.user = !o.stationUser.isEmpty() ? o.stationUser.toUpper()
                   : !o.owner.isEmpty()     ? o.owner.toUpper()
                                            : QStringLiteral("SYSDBA");
-    if (!isUserName(params.user)) usage("the owner or station user must be a plain name (letters, digits, _)");
+    if (!isUserName(params.user)) usage("o dono ou o usuário do posto é um nome simples (letras, algarismos, _)");
     fs::path file = o.path.toStdString();
     if (fs::exists(file)) {
       if (!o.force) {
@@ -299,8 +310,8 @@ int run(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Options options = parse(argc, argv);  // before anything is made
   QCoreApplication app(argc, argv);
-  Options options = parse(app.arguments());
   try {
     int result = run(options);
     shutdownClient();

@@ -21,37 +21,33 @@
 #include "mirante/main_page.h"
 #include "mirante/server_controller.h"
 #include "mirante/settings.h"
+#include "platform/os/command_line.h"
 #include "shared/program.h"
 
 namespace {
 
-[[noreturn]] void usage(const char* problem) {
-  if (problem) std::cerr << "Mirante_A: " << problem << "\n";
-  std::cerr << "usage: Mirante_A [--bind ADDRESS] [--port PORT]\n";
-  std::exit(2);
-}
+const vexo::os::CommandLineRules kRules{
+    .program = "Mirante_A",
+    .usage =
+        "Mirante_A [--bind ENDERECO] [--port PORTA]\n"
+        "\n"
+        "O monitor web do posto: os abastecimentos e as vendas de um período num navegador, até SIGINT ou\n"
+        "SIGTERM. O banco e os limites vêm do VexoPostoConfig.ini da pasta do programa (VEXO_PROGRAM_DIR).\n"
+        "  --bind ENDERECO   o endereço em que atende (padrão 0.0.0.0, todos)\n"
+        "  --port PORTA      a porta (padrão 1300; 0: uma livre)\n",
+    .values = {"--bind", "--port"}};
 
 vexo::mirante::ServerOptions parse(int argc, char** argv) {
+  const vexo::os::CommandLine line = vexo::os::parseCommandLine(kRules, argc, argv);
   vexo::mirante::ServerOptions options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) usage((a + " needs a value").c_str());
-      return argv[++i];
-    };
-    if (a == "--bind") {
-      options.bindAddress = value();
-    } else if (a == "--port") {
-      const std::string text = value();
-      char* end = nullptr;
-      const long port = std::strtol(text.c_str(), &end, 10);
-      if (text.empty() || *end || port < 0 || port > 65535) usage("the port is a number from 0 to 65535");
-      options.port = int(port);
-    } else if (a == "--help" || a == "-h") {
-      usage(nullptr);
-    } else {
-      usage(("unknown argument " + a).c_str());
-    }
+  if (line.has("--bind")) options.bindAddress = line.value("--bind");
+  if (line.has("--port")) {
+    const std::string text = line.value("--port");
+    char* end = nullptr;
+    const long port = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || port < 0 || port > 65535)
+      vexo::os::refuseCommandLine(kRules, "a porta é um número de 0 a 65535");
+    options.port = int(port);
   }
   return options;
 }

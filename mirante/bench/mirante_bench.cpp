@@ -68,6 +68,7 @@
 #include "mirante/sample/sample_station.h"
 #include "mirante/sales_page.h"
 #include "mirante/server_controller.h"
+#include "platform/os/command_line.h"
 #include "platform/os/ini_profile.h"
 #include "shared/program.h"
 #include "shared/testing/recording_prompt.h"
@@ -531,18 +532,40 @@ void measureHostile(int port) {
       refused.load(), before / 1024, peak.load() / 1024, (peak.load() - before) / 1024, residentKb() / 1024);
 }
 
-int intOption(const QStringList& args, const char* name, int fallback) {
-  const int at = int(args.indexOf(QString::fromLatin1(name)));
-  return at >= 0 && at + 1 < args.size() ? std::max(0, args[at + 1].toInt()) : fallback;
+const os::CommandLineRules kRules{
+    .program = "mirante-bench",
+    .usage =
+        "mirante-bench [--small] [--skip-hostile] [--sessions N] [--rounds N] [--month-fuelings N] [--history-fuelings N]\n"
+        "                     [--threads N] [--search-threads N] [--connection-kib N]\n"
+        "\n"
+        "Mede o monitor web sob carga num banco novo do servidor Firebird local (login em VEXO_FB_USER e\n"
+        "VEXO_FB_PASSWORD) e escreve os números.\n"
+        "  --small               uma carga pequena, para os testes\n"
+        "  --sessions N          sessões de navegador ao mesmo tempo (padrão 20)\n"
+        "  --rounds N            rodadas de pesquisas (padrão 5)\n"
+        "  --month-fuelings N    abastecimentos do mês (padrão 100000)\n"
+        "  --history-fuelings N  abastecimentos dos outros onze meses (padrão 900000)\n"
+        "  --threads N, --search-threads N, --connection-kib N   o servidor HTTP\n",
+    .flags = {"--small", "--skip-hostile"},
+    .values = {"--sessions", "--rounds", "--month-fuelings", "--history-fuelings", "--threads", "--search-threads",
+               "--connection-kib"}};
+
+// A whole number of an option, 0 at least; Fallback when it is not given.
+int intOption(const os::CommandLine& line, const char* name, int fallback) {
+  if (!line.has(name)) return fallback;
+  bool ok = false;
+  const int n = QString::fromStdString(line.value(name)).toInt(&ok);
+  if (!ok) os::refuseCommandLine(kRules, std::string(name) + " leva um número");
+  return std::max(0, n);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const os::CommandLine args = os::parseCommandLine(kRules, argc, argv);
   QCoreApplication app(argc, argv);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures as they come, also into a file
-  const QStringList args = app.arguments();
-  const bool small = args.contains("--small");
+  const bool small = args.has("--small");
   const int sessions = std::max(1, intOption(args, "--sessions", small ? 4 : 20));
   const int rounds = std::max(1, intOption(args, "--rounds", small ? 1 : 5));
   const int monthFuelings = intOption(args, "--month-fuelings", small ? 3000 : 100000);
@@ -618,7 +641,7 @@ int main(int argc, char** argv) {
 
     measureSalesIndex(station);
     measureTriggers(station);
-    if (!small && !args.contains("--skip-hostile")) measureHostile(port);
+    if (!small && !args.has("--skip-hostile")) measureHostile(port);
 
     server.stop();
     station.close();

@@ -37,7 +37,9 @@ std::string zelt32File() { return (QCoreApplication::applicationDirPath() + "/li
 }  // namespace
 
 int main(int argc, char** argv) {
+  app::answerHelp(Program::Monitoria, argc, argv);  // before the application object: no display needed
   app::GuardedApplication application(argc, argv);  // no exception ends the program from the event loop
+  app::checkArguments(Program::Monitoria, application.arguments());
   app::installBrazilianTranslations(application);
   ui::QtPrompt prompt;
   ui::setPrompt(&prompt);

@@ -17,7 +17,9 @@
 using namespace vexo;
 
 int main(int argc, char** argv) {
-  app::GuardedApplication application(argc, argv);  // no exception ends the program from the event loop
+  app::answerHelp(Program::Retaguarda, argc, argv);  // before the application object: no display needed
+  app::GuardedApplication application(argc, argv);   // no exception ends the program from the event loop
+  app::checkArguments(Program::Retaguarda, application.arguments());
   app::installBrazilianTranslations(application);
   ui::QtPrompt prompt;
   ui::setPrompt(&prompt);

@@ -12,6 +12,29 @@
 
 namespace vexo::app {
 
+os::CommandLineRules commandLineRules(Program program) {
+  const char* name = program == Program::Retaguarda ? "Retaguarda" : program == Program::Ilha ? "Ilha" : "Monitoria";
+  const char* what = program == Program::Retaguarda ? "A retaguarda do posto: cadastros, notas fiscais e relatórios."
+                     : program == Program::Ilha
+                         ? "O ponto de venda da ilha: vende os abastecimentos e os produtos."
+                         : "O monitor da pista: as bombas, pelo concentrador, e os abastecimentos.";
+  return {.program = name,
+          .usage = std::string(name) + " [ns]\n\n" + what +
+                   "\nO banco vem do VexoPostoConfig.ini da pasta do programa (VEXO_PROGRAM_DIR).\n"
+                   "  ns       sem a tela de abertura\n"
+                   "  --help   mostra este uso\n",
+          .maxOperands = 1,
+          .words = {"ns"}};
+}
+
+void answerHelp(Program program, int argc, char** argv) { os::answerHelp(commandLineRules(program), argc, argv); }
+
+void checkArguments(Program program, const QStringList& arguments) {
+  std::vector<std::string> words;
+  for (const QString& argument : arguments) words.push_back(argument.toStdString());
+  os::parseCommandLine(commandLineRules(program), words);
+}
+
 bool probeLocalServer(int port, int timeoutMs) {
   QTcpSocket socket;
   socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/os/command_line.h"
 #include "shared/app/single_instance.h"
 #include "shared/app/splash.h"
 #include "shared/config/config_file.h"
@@ -34,6 +35,14 @@ struct StartupSteps {
   // Creates the main window (still hidden and disabled).
   std::function<QWidget*()> createMainWindow;
 };
+
+// The desktop programs' command line: "ns" alone, which hides the splash.
+// Before the application object, --help is answered (it needs no display);
+// after it (Qt has taken its own options, -platform and the like), anything
+// else is refused with status 2.
+os::CommandLineRules commandLineRules(Program program);
+void answerHelp(Program program, int argc, char** argv);
+void checkArguments(Program program, const QStringList& arguments);
 
 // Whether the database server listens on 127.0.0.1 (port 3050).
 bool probeLocalServer(int port = 3050, int timeoutMs = 500);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/os/command_line.h"
 #include "sim/concentrator/concentrator_sim.h"
 #include "sim/concentrator/config.h"
 #include "sim/concentrator/customers.h"
@@ -23,43 +24,43 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 void onSignal(int) { stopRequested = 1; }
 
-int usage(const char* program) {
-  std::fprintf(stderr, "usage: %s [--config FILE] [--port N] [--address A] [--customers-per-minute R] [--verbose]\n",
-               program);
-  return 2;
-}
+const vexo::os::CommandLineRules kRules{
+    .program = "concentrator-sim",
+    .usage =
+        "concentrator-sim [--config ARQUIVO] [--port N] [--address ENDERECO] [--customers-per-minute R] "
+        "[--verbose]\n"
+        "\n"
+        "Um concentrador de bombas simulado, com clientes que chegam sozinhos, até ser interrompido.\n"
+        "  --config ARQUIVO           a pista: combustíveis, bombas e bicos (padrão: a pista de demonstração)\n"
+        "  --port N                   a porta em que atende (padrão 6000; 0: uma livre)\n"
+        "  --address ENDERECO         o endereço em que atende (padrão 127.0.0.1)\n"
+        "  --customers-per-minute R   clientes por minuto (0: nenhum)\n"
+        "  --verbose                  mostra também as leituras de estado\n",
+    .flags = {"--verbose"},
+    .values = {"--port", "--address", "--customers-per-minute"},
+    .pathValues = {"--config"}};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace vexo::sim;
+  const vexo::os::CommandLine line = vexo::os::parseCommandLine(kRules, argc, argv);
+  const bool verbose = line.has("--verbose");
   SimConfig config;
-  bool verbose = false;
   try {
-    for (int i = 1; i < argc; ++i) {
-      std::string arg = argv[i];
-      auto value = [&]() -> std::string {
-        if (i + 1 >= argc) throw ConfigError(arg + " needs a value");
-        return argv[++i];
-      };
-      if (arg == "--config") {
-        config = loadSimConfig(value());
-      } else if (arg == "--port") {
-        config.port = static_cast<std::uint16_t>(std::stoi(value()));
-      } else if (arg == "--address") {
-        config.address = value();
-      } else if (arg == "--customers-per-minute") {
-        config.traffic.customersPerMinute = std::stod(value());
-      } else if (arg == "--verbose") {
-        verbose = true;
-      } else {
-        return usage(argv[0]);
-      }
-    }
+    if (line.has("--config")) config = loadSimConfig(line.value("--config"));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "concentrator-sim: %s\n", e.what());
     return 2;
   }
+  try {
+    if (line.has("--port")) config.port = static_cast<std::uint16_t>(std::stoi(line.value("--port")));
+    if (line.has("--customers-per-minute"))
+      config.traffic.customersPerMinute = std::stod(line.value("--customers-per-minute"));
+  } catch (const std::exception&) {
+    vexo::os::refuseCommandLine(kRules, "--port e --customers-per-minute levam números");
+  }
+  if (line.has("--address")) config.address = line.value("--address");
 
   ConcentratorSim sim(config.forecourt);
   try {

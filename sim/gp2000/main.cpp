@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/ecf/emulated_printer.h"
+#include "platform/os/command_line.h"
 #include "sim/gp2000/gp2000_sim.h"
 
 namespace {
@@ -24,13 +25,21 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 void onSignal(int) { stopRequested = 1; }
 
-int usage(const char* program) {
-  std::fprintf(
-      stderr,
-      "usage: %s [--dir DIR] [--link PATH] [--fault silence|missing-status|bad-data-checksum|late-ack]... [--verbose]\n",
-      program);
-  return 2;
-}
+const vexo::os::CommandLineRules kRules{
+    .program = "gp2000-sim",
+    .usage =
+        "gp2000-sim [--dir PASTA] [--link CAMINHO] [--fault TIPO]... [--verbose]\n"
+        "\n"
+        "Uma impressora fiscal GP-2000 num pseudoterminal, até ser interrompida; a primeira linha que\n"
+        "escreve é o caminho da sua porta serial ([Portas] COMn do Fiscom32.ini).\n"
+        "  --dir PASTA      a memória fiscal e a bobina (padrão: VEXO_ECF_DIR, ou ECF ao lado do programa)\n"
+        "  --link CAMINHO   um nome fixo para a porta (um link simbólico)\n"
+        "  --fault TIPO     estraga uma resposta, em ordem: silence, missing-status, bad-data-checksum,\n"
+        "                   late-ack\n"
+        "  --verbose        mostra cada comando e resposta\n",
+    .flags = {"--verbose"},
+    .values = {"--fault"},
+    .pathValues = {"--dir", "--link"}};
 
 std::string printable(const std::string& bytes) {
   std::string out;
@@ -46,29 +55,18 @@ std::string printable(const std::string& bytes) {
 
 int main(int argc, char** argv) {
   using vexo::sim::LinkFault;
-  QString directory = vexo::ecf::printerDirectory({});
-  std::string link;
+  const vexo::os::CommandLine line = vexo::os::parseCommandLine(kRules, argc, argv);
+  QString directory =
+      line.has("--dir") ? QString::fromLocal8Bit(line.value("--dir").c_str()) : vexo::ecf::printerDirectory({});
+  const std::string link = line.value("--link");
+  const bool verbose = line.has("--verbose");
   std::vector<LinkFault> faults;
-  bool verbose = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    bool hasValue = i + 1 < argc;
-    if (arg == "--dir" && hasValue) {
-      directory = QString::fromLocal8Bit(argv[++i]);
-    } else if (arg == "--link" && hasValue) {
-      link = argv[++i];
-    } else if (arg == "--fault" && hasValue) {
-      std::string kind = argv[++i];
-      if (kind == "silence") faults.push_back(LinkFault::silence());
-      else if (kind == "missing-status") faults.push_back(LinkFault::missingStatusByte());
-      else if (kind == "bad-data-checksum") faults.push_back(LinkFault::badDataChecksum());
-      else if (kind == "late-ack") faults.push_back(LinkFault::lateAck());
-      else return usage(argv[0]);
-    } else if (arg == "--verbose") {
-      verbose = true;
-    } else {
-      return usage(argv[0]);
-    }
+  for (const std::string& kind : line.all("--fault")) {
+    if (kind == "silence") faults.push_back(LinkFault::silence());
+    else if (kind == "missing-status") faults.push_back(LinkFault::missingStatusByte());
+    else if (kind == "bad-data-checksum") faults.push_back(LinkFault::badDataChecksum());
+    else if (kind == "late-ack") faults.push_back(LinkFault::lateAck());
+    else vexo::os::refuseCommandLine(kRules, "defeito desconhecido: " + kind);
   }
 
   vexo::sim::Gp2000Sim printer(directory);

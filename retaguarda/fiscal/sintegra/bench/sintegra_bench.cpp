@@ -39,6 +39,7 @@
 #include "db/testing/fresh_database.h"
 #include "retaguarda/fiscal/inventory/inventory_store.h"
 #include "retaguarda/fiscal/sintegra/sintegra_run.h"
+#include "platform/os/command_line.h"
 #include "shared/db/db.h"
 #include "shared/db/error.h"
 
@@ -55,42 +56,52 @@ struct Options {
   bool embedded = false;
 };
 
-[[noreturn]] void usage(const QString& message) {
-  std::cerr << "sintegra-bench: " << message.toStdString() << "\n"
-            << "usage: sintegra-bench [--items N] [--out FILE]\n"
-               "       sintegra-bench --database PATH --month MM/YYYY --out FILE [--inventory N] [--nature N] "
-               "[--purpose N] [--embedded]\n";
-  std::exit(2);
-}
+const os::CommandLineRules kRules{
+    .program = "sintegra-bench",
+    .usage =
+        "sintegra-bench [--items N] [--out ARQUIVO]\n"
+        "       sintegra-bench --fill CAMINHO [--items N]\n"
+        "       sintegra-bench --database CAMINHO --month MM/AAAA --out ARQUIVO [--inventory N] [--nature N] "
+        "[--purpose N] [--embedded]\n"
+        "\n"
+        "Sem --database: enche um banco novo com um mês de N itens (padrão 100000) e mede o tempo de cada\n"
+        "tipo de registro do arquivo SINTEGRA; com --fill, guarda esse banco em CAMINHO. Com --database: escreve o arquivo do mês do banco do posto\n"
+        "(o login vem de VEXO_FB_USER e VEXO_FB_PASSWORD).\n"
+        "  --out ARQUIVO     o arquivo SINTEGRA escrito\n"
+        "  --inventory N     acrescenta os registros do inventário N\n"
+        "  --nature N        a natureza das operações (1 a 3, padrão 3)\n"
+        "  --purpose N       a finalidade do arquivo (1 a 4, padrão 1)\n"
+        "  --embedded        abre o banco aqui, com o motor embutido\n",
+    .flags = {"--embedded"},
+    .values = {"--items", "--month", "--inventory", "--nature", "--purpose"},
+    .pathValues = {"--database", "--fill", "--out"}};
 
-Options parse(const QStringList& args) {
+[[noreturn]] void usage(const QString& message) { os::refuseCommandLine(kRules, message.toStdString()); }
+
+Options parse(int argc, char** argv) {
+  const os::CommandLine line = os::parseCommandLine(kRules, argc, argv);
+  auto text = [&](const char* option) { return QString::fromLocal8Bit(line.value(option)); };
+  auto number = [&](const char* option, int low, int high, int fallback) {
+    if (!line.has(option)) return fallback;
+    bool ok = false;
+    const int n = text(option).toInt(&ok);
+    if (!ok || n < low || n > high) usage(QString("%1 leva um número de %2 a %3").arg(option).arg(low).arg(high));
+    return n;
+  };
   Options o;
-  for (int i = 1; i < args.size(); ++i) {
-    const QString& a = args[i];
-    auto value = [&] {
-      if (i + 1 >= args.size()) usage(a + " needs a value");
-      return args[++i];
-    };
-    auto number = [&](int low, int high) {
-      bool ok = false;
-      const int n = value().toInt(&ok);
-      if (!ok || n < low || n > high) usage(a + QString(" takes a number from %1 to %2").arg(low).arg(high));
-      return n;
-    };
-    if (a == "--items") o.items = number(100, 10000000);
-    else if (a == "--database") o.database = value();
-    else if (a == "--fill") o.fill = value();
-    else if (a == "--out") o.out = value();
-    else if (a == "--month") {
-      o.month = QDate::fromString("01/" + value(), "dd/MM/yyyy");
-      if (!o.month.isValid()) usage("--month takes MM/YYYY");
-    } else if (a == "--inventory") o.inventory = db::Value(qint64(number(1, 2147483647)));
-    else if (a == "--nature") o.nature = number(1, 3);
-    else if (a == "--purpose") o.purpose = number(1, 4);
-    else if (a == "--embedded") o.embedded = true;
-    else usage("unknown argument " + a);
+  o.items = number("--items", 100, 10000000, o.items);
+  o.database = text("--database");
+  o.fill = text("--fill");
+  o.out = text("--out");
+  if (line.has("--month")) {
+    o.month = QDate::fromString("01/" + text("--month"), "dd/MM/yyyy");
+    if (!o.month.isValid()) usage("--month leva MM/AAAA");
   }
-  if (!o.database.isEmpty() && (o.out.isEmpty() || !o.month.isValid())) usage("--database goes with --month and --out");
+  if (line.has("--inventory")) o.inventory = db::Value(qint64(number("--inventory", 1, 2147483647, 1)));
+  o.nature = number("--nature", 1, 3, o.nature);
+  o.purpose = number("--purpose", 1, 4, o.purpose);
+  o.embedded = line.has("--embedded");
+  if (!o.database.isEmpty() && (o.out.isEmpty() || !o.month.isValid())) usage("--database vai com --month e --out");
   return o;
 }
 
@@ -411,8 +422,8 @@ int existing(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const Options options = parse(argc, argv);
   QCoreApplication app(argc, argv);
-  const Options options = parse(app.arguments());
   if (options.fill.isEmpty()) printMachine("sintegra-bench");
   try {
     const int status = !options.fill.isEmpty()       ? fillFile(options)

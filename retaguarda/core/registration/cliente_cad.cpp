@@ -13,6 +13,7 @@
 
 #include "retaguarda/core/registration/contato_cad.h"
 #include "retaguarda/core/registration/customer_rules.h"
+#include "retaguarda/core/registration/address_fields.h"
 #include "shared/app/focus_colour.h"
 #include "shared/data/dataset_model.h"
 #include "shared/text/format.h"
@@ -87,7 +88,7 @@ Description customers() {
       .dataset = "DstCadastro",
       .selectSql = "select * from CADASTRO order by CodCli",
       .fields =
-          {
+          QList<Field>{
               {.kind = FieldKind::UnboundText,
                .column = "NOME",
                .caption = "Pessoa Física:",
@@ -104,12 +105,9 @@ Description customers() {
                .caption = "Tipo:",
                .mandatory = true,
                .choices = {"", "C", "F"}},
-              text("ENDERECO", "Endereço:", 255),
-              text("BAIRRO", "Bairro:", 50),
-              text("REFERENCIA", "Referência:", 100),
-              text("CIDADE", "Cidade:", 50),
-              text("CEP", "CEP:", 30),
-              {.kind = FieldKind::Choice, .column = "UF", .caption = "UF:", .choices = states()},
+          } +
+          addressFields(states()) +
+          QList<Field>{
               text("CGCCPF", "CPF:", 50),
               text("INSCESTRG", "RG/IE:", 30),
               text("INSCMUN", "Insc. Municipal:", 30),
@@ -194,8 +192,7 @@ TClienteCadFrm::TClienteCadFrm(ChildContext& context, QWidget* parent)
   connect(registrationExempt_, &QCheckBox::clicked, this, &TClienteCadFrm::registrationExemptToggled);
   connect(documentExempt_, &QCheckBox::clicked, this, &TClienteCadFrm::documentExemptToggled);
 
-  static_cast<QLineEdit*>(control("CEP"))
-      ->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9 \\-]*"), this));
+  acceptPostalCodeOnly(static_cast<QLineEdit*>(control("CEP")));
   static_cast<QLineEdit*>(control("CGCCPF"))
       ->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9 ./\\-]*"), this));
   nameEdit()->installEventFilter(this);

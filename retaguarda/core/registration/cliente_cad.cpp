@@ -14,6 +14,7 @@
 #include "retaguarda/core/registration/contato_cad.h"
 #include "retaguarda/core/registration/customer_rules.h"
 #include "retaguarda/core/registration/address_fields.h"
+#include "retaguarda/core/registration/result_panel.h"
 #include "shared/app/focus_colour.h"
 #include "shared/data/dataset_model.h"
 #include "shared/text/format.h"
@@ -412,22 +413,12 @@ QTableView* TClienteCadFrm::buildResults(QGroupBox*& panel, data::Dataset*& foun
     options.previewKey = false;
     found = dm().makeDataset(name, sql, options);
   }
-  panel = new QGroupBox(title, this);
-  panel->setObjectName("Panel" + name);
-  auto* grid = new QTableView(panel);
-  grid->setObjectName("DBGrid" + name);
-  auto* model = new data::DatasetModel(found, {{"NOME", title, ""}}, this);
-  grid->setModel(model);
-  model->follow(grid->selectionModel());
-  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->verticalHeader()->hide();
-  grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-  grid->installEventFilter(this);
-  (new QVBoxLayout(panel))->addWidget(grid);
-  panel->hide();
-  return grid;
+  const ResultPanel results = makeResultPanel(title, "Panel" + name, "DBGrid" + name, this);
+  panel = results.panel;
+  showRows(results.grid, found, {{"NOME", title, ""}});
+  results.grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  results.grid->installEventFilter(this);
+  return results.grid;
 }
 
 // The exemption box sits at the right of its entry.

@@ -4,6 +4,7 @@
 
 #include "retaguarda/core/registration/registration_window.h"
 #include "retaguarda/fiscal/invoices/column_lengths.h"
+#include "retaguarda/core/registration/result_panel.h"
 #include "shared/app/focus_colour.h"
 #include "shared/data/dataset_model.h"
 #include "shared/ui/error_message.h"
@@ -57,9 +58,7 @@ ItemEntry::ItemEntry(ItemEntryOptions options, data::TDM1& dm, EntryItemList& it
     query.previewKey = false;
     search_ = dm.makeDataset(options_.searchName, kByName, query);
   }
-  auto* model = new data::DatasetModel(search_, {{"NOME", "Produto", ""}}, this);
-  w_.foundGrid->setModel(model);
-  model->follow(w_.foundGrid->selectionModel());
+  retaguarda::showRows(w_.foundGrid, search_, {{"NOME", "Produto", ""}});
   connect(w_.foundGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& at) { takeFound(at.row()); });
   w_.foundGrid->installEventFilter(this);
   guarded([this] { applyLengths(); });

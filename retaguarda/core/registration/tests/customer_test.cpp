@@ -281,6 +281,7 @@ TEST_F(CustomerTest, AbroadTicksAndLocksBothExemptions) {
 }
 
 TEST_F(CustomerTest, AttendanceNotesGoOnTopOfTheHistoryAndProposeTheNextContact) {
+  const vexo::testing::ManualClock clock(QDateTime(QDate(2031, 2, 10), QTime(10, 30)));
   exec("insert into VENDEDOR (CODVEND, NOME) values (7, 'CARLOS')");
   const qint64 row = addCustomer("JOSÉ DA SILVA");
   auto* window = openCustomers();
@@ -296,12 +297,13 @@ TEST_F(CustomerTest, AttendanceNotesGoOnTopOfTheHistoryAndProposeTheNextContact)
   window->AddNote();
   const QStringList lines = window->history()->toPlainText().split('\n');
   ASSERT_EQ(lines.size(), 4) << window->history()->toPlainText().toStdString();
-  EXPECT_TRUE(lines[0].endsWith(" - Atendente: CARLOS"));
+  EXPECT_EQ(lines[0], "10/02/2031 10:30:00 - Atendente: CARLOS") << "stamped by the station clock";
   EXPECT_EQ(lines[1], "Retornar na sexta");
   EXPECT_EQ(lines[3], "Pediu orçamento & prazo");
   const QDateTime last = window->mainDataset()->field("ULTIMO_CONTATO").toDateTime();
   // The first note set it; the second found a valid date there and kept it.
   EXPECT_EQ(window->mainDataset()->field("PROXIMO_CONTATO").toDateTime().date(), nextContact(last).date());
+  EXPECT_EQ(window->mainDataset()->field("PROXIMO_CONTATO").toDateTime().date(), QDate(2031, 3, 10));
   prompt.answers = {ui::Answer::Yes};  // no CPF
   click(Command::Save);
   const auto stored =

@@ -1,9 +1,11 @@
 // The back office's "today" is the station clock's: with the clock set, the
-// listings' initial dates, the warranty states and the audit stamps follow it.
+// listings' initial dates, the warranty states, the incoming note's
+// reception and the audit stamps follow it.
 #include <gtest/gtest.h>
 
 #include "retaguarda/core/listing/listing_statement.h"
 #include "retaguarda/fiscal/common/warranty.h"
+#include "retaguarda/fiscal/invoices/incoming/entrada_nf_cad.h"
 #include "retaguarda/fiscal/invoices/incoming/entrada_nf_store.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_list.h"
 #include "retaguarda/fiscal/listings/encerrantes_list.h"
@@ -25,7 +27,9 @@ TEST_F(TodayTest, EveryTodayIsTheClocksDay) {
   const db::Value endsToday(QDateTime(QDate(2031, 2, 10), QTime(0, 0)));
   auto* sales = open<TVendaListFrm>("ListagemdeVendas1");
   auto* readings = open<TEncerrantesListFrm>("ListagemdeEncerrantes1");
-  ASSERT_TRUE(sales && readings);
+  auto* incoming = open<TEntradaNFCadFrm>("EntradaNotaMnu");
+  ASSERT_TRUE(sales && readings && incoming);
+  click(data::Command::New);
   struct Case {
     const char* what;
     QString got, expected;
@@ -38,6 +42,9 @@ TEST_F(TodayTest, EveryTodayIsTheClocksDay) {
       {"warranty ends today", warrantyState(endsToday).text, " - Em Garantia -"},
       {"note's warranty ended yesterday", warrantyEndLook(endedYesterday).color.name(), QColor(Qt::red).name()},
       {"note's warranty ends today", warrantyEndLook(endsToday).color.name(), QColor(0, 128, 0).name()},
+      {"incoming note's reception",
+       incoming->mainDataset()->field("DATAHORA_RECEBIMENTO").toDateTime().toString("dd/MM/yyyy hh:mm"),
+       "10/02/2031 10:30"},
       {"audit stamp", AuditStamp{}.now.toString("dd/MM/yyyy hh:mm"), "10/02/2031 10:30"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;

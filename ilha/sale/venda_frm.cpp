@@ -138,7 +138,7 @@ TVendaFrm::TVendaFrm(SaleContext context, QWidget* parent) : QDialog(parent), co
   pendingTimer_ = new QTimer(this);
   pendingTimer_->setInterval(5000);
   connect(pendingTimer_, &QTimer::timeout, this, [this] {
-    if (closing_->settlePending()) pendingTimer_->stop();
+    if (closing_->settlePending(false)) pendingTimer_->stop();  // the held ones were told already
   });
   buildLayout();
   flow_->setStatus(0, {});

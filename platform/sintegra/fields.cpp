@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "shared/text/format.h"
-#include "shared/text/states.h"
+#include "base/text/format.h"
+#include "base/text/states.h"
 
 namespace vexo::sintegra {
 

@@ -1,5 +1,5 @@
 #include "shared/log/console_log.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 #include <QDateTime>
 #include <cstdio>

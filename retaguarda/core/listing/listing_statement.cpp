@@ -6,7 +6,7 @@
 
 #include "shared/data/dataset.h"
 #include "shared/search/search_statement.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 namespace vexo::retaguarda::listing {
 

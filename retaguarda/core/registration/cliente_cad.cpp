@@ -17,11 +17,11 @@
 #include "retaguarda/core/registration/result_panel.h"
 #include "shared/app/focus_colour.h"
 #include "shared/data/dataset_model.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
 #include "shared/ui/keys.h"
-#include "shared/text/states.h"
-#include "shared/util/clock.h"
+#include "base/text/states.h"
+#include "base/clock/clock.h"
 
 namespace vexo::retaguarda {
 namespace {

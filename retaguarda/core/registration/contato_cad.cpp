@@ -13,7 +13,7 @@
 #include "retaguarda/core/registration/address_fields.h"
 #include "shared/data/dataset_model.h"
 #include "shared/ui/keys.h"
-#include "shared/text/states.h"
+#include "base/text/states.h"
 
 namespace vexo::retaguarda {
 namespace {

@@ -1,7 +1,7 @@
 #include "retaguarda/core/registration/customer_rules.h"
 
 #include "platform/sintegra/documents.h"
-#include "shared/text/states.h"
+#include "base/text/states.h"
 
 namespace vexo::retaguarda {
 

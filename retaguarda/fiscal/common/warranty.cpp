@@ -2,7 +2,7 @@
 
 #include "shared/data/dataset.h"
 #include "shared/data/dataset_model.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 namespace vexo::fiscal {
 

@@ -7,7 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include "shared/db/value.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 namespace vexo::fiscal {
 

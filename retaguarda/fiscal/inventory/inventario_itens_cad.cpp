@@ -10,9 +10,9 @@
 #include "retaguarda/fiscal/inventory/possession.h"
 #include "shared/search/consulta_geral.h"
 #include "shared/search/select_frm.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
-#include "shared/text/states.h"
+#include "base/text/states.h"
 
 namespace vexo::fiscal {
 namespace {

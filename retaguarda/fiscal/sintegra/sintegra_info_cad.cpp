@@ -6,7 +6,7 @@
 #include "platform/sintegra/documents.h"
 #include "platform/sintegra/fields.h"
 #include "shared/ui/prompt.h"
-#include "shared/text/states.h"
+#include "base/text/states.h"
 
 namespace vexo::fiscal {
 namespace {

@@ -5,8 +5,9 @@
 #include "retaguarda/core/registration/contato_cad.h"
 #include "retaguarda/core/registration/customer_rules.h"
 #include "retaguarda/core/registration/tests/station_fixture.h"
-#include "shared/testing/screenshot.h"
-#include "shared/text/rtf.h"
+#include "platform/testing/screenshot.h"
+#include "base/testing/manual_clock.h"
+#include "base/text/rtf.h"
 
 #include <QDir>
 #include <tuple>

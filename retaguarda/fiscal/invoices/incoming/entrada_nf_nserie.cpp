@@ -4,9 +4,9 @@
 #include <QTabWidget>
 
 #include "retaguarda/fiscal/invoices/incoming/entrada_nf_cad.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 namespace vexo::fiscal {
 

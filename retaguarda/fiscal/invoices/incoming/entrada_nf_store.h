@@ -13,8 +13,8 @@
 
 #include "shared/db/transaction.h"
 #include "shared/db/value.h"
-#include "shared/text/decimal.h"
-#include "shared/util/clock.h"
+#include "base/text/decimal.h"
+#include "base/clock/clock.h"
 
 namespace vexo::fiscal {
 

@@ -14,7 +14,7 @@
 
 #include "retaguarda/core/listing/listing_window.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_rep.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 namespace vexo::fiscal {
 

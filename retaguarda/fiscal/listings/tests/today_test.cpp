@@ -11,7 +11,7 @@
 #include "retaguarda/fiscal/listings/encerrantes_list.h"
 #include "retaguarda/fiscal/listings/venda_list.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
-#include "shared/testing/recording_prompt.h"
+#include "base/testing/manual_clock.h"
 
 namespace vexo::fiscal::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "shared/text/states.h"
+#include "base/text/states.h"
 
 namespace vexo::text {
 

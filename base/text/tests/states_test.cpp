@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shared/text/states.h"
+#include "base/text/states.h"
 
 using namespace vexo::text;
 

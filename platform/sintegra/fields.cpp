@@ -5,14 +5,9 @@
 #include <stdexcept>
 
 #include "base/text/format.h"
+#include "base/text/states.h"
 
 namespace vexo::sintegra {
-
-const QStringList& stateAbbreviations() {
-  static const QStringList states{"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
-                                  "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
-  return states;
-}
 
 namespace field {
 namespace {
@@ -101,7 +96,7 @@ QString date(const QString& label, const QString& value) {
 
 QString uf(const QString& label, const QString& value) {
   QString u = value.trimmed().toUpper();
-  if (u != "EX" && !stateAbbreviations().contains(u)) refuse(label, "UF inválida", value);
+  if (u != "EX" && !text::isBrazilianState(u)) refuse(label, "UF inválida", value);
   return u;
 }
 

@@ -47,7 +47,4 @@ std::optional<QDate> parseDate(const QString& value);
 
 }  // namespace field
 
-// The 27 states' abbreviations.
-const QStringList& stateAbbreviations();
-
 }  // namespace vexo::sintegra

@@ -1,4 +1,5 @@
 #include "shared/log/console_log.h"
+#include "base/clock/clock.h"
 
 #include <QDateTime>
 #include <cstdio>
@@ -9,7 +10,7 @@ namespace vexo {
 void consoleLog(const QString& line) {
   static std::mutex writing;
   const QByteArray text =
-      (QDateTime::currentDateTime().toString(u"dd/MM/yyyy hh:mm:ss") + QStringLiteral(" - ") + line + u'\n').toUtf8();
+      (clock().now().toString(u"dd/MM/yyyy hh:mm:ss") + QStringLiteral(" - ") + line + u'\n').toUtf8();
   std::lock_guard lock(writing);
   std::fwrite(text.constData(), 1, std::size_t(text.size()), stderr);
   std::fflush(stderr);

@@ -6,6 +6,7 @@
 
 #include "shared/data/dataset.h"
 #include "shared/search/search_statement.h"
+#include "base/clock/clock.h"
 
 namespace vexo::retaguarda::listing {
 
@@ -23,7 +24,7 @@ Statement buildStatement(const QStringList& fixedLines, const QList<Condition>& 
 QString containing(const QString& text) { return "%" + text + "%"; }
 
 QDate firstOfMonth() {
-  const QDate today = QDate::currentDate();
+  const QDate today = clock().now().date();
   return {today.year(), today.month(), 1};
 }
 

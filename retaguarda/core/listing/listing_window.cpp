@@ -22,6 +22,7 @@
 #include "base/text/format.h"
 #include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
+#include "shared/ui/keys.h"
 
 namespace vexo::retaguarda::listing {
 namespace {
@@ -33,7 +34,7 @@ bool typedNoDate(const QLineEdit& edit) {
   return !QString(typed).remove('/').trimmed().isEmpty() && !text::parseDate(typed);
 }
 
-bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+using ui::isEnter;
 
 // Painting of the window is suspended while the panel changes size.
 class FrozenPainting {
@@ -742,8 +743,8 @@ bool ListingWindow::eventFilter(QObject* watched, QEvent* event) {
         c->edit->clear();
         return true;
       }
-      if (typed.size() != 1 || !(typed[0] == ' ' || typed[0].isLetter())) return false;
-      pickFilter(c->filter.name, typed[0] == ' ' ? QChar() : typed[0]);
+      if (!ui::opensPicker(typed)) return false;
+      pickFilter(c->filter.name, ui::pickerFirstLetter(typed));
       return true;
     }
     return false;

@@ -15,6 +15,7 @@
 #include "shared/db/error.h"
 #include "shared/ui/prompt.h"
 #include "shared/ui/error_message.h"
+#include "shared/ui/keys.h"
 
 namespace vexo::retaguarda {
 namespace {
@@ -25,7 +26,7 @@ const QString kKind = "CODTIPOFRM";
 const QString kValue = "VALOR";
 const QStringList kButtons = {"NOVO", "SALVAR", "CANCELAR", "ALTERAR", "EXCLUIR"};
 
-bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+using ui::isEnter;
 
 // The kind's name, as the grid's "Tipo" shows it.
 QString kindName(data::Dataset* kinds, const db::Value& kind) {

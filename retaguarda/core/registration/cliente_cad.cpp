@@ -13,10 +13,15 @@
 
 #include "retaguarda/core/registration/contato_cad.h"
 #include "retaguarda/core/registration/customer_rules.h"
+#include "retaguarda/core/registration/address_fields.h"
+#include "retaguarda/core/registration/result_panel.h"
 #include "shared/app/focus_colour.h"
 #include "shared/data/dataset_model.h"
 #include "base/text/format.h"
 #include "shared/ui/prompt.h"
+#include "shared/ui/keys.h"
+#include "base/text/states.h"
+#include "base/clock/clock.h"
 
 namespace vexo::retaguarda {
 namespace {
@@ -52,7 +57,8 @@ const QStringList kRowControls = {"TIPOPESSOA",
                                   "PROXIMO_CONTATO",
                                   "CODVEND_ULTIMO_CONTATO"};
 
-QStringList states() { return stateCodes() << "EX"; }
+// The customer may live abroad ("EX").
+QStringList states() { return text::brazilianStates() + QStringList{"EX"}; }
 
 Field text(const QString& column, const QString& caption, int length, const QString& tab = {}) {
   return {.column = column, .caption = caption, .maxLength = length, .tab = tab};
@@ -83,7 +89,7 @@ Description customers() {
       .dataset = "DstCadastro",
       .selectSql = "select * from CADASTRO order by CodCli",
       .fields =
-          {
+          QList<Field>{
               {.kind = FieldKind::UnboundText,
                .column = "NOME",
                .caption = "Pessoa Física:",
@@ -100,12 +106,9 @@ Description customers() {
                .caption = "Tipo:",
                .mandatory = true,
                .choices = {"", "C", "F"}},
-              text("ENDERECO", "Endereço:", 255),
-              text("BAIRRO", "Bairro:", 50),
-              text("REFERENCIA", "Referência:", 100),
-              text("CIDADE", "Cidade:", 50),
-              text("CEP", "CEP:", 30),
-              {.kind = FieldKind::Choice, .column = "UF", .caption = "UF:", .choices = states()},
+          } +
+          addressFields(states()) +
+          QList<Field>{
               text("CGCCPF", "CPF:", 50),
               text("INSCESTRG", "RG/IE:", 30),
               text("INSCMUN", "Insc. Municipal:", 30),
@@ -156,8 +159,6 @@ SearchDescription search() {
       .hiddenColumns = {0}};
 }
 
-bool isLetter(int key) { return key >= Qt::Key_A && key <= Qt::Key_Z; }
-
 // Moves a result grid to the first name that begins with the letter.
 // The search reads on to it: the name may lie beyond the rows read so far.
 void jumpToLetter(QTableView* grid, data::Dataset* found, const QString& letter) {
@@ -192,8 +193,7 @@ TClienteCadFrm::TClienteCadFrm(ChildContext& context, QWidget* parent)
   connect(registrationExempt_, &QCheckBox::clicked, this, &TClienteCadFrm::registrationExemptToggled);
   connect(documentExempt_, &QCheckBox::clicked, this, &TClienteCadFrm::documentExemptToggled);
 
-  static_cast<QLineEdit*>(control("CEP"))
-      ->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9 \\-]*"), this));
+  acceptPostalCodeOnly(static_cast<QLineEdit*>(control("CEP")));
   static_cast<QLineEdit*>(control("CGCCPF"))
       ->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9 ./\\-]*"), this));
   nameEdit()->installEventFilter(this);
@@ -392,7 +392,7 @@ void TClienteCadFrm::AddNote() {
       ui::prompt().message("Atenção", mandatoryMessage(), ui::Icon::Information);
       return;
     }
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = clock().now();
     const QString stamp =
         now.toString("dd/MM/yyyy HH:mm:ss") + " - Atendente: " + list("CODVEND_ULTIMO_CONTATO")->currentText();
     Add_Log(comment_->text(), QColor(0, 0, 255), 0, 10);
@@ -413,22 +413,12 @@ QTableView* TClienteCadFrm::buildResults(QGroupBox*& panel, data::Dataset*& foun
     options.previewKey = false;
     found = dm().makeDataset(name, sql, options);
   }
-  panel = new QGroupBox(title, this);
-  panel->setObjectName("Panel" + name);
-  auto* grid = new QTableView(panel);
-  grid->setObjectName("DBGrid" + name);
-  auto* model = new data::DatasetModel(found, {{"NOME", title, ""}}, this);
-  grid->setModel(model);
-  model->follow(grid->selectionModel());
-  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->verticalHeader()->hide();
-  grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-  grid->installEventFilter(this);
-  (new QVBoxLayout(panel))->addWidget(grid);
-  panel->hide();
-  return grid;
+  const ResultPanel results = makeResultPanel(title, "Panel" + name, "DBGrid" + name, this);
+  panel = results.panel;
+  showRows(results.grid, found, {{"NOME", title, ""}});
+  results.grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  results.grid->installEventFilter(this);
+  return results.grid;
 }
 
 // The exemption box sits at the right of its entry.
@@ -729,7 +719,7 @@ bool TClienteCadFrm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return SearchableRegistrationWindow::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   const bool browsing = mainDataset()->state() == DatasetState::Browse;
-  const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+  const bool enter = ui::isEnter(key);
   if (watched == comment_ && enter) {
     AddNote();
     return true;
@@ -775,7 +765,7 @@ bool TClienteCadFrm::eventFilter(QObject* watched, QEvent* event) {
       contactsGrid_->setFocus();
       return true;
     }
-    if (isLetter(key->key()) && !key->text().isEmpty()) {
+    if (ui::isPlainLetter(key->text())) {
       jumpToLetter(grid, found, key->text());
       return true;
     }

@@ -10,7 +10,10 @@
 
 #include "platform/sintegra/documents.h"
 #include "retaguarda/core/registration/customer_rules.h"
+#include "retaguarda/core/registration/address_fields.h"
 #include "shared/data/dataset_model.h"
+#include "shared/ui/keys.h"
+#include "base/text/states.h"
 
 namespace vexo::retaguarda {
 namespace {
@@ -29,26 +32,24 @@ Description contacts() {
       .className = "TContatoCadFrm",
       .caption = "Cadastro :: Contato",
       .dataset = "DstContato",
-      .fields = {text("NOME", "Contato:", 100, Keys::None),
-                 text("PROFISSAO", "Profissão:", 50),
-                 text("CARGO", "Cargo:", 50),
-                 text("ENDERECO", "Endereço:", 255),
-                 text("BAIRRO", "Bairro:", 50),
-                 text("REFERENCIA", "Referência:", 100),
-                 text("CIDADE", "Cidade:", 50),
-                 text("CEP", "CEP:", 30),
-                 {.kind = FieldKind::Choice, .column = "UF", .caption = "UF:", .choices = stateCodes()},
-                 text("OBS", "OBS:", 257),
-                 {.kind = FieldKind::Date, .column = "DATANASCFUND", .caption = "Nascimento:"},
-                 text("CGCCPF", "CPF:", 50),
-                 text("INSCESTRG", "RG:", 30, Keys::None)},
+      .fields =
+          QList<Field>{
+              text("NOME", "Contato:", 100, Keys::None),
+              text("PROFISSAO", "Profissão:", 50),
+              text("CARGO", "Cargo:", 50),
+          } +
+          addressFields(text::brazilianStates()) +
+          QList<Field>{text("OBS", "OBS:", 257),
+                       {.kind = FieldKind::Date, .column = "DATANASCFUND", .caption = "Nascimento:"},
+                       text("CGCCPF", "CPF:", 50),
+                       text("INSCESTRG", "RG:", 30, Keys::None)},
       .mandatoryOrder = {"NOME"},
       .log = MandatoryLog::None,
       .doubleClickEdits = false,
   };
 }
 
-bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+using ui::isEnter;
 
 }  // namespace
 
@@ -71,7 +72,7 @@ TContatoCadFrm::TContatoCadFrm(ChildContext& context, QWidget* parent)
   const QRegularExpression document("[0-9 ./\\-]*");
   for (const char* column : {"CGCCPF", "INSCESTRG"})
     textEntry(column)->setValidator(new QRegularExpressionValidator(document, this));
-  textEntry("CEP")->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9 \\-]*"), this));
+  acceptPostalCodeOnly(textEntry("CEP"));
 
   QWidget* contactPage = tabs()->widget(0);
   auto* contactLayout = static_cast<QVBoxLayout*>(contactPage->layout());

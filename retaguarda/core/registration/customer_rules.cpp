@@ -1,13 +1,9 @@
 #include "retaguarda/core/registration/customer_rules.h"
 
 #include "platform/sintegra/documents.h"
+#include "base/text/states.h"
 
 namespace vexo::retaguarda {
-
-QStringList stateCodes() {
-  return {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
-          "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
-}
 
 QString documentDigits(const QString& document) {
   QString digits;

@@ -11,10 +11,6 @@ namespace vexo::retaguarda {
 inline const QString kCompany = QStringLiteral("Jurídica");
 inline const QString kPerson = QStringLiteral("Física");
 
-// The 27 state codes in the order the lists offer them (the customer's list
-// adds "EX", abroad).
-QStringList stateCodes();
-
 // The document's digits: the same CNPJ typed with other punctuation has the same.
 QString documentDigits(const QString& document);
 

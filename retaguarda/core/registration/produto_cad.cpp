@@ -1,4 +1,5 @@
 #include "retaguarda/core/registration/produto_cad.h"
+#include "retaguarda/core/registration/result_panel.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include "shared/program.h"
 #include "base/text/format.h"
 #include "shared/ui/prompt.h"
+#include "shared/ui/keys.h"
 
 namespace vexo::retaguarda {
 namespace {
@@ -193,23 +195,14 @@ void TProdutoCadFrm::buildResults() {
     options.previewKey = false;
     found_ = dm().makeDataset("QryProdutoBusca", kSearch, options);
   }
-  results_ = new QGroupBox("Produtos", this);
-  results_->setObjectName("PanelProdutos");
-  resultGrid_ = new QTableView(results_);
-  resultGrid_->setObjectName("DBGridProdutos");
-  auto* model = new data::DatasetModel(found_, {{"NOME", "Produto", ""}, {"REFERENCIA", "Referência", ""}}, this);
-  resultGrid_->setModel(model);
-  model->follow(resultGrid_->selectionModel());
-  resultGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  resultGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
-  resultGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  resultGrid_->verticalHeader()->hide();
+  const ResultPanel results = makeResultPanel("Produtos", "PanelProdutos", "DBGridProdutos", this);
+  results_ = results.panel;
+  resultGrid_ = results.grid;
+  showRows(resultGrid_, found_, {{"NOME", "Produto", ""}, {"REFERENCIA", "Referência", ""}});
   resultGrid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   resultGrid_->installEventFilter(this);
-  (new QVBoxLayout(results_))->addWidget(resultGrid_);
   connect(resultGrid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { pick(index.row()); });
   results_->resize(520, 260);
-  results_->hide();
 }
 
 void TProdutoCadFrm::showEvent(QShowEvent* event) {
@@ -578,7 +571,7 @@ bool TProdutoCadFrm::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() != QEvent::KeyPress) return RegistrationWindow::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
-  const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+  const bool enter = ui::isEnter(key);
   const bool escape = key->key() == Qt::Key_Escape;
   if (watched == nameEdit()) {
     if (enter) {

@@ -16,6 +16,7 @@
 #include "shared/search/select_frm.h"
 #include "base/text/format.h"
 #include "shared/ui/prompt.h"
+#include "shared/ui/keys.h"
 
 namespace vexo::retaguarda {
 namespace {
@@ -30,12 +31,6 @@ void showAsTable(QComboBox* box) {
   view->setShowGrid(false);
   view->horizontalHeader()->setStretchLastSection(true);
   box->setView(view);
-}
-
-bool isLetter(const QString& typed) {
-  if (typed.size() != 1) return false;
-  const QChar c = typed[0];
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 }  // namespace
@@ -299,8 +294,8 @@ bool RegistrationWindow::pickerKey(FieldControls& c, QKeyEvent* key) {
     return true;
   }
   const QString typed = key->text();
-  if (typed == " " || isLetter(typed)) {
-    openPicker(c.field.column, typed == " " ? QChar() : typed[0]);
+  if (ui::opensPicker(typed)) {
+    openPicker(c.field.column, ui::pickerFirstLetter(typed));
     return true;
   }
   return false;

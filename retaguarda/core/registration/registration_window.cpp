@@ -23,6 +23,7 @@
 #include "shared/search/consulta_geral.h"
 #include "shared/ui/prompt.h"
 #include "shared/ui/error_message.h"
+#include "shared/ui/keys.h"
 
 namespace vexo::retaguarda {
 namespace {
@@ -37,7 +38,7 @@ const QString& identifier(const QString& name) {
   return name;
 }
 
-bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+using ui::isEnter;
 
 }  // namespace
 

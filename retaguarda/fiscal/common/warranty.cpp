@@ -2,6 +2,7 @@
 
 #include "shared/data/dataset.h"
 #include "shared/data/dataset_model.h"
+#include "base/clock/clock.h"
 
 namespace vexo::fiscal {
 
@@ -16,7 +17,7 @@ void WarrantyDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
   if (!model) return;
   const QString field = model->gridColumns()[index.column()].field;
   const WarrantyState state =
-      warrantyState(model->dataset()->fieldAt(index.row(), field), QDate::currentDate(), texts_);
+      warrantyState(model->dataset()->fieldAt(index.row(), field), clock().now().date(), texts_);
   option->text = state.text;
   // A selected row keeps the selection's own text colour: red on its blue cannot be read.
   option->palette.setColor(QPalette::Text, state.color);

@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include "shared/db/value.h"
+#include "base/clock/clock.h"
 
 namespace vexo::fiscal {
 
@@ -22,7 +23,7 @@ struct WarrantyTexts {
   QString none = " - Sem Garantia -";
 };
 
-WarrantyState warrantyState(const db::Value& end, const QDate& today = QDate::currentDate(),
+WarrantyState warrantyState(const db::Value& end, const QDate& today = vexo::clock().now().date(),
                             const WarrantyTexts& texts = {});
 
 // Draws a grid column of warranty end dates as their states.

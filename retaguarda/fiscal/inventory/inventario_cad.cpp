@@ -14,6 +14,7 @@
 #include "base/text/format.h"
 #include "shared/ui/prompt.h"
 #include "base/clock/clock.h"
+#include "shared/ui/keys.h"
 
 namespace vexo::fiscal {
 namespace {
@@ -60,7 +61,7 @@ SearchDescription search() {
           .hiddenColumns = {0}};
 }
 
-bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+using ui::isEnter;
 
 }  // namespace
 
@@ -231,10 +232,8 @@ bool TInventarioCadFrm::eventFilter(QObject* watched, QEvent* event) {
     // A blank or a letter typed into the name opens the picker; the letter
     // starts its search.
     const QString typed = key->text();
-    if (watched == Edit1() && typed.size() == 1 && (typed[0] == ' ' || typed[0].isLetter())) {
-      const QChar c = typed[0];
-      const bool plainLetter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-      BitBtn1Click(plainLetter ? c : QChar());
+    if (watched == Edit1() && ui::opensPicker(typed)) {
+      BitBtn1Click(ui::pickerFirstLetter(typed));
       return true;
     }
   }

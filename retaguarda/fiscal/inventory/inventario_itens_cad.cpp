@@ -12,6 +12,7 @@
 #include "shared/search/select_frm.h"
 #include "base/text/format.h"
 #include "shared/ui/prompt.h"
+#include "base/text/states.h"
 
 namespace vexo::fiscal {
 namespace {
@@ -90,7 +91,7 @@ Description items() {
                   .column = "UF_POSSUIDOR",
                   .caption = "UF:",
                   .mandatory = true,
-                  .choices = sintegra::stateAbbreviations()}},
+                  .choices = text::brazilianStates()}},
       .mandatoryOrder = {"COD_PRODUTOS", "PRODUTO", "COD_POSSE", "UF_POSSUIDOR"},
       .log = MandatoryLog::Pair,
   };

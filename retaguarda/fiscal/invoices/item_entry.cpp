@@ -4,11 +4,13 @@
 
 #include "retaguarda/core/registration/registration_window.h"
 #include "retaguarda/fiscal/invoices/column_lengths.h"
+#include "retaguarda/core/registration/result_panel.h"
 #include "shared/app/focus_colour.h"
 #include "shared/app/guard.h"
 #include "shared/data/dataset_model.h"
 #include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
+#include "shared/ui/keys.h"
 
 namespace vexo::fiscal {
 namespace {
@@ -29,7 +31,7 @@ const QString kByName = kColumns + "UPPER(NOME) LIKE UPPER(:1) order by NOME";
 const QString kByReference = kColumns + "UPPER(REFERENCIA) LIKE UPPER(:1)";
 const QString kByKey = kColumns + "COD_PRODUTOS = :K";
 
-bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+using ui::isEnter;
 
 }  // namespace
 
@@ -57,9 +59,7 @@ ItemEntry::ItemEntry(ItemEntryOptions options, data::TDM1& dm, EntryItemList& it
     query.previewKey = false;
     search_ = dm.makeDataset(options_.searchName, kByName, query);
   }
-  auto* model = new data::DatasetModel(search_, {{"NOME", "Produto", ""}}, this);
-  w_.foundGrid->setModel(model);
-  model->follow(w_.foundGrid->selectionModel());
+  retaguarda::showRows(w_.foundGrid, search_, {{"NOME", "Produto", ""}});
   connect(w_.foundGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& at) { takeFound(at.row()); });
   w_.foundGrid->installEventFilter(this);
   guarded([this] { applyLengths(); });

@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include "retaguarda/core/registration/result_panel.h"
+
 namespace vexo::fiscal {
 
 using retaguarda::DecimalEdit;
@@ -139,19 +141,12 @@ ItemEntryWidgets makeItemEntryWidgets(const ItemEntryOptions& o, QWidget* host) 
     w.picker->setFocusPolicy(Qt::NoFocus);
   }
 
-  w.found = new QGroupBox("Produtos", host);
-  w.found->setObjectName("Panel5");
+  const retaguarda::ResultPanel found = retaguarda::makeResultPanel("Produtos", "Panel5", "DBGrid1", host);
+  w.found = found.panel;
   w.found->setAutoFillBackground(true);  // it floats over the boxes below the name
-  w.foundGrid = new QTableView(w.found);
-  w.foundGrid->setObjectName("DBGrid1");
-  w.foundGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  w.foundGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-  w.foundGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  w.foundGrid->verticalHeader()->hide();
+  w.foundGrid = found.grid;
   w.foundGrid->horizontalHeader()->hide();
   w.foundGrid->horizontalHeader()->setStretchLastSection(true);
-  (new QVBoxLayout(w.found))->addWidget(w.foundGrid);
-  w.found->hide();
   return w;
 }
 

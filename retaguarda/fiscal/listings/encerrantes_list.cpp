@@ -3,6 +3,7 @@
 #include "shared/data/dataset_model.h"
 #include "base/text/decimal.h"
 #include "base/text/format.h"
+#include "base/clock/clock.h"
 
 namespace vexo::fiscal {
 
@@ -126,7 +127,7 @@ Description TEncerrantesListFrm::description() {
                    .condition = "and BICOENC.DATAHORA <= :data2",
                    .param = "data2",
                    .bound = DateBound::Last,
-                   .initial = [] { return QDate::currentDate(); },
+                   .initial = [] { return clock().now().date(); },
                    .section = " Movimentação: ",
                    .invalidDate = "Digite uma Data válida",
                    .keepsFocus = true}},

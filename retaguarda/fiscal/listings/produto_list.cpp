@@ -14,6 +14,7 @@
 #include "shared/app/guard.h"
 #include "shared/ui/prompt.h"
 #include "base/clock/clock.h"
+#include "shared/ui/keys.h"
 
 namespace vexo::fiscal {
 
@@ -48,7 +49,7 @@ PickerList companies(const QString& caption) {
   return {caption, "SELECT CODCLI, NOME\nFROM CADASTRO WHERE CODCLI <> 0 and TIPO ='F'\nORDER BY NOME", "CODCLI"};
 }
 
-bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+using ui::isEnter;
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 #include "shared/log/audit_log.h"
 #include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
+#include "shared/ui/keys.h"
+#include "base/clock/clock.h"
 
 namespace vexo::fiscal {
 
@@ -86,7 +88,7 @@ Description TVendaListFrm::description() {
             .name = "DateEdit2",
             .caption = "Data Final:",
             .bound = DateBound::Last,
-            .initial = [] { return QDate::currentDate(); },
+            .initial = [] { return clock().now().date(); },
             .invalidDate = kNoDate,
             .keepsFocus = true},
            {.kind = FilterKind::Lookup,
@@ -147,8 +149,7 @@ void TVendaListFrm::afterGerar() {
 bool TVendaListFrm::eventFilter(QObject* watched, QEvent* event) {
   QLineEdit* customer = filterEdit("Edit1");
   if (watched == customer && event->type() == QEvent::KeyPress && !customer->text().isEmpty()) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !customerRegistered()) {
+    if (ui::isEnter(static_cast<QKeyEvent*>(event)) && !customerRegistered()) {
       ui::prompt().message("Informação", "Cadastro Não Encontrado!", ui::Icon::Information);
       return true;
     }

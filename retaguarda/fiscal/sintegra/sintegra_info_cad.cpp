@@ -6,15 +6,13 @@
 #include "platform/sintegra/documents.h"
 #include "platform/sintegra/fields.h"
 #include "shared/ui/prompt.h"
+#include "base/text/states.h"
 
 namespace vexo::fiscal {
 namespace {
 
 using namespace retaguarda;
 using data::DatasetState;
-
-const QStringList kStates = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
-                             "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
 
 Description informants() {
   return {
@@ -35,7 +33,11 @@ Description informants() {
            {.column = "LOGRADOURO", .caption = "Logradouro:", .maxLength = 50},
            {.column = "CEP", .caption = "CEP:", .mandatory = true, .maxLength = 30},
            {.column = "NRO", .caption = "Nº:", .maxLength = 9},
-           {.kind = FieldKind::Choice, .column = "UF", .caption = "UF:", .mandatory = true, .choices = kStates},
+           {.kind = FieldKind::Choice,
+            .column = "UF",
+            .caption = "UF:",
+            .mandatory = true,
+            .choices = text::brazilianStates()},
            {.column = "COMPLEMENTO", .caption = "Complemento:", .maxLength = 50},
            {.column = "MUNICIPIO", .caption = "Município:", .mandatory = true, .maxLength = 50},
            {.column = "BAIRRO", .caption = "Bairro:", .maxLength = 50, .keys = Keys::Move},

@@ -2,9 +2,11 @@
 // digits, the search over companies and contacts, the mandatory fields and
 // the deletion's questions with what becomes of the products.
 #include "retaguarda/core/registration/cliente_cad.h"
+#include "retaguarda/core/registration/contato_cad.h"
 #include "retaguarda/core/registration/customer_rules.h"
 #include "retaguarda/core/registration/tests/station_fixture.h"
 #include "platform/testing/screenshot.h"
+#include "base/testing/manual_clock.h"
 #include "base/text/rtf.h"
 
 #include <QDir>
@@ -280,6 +282,7 @@ TEST_F(CustomerTest, AbroadTicksAndLocksBothExemptions) {
 }
 
 TEST_F(CustomerTest, AttendanceNotesGoOnTopOfTheHistoryAndProposeTheNextContact) {
+  const vexo::testing::ManualClock clock(QDateTime(QDate(2031, 2, 10), QTime(10, 30)));
   exec("insert into VENDEDOR (CODVEND, NOME) values (7, 'CARLOS')");
   const qint64 row = addCustomer("JOSÉ DA SILVA");
   auto* window = openCustomers();
@@ -295,12 +298,13 @@ TEST_F(CustomerTest, AttendanceNotesGoOnTopOfTheHistoryAndProposeTheNextContact)
   window->AddNote();
   const QStringList lines = window->history()->toPlainText().split('\n');
   ASSERT_EQ(lines.size(), 4) << window->history()->toPlainText().toStdString();
-  EXPECT_TRUE(lines[0].endsWith(" - Atendente: CARLOS"));
+  EXPECT_EQ(lines[0], "10/02/2031 10:30:00 - Atendente: CARLOS") << "stamped by the station clock";
   EXPECT_EQ(lines[1], "Retornar na sexta");
   EXPECT_EQ(lines[3], "Pediu orçamento & prazo");
   const QDateTime last = window->mainDataset()->field("ULTIMO_CONTATO").toDateTime();
   // The first note set it; the second found a valid date there and kept it.
   EXPECT_EQ(window->mainDataset()->field("PROXIMO_CONTATO").toDateTime().date(), nextContact(last).date());
+  EXPECT_EQ(window->mainDataset()->field("PROXIMO_CONTATO").toDateTime().date(), QDate(2031, 3, 10));
   prompt.answers = {ui::Answer::Yes};  // no CPF
   click(Command::Save);
   const auto stored =
@@ -324,6 +328,58 @@ TEST_F(CustomerTest, AHistoryThatIsNotRichTextIsShownAndKept) {
   click(Command::Save);
   EXPECT_EQ(stored("select RELACIONAMENTO from CADASTRO where CODCLI = :C", {{"C", row}}).toString(),
             "anotações antigas");
+}
+
+// A company and its contact take their address alike, by keys: the same
+// entries in the same order, and a postal code keeps only digits, "-" and
+// blanks.
+TEST_F(CustomerTest, ACompanyAndItsContactTakeTheirAddressAlike) {
+  const qint64 company = addCustomer("TRANSPORTES SILVA");
+  auto* customers = openCustomers();
+  ASSERT_TRUE(customers->mainDataset()->locate("CODCLI", company));
+  struct Entry {
+    const char* column;
+    QString typed, stored;
+  } const entries[] = {{"ENDERECO", "RUA 7, 120", "RUA 7, 120"},
+                       {"BAIRRO", "CENTRO", "CENTRO"},
+                       {"REFERENCIA", "AO LADO DA IGREJA", "AO LADO DA IGREJA"},
+                       {"CIDADE", "RIO VERDE", "RIO VERDE"},
+                       {"CEP", "75.901-000x", "75901-000"}};
+  auto typeAddress = [&](RegistrationWindow* window) {
+    for (const Entry& e : entries) {
+      ASSERT_EQ(QApplication::focusWidget(), window->control(e.column)) << e.column;
+      QTest::keyClicks(QApplication::focusWidget(), e.typed);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), window->list("UF"));
+    pick(window->list("UF"), "GO");
+    click(Command::Save);
+  };
+  auto storedAddress = [&](const QString& table, const QString& name) {
+    QStringList address;
+    for (const Entry& e : entries)
+      address
+          << stored("select " + QString(e.column) + " from " + table + " where NOME = :N", {{"N", name}}).toString();
+    return address << stored("select UF from " + table + " where NOME = :N", {{"N", name}}).toString();
+  };
+  QStringList expected;
+  for (const Entry& e : entries) expected << e.stored;
+  expected << "GO";
+
+  click(Command::Alterar);
+  customers->control("ENDERECO")->setFocus();
+  typeAddress(customers);
+  EXPECT_EQ(storedAddress("CADASTRO", "TRANSPORTES SILVA"), expected);
+
+  customers->contactsButton()->click();
+  QApplication::processEvents();
+  auto* contacts = qobject_cast<TContatoCadFrm*>(principal->childWindow("TContatoCadFrm"));
+  ASSERT_TRUE(contacts);
+  click(Command::New);
+  QTest::keyClicks(contacts->textEntry("NOME"), "ANA");
+  contacts->control("ENDERECO")->setFocus();
+  typeAddress(contacts);
+  EXPECT_EQ(storedAddress("CONTATO", "ANA"), expected);
 }
 
 TEST_F(CustomerTest, Screenshot) {

@@ -2,8 +2,11 @@
 // reference search and check, the entries written on save, the look-ups by
 // text keys and by the chosen group, the picker, the date, the key-0 row;
 // and the numeric entries' exact decimals and refusals.
+#include <QHeaderView>
 #include <QVBoxLayout>
 
+#include "retaguarda/core/registration/cliente_cad.h"
+#include "retaguarda/core/registration/customer_rules.h"
 #include "retaguarda/core/registration/produto_cad.h"
 #include "retaguarda/core/registration/tests/station_fixture.h"
 #include "shared/config/config_file.h"
@@ -436,6 +439,54 @@ TEST_F(ProductWindowTest, AnotherWindowOpensAProductByItsReference) {
   EXPECT_EQ(products->nameEdit()->text(), "FILTRO DE AR");
   EXPECT_FALSE(TProdutoCadFrm::openOnReference(*principal, "GC")) << "a fuel is no stock product";
   EXPECT_EQ(boxTexts(), QStringList{"GC\nReferência não cadastrada."});
+}
+
+// Every name typed as a search shows what it found alike: a titled panel
+// over a read-only grid of the rows, one row chosen at a time.
+TEST_F(ProductWindowTest, EveryNameSearchShowsWhatItFoundAlike) {
+  addShopProduct("O1", "OLEO LUBRIFICANTE");
+  addShopProduct("O2", "OLEO DE FREIO");
+  exec("insert into CADASTRO (NOME, TIPOPESSOA, TIPO, BLOQUEADO) values ('POSTO OLEO BOM', :K, 'C', 0)",
+       {{"K", kCompany}});
+  exec("insert into CONTATO (CODCLI, NOME) select CODCLI, 'OLEGARIO' from CADASTRO where NOME = 'POSTO OLEO BOM'");
+  openProducts();
+  searchName("OLE");
+  auto* customers = open<TClienteCadFrm>("CadCliMnu");
+  ASSERT_TRUE(customers);
+  QTest::keyClicks(customers->nameEdit(), "OLE");
+  QTRY_VERIFY_WITH_TIMEOUT(!customers->searchTimer()->isActive(), 5000);
+
+  struct Case {
+    const char* what;
+    QGroupBox* panel;
+    QTableView* grid;
+    QString title;
+    QStringList columns;
+    int rows;
+  } const cases[] = {
+      {"products", window->resultPanel(), window->resultGrid(), "Produtos", {"Produto", "Referência"}, 2},
+      {"companies",
+       customers->companiesPanel(),
+       customers->companiesGrid(),
+       "Empresas / Pessoas Físicas",
+       {"Empresas / Pessoas Físicas"},
+       1},
+      {"contacts", customers->contactsPanel(), customers->contactsGrid(), "Contatos", {"Contatos"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(c.panel->isHidden());
+    EXPECT_EQ(c.panel->title(), c.title);
+    QStringList columns;
+    for (int i = 0; i < c.grid->model()->columnCount(); ++i)
+      columns << c.grid->model()->headerData(i, Qt::Horizontal).toString();
+    EXPECT_EQ(columns, c.columns);
+    EXPECT_EQ(c.grid->model()->rowCount(), c.rows);
+    EXPECT_EQ(c.grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(c.grid->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(c.grid->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_TRUE(c.grid->verticalHeader()->isHidden());
+  }
 }
 
 }  // namespace

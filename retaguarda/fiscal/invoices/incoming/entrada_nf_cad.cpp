@@ -16,6 +16,8 @@
 #include "shared/db/error.h"
 #include "base/text/format.h"
 #include "shared/ui/prompt.h"
+#include "shared/ui/keys.h"
+#include "base/clock/clock.h"
 
 namespace vexo::fiscal {
 
@@ -159,7 +161,7 @@ void arrangeInColumns(QGridLayout* grid, int columns) {
   }
 }
 
-bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+using ui::isEnter;
 
 }  // namespace
 
@@ -465,7 +467,7 @@ void TEntradaNFCadFrm::Mostrar() {
 
 void TEntradaNFCadFrm::setDefaults() {
   cancelled_ = false;
-  mainDataset()->setField("DATAHORA_RECEBIMENTO", QDateTime::currentDateTime());
+  mainDataset()->setField("DATAHORA_RECEBIMENTO", clock().now());
 }
 
 void TEntradaNFCadFrm::arrangeExtra(DatasetState state) {
@@ -597,7 +599,7 @@ IncomingNote TEntradaNFCadFrm::noteToSave() const {
 
 void TEntradaNFCadFrm::changeWork(db::Transaction& t, bool inserted) {
   saveNoteContents(t, mainDataset()->keyValue().toInt64(), inserted, noteToSave(),
-                   {dm().CurrentUserCode, dm().CurrentSectorCode, QDateTime::currentDateTime()});
+                   {dm().CurrentUserCode, dm().CurrentSectorCode, clock().now()});
 }
 
 // ------------------------------------------------------------------ supplier

@@ -17,6 +17,7 @@
 #include "shared/db/error.h"
 #include "base/text/format.h"
 #include "shared/ui/prompt.h"
+#include "shared/ui/keys.h"
 
 namespace vexo::fiscal {
 
@@ -466,14 +467,14 @@ bool TEntradaNFListFrm::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::KeyPress && watched == filterEdit("DateEdit2")) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    if (ui::isEnter(key)) {
       context().clickCommand(data::Command::Gerar);
       return true;
     }
   }
   if (event->type() == QEvent::KeyPress && (watched == byEmission_ || watched == byEntry_)) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    if (ui::isEnter(key)) {
       focusNextPrevChild(true);
       return true;
     }

@@ -6,6 +6,7 @@
 #include "retaguarda/fiscal/invoices/incoming/entrada_nf_cad.h"
 #include "base/text/format.h"
 #include "shared/ui/prompt.h"
+#include "base/clock/clock.h"
 
 namespace vexo::fiscal {
 
@@ -19,7 +20,7 @@ QDate TEntradaNFCadFrm::receptionDate() const {
   if (auto* edit = qobject_cast<QLineEdit*>(control("DATAHORA_RECEBIMENTO")))
     if (auto typed = text::parseDate(edit->text())) return *typed;
   const db::Value stored = mainDataset()->field("DATAHORA_RECEBIMENTO");
-  return stored.isNull() ? QDate::currentDate() : stored.toDateTime().date();
+  return stored.isNull() ? clock().now().date() : stored.toDateTime().date();
 }
 
 int TEntradaNFCadFrm::currentRow() const {

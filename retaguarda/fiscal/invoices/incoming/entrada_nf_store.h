@@ -14,6 +14,7 @@
 #include "shared/db/transaction.h"
 #include "shared/db/value.h"
 #include "base/text/decimal.h"
+#include "base/clock/clock.h"
 
 namespace vexo::fiscal {
 
@@ -42,7 +43,7 @@ struct IncomingUnit {
 // Who changed the rows, and when.
 struct AuditStamp {
   int user = 0, sector = 0;
-  QDateTime now = QDateTime::currentDateTime();
+  QDateTime now = vexo::clock().now();
 };
 
 struct IncomingNote {

@@ -16,6 +16,7 @@
 #include "shared/app/focus_colour.h"
 #include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
+#include "shared/ui/keys.h"
 
 namespace vexo::fiscal {
 
@@ -223,7 +224,7 @@ void TSaidaNFConfigFrm::done(int result) {
 
 void TSaidaNFConfigFrm::keyPressEvent(QKeyEvent* event) {
   // Enter moves to the next control and Esc to the previous one, as in every entry window.
-  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const bool enter = ui::isEnter(event);
   if (!enter && event->key() != Qt::Key_Escape) return QDialog::keyPressEvent(event);
   focusNextPrevChild(enter);
   if (QWidget* now = focusWidget()) scroll_->ensureWidgetVisible(now);

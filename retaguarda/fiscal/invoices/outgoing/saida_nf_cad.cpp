@@ -21,6 +21,8 @@
 #include "base/text/format.h"
 #include "shared/ui/prompt.h"
 #include "base/clock/clock.h"
+#include "shared/ui/keys.h"
+#include "base/text/states.h"
 
 namespace vexo::fiscal {
 namespace {
@@ -45,8 +47,7 @@ const QString kNoteBox = QStringLiteral(" Nota: ");
 const QString kCarrierBox = QStringLiteral(" Transportador: ");
 const QString kVolumesBox = QStringLiteral(" Volumes Transportados: ");
 
-const QStringList kStates = {"",   "AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG",
-                             "PA", "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
+const QStringList kStates = QStringList{""} + text::brazilianStates();
 const QStringList kFreight = {"", "[1] - Emitente", "[2] - Destinatário"};
 
 // The note's numbers the window keeps in its own entries: Mostrar fills
@@ -206,12 +207,7 @@ retaguarda::Description noteDescription() {
 
 db::Value textOrNull(const QString& text) { return text.isEmpty() ? db::Value() : db::Value(text); }
 
-bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
-bool isLetter(const QString& typed) {
-  if (typed.size() != 1) return false;
-  const QChar c = typed[0];
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+using ui::isEnter;
 
 // The memo keeps its lines with CR LF, as the form's printing reads them.
 QString storedMemo(const QString& shown) { return QString(shown).replace("\n", "\r\n"); }
@@ -1047,8 +1043,8 @@ bool TSaidaNFCadFrm::headerKey(QObject* watched, QKeyEvent* key) {
   const QString typed = key->text();
   for (const char* column : {"NOME_DESTINATARIO", "TRANSP_NOME"}) {
     if (control(column) != watched) continue;
-    if (typed == " " || isLetter(typed)) {
-      const QChar letter = typed == " " ? QChar() : typed[0];
+    if (ui::opensPicker(typed)) {
+      const QChar letter = ui::pickerFirstLetter(typed);
       column == QString("TRANSP_NOME") ? chooseCarrier(letter) : chooseCustomer(letter);
       return true;
     }

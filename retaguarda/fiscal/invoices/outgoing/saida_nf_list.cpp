@@ -12,6 +12,7 @@
 #include "shared/db/sql_parameters.h"
 #include "base/text/format.h"
 #include "shared/ui/prompt.h"
+#include "shared/ui/keys.h"
 
 namespace vexo::fiscal {
 
@@ -59,7 +60,7 @@ QLabel* stripLabel(const QString& text, QWidget* parent) {
   return label;
 }
 
-bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+using ui::isEnter;
 
 bool asked(const QString& question, ui::Answer defaultAnswer = ui::Answer::Yes) {
   return ui::prompt().ask("Atenção!", question, ui::Buttons::YesNo, defaultAnswer, ui::Icon::Question) ==

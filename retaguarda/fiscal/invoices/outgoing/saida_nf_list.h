@@ -14,6 +14,7 @@
 
 #include "retaguarda/core/listing/listing_window.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_rep.h"
+#include "base/clock/clock.h"
 
 namespace vexo::fiscal {
 
@@ -31,7 +32,7 @@ std::optional<CellLook> noteNumberLook(const db::Value& number, const db::Value&
 std::optional<CellLook> customerLook(const db::Value& customer, const db::Value& name, bool registered);
 // A warranty's end: red "- Sem Garantia -" without one; the date and time,
 // green while in force (from today's start on), red after.
-CellLook warrantyEndLook(const db::Value& end, const QDate& today = QDate::currentDate());
+CellLook warrantyEndLook(const db::Value& end, const QDate& today = vexo::clock().now().date());
 
 // Draws the cells a Look function gives a look; the others as they are.
 class CellLookDelegate : public QStyledItemDelegate {

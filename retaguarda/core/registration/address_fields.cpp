@@ -1,0 +1,24 @@
+#include "retaguarda/core/registration/address_fields.h"
+
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+namespace vexo::retaguarda {
+
+QList<Field> addressFields(const QStringList& states) {
+  auto text = [](const QString& column, const QString& caption, int length) {
+    return Field{.column = column, .caption = caption, .maxLength = length};
+  };
+  return {text("ENDERECO", "Endereço:", 255),
+          text("BAIRRO", "Bairro:", 50),
+          text("REFERENCIA", "Referência:", 100),
+          text("CIDADE", "Cidade:", 50),
+          text("CEP", "CEP:", 30),
+          {.kind = FieldKind::Choice, .column = "UF", .caption = "UF:", .choices = states}};
+}
+
+void acceptPostalCodeOnly(QLineEdit* edit) {
+  edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9 \\-]*"), edit));
+}
+
+}  // namespace vexo::retaguarda

@@ -357,7 +357,7 @@ TEST_F(MiranteHttp, AtAFullHouseTheSessionIdleLongestGivesWayAfterAMinute) {
       searched.push_back(searchedSession(server->port(), from));
       ASSERT_NE(searched.back(), "");
       // Its search's end is its last use.
-      ASSERT_TRUE(waitUntil([&] { return server->sessions().idle(id(searched.back())); }));
+      ASSERT_TRUE(waitFor([&] { return server->sessions().idle(id(searched.back())); }));
       steady.advance(1s);
     }
   Browser user = browser();

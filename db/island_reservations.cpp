@@ -6,9 +6,15 @@
 namespace vexo::db {
 
 extern const char* const kIslandReservationsScript;  // generated from db/island_reservations.sql
+extern const char* const kIslandCouponsScript;       // generated from db/island_coupons.sql
 
 const QString& islandReservationsScript() {
   static const QString script = QString::fromUtf8(kIslandReservationsScript);
+  return script;
+}
+
+const QString& islandCouponsScript() {
+  static const QString script = QString::fromUtf8(kIslandCouponsScript);
   return script;
 }
 
@@ -26,17 +32,42 @@ bool addIslandReservations(const Attachment& attachment) {
   return true;
 }
 
-bool addCancelledCouponColumn(const Attachment& attachment) {
+namespace {
+
+// Adds a column of ILHA_RESERVA unless it is there; whether it was added.
+bool addReservationColumn(const Attachment& attachment, const QString& name, const QString& type) {
   Transaction t(attachment);
   if (t.scalar("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'ILHA_RESERVA' and "
-               "RDB$FIELD_NAME = 'CUPOM_CANCELADO'")
+               "RDB$FIELD_NAME = :NAME",
+               {{"NAME", name}})
           .toInt() == 1) {
     t.commit();
     return false;
   }
-  t.executeDdl("alter table ILHA_RESERVA add CUPOM_CANCELADO SMALLINT");
+  t.executeDdl(QString("alter table ILHA_RESERVA add %1 %2").arg(name, type));
   t.commit();
   return true;
+}
+
+}  // namespace
+
+bool addCancelledCouponColumn(const Attachment& attachment) {
+  return addReservationColumn(attachment, "CUPOM_CANCELADO", "SMALLINT");
+}
+
+QStringList addPrinterIdentity(const Attachment& attachment) {
+  QStringList added;
+  if (addReservationColumn(attachment, "ECF_SERIE", "VARCHAR(40)")) added << "ILHA_RESERVA.ECF_SERIE";
+  if (addReservationColumn(attachment, "DECISAO", "SMALLINT")) added << "ILHA_RESERVA.DECISAO";
+  Transaction t(attachment);
+  const bool there = t.scalar("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'ILHA_AVISO'").toInt() == 1;
+  t.commit();
+  if (!there) {
+    runScript(attachment, islandCouponsScript());
+    added << "ILHA_AVISO"
+          << "ILHA_CUPOM";
+  }
+  return added;
 }
 
 }  // namespace vexo::db

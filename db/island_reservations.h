@@ -2,6 +2,7 @@
 // The island's reservations of sales whose coupon may be printing
 // (db/island_reservations.sql).
 #include <QString>
+#include <QStringList>
 
 #include "shared/db/connection.h"
 
@@ -19,5 +20,12 @@ bool addIslandReservations(const Attachment& attachment);
 // Adds ILHA_RESERVA.CUPOM_CANCELADO to reservation tables made before it;
 // false, changing nothing, when it is there. Throws DbError.
 bool addCancelledCouponColumn(const Attachment& attachment);
+
+// The island's settlement notices and booked coupons (db/island_coupons.sql).
+const QString& islandCouponsScript();
+// Adds to reservation tables made before them ILHA_RESERVA.ECF_SERIE, DECISAO and
+// the tables of island_coupons.sql; the names of what was added (empty
+// when everything is there). Throws DbError.
+QStringList addPrinterIdentity(const Attachment& attachment);
 
 }  // namespace vexo::db

@@ -13,6 +13,13 @@
    A model that prints no coupon reserves with no COO_ESPERADO and sets it
    to 0 once the sale is past the step where a coupon would print: left so,
    the sale is booked; left without it, released.
+   ECF_SERIE is the serial number of the printer that was to print the
+   coupon, as its fiscal memory gave it: the settlement books or releases
+   the sale only against that printer; another one, or one that cannot say
+   its number, leaves the sale held until a supervisor settles it.
+   DECISAO is a supervisor's decision on a held sale: 1 its coupon was
+   printed, book it; 2 it was not, release it. The settlement follows it
+   whatever the printer says.
    CUPOM_CANCELADO is set before the island cancels the open coupon a
    reservation expected (a failed coupon, or the settlement): that sale is
    released, never booked, even should the island stop before releasing it.
@@ -29,6 +36,8 @@ CREATE TABLE ILHA_RESERVA (
   DATAHORA                 TIMESTAMP NOT NULL,
   PEDIDO                   BLOB SUB_TYPE TEXT NOT NULL,
   CUPOM_CANCELADO          SMALLINT,
+  ECF_SERIE                VARCHAR(40),
+  DECISAO                  SMALLINT,
   CONSTRAINT PK_ILHA_RESERVA PRIMARY KEY (COD_ILHA_RESERVA)
 );
 

@@ -4,6 +4,8 @@
 
 namespace vexo::db {
 
+const char* const kNoteKeyExpression = "case when MODELO_NF <> '2D' or COD_PEDIDOS = 0 then COD_PEDIDOS end";
+
 const std::vector<StationIndex>& laterIndexes() {
   static const std::vector<StationIndex> indexes{
       {"IX_PEDIDOS_DATAHORA_EMISSAO", "PEDIDOS", "DATAHORA_EMISSAO"},
@@ -12,8 +14,26 @@ const std::vector<StationIndex>& laterIndexes() {
       {"IX_SINTEGRA_R60_DATA_EMISSAO", "SINTEGRA_R60", "DATA_EMISSAO"},
       {"IX_SINTEGRA_GNRE_DATAHORA", "SINTEGRA_GNRE", "DATAHORA_GNRE"},
       {"IX_PRODUTOS_TIPO_NOME", "PRODUTOS", "TIPO_PRODUTO, NOME"},
+      // The forecourt monitor reads a nozzle's newest fueling before each
+      // recording; the island, the newest cash session on every sale.
+      {"IX_BICOENC_BICO_ULTIMO", "BICOENC", "ID_BOMBA, ID_BICO, COD_BICOENC", StationIndex::Kind::Descending},
+      {"IX_CAIXAOPCL_PDV_ULTIMO", "CAIXAOPCL", "CODPDV, CODCAIXAOPCL", StationIndex::Kind::Descending},
+      {"IX_PEDIDOS_DATAHORA_SAIDA", "PEDIDOS", "DATAHORA_SAIDA"},
+      {"IX_PEDIDOS_NOTAS", "PEDIDOS", kNoteKeyExpression, StationIndex::Kind::Computed},
   };
   return indexes;
+}
+
+QString createStatement(const StationIndex& index) {
+  switch (index.kind) {
+    case StationIndex::Kind::Descending:
+      return "CREATE DESCENDING INDEX " + index.name + " ON " + index.table + " (" + index.columns + ")";
+    case StationIndex::Kind::Computed:
+      return "CREATE INDEX " + index.name + " ON " + index.table + " COMPUTED BY (" + index.columns + ")";
+    case StationIndex::Kind::Ascending:
+      break;
+  }
+  return "CREATE INDEX " + index.name + " ON " + index.table + " (" + index.columns + ")";
 }
 
 QStringList addLaterIndexes(const Attachment& attachment) {
@@ -23,7 +43,7 @@ QStringList addLaterIndexes(const Attachment& attachment) {
     if (!transaction.scalar("select 1 from RDB$INDICES where RDB$INDEX_NAME = :NAME", {{"NAME", index.name}}).isNull())
       continue;
     // Names, tables and columns come from the list above, never from outside.
-    transaction.executeDdl("CREATE INDEX " + index.name + " ON " + index.table + " (" + index.columns + ")");
+    transaction.executeDdl(createStatement(index));
     transaction.commit();
     transaction.start();
     added << index.name;

@@ -114,7 +114,10 @@ void createStationDatabase(const ConnectionParams& params, const CreateOptions& 
                            const ScriptProgress& progress) {
   Attachment attachment = Attachment::create(params, options);
   try {
-    runScript(attachment, stationScript() + u'\n' + summariesScript() + u'\n' + islandReservationsScript(), progress);
+    runScript(attachment,
+              stationScript() + u'\n' + summariesScript() + u'\n' + islandReservationsScript() + u'\n' +
+                  islandCouponsScript(),
+              progress);
     addLaterIndexes(attachment);
   } catch (const DbError&) {
     try {

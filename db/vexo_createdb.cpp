@@ -22,7 +22,10 @@
 //       share a value (a key whose table has such rows is left out, and the
 //       tool ends with status 1), the daily summaries of the movement,
 //       filled from the rows already there, the island's reservations, and
-//       the indexes the SINTEGRA file reads a month by. The database may be
+//       the indexes the SINTEGRA file reads a month by and those that keep
+//       the everyday statements from reading the whole history (a nozzle's
+//       newest fueling, a point of sale's newest cash session, the notes
+//       among the coupons, the notes by exit date). The database may be
 //       in use meanwhile. With --server the login comes from ISC_USER and
 //       ISC_PASSWORD; without it the file is opened here as SYSDBA (or
 //       --owner). Summaries of an earlier form (which could count a row
@@ -266,6 +269,9 @@ int upgrade(const Options& o) {
   if (addIslandReservations(attachment)) std::cerr << "island reservations added\n";
   else if (addCancelledCouponColumn(attachment)) std::cerr << "island reservations: CUPOM_CANCELADO added\n";
   else std::cerr << "island reservations: already there\n";
+  const QStringList identity = addPrinterIdentity(attachment);
+  if (identity.isEmpty()) std::cerr << "island coupons: already there\n";
+  else std::cerr << "island coupons added: " << identity.join(", ").toStdString() << "\n";
   const QStringList indexes = addLaterIndexes(attachment);
   if (indexes.isEmpty()) std::cerr << "indexes: already there\n";
   else std::cerr << "indexes added: " << indexes.join(", ").toStdString() << "\n";

@@ -1,7 +1,7 @@
 #include "mirante/period.h"
 
-#include "shared/text/format.h"
-#include "shared/util/clock.h"
+#include "base/text/format.h"
+#include "base/clock/clock.h"
 
 namespace vexo::mirante {
 

@@ -225,6 +225,34 @@ TEST(CreateDbTool, UpgradeAddsTheIslandReservationsOnce) {
   }
   ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
   EXPECT_TRUE(output.contains("island reservations: already there")) << output.toStdString();
+  EXPECT_TRUE(output.contains("island coupons: already there")) << output.toStdString();
+
+  // Made before the printer's identity and the coupons' bookings were kept.
+  {
+    Attachment db = Attachment::connect(fresh.embedded());
+    Transaction tr(db);
+    tr.executeDdl("alter table ILHA_RESERVA drop ECF_SERIE");
+    tr.executeDdl("alter table ILHA_RESERVA drop DECISAO");
+    for (const char* table : {"ILHA_CUPOM_NSERIE", "ILHA_CUPOM_BICOENC", "ILHA_CUPOM", "ILHA_AVISO"})
+      tr.executeDdl(QString("drop table ") + table);
+    tr.executeDdl("drop generator GCOD_ILHA_AVISO");
+    tr.commit();
+    db.close();
+  }
+  ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
+  EXPECT_TRUE(
+      output.contains("island coupons added: ILHA_RESERVA.ECF_SERIE, ILHA_RESERVA.DECISAO, ILHA_AVISO, ILHA_CUPOM"))
+      << output.toStdString();
+  {
+    Attachment db = Attachment::connect(fresh.embedded());
+    Transaction tr(db);
+    EXPECT_TRUE(tr.scalar("select ECF_SERIE from ILHA_RESERVA where COO_ESPERADO = 7").isNull());
+    EXPECT_EQ(tr.scalar("select count(*) from ILHA_CUPOM_BICOENC").toInt(), 0);
+    tr.commit();
+    db.close();
+  }
+  ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("island coupons: already there")) << output.toStdString();
 }
 
 }  // namespace

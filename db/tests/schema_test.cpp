@@ -17,7 +17,7 @@ namespace {
 // follow none of the station tables' conventions; nor do the island's
 // reservations (db/island_reservations.sql, tested with the island).
 const char* const kNotSummaries =
-    "rdb$relation_name not starting with 'RESUMO_' and rdb$relation_name not starting with 'ILHA_RESERVA'";
+    "rdb$relation_name not starting with 'RESUMO_' and rdb$relation_name not starting with 'ILHA_'";
 
 class Schema : public ::testing::Test {
  protected:

@@ -19,8 +19,8 @@ struct Case {
 
 TEST(CommandLines, HelpAndRefusalsOfEveryProgramAndTool) {
   std::vector<Case> cases;
-  for (const char* program : {"vexo-createdb", "sintegra-bench", "mirante-bench", "concentrator-sim", "gp2000-sim",
-                              "Mirante_A", "Retaguarda", "Monitoria", "Ilha"}) {
+  for (const char* program : {"vexo-createdb", "sintegra-bench", "mirante-bench", "station-bench", "concentrator-sim",
+                              "gp2000-sim", "Mirante_A", "Retaguarda", "Monitoria", "Ilha"}) {
     cases.push_back({program, {"--help"}, 0, "uso: "});
     cases.push_back({program, {"--nao-existe"}, 2, "opção desconhecida: --nao-existe"});
   }
@@ -34,6 +34,7 @@ TEST(CommandLines, HelpAndRefusalsOfEveryProgramAndTool) {
       {"sintegra-bench", {"--fill", "-x"}, 2, "\"-x\" não é um caminho"},
       {"mirante-bench", {"--sessions"}, 2, "a opção --sessions precisa de um valor"},
       {"mirante-bench", {"--rounds", "muitas"}, 2, "--rounds leva um número"},
+      {"station-bench", {"--days", "0"}, 2, "--days leva um número positivo"},
       {"concentrator-sim", {"--config", "-x"}, 2, "\"-x\" não é um caminho"},
       {"concentrator-sim", {"--port", "seis"}, 2, "levam números"},
       {"gp2000-sim", {"--dir", "-x"}, 2, "\"-x\" não é um caminho"},

@@ -22,7 +22,7 @@
 #include "shared/data/data_module.h"
 #include "shared/db/db.h"
 #include "shared/program.h"
-#include "shared/testing/modal_watch.h"
+#include "platform/testing/modal_watch.h"
 #include "shared/testing/program_run.h"
 #include "shared/testing/recording_prompt.h"
 #include "sim/concentrator/concentrator_sim.h"

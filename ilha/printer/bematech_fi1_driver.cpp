@@ -30,6 +30,11 @@ QString closingLine(const QString& prefix, const QString& s) {
   return driver::couponLine(prefix, text(s), kFieldWidth);
 }
 
+// The promotional message, on as many lines as it takes.
+QString messageLines(const QString& s) {
+  return s.trimmed().isEmpty() ? text(s) : driver::wrappedLines(text(s), kFieldWidth).join("");
+}
+
 }  // namespace
 
 BematechFi1Driver::BematechFi1Driver(int serialPort, BematechFi1Library& library)
@@ -122,8 +127,10 @@ std::optional<CouponState> BematechFi1Driver::couponState() {
   if (!usable_ || library_.Le_Variaveis(counters) < 0) return std::nullopt;
   std::optional<int> coo;
   std::optional<bool> open;
+  QString serial;
   for (const QString& field : counters.split(u';')) {
     bool ok = false;
+    if (field.startsWith("FAB=")) serial = field.mid(4).trimmed();
     if (field.startsWith("COO=")) {
       const int n = field.mid(4).toInt(&ok);
       if (ok) coo = n;
@@ -131,7 +138,7 @@ std::optional<CouponState> BematechFi1Driver::couponState() {
     if (field == "ABERTO=1" || field == "ABERTO=0") open = field.endsWith(u'1');
   }
   if (!coo || !open) return std::nullopt;
-  return CouponState{*coo, *open};
+  return CouponState{*coo, *open, serial};
 }
 
 bool BematechFi1Driver::cancelOpenCoupon() {
@@ -217,7 +224,7 @@ bool BematechFi1Driver::Totaliza_Cupom_Bematech_Fi1(const QString& formaPagament
 bool BematechFi1Driver::Fecha_Cupom_Bematech_Fi1(const Fi1Closing& c) {
   QString nome = closingLine("Nome: ", c.nome), endereco = closingLine("End.: ", c.endereco),
           referencia = closingLine("Ref.: ", c.referencia), bairro = closingLine("Bairro: ", c.bairro),
-          vendedor = closingLine("Vendedor: ", c.vendedor), mensagem = closingLine("", c.mensagem);
+          vendedor = closingLine("Vendedor: ", c.vendedor), mensagem = messageLines(c.mensagem);
   return couponStep(command("34", {nome + endereco + referencia + bairro + vendedor + mensagem + kCreditLine}),
                     QString("Fecha Cupom - Bematech Fi1 - *Nome: %1 *Endereco: %2 *Referencia: %3 *Bairro: %4 "
                             "*Vendedor: %5 *Msg_P: %6 *df_Msg: %7")

@@ -83,6 +83,11 @@ QStringList setFlags(int st1, int st2, const char* const (&texts)[16]) {
 
 QString couponLine(const QString& prefix, const QString& text) { return driver::couponLine(prefix, text, kFieldWidth); }
 
+// The promotional message, on as many lines as it takes.
+QString messageLines(const QString& text) {
+  return text.trimmed().isEmpty() ? text : driver::wrappedLines(text, kFieldWidth).join("");
+}
+
 }  // namespace
 
 BematechFi2Driver::BematechFi2Driver(BematechFi2Library& library) : library_(library) {}
@@ -301,7 +306,9 @@ std::optional<CouponState> BematechFi2Driver::couponState() {
   bool ok = false;
   const int coo = number.toInt(&ok);
   if (!ok) return std::nullopt;
-  return CouponState{coo, (st1 & 0x02) != 0};
+  QString serial;
+  if (library_.NumeroSerie(serial) != 1) serial.clear();
+  return CouponState{coo, (st1 & 0x02) != 0, serial};
 }
 
 bool BematechFi2Driver::Cancela_Cupom_Bematech_Fi2() { return cancelCoupon(CancelScope::OpenOrLast); }
@@ -491,7 +498,7 @@ bool BematechFi2Driver::Vende_Item_Bematech_Fi2(const Fi2Item& item) {
 bool BematechFi2Driver::Fecha_Cupom_Bematech_Fi2(const Fi2Closing& c) {
   QString nome = couponLine("Nome: ", c.nome), endereco = couponLine("End.: ", c.endereco),
           referencia = couponLine("Ref.: ", c.referencia), bairro = couponLine("Bairro: ", c.bairro),
-          vendedor = couponLine("Vendedor: ", c.vendedor), mensagem = couponLine("", c.mensagem);
+          vendedor = couponLine("Vendedor: ", c.vendedor), mensagem = messageLines(c.mensagem);
   QString texto = nome + endereco + referencia + bairro + vendedor + mensagem + kCreditLine;
   iRetorno = library_.FechaCupom(c.formaPagamento, c.acrescimoDesconto, c.tipoAcrescimoDesconto,
                                  c.valorAcrescimoDesconto, c.valorPago, texto);

@@ -76,6 +76,14 @@ int LinkedBematechFi2Library::NumeroCupom(QString& numero) {
   return result;
 }
 
+int LinkedBematechFi2Library::NumeroSerie(QString& numero) {
+  called("NumeroSerie");
+  char buffer[24] = {};
+  int result = Bematech_FI_NumeroSerie(buffer);
+  if (result == 1) numero = QString::fromLatin1(buffer).trimmed();
+  return result;
+}
+
 int LinkedBematechFi2Library::VerificaImpressoraLigada() {
   called("VerificaImpressoraLigada");
   return Bematech_FI_VerificaImpressoraLigada();

@@ -24,6 +24,7 @@ class BematechFi2Library {
   virtual int RetornoImpressora(int& ack, int& st1, int& st2) = 0;
   virtual int VerificaEstadoImpressora(int& ack, int& st1, int& st2) = 0;
   virtual int NumeroCupom(QString& numero) = 0;  // the last document's number (COO)
+  virtual int NumeroSerie(QString& numero) = 0;  // the printer's serial number
   virtual int VerificaImpressoraLigada() = 0;
   virtual int VerificaEstadoGaveta(int& estado) = 0;
   virtual int AcionaGaveta() = 0;
@@ -50,6 +51,7 @@ class LinkedBematechFi2Library final : public BematechFi2Library {
   int RetornoImpressora(int& ack, int& st1, int& st2) override;
   int VerificaEstadoImpressora(int& ack, int& st1, int& st2) override;
   int NumeroCupom(QString& numero) override;
+  int NumeroSerie(QString& numero) override;
   int VerificaImpressoraLigada() override;
   int VerificaEstadoGaveta(int& estado) override;
   int AcionaGaveta() override;

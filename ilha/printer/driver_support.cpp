@@ -13,6 +13,23 @@ QString couponLine(const QString& prefix, const QString& text, int width) {
   return text.trimmed().isEmpty() ? text : FitRight(prefix + text, width, true);
 }
 
+QStringList wrappedLines(const QString& text, int width) {
+  QStringList lines;
+  QString line;
+  for (QString word : text.simplified().split(u' ', Qt::SkipEmptyParts)) {
+    if (!line.isEmpty() && line.size() + 1 + word.size() > width) lines << line, line.clear();
+    while (word.size() > width) {
+      if (!line.isEmpty()) lines << line, line.clear();
+      lines << word.left(width);
+      word.remove(0, width);
+    }
+    line += (line.isEmpty() ? "" : " ") + word;
+  }
+  if (!line.isEmpty()) lines << line;
+  for (QString& l : lines) l = l.leftJustified(width, u' ');
+  return lines;
+}
+
 std::optional<QString> digitField(const QString& text, int width, bool fill, const QString& suffix) {
   QString digits = KeepChars("0123456789", text) + suffix;
   if (digits.size() > width) {

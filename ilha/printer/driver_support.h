@@ -3,6 +3,7 @@
 // lines and boxes, the fields they build commands from, and the refusal of
 // a number too long for its field.
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "shared/ui/prompt.h"
@@ -17,6 +18,10 @@ void box(const QString& text, const QString& title = "Atenção", ui::Icon icon 
 // A line under the coupon: the prefix and the text, cut or filled with
 // blanks to `width`; a blank text passes as it is.
 QString couponLine(const QString& prefix, const QString& text, int width);
+// A text over as many lines of `width` as it needs, broken between words
+// (a word longer than a line is broken in it), each line filled with blanks
+// to `width`; a blank text gives none.
+QStringList wrappedLines(const QString& text, int width);
 
 // The digits of `text` followed by `suffix`, as a field of `width` digits
 // (filled with "0" on the left when `fill`). Nothing when the digits do not

@@ -12,9 +12,12 @@ namespace vexo::ilha {
 
 // The printer's own account of its coupons: the number (COO) of its last
 // document, the open coupon's while one is open, and whether one is open.
+// `serial` is the printer's serial number as its fiscal memory records it:
+// the printer's identity, empty when the model's library cannot read one.
 struct CouponState {
   int lastCoo = 0;
   bool open = false;
+  QString serial;
 };
 
 // Printed after the promotional line at the end of every coupon.

@@ -1,8 +1,8 @@
 #include "ilha/printer/sweda_ifs7000_driver.h"
 
 #include "ilha/printer/driver_support.h"
-#include "shared/text/format.h"
-#include "shared/util/clock.h"
+#include "base/text/format.h"
+#include "base/clock/clock.h"
 #include "shared/util/sleeper.h"
 #include "shared/util/strings.h"
 
@@ -191,6 +191,13 @@ QString closingLine(const QString& prefix, const QString& s) {
   return s.trimmed().isEmpty() ? QString() : "0" + driver::couponLine(prefix, field(s), kLineWidth);
 }
 
+// The promotional message, a line of its own for each 40 columns it takes.
+QString messageLines(const QString& s) {
+  QString lines;
+  for (const QString& line : driver::wrappedLines(field(s), kLineWidth)) lines += "0" + line;
+  return lines;
+}
+
 }  // namespace
 
 SwedaIfs7000Driver::SwedaIfs7000Driver(int serialPort, SwedaLibrary& library)
@@ -258,7 +265,19 @@ std::optional<CouponState> SwedaIfs7000Driver::couponState() {
   bool ok = false;
   const int coo = reply_.mid(6, 6).toInt(&ok);
   if (!ok) return std::nullopt;
-  return CouponState{coo, reply_[3] == u'1'};
+  const bool open = reply_[3] == u'1';
+  return CouponState{coo, open, serialNumber()};
+}
+
+// The serial number after the state block (positions 126 to 145); empty
+// when the reply carries none.
+// The reply the caller read stays the last one.
+QString SwedaIfs7000Driver::serialNumber() {
+  const QString kept = reply_;
+  QString serial;
+  if (send(command("28}")) && reply_.size() >= 127) serial = reply_.mid(125, reply_.size() - 126).trimmed();
+  reply_ = kept;
+  return serial;
 }
 
 bool SwedaIfs7000Driver::cancelOpenCoupon() {
@@ -458,7 +477,7 @@ bool SwedaIfs7000Driver::Totaliza_Cupom_Sweda_IFS7000(const QString& formaPagame
 bool SwedaIfs7000Driver::Fecha_Cupom_Sweda_IFS7000(const SwedaClosing& c) {
   QString nome = closingLine("Nome: ", c.nome), endereco = closingLine("End.: ", c.endereco),
           referencia = closingLine("Ref.: ", c.referencia), bairro = closingLine("Bairro: ", c.bairro),
-          vendedor = closingLine("Vendedor: ", c.vendedor), mensagem = closingLine("", c.mensagem);
+          vendedor = closingLine("Vendedor: ", c.vendedor), mensagem = messageLines(c.mensagem);
   log_.add(QString("Fecha Cupom - Sweda IFS7000 - *Nome: %1 *Endereco: %2 *Referencia: %3 *Bairro: %4 *Vendedor: %5 "
                    "*Msg_P: %6 *df_Msg: %7")
                .arg(nome, endereco, referencia, bairro, vendedor, mensagem, kCreditLine));

@@ -82,6 +82,7 @@ class SwedaIfs7000Driver final : public PrinterDriver {
   bool cancelOpenCoupon() override;
 
  private:
+  QString serialNumber();
   enum class DrawerReading { Closed, Open, Unreadable };
 
   // Sends one command and keeps its reply: true when it is done.

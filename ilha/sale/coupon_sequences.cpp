@@ -3,7 +3,7 @@
 #include "ilha/printer/bematech_fi1_driver.h"
 #include "ilha/printer/bematech_fi2_driver.h"
 #include "ilha/printer/sweda_ifs7000_driver.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -53,6 +53,8 @@ QString hundredths(const Decimal& amount) {
   return text;
 }
 
+Decimal paidAmount(const CouponInput& c) { return c.received > c.total ? c.received : c.total; }
+
 namespace {
 
 template <typename Closing>
@@ -93,7 +95,7 @@ bool Venda_Bematech_Fi1(BematechFi1Driver& driver, const CouponInput& c) {
                                          item.quantity, item.value, "0", 7, 4}))
       return false;
   return driver.Desconto_Cupom_Bematech_Fi1(hundredths(c.discount), 'd') &&
-         driver.Totaliza_Cupom_Bematech_Fi1(c.paymentText, hundredths(c.total)) &&
+         driver.Totaliza_Cupom_Bematech_Fi1(c.paymentText, hundredths(paidAmount(c))) &&
          driver.Fecha_Cupom_Bematech_Fi1(closingLines<Fi1Closing>(c));
 }
 
@@ -112,7 +114,7 @@ bool Venda_Bematech_Fi2(BematechFi2Driver& driver, const CouponInput& c, const P
   closing.acrescimoDesconto = "D";
   closing.tipoAcrescimoDesconto = "$";
   closing.valorAcrescimoDesconto = discountDigits(c.discount);
-  closing.valorPago = hundredths(c.total);
+  closing.valorPago = hundredths(paidAmount(c));
   return driver.Fecha_Cupom_Bematech_Fi2(closing);
 }
 
@@ -130,7 +132,7 @@ bool Venda_Sweda_IFS7000(SwedaIfs7000Driver& driver, const CouponInput& c, const
     if (!driver.Desconto_Cupom_Sweda_IFS7000(hundredths(c.discount))) return false;
     pause(200);
   }
-  if (!driver.Totaliza_Cupom_Sweda_IFS7000(QString::number(c.paymentIndex), hundredths(c.total))) return false;
+  if (!driver.Totaliza_Cupom_Sweda_IFS7000(QString::number(c.paymentIndex), hundredths(paidAmount(c)))) return false;
   pause(200);
   return driver.Fecha_Cupom_Sweda_IFS7000(closingLines<SwedaClosing>(c));
 }

@@ -35,6 +35,7 @@ struct CouponInput {
   std::vector<CouponItem> items;           // from the top row of the sale list
   std::optional<CouponCustomer> customer;  // none when not found
   Decimal total, discount;
+  Decimal received;            // what the cashier was given; below the total: the total
   bool discountShown = false;  // the discount panel was opened (F12)
   QString paymentText;         // "1 - Dinheiro" ...
   int paymentIndex = 0;        // 1 to 4
@@ -57,6 +58,9 @@ std::vector<CouponItem> couponItems(const SaleOrder& order, const std::vector<Ta
 Decimal couponQuantity(const Decimal& litres, const Decimal& price, const Decimal& amount);
 // An amount in hundredths, as the shortest decimal text: 34.99 gives "3499".
 QString hundredths(const Decimal& amount);
+// The payment the coupon prints: what was received, so that the printer
+// prints the change; never below the total.
+Decimal paidAmount(const CouponInput& coupon);
 
 using Pause = std::function<void(int milliseconds)>;
 

@@ -8,8 +8,8 @@
 
 #include "platform/os/paths.h"
 #include "shared/db/error.h"
-#include "shared/text/format.h"
-#include "shared/util/clock.h"
+#include "base/text/format.h"
+#include "base/clock/clock.h"
 
 namespace vexo::ilha {
 namespace {
@@ -18,7 +18,9 @@ const Decimal kZero;
 
 QString cut(const QString& text, int width) { return text.left(width); }
 
-QString sessionColumn(int kind) {
+}  // namespace
+
+QString cashSessionColumn(int kind) {
   switch (kind) {
     case 1:
       return "EMDINHEIRO";
@@ -30,6 +32,8 @@ QString sessionColumn(int kind) {
       return "EMOUTROS";
   }
 }
+
+namespace {
 
 db::Value optionalDate(const std::optional<QDate>& date) {
   return date ? db::Value(QDateTime(*date, QTime(0, 0))) : db::Value();
@@ -113,13 +117,30 @@ const char* const kInsertOrder =
 
 }  // namespace
 
-std::optional<int> openCashSession(db::Transaction& transaction, int codPdv) {
+const char* const kFuelingColumns =
+    "COD_BICOENC_TEMP, ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, ENC_LITROS, ENC_DINHEIRO, PRODUTOS_DESC, "
+    "NIVEL_PRECO, LITROS, DINHEIRO, PRECO, DATAHORA, ID_TANQUE, UNIDADE";
+const char* const kSerialUnitColumns =
+    "COD_PRODUTOS_NSERIE, NUM_SERIE, COD_NF_ENTRADA_ITENS, COD_PRODUTOS, ULTATUAL, ULTATUALCODSETORUSER, "
+    "ULTATUALCODSETOR, DATA_COMPRA, GARANTIA_POSVENDA, FIM_GARANTIA_FABRICANTE, PRC_CUSTO, COD_NF_ENTRADA";
+
+// The newest key of the point of sale comes once from the descending index
+// IX_CAIXAOPCL_PDV_ULTIMO, and its row through the primary key: the lookup
+// costs the same with 3 sessions or 3,000 (an "in" over the sub-select read
+// every session and ran the sub-select for each).
+std::optional<CashSession> lastCashSession(db::Transaction& transaction, int codPdv) {
   const auto row = transaction.selectOne(
-      "Select * from CAIXAOPCL where \n"
-      "codcaixaopcl  in (Select max(codcaixaopcl) from CAIXAOPCL where (CODPDV = :CODPDV))",
+      "Select CODCAIXAOPCL, STATE from CAIXAOPCL where \n"
+      "codcaixaopcl = (Select max(codcaixaopcl) from CAIXAOPCL where (CODPDV = :CODPDV))",
       {{"CODPDV", codPdv}});
-  if (!row || (*row)[row->indexOf("STATE")].toInt() != 1) return std::nullopt;
-  return (*row)[row->indexOf("CODCAIXAOPCL")].toInt();
+  if (!row) return std::nullopt;
+  return CashSession{(*row)["CODCAIXAOPCL"].toInt(), (*row)["STATE"].toInt()};
+}
+
+std::optional<int> openCashSession(db::Transaction& transaction, int codPdv) {
+  const auto session = lastCashSession(transaction, codPdv);
+  if (!session || !session->open()) return std::nullopt;
+  return session->code;
 }
 
 QString paymentText(int kind) {
@@ -311,8 +332,8 @@ std::vector<Reservation> reservationsOf(const db::Attachment& attachment, int co
   db::Transaction t(attachment);
   std::vector<Reservation> found;
   for (const db::Row& row :
-       t.select("select COD_ILHA_RESERVA, MODELO_ECF, COO_ESPERADO, PEDIDO, CUPOM_CANCELADO from ILHA_RESERVA "
-                "where CODPDV = :CODPDV and ESTACAO = :ESTACAO order by COD_ILHA_RESERVA",
+       t.select("select COD_ILHA_RESERVA, MODELO_ECF, COO_ESPERADO, PEDIDO, CUPOM_CANCELADO, ECF_SERIE, DATAHORA, "
+                "DECISAO from ILHA_RESERVA where CODPDV = :CODPDV and ESTACAO = :ESTACAO order by COD_ILHA_RESERVA",
                 {{"CODPDV", codPdv}, {"ESTACAO", islandName()}})) {
     Reservation r;
     r.key = row[0].toInt();
@@ -320,6 +341,9 @@ std::vector<Reservation> reservationsOf(const db::Attachment& attachment, int co
     if (!row[2].isNull()) r.expectedCoo = row[2].toInt();
     readSale(row[3].toString(), r);
     r.couponCancelled = !row[4].isNull() && row[4].toInt() != 0;
+    r.printerSerial = row[5].toString().trimmed();
+    r.made = row[6].toDateTime();
+    r.decision = row[7].isNull() ? 0 : row[7].toInt();
     found.push_back(std::move(r));
   }
   t.commit();
@@ -344,10 +368,54 @@ bool reservationStands(const db::Attachment& attachment, int key) {
   return stands;
 }
 
-void releaseReservation(const db::Attachment& attachment, int key) {
+void releaseReservation(const db::Attachment& attachment, int key, const std::optional<Notice>& notice, int codPdv) {
   db::Transaction t(attachment);
   t.execute("delete from ILHA_RESERVA where COD_ILHA_RESERVA = :K", {{"K", key}});
+  if (notice) addNotice(t, codPdv, *notice);
   t.commit();
+}
+
+void addNotice(db::Transaction& t, int codPdv, const Notice& notice) {
+  t.execute(
+      "insert into ILHA_AVISO (CODPDV, ESTACAO, TIPO, TEXTO, DATAHORA) values (:CODPDV, :ESTACAO, :TIPO, :TEXTO, "
+      ":DATAHORA)",
+      {{"CODPDV", codPdv},
+       {"ESTACAO", islandName()},
+       {"TIPO", int(notice.kind)},
+       {"TEXTO", notice.text.left(500)},
+       {"DATAHORA", clock().now()}});
+}
+
+std::vector<std::pair<int, Notice>> noticesOf(const db::Attachment& attachment, int codPdv) {
+  db::Transaction t(attachment);
+  std::vector<std::pair<int, Notice>> found;
+  for (const db::Row& row : t.select("select COD_ILHA_AVISO, TIPO, TEXTO from ILHA_AVISO where CODPDV = :CODPDV and "
+                                     "ESTACAO = :ESTACAO order by COD_ILHA_AVISO",
+                                     {{"CODPDV", codPdv}, {"ESTACAO", islandName()}}))
+    found.push_back({row[0].toInt(), Notice{NoticeKind(row[1].toInt()), row[2].toString()}});
+  t.commit();
+  return found;
+}
+
+void dropNotices(const db::Attachment& attachment, const std::vector<int>& keys) {
+  if (keys.empty()) return;
+  db::Transaction t(attachment);
+  for (int key : keys) t.execute("delete from ILHA_AVISO where COD_ILHA_AVISO = :K", {{"K", key}});
+  t.commit();
+}
+
+QString describeSale(const Reservation& r) {
+  QStringList fuelings;
+  for (const SaleRow& row : r.order.rows())
+    if (row.fueling())
+      fuelings << QString("%1 (%2, %3 L)")
+                      .arg(QString::number(row.fuelingCode), row.name, text::formatNumber(row.quantity, u"0.000"));
+  QString text = QString("venda de %1, %2 item(ns), total R$ %3")
+                     .arg(r.made.toString("dd/MM/yyyy hh:mm"))
+                     .arg(r.order.rowCount())
+                     .arg(text::formatNumber(r.order.totalDue(), u"0.00"));
+  if (!fuelings.isEmpty()) text += ", abastecimento(s) " + fuelings.join(", ");
+  return text;
 }
 
 void markCouponCancelled(db::Transaction& t, int key) {
@@ -373,16 +441,26 @@ void SaleBooking::checkSale() {
   if (sale_.paymentKind < 1 || sale_.paymentKind > 4) throw SaleRefused("Escolha a forma de pagamento.");
 }
 
-void SaleBooking::reserve(int printerModel, std::optional<int> expectedCoo) {
+void SaleBooking::resume(const Reservation& r) {
+  reservation_ = r.key;
+  if (r.expectedCoo && *r.expectedCoo != kNoCouponToPrint && !r.printerSerial.isEmpty()) {
+    coupon_ = r.expectedCoo;
+    printerSerial_ = r.printerSerial;
+  }
+}
+
+void SaleBooking::reserve(int printerModel, std::optional<int> expectedCoo, const QString& printerSerial) {
+  if (expectedCoo && !printerSerial.isEmpty()) coupon_ = expectedCoo, printerSerial_ = printerSerial;
   if (!transaction_.isActive()) transaction_.start();
   try {
     checkSale();
     const int key = transaction_
                         .executeReturning(
                             "insert into ILHA_RESERVA (CODPDV, ESTACAO, MODELO_ECF, COO_ESPERADO, "
-                            "DATAHORA, PEDIDO) values (:CODPDV, :ESTACAO, :MODELO, :COO, :DATAHORA, "
-                            ":PEDIDO) returning COD_ILHA_RESERVA",
+                            "DATAHORA, PEDIDO, ECF_SERIE) values (:CODPDV, :ESTACAO, :MODELO, :COO, :DATAHORA, "
+                            ":PEDIDO, :SERIE) returning COD_ILHA_RESERVA",
                             {{"CODPDV", sale_.codPdv},
+                             {"SERIE", printerSerial.isEmpty() ? db::Value() : db::Value(printerSerial.left(40))},
                              {"ESTACAO", islandName()},
                              {"MODELO", printerModel},
                              {"COO", expectedCoo ? db::Value(*expectedCoo) : db::Value()},
@@ -429,14 +507,30 @@ void SaleBooking::markNothingToPrint() {
   });
 }
 
+// The point of sale whose reservation holds a fueling or serial unit, for
+// the cashier refused it; empty when it cannot be read (not yet committed).
+static QString holder(db::Transaction& t, const QString& column, const db::Value& value) {
+  const auto row = t.selectOne(QString("select r.CODPDV, r.ESTACAO, r.COD_ILHA_RESERVA from ILHA_RESERVA_ITENS i join "
+                                       "ILHA_RESERVA r on r.COD_ILHA_RESERVA = i.COD_ILHA_RESERVA where i.%1 = :V")
+                                   .arg(column),
+                               {{"V", value}});
+  if (!row) return {};
+  return QString(" (PDV %1, estação %2, venda guardada nº %3)")
+      .arg((*row)[0].toInt())
+      .arg((*row)[1].toString())
+      .arg((*row)[2].toInt());
+}
+
 // A row held by another island's reservation answers at once: a unique key
 // taken, or a lock conflict while that island's reservation is not yet
-// committed.
-static void hold(db::Transaction& t, const QString& sql, const db::Params& params, const QString& heldElsewhere) {
+// committed. `heldElsewhere` ends where the holder is named.
+static void hold(db::Transaction& t, const QString& sql, const db::Params& params, const QString& column,
+                 const db::Value& value, const QString& heldElsewhere) {
   try {
     t.execute(sql, params);
   } catch (const db::DbError& e) {
-    if (e.isLockConflict() || e.isUniqueViolation()) throw SaleRefused(heldElsewhere);
+    if (e.isLockConflict()) throw SaleRefused(heldElsewhere + ".");
+    if (e.isUniqueViolation()) throw SaleRefused(heldElsewhere + holder(t, column, value) + ".");
     throw;
   }
 }
@@ -445,8 +539,8 @@ void SaleBooking::holdFueling(int reservation, const SaleRow& row) {
   const QString code = QString::number(row.fuelingCode);
   const QString pump = row.name;
   hold(transaction_, "insert into ILHA_RESERVA_ITENS (COD_ILHA_RESERVA, COD_BICOENC_TEMP) values (:R, :C)",
-       {{"R", reservation}, {"C", row.fuelingCode}},
-       QString("O abastecimento %1 (%2) está sendo vendido em outra ilha.").arg(code, pump));
+       {{"R", reservation}, {"C", row.fuelingCode}}, "COD_BICOENC_TEMP", row.fuelingCode,
+       QString("O abastecimento %1 (%2) está sendo vendido em outra ilha").arg(code, pump));
   if (transaction_.scalar("select count(*) from BICOENC_TEMP where COD_BICOENC_TEMP = :C", {{"C", row.fuelingCode}})
           .toInt() != 1)
     throw SaleRefused(QString("O abastecimento %1 (%2) já foi vendido.").arg(code, pump));
@@ -454,8 +548,8 @@ void SaleBooking::holdFueling(int reservation, const SaleRow& row) {
 
 void SaleBooking::holdSerialUnit(int reservation, const SaleRow& row) {
   hold(transaction_, "insert into ILHA_RESERVA_ITENS (COD_ILHA_RESERVA, NUM_SERIE) values (:R, :N)",
-       {{"R", reservation}, {"N", row.caption}},
-       QString("O número de série %1 está sendo vendido em outra ilha.").arg(row.caption));
+       {{"R", reservation}, {"N", row.caption}}, "NUM_SERIE", row.caption,
+       QString("O número de série %1 está sendo vendido em outra ilha").arg(row.caption));
   if (transaction_.scalar("select count(*) from PRODUTOS_NSERIE where NUM_SERIE = :N", {{"N", row.caption}}).toInt() <
       1)
     throw SaleRefused(QString("O número de série %1 já foi vendido.").arg(row.caption));
@@ -508,18 +602,47 @@ int SaleBooking::book() {
       if (row.kind == SaleRow::Kind::Serial) lockSerialUnit(row);
     }
     const int order = insertOrder();
+    keepCoupon(order);
     int number = 1;
     for (const SaleRow& row : sale_.order->rows()) {
       insertItem(order, number++, row);
       lowerStock(row);
     }
     addToSession();
+    if (notice_) addNotice(transaction_, sale_.codPdv, *notice_);
     transaction_.commit();
     reservation_ = 0;
     return order;
   } catch (...) {
     transaction_.rollback();
     throw;
+  }
+}
+
+// The coupon the sale printed and what its booking takes from the waiting
+// list and the serial units, kept so that the coupon's cancel can undo
+// the booking (sale_cancel.h). Before the rows are deleted.
+void SaleBooking::keepCoupon(int order) {
+  if (!coupon_ || *coupon_ == kNoCouponToPrint) return;
+  transaction_.execute(
+      "insert into ILHA_CUPOM (COD_PEDIDOS, CODPDV, ESTACAO, ECF_SERIE, COO) values (:P, :CODPDV, :ESTACAO, :SERIE, "
+      ":COO)",
+      {{"P", order},
+       {"CODPDV", sale_.codPdv},
+       {"ESTACAO", islandName()},
+       {"SERIE", printerSerial_.left(40)},
+       {"COO", *coupon_}});
+  for (const SaleRow& row : sale_.order->rows()) {
+    if (row.fueling())
+      transaction_.execute(QString("insert into ILHA_CUPOM_BICOENC (COD_PEDIDOS, %1) select :P, %1 from BICOENC_TEMP "
+                                   "where COD_BICOENC_TEMP = :C")
+                               .arg(kFuelingColumns),
+                           {{"P", order}, {"C", row.fuelingCode}});
+    if (row.kind == SaleRow::Kind::Serial)
+      transaction_.execute(QString("insert into ILHA_CUPOM_NSERIE (COD_PEDIDOS, %1) select :P, %1 from "
+                                   "PRODUTOS_NSERIE where NUM_SERIE = :N")
+                               .arg(kSerialUnitColumns),
+                           {{"P", order}, {"N", row.caption}});
   }
 }
 
@@ -608,7 +731,7 @@ void SaleBooking::lowerStock(const SaleRow& row) {
 void SaleBooking::addToSession() {
   const SaleOrder& order = *sale_.order;
   db::Params p{{"TOTAL", order.totalDue()}, {"DESCONTO", order.discount()}, {"CODCAIXAOPCL", session_}};
-  const QString column = sessionColumn(sale_.paymentKind);
+  const QString column = cashSessionColumn(sale_.paymentKind);
   const int changed = transaction_.execute(
       QString("Update CAIXAOPCL set Tot_Vendas = Tot_Vendas + :TOTAL, EmCaixaFechamento = EmCaixaFechamento + "
               ":TOTAL, %1 = %1 + :TOTAL, Tot_Descontos = Tot_Descontos + :DESCONTO "

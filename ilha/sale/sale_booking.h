@@ -12,6 +12,7 @@
 // then writes the sale and deletes the reservation in one commit. A
 // reservation left behind (a crash, a lost connection, a refused booking)
 // is settled against the printer (sale_settlement.h).
+#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -23,12 +24,25 @@
 
 namespace vexo::ilha {
 
+// A cash session of a point of sale: the last CAIXAOPCL row of the point
+// of sale decides, and only STATE 1 is open.
+struct CashSession {
+  int code = 0;   // CODCAIXAOPCL
+  int state = 0;  // STATE; 1 is open
+  bool open() const { return state == 1; }
+};
+
+// The last session of the point of sale, or none. Throws db::DbError.
+std::optional<CashSession> lastCashSession(db::Transaction& transaction, int codPdv);
+
 // The cash session open at the point of sale: its last CAIXAOPCL row, when
 // that row's STATE is 1.
 std::optional<int> openCashSession(db::Transaction& transaction, int codPdv);
 
 // The payment kinds' texts; the index is the payment code (0 is none).
 QString paymentText(int kind);
+// The cash session's column of a payment kind (EMDINHEIRO ... EMOUTROS).
+QString cashSessionColumn(int kind);
 
 // A sale the booking refuses before anything is printed; the text is for
 // the cashier.
@@ -56,6 +70,9 @@ struct Reservation {
   int printerModel = 0;            // MODELO_ECF
   std::optional<int> expectedCoo;  // none: not printed (or no coupon, not yet past its printing)
   bool couponCancelled = false;    // its coupon was to be cancelled while open: never booked
+  QString printerSerial;           // ECF_SERIE: the printer it was to print on (empty: unknown)
+  QDateTime made;                  // DATAHORA
+  int decision = 0;                // DECISAO: a supervisor's 1 book, 2 release (0 none)
   SaleOrder order;
   int attendant = 0, paymentKind = 0;
   QString customerLabel;
@@ -71,13 +88,36 @@ std::vector<Reservation> reservationsOf(const db::Attachment& attachment, int co
 bool takeReservation(db::Transaction& transaction, int key);
 // Whether the reservation is still there (not booked nor released).
 bool reservationStands(const db::Attachment& attachment, int key);
-// Drops a reservation (its sale was not printed): what it held is free again.
-void releaseReservation(const db::Attachment& attachment, int key);
+// What a settlement did with a reservation, kept (ILHA_AVISO) until the
+// cashier is told.
+enum class NoticeKind { Booked = 1, Cancelled = 2, Released = 3 };
+struct Notice {
+  NoticeKind kind = NoticeKind::Released;
+  QString text;  // the sale: when, items, amount, fuelings
+};
+// Records the notice in the transaction that settles its reservation.
+void addNotice(db::Transaction& transaction, int codPdv, const Notice& notice);
+// The notices not yet told at this island's point of sale, oldest first,
+// and their keys, to be deleted once told.
+std::vector<std::pair<int, Notice>> noticesOf(const db::Attachment& attachment, int codPdv);
+void dropNotices(const db::Attachment& attachment, const std::vector<int>& keys);
+// A reservation's sale for the cashier: when, items, amount and fuelings.
+QString describeSale(const Reservation& reservation);
+
+// Drops a reservation (its sale was not printed): what it held is free
+// again; the notice, when given, is recorded with it.
+void releaseReservation(const db::Attachment& attachment, int key, const std::optional<Notice>& notice = {},
+                        int codPdv = 0);
 // Records, before its open coupon is cancelled, that the reservation's sale
 // is never to be booked (CUPOM_CANCELADO).
 void markCouponCancelled(db::Transaction& transaction, int key);
 // Withdraws that record: the coupon was not cancelled after all, and stands.
 void unmarkCouponCancelled(db::Transaction& transaction, int key);
+
+// The columns of a waiting fueling (BICOENC_TEMP) and of a serial unit
+// (PRODUTOS_NSERIE) a booked coupon keeps, to put them back on its cancel.
+extern const char* const kFuelingColumns;
+extern const char* const kSerialUnitColumns;
 
 class SaleBooking {
  public:
@@ -91,9 +131,14 @@ class SaleBooking {
   // SaleRefused (nothing kept) when the sale cannot be booked: a fueling or
   // serial unit sold or held by another island, the session closed. Other
   // failures (the database) throw DbError.
-  void reserve(int printerModel, std::optional<int> expectedCoo);
+  // `printerSerial` names the printer the coupon `expectedCoo` is expected
+  // from (empty for a model that prints none).
+  void reserve(int printerModel, std::optional<int> expectedCoo, const QString& printerSerial = {});
   // Books the sale of a reservation read back from the database.
   void resume(int reservation) { reservation_ = reservation; }
+  void resume(const Reservation& reservation);
+  // Recorded with the booking, in its transaction (a settlement's).
+  void setNotice(const Notice& notice) { notice_ = notice; }
   int reservation() const { return reservation_; }
   // Commits markCouponCancelled() for the reservation and holds it again.
   void markCouponCancelled();
@@ -118,11 +163,16 @@ class SaleBooking {
   void insertItem(int order, int number, const SaleRow& row);
   void lowerStock(const SaleRow& row);
   void addToSession();
+  void keepCoupon(int order);
 
   db::Transaction transaction_;
   SaleToBook sale_;
   int session_ = 0;
   int reservation_ = 0;  // 0: none
+  // The coupon the sale printed, kept with its booking for a later cancel.
+  std::optional<int> coupon_;
+  QString printerSerial_;
+  std::optional<Notice> notice_;
 };
 
 }  // namespace vexo::ilha

@@ -2,12 +2,13 @@
 
 #include <QThread>
 
+#include "ilha/sale/booked_coupon.h"
 #include "ilha/sale/sale_booking.h"
 #include "ilha/sale/sale_catalog.h"
 #include "shared/config/config_file.h"
 #include "shared/config/secret.h"
 #include "shared/log/audit_log.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::ilha {
@@ -39,8 +40,51 @@ void add(Settled& total, const Settled& more) {
   total.booked += more.booked;
   total.cancelled += more.cancelled;
   total.released += more.released;
-  total.left = more.left;  // of the last pass, which saw them all
+  total.held = more.held;  // of the last pass, which saw them all
 }
+
+// While a coupon prints: the drivers' boxes are kept, to be told in one box
+// with what became of the order; questions still go to the cashier.
+class KeptBoxes final : public ui::Prompt {
+ public:
+  KeptBoxes() : previous_(ui::prompt()) { ui::setPrompt(this); }
+  ~KeptBoxes() override { ui::setPrompt(&previous_); }
+  KeptBoxes(const KeptBoxes&) = delete;
+  KeptBoxes& operator=(const KeptBoxes&) = delete;
+
+  void message(const QString& title, const QString& text, ui::Icon icon) override {
+    boxes_.push_back({title, text, icon});
+  }
+  ui::Answer ask(const QString& title, const QString& text, ui::Buttons buttons, ui::Answer defaultAnswer,
+                 ui::Icon icon) override {
+    return previous_.ask(title, text, buttons, defaultAnswer, icon);
+  }
+  std::optional<QString> openFile(const QString& title, const QString& start, const QString& filter) override {
+    return previous_.openFile(title, start, filter);
+  }
+  void setBusy(bool busy) override { previous_.setBusy(busy); }
+
+  // The coupon printed: the boxes as they came (a paper warning, ...).
+  void replay() const {
+    for (const Box& b : boxes_) previous_.message(b.title, b.text, b.icon);
+  }
+  // The coupon failed: what the printer said, without the confirmation of
+  // the coupon's own cancel (the cashier is told what became of the order).
+  QStringList errors() const {
+    QStringList texts;
+    for (const Box& b : boxes_)
+      if (b.title != "Confirmação") texts << b.text;
+    return texts;
+  }
+
+ private:
+  struct Box {
+    QString title, text;
+    ui::Icon icon;
+  };
+  ui::Prompt& previous_;
+  std::vector<Box> boxes_;
+};
 
 }  // namespace
 
@@ -99,6 +143,7 @@ CouponInput SaleClosing::couponInput(const SaleToClose& sale) {
     }
   c.total = sale.order.totalDue();
   c.discount = sale.order.discount();
+  if (sale.paymentKind == 1) c.received = sale.received;  // change is given on cash only, as the screen shows
   c.discountShown = sale.discountShown;
   c.paymentIndex = sale.paymentKind;
   c.paymentText = paymentText(sale.paymentKind);
@@ -133,13 +178,15 @@ void SaleClosing::openDrawerFor(const SaleToClose& sale) {
 
 // Reservations left by a crash, a cut connection or a refused booking,
 // before anything new is printed; a failure leaves them for the next time.
-bool SaleClosing::settlePending() {
+bool SaleClosing::settlePending(bool tellHeld) {
   Settled settled;
   bool failed = false;
+  std::vector<std::pair<int, Notice>> notices;
   try {
     setup_.dm->runLinked([&](const db::Attachment& database, bool) {
       add(settled, SaleSettlement(database, setup_.dispatcher, setup_.codPdv).settle());
       if (settled.any()) setup_.dm->IBTransaction1().commitRetaining();  // the screen's queries see it
+      notices = noticesOf(database, setup_.codPdv);
     });
   } catch (const db::LinkDown& down) {
     tellDatabaseFailure("Fechar_Pedido: vendas pendentes não resolvidas", down);  // the outage's one box
@@ -148,17 +195,78 @@ bool SaleClosing::settlePending() {
     WriteErrorLog("Fechar_Pedido: vendas pendentes não resolvidas", ui::errorText(e).cause);
     failed = true;
   }
-  if (settled.any()) ui::prompt().message("Atenção", SaleSettlement::summary(settled), ui::Icon::Information);
-  return !failed && settled.left == 0;
+  std::vector<Notice> told;
+  std::vector<int> keys;
+  for (const auto& [key, notice] : notices) keys.push_back(key), told.push_back(notice);
+  const std::vector<HeldSale> held = tellHeld ? settled.held : std::vector<HeldSale>{};
+  if (!told.empty() || !held.empty())
+    ui::prompt().message("Atenção", SaleSettlement::summary(told, held),
+                         held.empty() ? ui::Icon::Information : ui::Icon::Warning);
+  try {
+    if (!keys.empty())  // told: a notice left (the database lost now) is told again
+      setup_.dm->runLinked([&](const db::Attachment& database, bool) { dropNotices(database, keys); });
+  } catch (const std::exception& e) {
+    WriteErrorLog("Fechar_Pedido: avisos de vendas resolvidas não apagados", ui::errorText(e).cause);
+  }
+  return !failed && settled.held.empty();
+}
+
+// A coupon that failed: its own sale settled at once against the printer,
+// and one box with what the printer said and what became of the order.
+SaleClosing::Outcome SaleClosing::afterFailedCoupon(int reservation, const QStringList& printerSaid) {
+  std::optional<Settled> settled;
+  try {
+    setup_.dm->runLinked([&](const db::Attachment& database, bool) {
+      settled = SaleSettlement(database, setup_.dispatcher, setup_.codPdv).settle(reservation);
+      if (settled->any()) setup_.dm->IBTransaction1().commitRetaining();
+    });
+  } catch (const std::exception& e) {
+    WriteErrorLog("Fechar_Pedido: venda do cupom não impresso não resolvida", ui::errorText(e).cause);
+  }
+  QString said = printerSaid.isEmpty() ? QString("O Cupom Fiscal não foi impresso.") : printerSaid.join("\r\r");
+  Outcome outcome = Outcome::PrintedNotBooked;
+  QString become;
+  const HeldSale* held = nullptr;
+  if (settled)
+    for (const HeldSale& h : settled->held)
+      if (h.key == reservation) held = &h;
+  if (settled && settled->own == NoticeKind::Booked) {
+    become = "O Cupom Fiscal foi impresso apesar disso, e a venda foi gravada.";
+    outcome = Outcome::Booked;
+  } else if (settled && settled->own) {
+    become = "O pedido continua na tela, para fechá-lo de novo ou cancelá-lo (nada foi registrado).";
+    outcome = Outcome::NotPrinted;
+  } else if (held) {
+    become =
+        QString("A venda ficou guardada (venda guardada nº %1): %2.\r%3").arg(held->key).arg(held->reason, held->toDo);
+  } else {
+    become = "A venda ficou guardada e será resolvida assim que a base de dados responder; o pedido saiu da tela.";
+  }
+  ui::prompt().message("Atenção", said + "\r\r" + become, ui::Icon::Warning);
+  return outcome;
 }
 
 // The coupon number the sale's coupon will take; nothing when the printer
 // cannot tell, and then nothing is printed (one box says so).
-std::optional<int> SaleClosing::expectedCoupon() {
+// Nor when it cannot say its serial number: a sale it printed could not be
+// settled against it.
+std::optional<int> SaleClosing::expectedCoupon(QString& printerSerial) {
   if (!setup_.dispatcher || !setup_.dispatcher->printsCoupons()) return std::nullopt;
-  if (auto state = setup_.dispatcher->couponState()) return state->lastCoo + 1;
-  WriteLog("Erro :: Fechar_Pedido: o ECF não respondeu à leitura do número do cupom", true);
-  ui::prompt().message("Atenção", kPrinterSilent, ui::Icon::Warning);
+  const auto state = setup_.dispatcher->couponState();
+  if (state && !state->serial.isEmpty()) {
+    printerSerial = state->serial;
+    return state->lastCoo + 1;
+  }
+  if (!state) {
+    WriteLog("Erro :: Fechar_Pedido: o ECF não respondeu à leitura do número do cupom", true);
+    ui::prompt().message("Atenção", kPrinterSilent, ui::Icon::Warning);
+  } else {
+    WriteLog("Erro :: Fechar_Pedido: o ECF não informou o seu número de série", true);
+    ui::prompt().message("Atenção",
+                         "O ECF não informa o seu número de série: o Cupom Fiscal não foi impresso.\rVerifique o "
+                         "ECF e tente novamente.",
+                         ui::Icon::Warning);
+  }
   throw NotPrintable();
 }
 
@@ -168,9 +276,43 @@ bool SaleClosing::cancelLastCoupon() {
   if (!printer.printsCoupons()) return printer.ECF_Cancela_Cupom();  // no sale expects a coupon
   const auto mark = markLastCoupon();
   if (!mark) return false;
-  if (printer.ECF_Cancela_Cupom()) return true;
+  if (printer.ECF_Cancela_Cupom()) {
+    if (mark->bookedOrder) undoCancelledBooking(*mark->bookedOrder);
+    return true;
+  }
   keepIfStanding(*mark);
   return false;
+}
+
+// The printer cancelled a booked sale's coupon: the booking goes. With the
+// database lost meanwhile, the mark stays for the next settlement.
+void SaleClosing::undoCancelledBooking(int order) {
+  std::optional<BookedCoupon> undone;
+  try {
+    setup_.dm->runLinked([&](const db::Attachment& database, bool) {
+      db::Transaction t(database);
+      const auto row = t.selectOne("select VALOR_TOTALNF from PEDIDOS where COD_PEDIDOS = :P", {{"P", order}});
+      t.commit();
+      if (row && undoBooking(database, order)) undone = BookedCoupon{order, 0, {}, true, (*row)[0].toDecimal()};
+      setup_.dm->IBTransaction1().commitRetaining();  // the screens' queries see it
+    });
+  } catch (const std::exception& e) {
+    WriteErrorLog(QString("Cancela Último Cupom: cupom cancelado e pedido %1 ainda não desfeito").arg(order),
+                  ui::errorText(e).cause);
+    ui::prompt().message("Atenção",
+                         "O Cupom Fiscal foi cancelado, mas a sua venda ainda não saiu do caixa: ela sai assim que "
+                         "a base de dados responder.",
+                         ui::Icon::Warning);
+    return;
+  }
+  if (!undone) return;
+  WriteLog(QString("Cancela Último Cupom: pedido %1 desfeito").arg(order), true);
+  ui::prompt().message("Atenção",
+                       QString("A venda do cupom cancelado (pedido %1, R$ %2) foi desfeita: ela saiu do caixa, o "
+                               "estoque e os números de série voltaram e os seus abastecimentos aguardam venda.")
+                           .arg(order)
+                           .arg(text::formatNumber(undone->total, u"0.00")),
+                       ui::Icon::Information);
 }
 
 // The sales whose coupon is the printer's last, marked; nothing, with a box,
@@ -192,7 +334,7 @@ std::optional<LastCouponMark> SaleClosing::markLastCoupon() {
 
 // A cancel that failed: a coupon that still stands is booked, not released.
 void SaleClosing::keepIfStanding(const LastCouponMark& mark) {
-  if (mark.reservations.empty()) return;
+  if (mark.reservations.empty() && !mark.bookedOrder) return;
   bool known = false;
   try {
     setup_.dm->runLinked([&](const db::Attachment& database, bool) {
@@ -211,7 +353,7 @@ void SaleClosing::keepIfStanding(const LastCouponMark& mark) {
 // only an open coupon, once its reservation records that it is cancelled, so
 // that no settlement books it. Unrecorded (the database away), the coupon
 // stays open for the settlement to cancel.
-bool SaleClosing::printGuarded(const CouponInput& input, SaleBooking& booking) {
+bool SaleClosing::printGuarded(const CouponInput& input, SaleBooking& booking, QStringList& printerSaid) {
   PrinterDispatcher& printer = *setup_.dispatcher;
   printer.setCancelGuard([&] {
     const auto state = printer.couponState();
@@ -228,7 +370,11 @@ bool SaleClosing::printGuarded(const CouponInput& input, SaleBooking& booking) {
     PrinterDispatcher& printer;
     ~Unguard() { printer.setCancelGuard({}); }
   } unguard{printer};
-  return printCoupon(printer, input, [this](int ms) { pause(ms); });
+  KeptBoxes boxes;
+  const bool printed = printCoupon(printer, input, [this](int ms) { pause(ms); });
+  if (printed) boxes.replay();
+  else printerSaid = boxes.errors();
+  return printed;
 }
 
 // A sale whose model prints no coupon, recorded as past its printing: a
@@ -259,8 +405,9 @@ SaleClosing::Outcome SaleClosing::close(const SaleToClose& sale, const std::func
   ui::BusyCursor busy;
 
   std::optional<int> coupon;
+  QString printerSerial;
   try {
-    coupon = expectedCoupon();
+    coupon = expectedCoupon(printerSerial);
   } catch (const NotPrintable&) {
     return Outcome::NotPrinted;
   }
@@ -274,15 +421,16 @@ SaleClosing::Outcome SaleClosing::close(const SaleToClose& sale, const std::func
         if (again) SaleSettlement(database, setup_.dispatcher, setup_.codPdv).settle();
         input = couponInput(sale);
         booking = std::make_unique<SaleBooking>(database, toBook);
-        booking->reserve(model, coupon);
+        booking->reserve(model, coupon, printerSerial);
       }))
     return *failed;
   if (setup_.dispatcher) {
     openDrawerFor(sale);
-    if (!printGuarded(input, *booking)) {
+    QStringList printerSaid;
+    if (!printGuarded(input, *booking, printerSaid)) {
+      const int reservation = booking->reservation();
       booking.reset();  // its lock goes, so that the settlement cancels an FI coupon left open and releases it
-      settlePending();
-      return Outcome::NotPrinted;
+      return afterFailedCoupon(reservation, printerSaid);
     }
     if (!coupon)
       if (auto failed = markNothingToPrint(booking, toBook)) return *failed;

@@ -41,6 +41,7 @@ struct SaleToClose {
   int paymentKind = 0;         // 1 Dinheiro ... 4 Outros
   QString customerLabel;       // the customer's name or "Venda Avulso."
   bool discountShown = false;  // the discount panel was opened (F12)
+  Decimal received;            // the amount the cashier was given (the coupon prints the change)
 };
 
 // What the closing takes from the point of sale's settings.
@@ -59,8 +60,8 @@ class SaleClosing {
     NotConfirmed,     // the cashier answered No
     Refused,          // nothing printed, nothing stored: closed session, a fueling sold elsewhere, ...
     Offline,          // nothing printed: the database is out of reach (one box per outage)
-    NotPrinted,       // the coupon failed (the driver has said why); nothing stored
-    PrintedNotBooked  // the coupon printed; its reservation is booked as soon as the database answers
+    NotPrinted,       // the coupon failed (one box said why); nothing stored, the order stays
+    PrintedNotBooked  // the coupon printed, or may have: its reservation holds the sale until it is settled
   };
 
   explicit SaleClosing(ClosingSetup setup);
@@ -76,24 +77,30 @@ class SaleClosing {
   CouponInput couponInput(const SaleToClose& sale);
 
   // Settles the reservations this point of sale left (printed and not
-  // booked, or never printed), with one box when something was settled.
-  // True when none is left.
-  bool settlePending();
+  // booked, or never printed), with one box that tells what this and
+  // earlier settlements did (from the database: a settlement whose island
+  // stopped before telling it is told now) and, with `tellHeld`, which
+  // sales stay held and what to do. True when none is left.
+  bool settlePending(bool tellHeld = true);
 
   // The printer's last coupon cancelled ("Cancela Último Cupom"). A sale of
   // this point of sale whose coupon it is (printed and not yet booked, or
   // open) is first marked, so that the settlement releases it and never
-  // books it. Refused with a box, nothing sent, when that cannot be made
-  // sure (the database or the printer does not answer): the sale stays, to
-  // be booked. True when the printer cancelled.
+  // books it. A booked sale whose coupon it is has its booking undone once
+  // the printer has cancelled (booked_coupon.h). Refused with a box, nothing
+  // sent, when that cannot be made sure (the database or the printer does
+  // not answer): the sale stays, to be booked. True when the printer
+  // cancelled.
   bool cancelLastCoupon();
 
  private:
   std::optional<Outcome> onDatabase(const QString& what, const db::DatabaseLink::Work& work);
-  std::optional<int> expectedCoupon();
+  std::optional<int> expectedCoupon(QString& printerSerial);
+  Outcome afterFailedCoupon(int reservation, const QStringList& printerSaid);
   std::optional<LastCouponMark> markLastCoupon();
   void keepIfStanding(const LastCouponMark& mark);
-  bool printGuarded(const CouponInput& input, SaleBooking& booking);
+  void undoCancelledBooking(int order);
+  bool printGuarded(const CouponInput& input, SaleBooking& booking, QStringList& printerSaid);
   std::optional<Outcome> markNothingToPrint(std::unique_ptr<SaleBooking>& booking, const SaleToBook& toBook);
   std::optional<Outcome> checkSession();
   bool confirmed();

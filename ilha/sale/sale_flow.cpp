@@ -1,6 +1,6 @@
 #include "ilha/sale/sale_flow.h"
 
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::ilha {
@@ -112,7 +112,13 @@ void SaleFlow::passingMessage(const QString& text) {
 }
 
 SaleToClose SaleFlow::saleToClose() const {
-  return {order_, attendantCode(), attendantName(), paymentKind_, customerLabel_, screen_.discountShown};
+  return {order_,
+          attendantCode(),
+          attendantName(),
+          paymentKind_,
+          customerLabel_,
+          screen_.discountShown,
+          received_.value_or(Decimal())};
 }
 
 void SaleFlow::closed(SaleClosing::Outcome outcome) {

@@ -3,8 +3,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "shared/text/format.h"
-#include "shared/util/clock.h"
+#include "base/text/format.h"
+#include "base/clock/clock.h"
 
 namespace vexo::ilha {
 namespace {

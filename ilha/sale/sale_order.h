@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "shared/text/decimal.h"
+#include "base/text/decimal.h"
 
 namespace vexo::ilha {
 

@@ -1,38 +1,108 @@
 #include "ilha/sale/sale_settlement.h"
 
-#include "ilha/sale/sale_booking.h"
+#include "ilha/sale/booked_coupon.h"
 #include "shared/log/audit_log.h"
 
 namespace vexo::ilha {
+namespace {
+
+const QString kByHand =
+    "Se esse ECF não puder voltar, o supervisor resolve a venda à mão pelo seu número (veja o README: \"Uma venda "
+    "guardada\").";
+
+QString modelName(int model) {
+  static const QStringList names{"Bematech MP20 FI", "Bematech MP20 FI II", "Zanthus QZ-1000", "Sweda IFS7000",
+                                 "GP-2000"};
+  return model >= 0 && model < names.size() ? names[model] : QString("modelo %1").arg(model);
+}
+
+}  // namespace
 
 SaleSettlement::SaleSettlement(db::Attachment attachment, PrinterDispatcher* dispatcher, int codPdv)
     : attachment_(std::move(attachment)), dispatcher_(dispatcher), codPdv_(codPdv) {}
 
-Settled SaleSettlement::settle() {
+// Why a printed (or printing) reservation cannot be settled against the
+// printer that answers now; nothing when it is the reservation's own.
+std::optional<HeldSale> SaleSettlement::unmatched(const Reservation& r, const std::optional<CouponState>& printer) {
+  HeldSale held{r.key, describeSale(r), {}, {}};
+  if (!printer) {
+    held.reason = "o ECF não responde";
+    held.toDo = "Verifique se o ECF está ligado e conectado: a venda será resolvida no próximo fechamento.";
+  } else if (r.printerSerial.isEmpty()) {
+    held.reason = "a reserva não diz em que ECF o cupom seria impresso";
+    held.toDo = kByHand;
+  } else if (printer->serial.isEmpty()) {
+    held.reason = QString("o ECF conectado não informa o seu número de série (o cupom seria impresso no ECF %1)")
+                      .arg(r.printerSerial);
+    held.toDo = "Verifique o ECF: a venda será resolvida quando ele informar o seu número. " + kByHand;
+  } else if (printer->serial != r.printerSerial) {
+    held.reason =
+        QString("o cupom seria impresso no ECF %1 e o ECF conectado é o %2").arg(r.printerSerial, printer->serial);
+    held.toDo = QString("Reconecte o ECF %1 para que a venda seja resolvida. ").arg(r.printerSerial) + kByHand;
+  } else if (r.expectedCoo && printer->lastCoo < *r.expectedCoo - 1) {
+    // A printer's counter never goes back: its fiscal memory was wiped or replaced.
+    held.reason = QString(
+                      "o ECF %1 informa o COO %2, anterior ao %3 que ele informou antes desta venda (a sua "
+                      "memória foi apagada ou trocada)")
+                      .arg(printer->serial)
+                      .arg(printer->lastCoo)
+                      .arg(*r.expectedCoo - 1);
+    held.toDo = "Verifique o ECF com a assistência técnica. " + kByHand;
+  } else {
+    return std::nullopt;
+  }
+  return held;
+}
+
+Settled SaleSettlement::settle(int own) {
   Settled settled;
+  settled.undone = settleCancelledCoupons();
   std::optional<CouponState> printer;
   bool printerRead = false;
   for (const Reservation& r : reservationsOf(attachment_, codPdv_)) {
     const QString which = QString("reserva %1 (COO esperado %2)").arg(r.key).arg(r.expectedCoo.value_or(0));
+    const bool notify = r.key != own;
+    auto outcome = [&](NoticeKind kind, int& count) {
+      ++count;
+      if (!notify) settled.own = kind;
+    };
     db::Transaction taken(attachment_);
     if (!takeReservation(taken, r.key)) continue;  // its sale is under way
     taken.rollback();                              // the booking or the release below takes it again
-    if (!r.expectedCoo) {
-      releaseReservation(attachment_, r.key);
-      ++settled.released;
+    HeldSale held{r.key, describeSale(r), {}, {}};
+    if (r.decision == 1 || r.decision == 2) {
+      WriteLog(QString("Fechar_Pedido: %1 resolvida pelo supervisor").arg(which), true);
+      if (r.decision == 2) release(r, notify), outcome(NoticeKind::Released, settled.released);
+      else if (bookPrinted(r, which, notify, held)) outcome(NoticeKind::Booked, settled.booked);
+      else settled.held.push_back(held);
       continue;
     }
-    if (!dispatcher_ || dispatcher_->settings().model != r.printerModel) {
-      ++settled.left;
+    if (!r.expectedCoo) {
+      release(r, notify);
+      outcome(NoticeKind::Released, settled.released);
+      continue;
+    }
+    const int model = dispatcher_ ? dispatcher_->settings().model : -1;
+    if (model != r.printerModel) {
+      held.reason = QString("foi feita com o ECF %1 e o ECF configurado agora é o %2")
+                        .arg(modelName(r.printerModel), dispatcher_ ? modelName(model) : QString("nenhum"));
+      held.toDo = QString(
+                      "Configure de novo o ECF %1 (Programa > Sistema > Configurações) para que a venda seja "
+                      "resolvida. ")
+                      .arg(modelName(r.printerModel)) +
+                  kByHand;
+      settled.held.push_back(held);
       continue;
     }
     if (*r.expectedCoo == kNoCouponToPrint && !dispatcher_->printsCoupons()) {
-      ++(bookPrinted(r, which) ? settled.booked : settled.left);
+      if (bookPrinted(r, which, notify, held)) outcome(NoticeKind::Booked, settled.booked);
+      else settled.held.push_back(held);
       continue;
     }
     if (!printerRead) printer = dispatcher_->couponState(), printerRead = true;
-    if (!printer) {
-      ++settled.left;
+    if (auto mismatch = unmatched(r, printer)) {
+      WriteLog("Fechar_Pedido: " + which + " não resolvida: " + mismatch->reason, true);
+      settled.held.push_back(*mismatch);
       continue;
     }
     if (printer->open && printer->lastCoo == *r.expectedCoo) {
@@ -40,34 +110,49 @@ Settled SaleSettlement::settle() {
       // the island stop before the release.
       if (!r.couponCancelled) markCancelled(r.key);
       if (!dispatcher_->cancelOpenCoupon()) {
-        ++settled.left;
+        held.reason = "o seu cupom ficou aberto no ECF e o ECF não o cancelou";
+        held.toDo = "Verifique o ECF: a venda será resolvida no próximo fechamento.";
+        settled.held.push_back(held);
         continue;
       }
       printer->open = false;
-      releaseReservation(attachment_, r.key);
+      releaseReservation(attachment_, r.key,
+                         notify ? std::optional<Notice>(Notice{NoticeKind::Cancelled, describeSale(r)}) : std::nullopt,
+                         codPdv_);
       WriteLog("Fechar_Pedido: cupom aberto cancelado e " + which + " liberada", true);
-      ++settled.cancelled;
+      outcome(NoticeKind::Cancelled, settled.cancelled);
     } else if (printer->lastCoo >= *r.expectedCoo && !r.couponCancelled) {
-      ++(bookPrinted(r, which) ? settled.booked : settled.left);
+      if (bookPrinted(r, which, notify, held)) outcome(NoticeKind::Booked, settled.booked);
+      else settled.held.push_back(held);
     } else {
-      releaseReservation(attachment_, r.key);
+      release(r, notify);
       WriteLog(
           "Fechar_Pedido: " + which + (r.couponCancelled ? " com o cupom cancelado" : " não impressa") + ", liberada",
           true);
-      ++settled.released;
+      outcome(NoticeKind::Released, settled.released);
     }
   }
   return settled;
 }
 
-// A sale past its printing, booked once; false when the booking is refused.
-bool SaleSettlement::bookPrinted(const Reservation& r, const QString& which) {
+void SaleSettlement::release(const Reservation& r, bool notify) {
+  releaseReservation(attachment_, r.key,
+                     notify ? std::optional<Notice>(Notice{NoticeKind::Released, describeSale(r)}) : std::nullopt,
+                     codPdv_);
+}
+
+// A sale past its printing, booked once; false, with why, when the booking
+// is refused.
+bool SaleSettlement::bookPrinted(const Reservation& r, const QString& which, bool notify, HeldSale& refused) {
   SaleBooking booking(attachment_, r.sale(codPdv_));
-  booking.resume(r.key);
+  booking.resume(r);
+  if (notify) booking.setNotice({NoticeKind::Booked, describeSale(r)});
   try {
     booking.book();
   } catch (const SaleRefused& e) {
     WriteLog("Erro :: Fechar_Pedido: " + which + " impressa e não gravada: " + e.text(), true);
+    refused.reason = "a gravação foi recusada: " + QString(e.text()).replace('\r', ' ');
+    refused.toDo = "Resolva o motivo (um caixa aberto, por exemplo): a venda será gravada no próximo fechamento.";
     return false;
   }
   WriteLog("Fechar_Pedido: " + which + " impressa e gravada", true);
@@ -77,16 +162,33 @@ bool SaleSettlement::bookPrinted(const Reservation& r, const QString& which) {
 std::optional<LastCouponMark> SaleSettlement::markLastCoupon() {
   LastCouponMark mark;
   bool printerRead = false;
+  auto readPrinter = [&] {
+    if (printerRead) return true;
+    const auto state = dispatcher_->couponState();
+    if (!state) return false;
+    mark.printer = *state;
+    return printerRead = true;
+  };
+  if (dispatcher_ && dispatcher_->printsCoupons() && hasBookedCoupons(attachment_, codPdv_)) {
+    if (!readPrinter()) return std::nullopt;
+    const auto booked = mark.printer.open || mark.printer.serial.isEmpty()
+                            ? std::nullopt
+                            : bookedCoupon(attachment_, mark.printer.serial, mark.printer.lastCoo);
+    if (booked) {
+      markCouponToCancel(attachment_, booked->order, true);
+      mark.bookedOrder = booked->order;
+      WriteLog(QString("Cancela Último Cupom: pedido %1 (COO %2) marcado para ser desfeito")
+                   .arg(booked->order)
+                   .arg(booked->coo),
+               true);
+    }
+  }
   for (const Reservation& r : reservationsOf(attachment_, codPdv_)) {
     if (!r.expectedCoo || r.couponCancelled || !dispatcher_ || dispatcher_->settings().model != r.printerModel)
       continue;
-    if (!printerRead) {
-      const auto state = dispatcher_->couponState();
-      if (!state) return std::nullopt;
-      mark.printer = *state;
-      printerRead = true;
-    }
-    if (mark.printer.lastCoo != *r.expectedCoo) continue;
+    if (!readPrinter()) return std::nullopt;
+    // Another printer's coupon is not this one's last.
+    if (mark.printer.lastCoo != *r.expectedCoo || r.printerSerial != mark.printer.serial) continue;
     markCancelled(r.key);
     mark.reservations.push_back(r.key);
     WriteLog(QString("Cancela Último Cupom: reserva %1 (COO %2) marcada com o cupom cancelado")
@@ -98,16 +200,37 @@ std::optional<LastCouponMark> SaleSettlement::markLastCoupon() {
 }
 
 bool SaleSettlement::unmarkIfStanding(const LastCouponMark& mark) {
-  if (mark.reservations.empty() || mark.printer.open) return true;  // an open coupon is the settlement's to cancel
+  if (mark.reservations.empty() && !mark.bookedOrder) return true;
+  if (mark.printer.open) return true;  // an open coupon is the settlement's to cancel
   const auto now = dispatcher_->couponState();
   if (!now) return false;
   if (now->open || now->lastCoo != mark.printer.lastCoo) return true;
   db::Transaction t(attachment_);
   for (int key : mark.reservations) unmarkCouponCancelled(t, key);
   t.commit();
+  if (mark.bookedOrder) markCouponToCancel(attachment_, *mark.bookedOrder, false);
   WriteLog(QString("Cancela Último Cupom: cupom %1 não cancelado, a sua venda será gravada").arg(mark.printer.lastCoo),
            true);
   return true;
+}
+
+int SaleSettlement::settleCancelledCoupons() {
+  const auto marked = couponsMarkedToCancel(attachment_, codPdv_);
+  if (marked.empty() || !dispatcher_ || !dispatcher_->printsCoupons()) return 0;
+  const auto printer = dispatcher_->couponState();
+  if (!printer) return 0;
+  int undone = 0;
+  for (const BookedCoupon& c : marked) {
+    if (c.printerSerial != printer->serial) continue;  // its own printer tells
+    if (printer->lastCoo == c.coo && !printer->open) {
+      markCouponToCancel(attachment_, c.order, false);
+      WriteLog(QString("Cancela Último Cupom: cupom %1 não cancelado, o pedido %2 fica").arg(c.coo).arg(c.order), true);
+    } else if (printer->lastCoo > c.coo && undoBooking(attachment_, c.order)) {
+      WriteLog(QString("Cancela Último Cupom: cupom %1 cancelado, pedido %2 desfeito").arg(c.coo).arg(c.order), true);
+      ++undone;
+    }
+  }
+  return undone;
 }
 
 void SaleSettlement::markCancelled(int key) {
@@ -116,11 +239,34 @@ void SaleSettlement::markCancelled(int key) {
   t.commit();
 }
 
-QString SaleSettlement::summary(const Settled& s) {
+QString SaleSettlement::summary(const std::vector<Notice>& notices, const std::vector<HeldSale>& held) {
+  int booked = 0, cancelled = 0, released = 0;
   QStringList lines;
-  if (s.booked) lines << QString("%1 venda(s) com Cupom Fiscal impresso gravada(s) agora.").arg(s.booked);
-  if (s.cancelled) lines << QString("%1 Cupom(ns) Fiscal(is) deixado(s) aberto(s) cancelado(s).").arg(s.cancelled);
-  if (s.released) lines << QString("%1 venda(s) sem Cupom Fiscal impresso liberada(s).").arg(s.released);
+  for (const Notice& n : notices) {
+    switch (n.kind) {
+      case NoticeKind::Booked:
+        ++booked;
+        break;
+      case NoticeKind::Cancelled:
+        ++cancelled;
+        break;
+      case NoticeKind::Released:
+        ++released;
+        break;
+    }
+  }
+  if (booked) lines << QString("%1 venda(s) com Cupom Fiscal impresso gravada(s) agora.").arg(booked);
+  if (cancelled) lines << QString("%1 Cupom(ns) Fiscal(is) deixado(s) aberto(s) cancelado(s).").arg(cancelled);
+  if (released) lines << QString("%1 venda(s) sem Cupom Fiscal impresso liberada(s).").arg(released);
+  if (!held.empty()) {
+    if (!lines.isEmpty()) lines << "";
+    lines << QString(
+                 "%1 venda(s) guardada(s), nem gravada(s) nem liberada(s); os seus abastecimentos e números "
+                 "de série não podem ser vendidos:")
+                 .arg(held.size());
+    for (const HeldSale& h : held)
+      lines << QString("Venda guardada nº %1: %2.\rMotivo: %3.\r%4").arg(h.key).arg(h.sale, h.reason, h.toDo);
+  }
   return lines.join('\r');
 }
 

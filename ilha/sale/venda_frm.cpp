@@ -138,7 +138,7 @@ TVendaFrm::TVendaFrm(SaleContext context, QWidget* parent) : QDialog(parent), co
   pendingTimer_ = new QTimer(this);
   pendingTimer_->setInterval(5000);
   connect(pendingTimer_, &QTimer::timeout, this, [this] {
-    const bool settled = closing_->settlePending();
+    const bool settled = closing_->settlePending(false);  // the held ones were told already
     if (settled) pendingTimer_->stop();
     emit pendingSalesRetried(settled);
   });

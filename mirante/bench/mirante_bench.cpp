@@ -71,6 +71,7 @@
 #include "platform/os/command_line.h"
 #include "platform/os/ini_profile.h"
 #include "shared/program.h"
+#include "shared/testing/load_average.h"
 #include "shared/testing/recording_prompt.h"
 
 namespace {
@@ -89,16 +90,7 @@ double percentile(std::vector<double> values, double p) {
   return values[at];
 }
 
-// The machine's load average (1, 5 and 15 minutes), printed beside every
-// figure: the machine may be shared.
-std::string loadAverage() {
-  std::ifstream file("/proc/loadavg");
-  double one = 0, five = 0, fifteen = 0;
-  file >> one >> five >> fifteen;
-  char text[64];
-  std::snprintf(text, sizeof text, "load average %.2f %.2f %.2f", one, five, fifteen);
-  return text;
-}
+using vexo::testing::loadAverage;
 
 // An HTTP client whose connections come from `address` (any 127.0.0.x
 // works without set-up), so that each browser is an address of its own.

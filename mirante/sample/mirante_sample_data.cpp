@@ -13,7 +13,7 @@
 #include "mirante/main_page.h"
 #include "mirante/sample/sample_station.h"
 #include "mirante/settings.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 namespace {
 

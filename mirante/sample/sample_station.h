@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "shared/db/db.h"
-#include "shared/text/decimal.h"
+#include "base/text/decimal.h"
 
 namespace vexo::mirante::sample {
 

@@ -2,7 +2,7 @@
 // The amounts the monitor's windows send the concentrator, in its units.
 #include <optional>
 
-#include "shared/text/decimal.h"
+#include "base/text/decimal.h"
 
 namespace vexo::monitoria {
 

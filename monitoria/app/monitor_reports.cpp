@@ -6,7 +6,7 @@
 #include "monitoria/forecourt/zelt.h"
 #include "platform/report/preview.h"
 #include "shared/config/maker.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 
 namespace vexo::monitoria {
 namespace {

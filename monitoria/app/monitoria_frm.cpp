@@ -23,7 +23,7 @@
 #include "monitoria/forecourt/zelt.h"
 #include "shared/app/brand.h"
 #include "shared/config/maker.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::monitoria {

@@ -12,7 +12,7 @@
 #include "monitoria/app/amounts.h"
 #include "monitoria/app/pump_actions.h"
 #include "monitoria/forecourt/bomba.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::monitoria {

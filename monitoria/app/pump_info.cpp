@@ -2,7 +2,7 @@
 
 #include "monitoria/app/pump_box.h"
 #include "monitoria/forecourt/bomba.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 
 namespace vexo::monitoria {
 namespace {

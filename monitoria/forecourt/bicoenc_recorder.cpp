@@ -2,8 +2,8 @@
 
 #include "shared/db/error.h"
 #include "shared/db/value.h"
-#include "shared/text/decimal.h"
-#include "shared/util/clock.h"
+#include "base/text/decimal.h"
+#include "base/clock/clock.h"
 
 namespace vexo::monitoria {
 namespace {

@@ -7,7 +7,7 @@
 #include "monitoria/forecourt/fueling.h"
 #include "monitoria/forecourt/zelt_api.h"
 #include "monitoria/forecourt/zelt_utils.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 namespace vexo::monitoria {
 

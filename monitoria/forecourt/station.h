@@ -16,7 +16,7 @@
 #include "monitoria/forecourt/bico.h"
 #include "monitoria/forecourt/bomba.h"
 #include "shared/db/connection.h"
-#include "shared/text/decimal.h"
+#include "base/text/decimal.h"
 
 namespace vexo::monitoria {
 

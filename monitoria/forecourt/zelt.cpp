@@ -9,7 +9,7 @@
 #include "shared/log/console_log.h"
 #include "shared/program.h"
 #include "shared/ui/error_message.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 namespace vexo::monitoria {
 

@@ -202,6 +202,15 @@ int Bematech_FI_NumeroCupom(char* numero) {
   });
 }
 
+int Bematech_FI_NumeroSerie(char* numero) {
+  return call("NumeroSerie", [&](EmulatedPrinter& p) {
+    auto m = p.memory();
+    if (!m) return kExecutionError;
+    if (numero) std::snprintf(numero, 21, "%s", m->serialNumber.left(20).toLatin1().constData());
+    return kDone;
+  });
+}
+
 int Bematech_FI_VerificaImpressoraLigada() {
   return call("VerificaImpressoraLigada", [](EmulatedPrinter&) { return kDone; });
 }

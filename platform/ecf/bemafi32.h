@@ -44,6 +44,9 @@ int Bematech_FI_VerificaEstadoImpressora(int* ack, int* st1, int* st2);
 // The number (COO) of the last document the printer issued, or of the coupon
 // that is open: six digits and a NUL into `numero` (7 bytes at least).
 int Bematech_FI_NumeroCupom(char* numero);
+// The printer's serial number as its fiscal memory records it, and a NUL,
+// into `numero` (21 bytes at least).
+int Bematech_FI_NumeroSerie(char* numero);
 // 1 when the printer is on and answers.
 int Bematech_FI_VerificaImpressoraLigada();
 // The drawer: 0 closed, 1 open.

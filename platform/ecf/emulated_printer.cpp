@@ -9,7 +9,7 @@
 #include "platform/os/ini_profile.h"
 #include "platform/os/paths.h"
 #include "platform/sintegra/record60_report.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 namespace vexo::ecf {
 namespace {

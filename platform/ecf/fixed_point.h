@@ -7,8 +7,8 @@
 #include <compare>
 #include <optional>
 
-#include "shared/text/decimal.h"
-#include "shared/text/format.h"
+#include "base/text/decimal.h"
+#include "base/text/format.h"
 
 namespace vexo::ecf {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 namespace vexo::ecf::sweda {
 namespace {
@@ -101,7 +101,7 @@ QString stateBlock(EmulatedPrinter& p) {
                   (reducedToday   ? "S"
                    : reductionDue ? "F"
                                   : "N") +
-                  "N" + "0";
+                  "N" + "0" + m->serialNumber.left(20).leftJustified(20, u' ');
   return ".+    " + block + "}";
 }
 

@@ -35,7 +35,7 @@
 // out), the COO in 6 digits, the printer's message and "}". The drawer's
 // state is that message: "0" open, "1" closed. The state block reply has
 // four blanks after the result, then the 119 characters of the block at
-// positions 7 to 125, then "}":
+// positions 7 to 125, the serial number (below), then "}":
 //
 //   7   3  items sold in the open coupon      58  35  the last error message
 //   10  1  C done, P coupon pending, E error  93   3  the printer's number
@@ -49,6 +49,9 @@
 //   46  1  "!" no error, "@" the last failed  124  1  intervention mode: N
 //   47  6  date ddmmyy    53 4  time hhmm     125  1  "0"
 //   57  1  daylight saving: S or N
+//
+// After the block, before the "}", positions 126 to 145 carry the serial
+// number its fiscal memory records, filled with blanks to 20.
 #include <QByteArray>
 
 #include "platform/ecf/emulated_printer.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "shared/text/format.h"
+#include "base/text/format.h"
 
 namespace vexo::sintegra {
 

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include "shared/text/format.h"
+#include "base/text/format.h"
 
 namespace vexo::sintegra {
 namespace {

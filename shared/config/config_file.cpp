@@ -6,10 +6,10 @@
 #include "shared/config/maker.h"
 #include "shared/config/secret.h"
 #include "shared/log/audit_log.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 #ifndef VEXO_DEFAULT_DB_PASSWORD
 #define VEXO_DEFAULT_DB_PASSWORD "bluefinch"

@@ -18,7 +18,7 @@ QString programDirectoryText();
 QString configFilePath();
 
 // Dates in the file follow the Brazilian short date whatever the machine's
-// locale (shared/text/format.h). The month part of log names: the short date from its third character on
+// locale (base/text/format.h). The month part of log names: the short date from its third character on
 // without "/", i.e. MMYYYY.
 QString monthTag(const QDate& date);
 

@@ -11,7 +11,8 @@ inline const QString kCityLine = QStringLiteral("CEP 01000-000 - São Paulo - SP
 inline const QString kPhone = QStringLiteral("(11) 3000-0000");
 inline const QString kEmail = QStringLiteral("contato@quorvel.com.br");
 inline const QString kSite = QStringLiteral("www.quorvel.com.br");
-inline const QString kPromoWithSite = QStringLiteral("Vexo-Posto - Automação Comercial - ") + kSite;
-inline const QString kPromoWithPhone = QStringLiteral("Vexo-Posto - Automação Comercial - Fone ") + kPhone;
+// The coupons' default promotional line: within the narrowest printer's 40 columns.
+inline const QString kPromoWithSite = QStringLiteral("Vexo-Posto - ") + kSite;
+inline const QString kPromoWithPhone = QStringLiteral("Vexo-Posto - Fone ") + kPhone;
 
 }  // namespace vexo::maker

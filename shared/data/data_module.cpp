@@ -5,7 +5,7 @@
 #include "shared/db/error.h"
 #include "shared/log/audit_log.h"
 #include "shared/ui/prompt.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 #include "shared/util/methods.h"
 #include "shared/ui/error_message.h"
 
@@ -615,6 +615,9 @@ void TDM1::AfterInsert(Dataset* dataset) {
     const QString generator = "G" + keyField;
     if (transaction_ && plainIdentifier(generator))
       preview = transaction_->scalar("SELECT GEN_ID(" + generator + ", 0) FROM RDB$DATABASE").toInt64() + 1;
+    // New rows posted before this one take the next numbers when written.
+    for (const Dataset::PendingChange& change : dataset->snapshot().pending)
+      if (change.kind == Dataset::PendingChange::Insert) ++preview;
   } catch (const std::exception&) {
     preview = 0;
   }

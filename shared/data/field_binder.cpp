@@ -5,7 +5,7 @@
 #include <QScopedValueRollback>
 
 #include "shared/data/dataset_model.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 
 namespace vexo::data {
 

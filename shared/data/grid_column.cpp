@@ -1,6 +1,6 @@
 #include "shared/data/grid_column.h"
 
-#include "shared/text/format.h"
+#include "base/text/format.h"
 
 namespace vexo::data {
 

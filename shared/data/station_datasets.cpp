@@ -42,7 +42,12 @@ const DatasetDefinition kStationDatasets[] = {
      "INVENTARIO_ITENS", false, true},
     {"DstInventario", "select * from INVENTARIO", "INVENTARIO", false, true},
     {"DstPedidos_Itens", "select * from PEDIDOS_ITENS where COD_PEDIDOS = :COD_PEDIDOS", "PEDIDOS_ITENS", false, true},
-    {"DstPedidos", "select * from PEDIDOS where (COD_PEDIDOS = 0) or (MODELO_NF <> '2D') order by COD_PEDIDOS",
+    // The notes and row 0 in key order, through IX_PEDIDOS_NOTAS (the same
+    // expression, db/sintegra_indexes.cpp): the bound takes every key and
+    // leaves out the coupons' NULLs, so no coupon is read.
+    {"DstPedidos",
+     "select * from PEDIDOS where (case when MODELO_NF <> '2D' or COD_PEDIDOS = 0 then COD_PEDIDOS end) "
+     ">= -2147483648 order by (case when MODELO_NF <> '2D' or COD_PEDIDOS = 0 then COD_PEDIDOS end)",
      "PEDIDOS", false, true},
     {"Dst_NF_Entrada", "select * from NF_ENTRADA order by COD_NF_ENTRADA", "NF_ENTRADA", false, true},
     {"Dst_NF_Entrada_Itens", "select * from NF_ENTRADA_ITENS where COD_NF_ENTRADA = :COD_NF_ENTRADA",

@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "shared/text/decimal.h"
+#include "base/text/decimal.h"
 
 namespace vexo::db {
 
@@ -63,7 +63,7 @@ class Value {
   double toDouble() const;
   bool toBool() const;
   // Text as stored; numbers in C form ("12.50"); dates ISO. For the screen
-  // use the formatter in shared/text.
+  // use the formatter in base/text.
   QString toString() const;
   QDate toDate() const;
   QTime toTime() const;

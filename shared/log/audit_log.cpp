@@ -10,9 +10,9 @@
 
 #include "shared/config/config_file.h"
 #include "shared/config/maker.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 namespace vexo {
 namespace {

@@ -126,7 +126,7 @@ void TConsultaGeralListFrm::BitBtn2Click() {
     return;
   }
   const int rows = query_->fetchedRowCount();
-  if (program_ != Program::Ilha || rows == 0) status_->setText(foundText(rows));
+  if (program_ != Program::Ilha || rows == 0) status_->setText(foundText(rows, config_.table));
 }
 
 // A text longer than the field is the user's to mend; any other failure (a

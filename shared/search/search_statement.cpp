@@ -79,10 +79,11 @@ QString toggledSort(const QString& currentClause, const QString& field) {
   return currentClause == ascending ? ascending + " DESC" : ascending;
 }
 
-QString foundText(int rows) {
-  if (rows == 0) return "  Nenhum Produto encontrado";
-  if (rows == 1) return "  1 Produto encontrado";
-  return " " + QString::number(rows) + " Produtos encontrados";
+QString foundText(int rows, const QString& table) {
+  const QString noun = table.compare(u"CADASTRO", Qt::CaseInsensitive) == 0 ? "Cliente" : "Produto";
+  if (rows == 0) return "  Nenhum " + noun + " encontrado";
+  if (rows == 1) return "  1 " + noun + " encontrado";
+  return " " + QString::number(rows) + " " + noun + "s encontrados";
 }
 
 QString browsingText(int rows) {

@@ -40,8 +40,11 @@ QString searchPattern(MatchMode mode, const QString& text);
 // The clause after a click on the title of Field's column: ascending, or
 // descending when the current clause sorts ascending on that same field.
 QString toggledSort(const QString& currentClause, const QString& field);
-// The first status panel after a search: "  Nenhum Produto encontrado", ...
-QString foundText(int rows);
+// The first status panel after a search of Table: "  Nenhum Produto
+// encontrado", ...; a search of the customers (CADASTRO) counts customers,
+// "  Nenhum Cliente encontrado", "  1 Cliente encontrado", " 7 Clientes
+// encontrados".
+QString foundText(int rows, const QString& table = {});
 // The first status panel while browsing.
 QString browsingText(int rows);
 

@@ -1,13 +1,14 @@
 #pragma once
-// Test doubles for the prompt, the clock and the sleeper: boxes are
-// recorded, questions answered from a queue (or with their default), the
-// date is set, and waits are noted instead of slept.
+// Test doubles for the prompt and the sleeper: boxes are recorded,
+// questions answered from a queue (or with their default), and waits are
+// noted instead of slept. With them come the manual clock and the scratch
+// program directory, which tests of every program use beside them.
 #include <QStringList>
 #include <deque>
-#include <filesystem>
 
+#include "base/testing/manual_clock.h"
+#include "platform/os/testing/scratch_program_dir.h"
 #include "shared/ui/prompt.h"
-#include "shared/util/clock.h"
 #include "shared/util/sleeper.h"
 
 namespace vexo::testing {
@@ -58,33 +59,12 @@ class RecordingPrompt final : public ui::Prompt {
   }
 };
 
-class ManualClock final : public Clock {
- public:
-  explicit ManualClock(QDateTime start) : moment(std::move(start)) { setClock(this); }
-  ~ManualClock() override { setClock(nullptr); }
-  QDateTime now() const override { return moment; }
-  QDateTime moment;
-};
-
 class RecordingSleeper final : public Sleeper {
  public:
   RecordingSleeper() { setSleeper(this); }
   ~RecordingSleeper() override { setSleeper(nullptr); }
   void sleep(std::chrono::milliseconds duration) override { waits.push_back(int(duration.count())); }
   std::vector<int> waits;  // in milliseconds
-};
-
-// A scratch program directory (VEXO_PROGRAM_DIR) for one test.
-class ScratchProgramDir {
- public:
-  ScratchProgramDir();
-  ~ScratchProgramDir();
-  const std::filesystem::path& path() const { return path_; }
-  QString text() const { return QString::fromStdString(path_.string()); }
-  QString read(const QString& name) const;
-
- private:
-  std::filesystem::path path_;
 };
 
 }  // namespace vexo::testing

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <optional>
 
-#include "shared/text/decimal.h"
+#include "base/text/decimal.h"
 
 namespace vexo::retaguarda {
 

@@ -17,6 +17,7 @@
 #include "shared/log/audit_log.h"
 #include "shared/ui/prompt.h"
 #include "shared/ui/error_message.h"
+#include "base/text/format.h"
 
 namespace vexo::retaguarda {
 namespace {
@@ -49,6 +50,19 @@ QPixmap modelPicture(int model) {
 QString qtFilter(const QString& caption, const QString& pattern) {
   return caption + " (" + pattern.toLower() + " " + pattern.toUpper() + ")";
 }
+
+// The rate as typed: "7,5", or "7.5" with the point as the decimal
+// separator (a rate has no thousands to group), two places at most.
+std::optional<Decimal> readTaxRate(const QString& typed) {
+  QString text = typed.trimmed();
+  if (!text.contains(',') && text.count('.') == 1) text.replace('.', ',');
+  const auto rate = text::parseNumber(text);
+  if (!rate || rate->isNegative() || rate->rounded(2) != *rate) return std::nullopt;
+  return rate;
+}
+
+// A tax row refused by its box: nothing more is saved.
+struct TaxRowRefused {};
 
 }  // namespace
 
@@ -219,9 +233,7 @@ QWidget* TConfigFrm::buildTaxGrid(QWidget* parent) {
     if (tributos_->state() == data::DatasetState::Browse && !tributos_->isEmpty()) tributos_->edit();
   });
   action("Gravar", [this] {
-    if (!tributos_->isEditing()) return;
-    binder_->updateRecord();
-    tributos_->post();
+    if (tributos_->isEditing()) postTaxRow();
   });
   action("Cancelar", [this] {
     if (tributos_->isEditing()) tributos_->cancel();
@@ -478,6 +490,8 @@ bool TConfigFrm::writeSettings() {
     }
     saveTaxRows();
     return true;
+  } catch (const TaxRowRefused&) {
+    return false;  // its box said why; the row stays in edit
   } catch (const std::exception& error) {
     const ui::ErrorText reason = ui::errorText(error);
     WriteErrorLog("Falha ao Salvar as Configurações (Procedure ConfigFrm.Save)", reason.cause);
@@ -486,11 +500,29 @@ bool TConfigFrm::writeSettings() {
   }
 }
 
-void TConfigFrm::saveTaxRows() {
-  if (tributos_->isEditing()) {
-    binder_->updateRecord();
-    tributos_->post();
+// The row being edited into the pending rows, its rate as typed; an
+// unreadable rate is refused with a box and the row stays in edit.
+bool TConfigFrm::postTaxRow() {
+  const QString typed = TribValor->text();
+  std::optional<Decimal> rate;
+  if (!typed.trimmed().isEmpty() && !(rate = readTaxRate(typed))) {
+    ui::prompt().message("Atenção",
+                         "O Valor do tributo \"" + typed.trimmed() +
+                             "\" não é um percentual válido.\nDigite o percentual com até duas casas decimais, "
+                             "por exemplo 7,50 ou 7.5.",
+                         Icon::Warning);
+    TribValor->setFocus();
+    TribValor->selectAll();
+    return false;
   }
+  binder_->updateRecord();
+  tributos_->setField("VALORTRIB", rate ? db::Value(*rate) : db::Value());
+  tributos_->post();
+  return true;
+}
+
+void TConfigFrm::saveTaxRows() {
+  if (tributos_->isEditing() && !postTaxRow()) throw TaxRowRefused();
   if (!tributos_->hasPendingUpdates()) return;
   {
     db::Savepoint savepoint(dm_.IBTransaction1());

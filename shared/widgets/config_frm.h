@@ -107,6 +107,7 @@ class TConfigFrm : public QDialog {
   void choosePath(QLineEdit* edit, const QString& title, const QString& filter);
   void showLogo();
   bool writeSettings();
+  bool postTaxRow();
   void saveTaxRows();
   void dropTaxChanges();
   void leave();

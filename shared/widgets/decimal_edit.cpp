@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::retaguarda {

@@ -18,7 +18,7 @@
 #include <functional>
 #include <optional>
 
-#include "shared/text/decimal.h"
+#include "base/text/decimal.h"
 
 namespace vexo::retaguarda {
 

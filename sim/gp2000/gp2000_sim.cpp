@@ -13,7 +13,7 @@
 
 #include "fiscom32/frame.h"
 #include "platform/ecf/emulated_printer.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 namespace vexo::sim {
 namespace {

@@ -11,6 +11,10 @@
 // booking goes on, so that a test can cut the database connection in
 // between; an order whose booking then waits for the database is followed
 // by nothing else until the island says it booked it.
+//
+// With VEXO_SALE_RUN_HOLD_BOX=<text>, a box that contains the text is left
+// open ("aberta" is said after it) until the program is killed: the cashier
+// has not read it.
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -23,7 +27,7 @@
 #include "ilha/sale/bicoenc_temp_list_frm.h"
 #include "ilha/sale/venda_frm.h"
 #include "shared/app/translations.h"
-#include "shared/testing/modal_watch.h"
+#include "platform/testing/modal_watch.h"
 #include "shared/ui/prompt.h"
 
 using namespace vexo;
@@ -36,6 +40,11 @@ class YesPrompt final : public ui::Prompt {
  public:
   void message(const QString&, const QString& text, ui::Icon) override {
     said("caixa", text);
+    const QString held = qEnvironmentVariable("VEXO_SALE_RUN_HOLD_BOX");
+    if (!held.isEmpty() && text.contains(held)) {
+      said("aberta", {});
+      for (;;) QThread::msleep(100);
+    }
     if (text.startsWith("O Cupom Fiscal foi impresso, mas o pedido ainda não foi gravado")) ++printedNotBooked;
     if (text.contains("com Cupom Fiscal impresso gravada(s) agora")) ++bookedLater;
   }

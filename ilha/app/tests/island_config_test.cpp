@@ -9,7 +9,7 @@
 #include "platform/os/ini_profile.h"
 #include "shared/widgets/config_frm.h"
 #include "shared/log/audit_log.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 
 using namespace vexo;
 using namespace vexo::ilha;

@@ -268,3 +268,123 @@ TEST_F(IslandFigures, ItsConnectionCutAfterTheCouponEachOrderIsBookedOnceWhenThe
 }
 
 }  // namespace
+
+// A sale whose coupon printed and whose island was killed before its
+// booking, settled by the next start only against the printer it was
+// printed on: with a spare in its place, its memory wiped, or another
+// model in the settings, the sale stays held and the start says which and
+// what to do; with its printer back, it is booked once, without a second
+// coupon.
+namespace {
+
+class HeldSales : public IslandFigures {
+ protected:
+  // Sells the next fueling and kills the island once its coupon closed,
+  // before the booking.
+  void killedAfterItsCoupon(vexo::testing::ProgramRun& island, const QString& barrier) {
+    island.environment().insert("VEXO_SALE_RUN_AFTER_COUPON", barrier);
+    island.start({"ns", "1"});
+    QString out;
+    ASSERT_TRUE(waitForLine(island, out, "impresso 1\n", 60000)) << out.toStdString();
+    island.process().kill();  // SIGKILL
+    island.process().waitForFinished();
+    island.environment().remove("VEXO_SALE_RUN_AFTER_COUPON");
+  }
+  // A start that sells nothing: what its settlement said.
+  QString startAndEnd(vexo::testing::ProgramRun& island) {
+    island.start({"ns", "0"});
+    QString out;
+    EXPECT_TRUE(waitForLine(island, out, "fim 0", 60000)) << out.toStdString();
+    island.process().waitForFinished();
+    return out;
+  }
+  int orders() { return scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(); }
+};
+
+TEST_F(HeldSales, PrintedOnAPrinterReplacedWipedOrOfAnotherModelItWaitsForItsOwnPrinter) {
+  struct Case {
+    const char* name;
+    const char* told;  // in the start's box
+  };
+  const Case cases[] = {
+      {"a spare printer in its place", "Reconecte o ECF EMU00000000000000001"},
+      {"its printer's memory wiped", "a sua memória foi apagada ou trocada"},
+      {"another model in the settings", "Configure de novo o ECF Bematech MP20 FI II"},
+  };
+  vexo::testing::ProgramRun island(ISLAND_SALE_RUN, *fresh.server());
+  const QString printer = island.folder() + "/ECF", kept = island.folder() + "/ECF-guardado";
+  const QString settings = island.folder() + "/VexoPostoConfig.ini";
+  QTemporaryDir barriers;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fuelings(1);
+    const int before = orders();
+    killedAfterItsCoupon(island, barriers.filePath(c.name));
+    ASSERT_EQ(scalar("select count(*) from ILHA_RESERVA").toInt(), 1);
+    const int closed = int(closedCoupons(printer + "/bobina.txt").size());
+
+    // The fault.
+    if (c.name == cases[0].name) {
+      ASSERT_TRUE(QDir().rename(printer, kept));
+      QDir().mkpath(printer);
+      Config(printer + "/falhas.ini").writeString("Impressora", "NumeroSerie", "EMU00000000000000002");
+    } else if (c.name == cases[1].name) {
+      ASSERT_TRUE(QFile::copy(printer + "/memoria-fiscal.json", kept + ".json"));
+      ASSERT_TRUE(QFile::remove(printer + "/memoria-fiscal.json"));  // the same serial number, counters from zero
+    } else {
+      Config(settings).writeInteger("ECF", "TipoECF", 3);
+    }
+    for (int start = 0; start < 2; ++start) {  // every start tells it, and settles nothing
+      const QString said = startAndEnd(island);
+      EXPECT_TRUE(said.contains("Venda guardada nº")) << said.toStdString();
+      EXPECT_TRUE(said.contains(c.told)) << said.toStdString();
+      EXPECT_TRUE(said.contains("abastecimento(s)")) << said.toStdString();
+      EXPECT_EQ(orders(), before);
+      EXPECT_EQ(scalar("select count(*) from ILHA_RESERVA").toInt(), 1);
+      EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 1) << "held, not offered again";
+    }
+
+    // Its own printer back: booked once, with the coupon it printed.
+    if (c.name == cases[0].name) {
+      ASSERT_TRUE(QDir(printer).removeRecursively());
+      ASSERT_TRUE(QDir().rename(kept, printer));
+    } else if (c.name == cases[1].name) {
+      QFile::remove(printer + "/memoria-fiscal.json");
+      ASSERT_TRUE(QFile::rename(kept + ".json", printer + "/memoria-fiscal.json"));
+    } else {
+      Config(settings).writeInteger("ECF", "TipoECF", 1);
+    }
+    const QString said = startAndEnd(island);
+    EXPECT_TRUE(said.contains("caixa 1 venda(s) com Cupom Fiscal impresso gravada(s) agora.")) << said.toStdString();
+    EXPECT_EQ(orders(), before + 1);
+    EXPECT_EQ(scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 0);
+    EXPECT_EQ(closedCoupons(printer + "/bobina.txt").size(), closed) << "no second coupon";
+  }
+  expectOneOrderPerCoupon(island.folder());
+}
+
+TEST_F(HeldSales, KilledBeforeTellingWhatItsStartSettledTheNextStartTellsIt) {
+  fuelings(1);
+  vexo::testing::ProgramRun island(ISLAND_SALE_RUN, *fresh.server());
+  QTemporaryDir barriers;
+  killedAfterItsCoupon(island, barriers.filePath("impresso"));
+  // Its settlement books the sale; the island is killed while the box is up.
+  island.environment().insert("VEXO_SALE_RUN_HOLD_BOX", "gravada(s) agora");
+  island.start({"ns", "0"});
+  QString out;
+  ASSERT_TRUE(waitForLine(island, out, "aberta", 60000)) << out.toStdString();
+  EXPECT_EQ(orders(), 1);
+  island.process().kill();
+  island.process().waitForFinished();
+  island.environment().remove("VEXO_SALE_RUN_HOLD_BOX");
+
+  QString said = startAndEnd(island);
+  EXPECT_TRUE(said.contains("caixa 1 venda(s) com Cupom Fiscal impresso gravada(s) agora.")) << said.toStdString();
+  said = startAndEnd(island);
+  EXPECT_FALSE(said.contains("gravada(s) agora")) << "told once: " << said.toStdString();
+  EXPECT_EQ(orders(), 1);
+  expectOneOrderPerCoupon(island.folder());
+}
+
+}  // namespace

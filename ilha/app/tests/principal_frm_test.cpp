@@ -17,8 +17,8 @@
 #include "shared/widgets/config_frm.h"
 #include "shared/app/single_instance.h"
 #include "shared/log/audit_log.h"
-#include "shared/testing/screenshot.h"
-#include "shared/testing/modal_watch.h"
+#include "platform/testing/screenshot.h"
+#include "platform/testing/modal_watch.h"
 
 using namespace vexo;
 using namespace vexo::ilha;

@@ -72,7 +72,7 @@ class BookingBench : public ::testing::Test {
   void bare(int i) {
     db::Transaction reserve(station);
     reserve.scalar(
-        "Select CODCAIXAOPCL from CAIXAOPCL where codcaixaopcl in (Select max(codcaixaopcl) from "
+        "Select CODCAIXAOPCL, STATE from CAIXAOPCL where codcaixaopcl = (Select max(codcaixaopcl) from "
         "CAIXAOPCL where (CODPDV = :P))",
         {{"P", 3}});
     const int key = reserve
@@ -94,7 +94,7 @@ class BookingBench : public ::testing::Test {
     book.selectOne("select COD_ILHA_RESERVA from ILHA_RESERVA where COD_ILHA_RESERVA = :K with lock", {{"K", key}});
     book.execute("delete from ILHA_RESERVA where COD_ILHA_RESERVA = :K", {{"K", key}});
     book.scalar(
-        "Select CODCAIXAOPCL from CAIXAOPCL where codcaixaopcl in (Select max(codcaixaopcl) from CAIXAOPCL "
+        "Select CODCAIXAOPCL, STATE from CAIXAOPCL where codcaixaopcl = (Select max(codcaixaopcl) from CAIXAOPCL "
         "where (CODPDV = :P))",
         {{"P", 3}});
     book.selectOne("select COD_BICOENC_TEMP from BICOENC_TEMP where COD_BICOENC_TEMP = :C with lock",
@@ -107,6 +107,19 @@ class BookingBench : public ::testing::Test {
                                "(1, -1, 'P', 3, 0, 309.70, 309.70, 3, '3 - Cartão', 1, 900, 'Venda Avulso.', 3, '2D', "
                                "current_timestamp, '0', 0, 'Cupom Fiscal') returning COD_PEDIDOS")[0]
                            .toInt();
+    // The coupon kept for its cancel, with the fueling and the unit it takes.
+    book.execute(
+        "insert into ILHA_CUPOM (COD_PEDIDOS, CODPDV, ESTACAO, ECF_SERIE, COO) values (:P, 3, 'ilha', "
+        "'EMU00000000000000001', :C)",
+        {{"P", pedido}, {"C", i}});
+    book.execute(QString("insert into ILHA_CUPOM_BICOENC (COD_PEDIDOS, %1) select :P, %1 from BICOENC_TEMP where "
+                         "COD_BICOENC_TEMP = :C")
+                     .arg(kFuelingColumns),
+                 {{"P", pedido}, {"C", fuelings[i].code}});
+    book.execute(QString("insert into ILHA_CUPOM_NSERIE (COD_PEDIDOS, %1) select :P, %1 from PRODUTOS_NSERIE where "
+                         "NUM_SERIE = :N")
+                     .arg(kSerialUnitColumns),
+                 {{"P", pedido}, {"N", units[i].number}});
     for (int item = 1; item <= 3; ++item)
       book.execute(
           "insert into PEDIDOS_ITENS (COD_PEDIDOS, NUM_ITEM, COD_PRODUTOS, PRODUTO, QUANTIDADE, PRC_VENDA, "
@@ -137,7 +150,7 @@ TEST_F(BookingBench, ReservedBookingAgainstItsBareStatements) {
     const SaleOrder o = order(i);
     timer.start();
     SaleBooking booking(station, {&o, 1, 3, "Venda Avulso.", 3});
-    booking.reserve(1, i + 1);
+    booking.reserve(1, i + 1, "EMU00000000000000001");  // a printed coupon, kept for its cancel
     booking.book();
     booked.push_back(double(timer.nsecsElapsed()) / 1e6);
     timer.restart();

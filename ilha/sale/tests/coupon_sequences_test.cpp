@@ -7,7 +7,7 @@
 #include "ilha/printer/tests/sweda_bench.h"
 #include "ilha/sale/coupon_sequences.h"
 #include "platform/ecf/fiscal_memory.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 
 using namespace vexo;
 using namespace vexo::ilha;

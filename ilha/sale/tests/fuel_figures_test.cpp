@@ -18,7 +18,7 @@
 #include "platform/ecf/bemafi32.h"
 #include "platform/ecf/mp20fi32.h"
 #include "platform/ecf/sersweda.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 
 using namespace vexo;
 using namespace vexo::ilha;

@@ -4,14 +4,22 @@
 // same screen with its database connection cut, or its row held, between a
 // coupon and its booking; and the main window's cancel of the last coupon
 // while such a sale waits.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <cstdlib>
+#include <fstream>
 #include <map>
+#include <optional>
 
 #include "ilha/app/principal_frm.h"
 #include "ilha/sale/bicoenc_temp_list_frm.h"
@@ -24,7 +32,7 @@
 #include "shared/testing/tcp_proxy.h"
 #include "shared/testing/wait_for.h"
 #include "shared/widgets/decimal_edit.h"
-#include "shared/testing/modal_watch.h"
+#include "platform/testing/modal_watch.h"
 
 using namespace vexo;
 using namespace vexo::ilha;
@@ -35,8 +43,31 @@ namespace {
 
 Decimal dec(const char* text) { return *Decimal::parse(text); }
 
+// The GP-2000's COM1 on a pseudo-terminal of the test's own. Its default,
+// the machine's /dev/ttyS0, is one for every test running at the time, and
+// the first to open it holds it alone: another's opening fails.
+class OwnSerialPort {
+ public:
+  explicit OwnSerialPort(const vexo::testing::ScratchProgramDir& dir) : master_(::posix_openpt(O_RDWR | O_NOCTTY)) {
+    ::grantpt(master_);
+    ::unlockpt(master_);
+    ::setenv("VEXO_WINDOWS_DIR", dir.path().c_str(), 1);
+    std::ofstream(dir.path() / "Fiscom32.ini") << "[Portas]\nCOM1=" << ::ptsname(master_) << "\n";
+  }
+  ~OwnSerialPort() {
+    ::unsetenv("VEXO_WINDOWS_DIR");
+    ::close(master_);
+  }
+  OwnSerialPort(const OwnSerialPort&) = delete;
+  OwnSerialPort& operator=(const OwnSerialPort&) = delete;
+
+ private:
+  int master_;
+};
+
 class OrdersInARow : public vexo::ilha::testing::IslandDatabaseFixture {
  protected:
+  std::optional<OwnSerialPort> serialPort;
   LoadedBematechFi1Library fi1{MP20FI32_LIBRARY};
   std::unique_ptr<PrinterDispatcher> dispatcher;
   std::unique_ptr<TVendaFrm> window;
@@ -60,6 +91,7 @@ class OrdersInARow : public vexo::ilha::testing::IslandDatabaseFixture {
     dm.IBTransaction1().commitRetaining();
     PrinterSettings settings;
     settings.model = printerModel();
+    if (settings.model == kGeneralGp2000) serialPort.emplace(dir);
     dispatcher = makeDispatcher(settings);
     dispatcher->ECF_Inicializa();
     dispatcher->ECF_Abre_Porta();
@@ -215,6 +247,14 @@ TEST_P(OrdersInARowOnEachPrinter, FiveOrdersByKeysEachPrintedAndBookedThenF8OnAS
   key(window->DBComboBox1, Qt::Key_Return);
   payInCash("60", "10.12");
   expectBookedAsPrinted(3, "49.88", 1);
+  if (dispatcher->printsCoupons()) {  // the coupon's payment as the screen showed it
+    QFile printout(ecf::bemafi::printer().printoutPath());
+    ASSERT_TRUE(printout.open(QIODevice::ReadOnly));
+    const QString lastCoupon = QString::fromUtf8(printout.readAll()).section("CUPOM FISCAL", -1);
+    EXPECT_TRUE(lastCoupon.contains(QRegularExpression("60,00\n")) &&
+                lastCoupon.contains(QRegularExpression("TROCO R\\$ +10,12\n")))
+        << lastCoupon.toStdString();
+  }
   EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 0) << "the sold fueling left the waiting list";
   expectReadyForTheNextOrder(2);
 
@@ -560,6 +600,94 @@ TEST_F(CancelOverAProxy, ThePendingSalesCouponIsCancelledOnlyOnceItsSaleIsMarked
             lastCouponTotal());
 }
 
+// "Cancela Último Cupom" from the printer menu after a booked sale of a
+// fueling, a shop product and a serial unit: once the printer has
+// cancelled the coupon the sale leaves the books (orders, items, the web
+// monitor's daily summary, the cash session), the stock and the serial
+// unit come back and the fueling waits to be sold again. With the database
+// away the cancel is refused and nothing is sent.
+TEST_F(CancelOverAProxy, CancellingTheLastCouponOfABookedSaleUndoesItsBooking) {
+  sql("insert into PRODUTOS (COD_PRODUTOS, REFERENCIA, NOME, EST_ATUAL, PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, "
+      "APR_UND) values (20, 'RAD', 'Radio automotivo', 3, 199.00, 0, 1, 'UN')");
+  sql("insert into PRODUTOS_NSERIE (COD_PRODUTOS_NSERIE, NUM_SERIE, COD_PRODUTOS, PRC_CUSTO, DATA_COMPRA, "
+      "FIM_GARANTIA_FABRICANTE, COD_NF_ENTRADA) values (31, 'SN-0001', 20, 120, '2026-01-10', '2027-01-10', 5)");
+  dm.IBTransaction1().commitRetaining();
+  key(window->DBLookupComboBox1, Qt::Key_Return);
+  withPicker<TVendaBicoEnc_TempListFrm>(Qt::Key_F7, [&](TVendaBicoEnc_TempListFrm& p) { key(p.Edit2, Qt::Key_F1); });
+  sell("789", "2");
+  sell("SN-0001", "");
+  ASSERT_EQ(window->order().rowCount(), 3);
+  pay(1);
+  key(window->DBComboBox1, Qt::Key_Return);
+  payInCash("400", "99.32");  // 49,88 + 2 x 25,90 + 199,00 = 300,68
+  ASSERT_EQ(orders(), 1) << boxTexts().join(" | ").toStdString();
+  const int coupon = coupons();
+  const auto fueling = [&] {
+    return scalar("select LITROS || ' ' || PRECO || ' ' || DINHEIRO || ' ' || COD_FRENTISTA from BICOENC_TEMP")
+        .toString();
+  };
+  EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 0);
+  EXPECT_EQ(money("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = 10"), dec("48"));
+  EXPECT_EQ(scalar("select count(*) from PRODUTOS_NSERIE").toInt(), 0);
+  EXPECT_EQ(money("select EMDINHEIRO from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("300.68"));
+  EXPECT_EQ(money("select coalesce(sum(SUBTOTAL), 0) from RESUMO_PEDIDOS_ITENS"), dec("300.68"));
+
+  // 1. The database away: refused before anything reaches the printer.
+  proxy.stall();
+  proxy.cut();
+  prompt.boxes.clear();
+  prompt.answers = {Answer::Yes};
+  main->menuAction("CancelaltimoCupom1")->trigger();
+  ASSERT_EQ(prompt.boxes.size(), 2u) << boxTexts().join(" | ").toStdString();
+  EXPECT_TRUE(prompt.boxes[1].text.startsWith(kCancelRefused)) << prompt.boxes[1].text.toStdString();
+  EXPECT_TRUE(lastCouponStands(coupon)) << "nothing sent to the printer";
+  proxy.resume();
+  QDeadlineTimer deadline(30000);  // until the link has its new connection
+  for (bool linked = false; !linked && !deadline.hasExpired();) {
+    try {
+      dm.runLinked([](const db::Attachment&, bool) {});
+      linked = true;
+    } catch (const db::LinkDown&) {
+      QTest::qWait(50);
+    }
+  }
+
+  // 2. The database there: cancelled, and the booking undone.
+  prompt.boxes.clear();
+  prompt.answers = {Answer::Yes};
+  const int order = scalar("select max(COD_PEDIDOS) from PEDIDOS").toInt();
+  main->menuAction("CancelaltimoCupom1")->trigger();
+  EXPECT_EQ(boxTexts(), (QStringList{kCancelAsked, kCancelled,
+                                     QString("A venda do cupom cancelado (pedido %1, R$ 300,68) foi desfeita: ela "
+                                             "saiu do caixa, o estoque e os números de série voltaram e os seus "
+                                             "abastecimentos aguardam venda.")
+                                         .arg(order)}));
+  EXPECT_FALSE(lastCouponStands(coupon));
+  EXPECT_EQ(orders(), 0);
+  EXPECT_EQ(scalar("select count(*) from PEDIDOS_ITENS").toInt(), 0);
+  EXPECT_EQ(scalar("select count(*) from ILHA_CUPOM").toInt(), 0);
+  EXPECT_EQ(money("select coalesce(sum(SUBTOTAL), 0) from RESUMO_PEDIDOS_ITENS"), dec("0"));
+  for (const char* column : {"TOT_VENDAS", "EMCAIXAFECHAMENTO", "EMDINHEIRO", "EMCARTAO", "TOT_DESCONTOS"})
+    EXPECT_EQ(money(QString("select %1 from CAIXAOPCL where CODCAIXAOPCL = 11").arg(column)), dec("0")) << column;
+  EXPECT_EQ(money("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = 10"), dec("50"));
+  EXPECT_EQ(money("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = 20"), dec("3")) << "a serial product's stock";
+  EXPECT_EQ(scalar("select COD_PRODUTOS_NSERIE || ' ' || PRC_CUSTO || ' ' || COD_NF_ENTRADA from PRODUTOS_NSERIE "
+                   "where NUM_SERIE = 'SN-0001'")
+                .toString(),
+            "31 120.0000 5");
+  EXPECT_EQ(fueling(), "12.500 3.990 49.880 2") << "the fueling waits again, as the pump left it";
+
+  // 3. Sold again, each on a coupon of its own.
+  closeTheFueling();
+  EXPECT_EQ(orders(), 1);
+  EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 0);
+  sell("SN-0001", "");
+  closeBy(3);
+  EXPECT_EQ(orders(), 2);
+  EXPECT_EQ(scalar("select count(*) from PRODUTOS_NSERIE").toInt(), 0);
+  EXPECT_EQ(money("select TOT_VENDAS from CAIXAOPCL where CODCAIXAOPCL = 11"), dec("248.88"));  // 49,88 + 199,00
+}
+
 // A sale a crash left between its coupon and its booking, found by the
 // printer menu's cancel before any settlement; the next start's settlement
 // then books it or releases it.
@@ -590,7 +718,9 @@ TEST_F(CancelOverAProxy, ThePrinterMenusCancelAgainstASaleLeftByACrash) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int coupon = coupons() + 1, ordersBefore = orders();
-    if (c.reserved) SaleBooking(dm.IBDatabase1(), {&order, 1, 3, "Venda Avulso.", 3}).reserve(kBematechFi2, coupon);
+    if (c.reserved)
+      SaleBooking(dm.IBDatabase1(), {&order, 1, 3, "Venda Avulso.", 3})
+          .reserve(kBematechFi2, coupon, ecf::bemafi::printer().memory().value().serialNumber);
     for (const char* command = c.couponCommands; *command; ++command) ASSERT_EQ(commands.at(*command)(), 1);
     if (*c.faultKey) ecf::bemafi::printer().faults().set(c.faultKey, c.faultValue);
 
@@ -625,7 +755,8 @@ TEST_F(CancelOverAProxy, AReadingOrAReductionNeverTakesTheNumberOfASaleLeftUnpri
   for (const char* item : {"LeituraX1", "IniciodeDia", "ReduoZ1"}) {  // the reduction closes the day: last
     SCOPED_TRACE(item);
     const int number = coupons() + 1, ordersBefore = orders();
-    SaleBooking(dm.IBDatabase1(), {&order, 1, 3, "Venda Avulso.", 3}).reserve(kBematechFi2, number);
+    SaleBooking(dm.IBDatabase1(), {&order, 1, 3, "Venda Avulso.", 3})
+        .reserve(kBematechFi2, number, ecf::bemafi::printer().memory().value().serialNumber);
     prompt.boxes.clear();
     prompt.answers = {Answer::Yes};  // "Executar Redução Z ?"
     main->menuAction(item)->trigger();

@@ -11,7 +11,7 @@
 #include "ilha/sale/sale_catalog.h"
 #include "ilha/sale/testing/island_database_fixture.h"
 #include "shared/db/error.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 
 using namespace vexo;
 using namespace vexo::ilha;
@@ -220,6 +220,10 @@ TEST_F(Booking, TwoIslandsSellingOneFuelingBookItOnce) {
     FAIL() << "the second island reserved a fueling the first holds";
   } catch (const SaleRefused& e) {
     EXPECT_TRUE(e.text().contains("outra ilha")) << e.text().toStdString();
+    // The point of sale that holds it, and its held sale's number.
+    const int held = dm.IBTransaction1().scalar("select max(COD_ILHA_RESERVA) from ILHA_RESERVA").toInt();
+    EXPECT_TRUE(e.text().endsWith(QString("(PDV 3, estação %1, venda guardada nº %2).").arg(islandName()).arg(held)))
+        << e.text().toStdString();
   }
   const int key = first.book();
   EXPECT_GT(key, 0);

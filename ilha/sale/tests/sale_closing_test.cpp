@@ -2,6 +2,7 @@
 // database and the emulated Bematech FI II printer.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <functional>
 #include <map>
 
@@ -84,14 +85,15 @@ TEST_F(Closing, AReservationUnderWayOrOfAnotherIslandIsLeftAlone) {
   open(kBematechFi2);
   const int coo = ecf::bemafi::printer().memory().value().coo;
   SaleBooking underWay(dm.IBDatabase1(), {&sale.order, 1, sale.paymentKind, sale.customerLabel, 3});
-  underWay.reserve(kBematechFi2, coo + 1);  // its coupon would be printing now
+  const QString serial = ecf::bemafi::printer().memory().value().serialNumber;
+  underWay.reserve(kBematechFi2, coo + 1, serial);  // its coupon would be printing now
   EXPECT_TRUE(closing->settlePending());
   EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_RESERVA").toInt(), 1) << "not released meanwhile";
   underWay.book();
   EXPECT_EQ(orders(), 1);
 
   SaleBooking(dm.IBDatabase1(), {&sale.order, 1, sale.paymentKind, sale.customerLabel, 3})
-      .reserve(kBematechFi2, coo + 1);
+      .reserve(kBematechFi2, coo + 1, serial);
   sql("update ILHA_RESERVA set ESTACAO = 'outra-maquina:/opt/vexo'");
   dm.IBTransaction1().commitRetaining();
   EXPECT_TRUE(closing->settlePending());
@@ -112,6 +114,43 @@ TEST_F(Closing, ThePromotionalLineOfEachModel) {
     prompt.answers = {Answer::Yes};
     ASSERT_EQ(closing->close(sale), SaleClosing::Outcome::Booked) << prompt.texts().join(" / ").toStdString();
     EXPECT_EQ(journal().contains(line), model != kBematechFi2);
+  }
+}
+
+// A promotional line longer than the printer's goes on, whole, on the
+// next line; and the payment prints what the cashier received and the
+// change, as the screen shows them (60,00 for 51,80: 8,20 back).
+TEST_F(Closing, ALongPromotionalLineWrapsAndThePaymentShowsTheChange) {
+  open(kBematechFi2);
+  const QString message = "Posto Bom Preço: troque o óleo aqui e ganhe a lavagem - Fone (11) 3000-0000";  // 75
+  Config(dir.text() + "/VexoPostoConfig.ini").writeString("ECF", "MsgP", message);
+  sale.paymentKind = 1;
+  sale.received = *Decimal::parse("60");
+  for (int model : {kBematechFi1, kBematechFi2, kSwedaIfs7000}) {
+    SCOPED_TRACE(model);
+    usePrinter(model);
+    if (model == kBematechFi2) {  // its line is the one read at start
+      PrinterSettings settings = dispatcher->settings();
+      settings.promotionalMessage = message;
+      dispatcher = std::make_unique<PrinterDispatcher>(settings, PrinterLibraries{&fi1});
+      closing = std::make_unique<SaleClosing>(ClosingSetup{&dm, dispatcher.get(), 3, "T01", [](int) {}});
+    }
+    const int printedBefore = int(journal().size());
+    prompt.answers = {Answer::Yes};
+    ASSERT_EQ(closing->close(sale), SaleClosing::Outcome::Booked) << prompt.texts().join(" / ").toStdString();
+    const QStringList lines = journal().mid(printedBefore).split('\n');
+    const int width = model == kSwedaIfs7000 ? 40 : 48;
+    if (width == 48) {
+      EXPECT_TRUE(lines.contains("Posto Bom Preço: troque o óleo aqui e ganhe a")) << journal().toStdString();
+      EXPECT_TRUE(lines.contains("lavagem - Fone (11) 3000-0000")) << journal().toStdString();
+    } else {
+      EXPECT_TRUE(lines.contains("Posto Bom Preço: troque o óleo aqui e")) << journal().toStdString();
+      EXPECT_TRUE(lines.contains("ganhe a lavagem - Fone (11) 3000-0000")) << journal().toStdString();
+    }
+    EXPECT_TRUE(journal().mid(printedBefore).contains(QRegularExpression("Dinheiro +60,00\n")))
+        << journal().toStdString();
+    EXPECT_TRUE(journal().mid(printedBefore).contains(QRegularExpression("TROCO R\\$ +8,20\n")))
+        << journal().toStdString();
   }
 }
 
@@ -195,8 +234,9 @@ TEST_F(Closing, ACouponCancelledAfterARefusedStepIsNeitherBookedNorHeld) {
       {kBematechFi1, "FormataTX", -1, "\x1b|34|"},  // its closing
       {kBematechFi2, "VendeItem", 0},
       {kBematechFi2, "FechaCupom", 0},
-      {kSwedaIfs7000, "EnviaComando", 1},  // its totalling, after the item
-      {kSwedaIfs7000, "EnviaComando", 2},  // its closing
+      {kBematechFi2, "FechaCupom:nak", 0},  // the closing not understood
+      {kSwedaIfs7000, "EnviaComando", 1},   // its totalling, after the item
+      {kSwedaIfs7000, "EnviaComando", 2},   // its closing
   };
   open(kBematechFi2);
   for (const Case& c : cases) {
@@ -222,6 +262,13 @@ TEST_F(Closing, ACouponCancelledAfterARefusedStepIsNeitherBookedNorHeld) {
     EXPECT_EQ(orders(), ordersBefore) << prompt.texts().join(" / ").toStdString();
     EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
     for (const QString& text : prompt.texts()) EXPECT_FALSE(text.contains("gravada")) << text.toStdString();
+    // The question, then one box: what the printer said and that the order stays.
+    ASSERT_EQ(prompt.texts().size(), 2) << prompt.texts().join(" / ").toStdString();
+    EXPECT_TRUE(
+        prompt.texts()[1].endsWith("O pedido continua na tela, para fechá-lo de novo ou cancelá-lo (nada foi "
+                                   "registrado)."))
+        << prompt.texts()[1].toStdString();
+    EXPECT_FALSE(prompt.texts()[1].contains("Cancelado com sucesso")) << prompt.texts()[1].toStdString();
 
     prompt.answers = {Answer::Yes};
     EXPECT_EQ(closing->close(sale), SaleClosing::Outcome::Booked) << prompt.texts().join(" / ").toStdString();
@@ -229,6 +276,66 @@ TEST_F(Closing, ACouponCancelledAfterARefusedStepIsNeitherBookedNorHeld) {
     EXPECT_EQ(orders(), ordersBefore + 1);
     ASSERT_TRUE(memory.lastCoupon.has_value());
     EXPECT_EQ(memory.lastCoupon->coo, coo + 2);
+  }
+}
+
+// A printer that stops answering in the middle of a coupon: one box, with
+// what the driver said and that the sale is held until the printer answers
+// (the order leaves the screen); the printer back, the open coupon is
+// cancelled and the sale released, and that box says so.
+TEST_F(Closing, APrinterThatStopsAnsweringMidCouponHoldsTheSaleAndSaysSoInOneBox) {
+  open(kBematechFi2);
+  int pauses = 0;
+  closing = std::make_unique<SaleClosing>(ClosingSetup{&dm, dispatcher.get(), 3, "T01", [&](int) {
+                                                         if (++pauses == 1)  // after the item
+                                                           ecf::bemafi::printer().faults().set("Desligada", "1");
+                                                       }});
+  prompt.boxes.clear();
+  prompt.answers = {Answer::Yes};
+  EXPECT_EQ(closing->close(sale), SaleClosing::Outcome::PrintedNotBooked);
+  ASSERT_EQ(prompt.texts().size(), 2) << prompt.texts().join(" / ").toStdString();
+  const int held = dm.IBTransaction1().scalar("select max(COD_ILHA_RESERVA) from ILHA_RESERVA").toInt();
+  EXPECT_TRUE(prompt.texts()[1].contains(
+      QString("A venda ficou guardada (venda guardada nº %1): o ECF não responde.").arg(held)))
+      << prompt.texts()[1].toStdString();
+  EXPECT_EQ(orders(), 0);
+
+  ecf::bemafi::printer().faults().clear();
+  prompt.boxes.clear();
+  EXPECT_TRUE(closing->settlePending());
+  EXPECT_EQ(prompt.texts(), (QStringList{"Último Cupom Fiscal Cancelado com sucesso!",
+                                         "1 Cupom(ns) Fiscal(is) deixado(s) aberto(s) cancelado(s)."}));
+  EXPECT_EQ(orders(), 0);
+  EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
+  EXPECT_FALSE(ecf::bemafi::printer().memory().value().openCoupon.has_value());
+}
+
+// The cancel of a booked sale's coupon left halfway (killed after the mark,
+// before or after the printer cancelled): the next settlement undoes the
+// booking when the coupon is gone, and withdraws the mark when it stands.
+TEST_F(Closing, ACancelOfABookedCouponLeftHalfwayIsFinishedByTheSettlement) {
+  open(kBematechFi2);
+  for (bool printerCancelled : {false, true}) {
+    SCOPED_TRACE(printerCancelled);
+    const int ordersBefore = orders();
+    prompt.answers = {Answer::Yes};
+    ASSERT_EQ(closing->close(sale), SaleClosing::Outcome::Booked);
+    ASSERT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_CUPOM").toInt(), 1);
+    sql("update ILHA_CUPOM set CANCELAR = 1");
+    dm.IBTransaction1().commitRetaining();
+    if (printerCancelled) {
+      ASSERT_EQ(Bematech_FI_CancelaCupom(), 1);
+    }
+    EXPECT_TRUE(closing->settlePending());
+    EXPECT_EQ(orders(), ordersBefore + (printerCancelled ? 0 : 1));
+    EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_CUPOM where CANCELAR = 1").toInt(), 0);
+    EXPECT_EQ(dm.IBTransaction1().scalar("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = 10").toDecimal(),
+              *Decimal::parse(printerCancelled ? "50" : "48"));
+    if (!printerCancelled) {  // the next round starts from a cancelled coupon and its undone sale
+      prompt.answers = {Answer::Yes};
+      ASSERT_TRUE(closing->cancelLastCoupon());
+      EXPECT_EQ(orders(), ordersBefore);
+    }
   }
 }
 
@@ -241,6 +348,8 @@ TEST_F(Closing, ALeftReservationIsSettledByThePrintersCouponNumberAndState) {
     bool markedCancelled;        // the reservation records that its coupon is cancelled
     int orders, reservations, couponsAdded;
     bool openAfter;
+    const char* printedOn = nullptr;  // the serial number it records; none: the printer's own
+    int cooAhead = 0;                 // the printer's COO when reserved, past its COO now
   };
   const Case cases[] = {
       {"killed before the coupon opened", "", false, 0, 0, 0, false},
@@ -248,14 +357,21 @@ TEST_F(Closing, ALeftReservationIsSettledByThePrintersCouponNumberAndState) {
       {"killed after the coupon closed", "AVF", false, 1, 0, 1, false},
       {"killed after marking its open coupon cancelled", "AV", true, 0, 0, 1, false},
       {"killed after cancelling its open coupon, before the release", "AVC", true, 0, 0, 1, false},
+      // The printer answering now is not the one the sale was printed on:
+      // neither booked nor released, whatever its numbers say.
+      {"printed on a printer replaced since", "AVF", false, 0, 1, 1, false, "BE9999999999999999"},
+      {"never printed, a printer replaced since", "", false, 0, 1, 0, false, "BE9999999999999999"},
+      {"a reservation that names no printer", "AVF", false, 0, 1, 1, false, ""},
+      {"its printer's memory wiped since: its COO went back", "", false, 0, 1, 0, false, nullptr, 3},
   };
   open(kBematechFi2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int before = ecf::bemafi::printer().memory().value().coo;
     const int ordersBefore = orders();
+    const QString serial = c.printedOn ? c.printedOn : ecf::bemafi::printer().memory().value().serialNumber;
     SaleBooking(dm.IBDatabase1(), {&sale.order, 1, sale.paymentKind, sale.customerLabel, 3})
-        .reserve(kBematechFi2, before + 1);
+        .reserve(kBematechFi2, before + 1 + c.cooAhead, serial);
     // The coupon as far as the kill let it go.
     if (c.markedCancelled) {
       sql("update ILHA_RESERVA set CUPOM_CANCELADO = 1");
@@ -268,13 +384,25 @@ TEST_F(Closing, ALeftReservationIsSettledByThePrintersCouponNumberAndState) {
         {'C', [] { return Bematech_FI_CancelaCupom(); }}};
     for (const char* command = c.couponCommands; *command; ++command) ASSERT_EQ(commands.at(*command)(), 1);
 
-    EXPECT_TRUE(closing->settlePending());
-    EXPECT_TRUE(closing->settlePending()) << "a second settlement finds nothing";
+    prompt.boxes.clear();
+    EXPECT_EQ(closing->settlePending(), c.reservations == 0);
+    EXPECT_EQ(closing->settlePending(), c.reservations == 0) << "a second settlement settles nothing more";
     EXPECT_EQ(orders() - ordersBefore, c.orders);
     EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_RESERVA").toInt(), c.reservations);
     const auto memory = ecf::bemafi::printer().memory().value();
     EXPECT_EQ(memory.coo - before, c.couponsAdded) << "no second coupon";
     EXPECT_EQ(memory.openCoupon.has_value(), c.openAfter);
+    if (c.reservations) {  // held: each settlement names it, with the printer it waits for
+      ASSERT_EQ(prompt.boxes.size(), 2u);
+      EXPECT_TRUE(prompt.texts()[1].contains("Venda guardada nº")) << prompt.texts()[1].toStdString();
+      EXPECT_TRUE(prompt.texts()[1].contains("total R$ 51,80")) << prompt.texts()[1].toStdString();
+      if (c.printedOn && *c.printedOn) {
+        EXPECT_TRUE(prompt.texts()[1].contains(QString("Reconecte o ECF ") + c.printedOn))
+            << prompt.texts()[1].toStdString();
+      }
+      sql("delete from ILHA_RESERVA");  // settled by hand, for the next case
+      dm.IBTransaction1().commitRetaining();
+    }
   }
 }
 

@@ -13,8 +13,8 @@
 #include "ilha/sale/venda_frm.h"
 #include "shared/widgets/decimal_edit.h"
 #include "shared/testing/entry_keys.h"
-#include "shared/testing/modal_watch.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/modal_watch.h"
+#include "platform/testing/screenshot.h"
 #include "shared/testing/wait_for.h"
 
 using namespace vexo;

@@ -27,7 +27,7 @@
 #include "platform/report/render.h"
 #include "shared/data/data_module.h"
 #include "shared/db/db.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 
 namespace vexo::monitoria::testing {
 namespace {

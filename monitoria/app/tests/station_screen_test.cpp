@@ -15,7 +15,7 @@
 #include "monitoria/app/pump_info_frm.h"
 #include "monitoria/app/tests/monitor_fixture.h"
 #include "monitoria/forecourt/poll_notices.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 
 namespace vexo::monitoria::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "shared/db/transaction.h"
-#include "shared/text/decimal.h"
+#include "base/text/decimal.h"
 
 namespace vexo::monitoria::testing {
 

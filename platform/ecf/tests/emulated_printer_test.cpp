@@ -12,7 +12,8 @@
 #include <csignal>
 #include <functional>
 
-#include "shared/testing/recording_prompt.h"
+#include "base/testing/manual_clock.h"
+#include "platform/os/testing/scratch_program_dir.h"
 
 using namespace vexo::ecf;
 using vexo::testing::ManualClock;

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shared/testing/recording_prompt.h"
+#include "base/testing/manual_clock.h"
+#include "platform/os/testing/scratch_program_dir.h"
 
 using namespace vexo::ecf;
 using vexo::testing::ManualClock;

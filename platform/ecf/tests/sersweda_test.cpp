@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shared/testing/recording_prompt.h"
+#include "base/testing/manual_clock.h"
+#include "platform/os/testing/scratch_program_dir.h"
 
 using namespace vexo::ecf;
 using vexo::testing::ManualClock;
@@ -69,7 +70,7 @@ TEST_F(SerSwedaTest, TheStateBlock) {
   ASSERT_EQ(send("1001000000000400}").mid(1, 1), "+");
   ASSERT_EQ(send("99}").mid(1, 1), "-");
   QString r = send("28}");
-  ASSERT_EQ(r.size(), 126);
+  ASSERT_EQ(r.size(), 146);  // the block, then the serial number
   auto at = [&](int position, int length) { return r.mid(position - 1, length).toStdString(); };
   EXPECT_EQ(at(1, 6), ".+    ");
   EXPECT_EQ(at(7, 3), "001");
@@ -85,7 +86,8 @@ TEST_F(SerSwedaTest, TheStateBlock) {
   EXPECT_EQ(at(93, 3), "001");
   EXPECT_EQ(at(98, 12), "000000000600");
   EXPECT_EQ(at(110, 12), "000000000400");
-  EXPECT_EQ(at(122, 5), "NNN0}");
+  EXPECT_EQ(at(122, 4), "NNN0");
+  EXPECT_EQ(at(126, 21), "EMU00000000000000001}");
 
   ASSERT_EQ(send("1001000000000600}").mid(1, 1), "+");
   ASSERT_EQ(send("12NN0..:: x ::..}").mid(1, 1), "+");

@@ -20,8 +20,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "shared/testing/modal_watch.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/modal_watch.h"
+#include "platform/testing/screenshot.h"
 
 #include <memory>
 

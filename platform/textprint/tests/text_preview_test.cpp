@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "shared/testing/modal_watch.h"
+#include "platform/testing/modal_watch.h"
 
 namespace vexo::textprint {
 namespace {

@@ -18,7 +18,7 @@
 #include "shared/app/focus_colour.h"
 #include "shared/db/error.h"
 #include "shared/search/select_frm.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
 
@@ -671,6 +671,8 @@ void ListingWindow::showEvent(QShowEvent* event) {
 void ListingWindow::closeEvent(QCloseEvent* event) {
   data::DatasetList queries = allQueries();
   queries.prepend(query_);
+  for (data::Dataset* d : resultQueries())
+    if (!queries.contains(d)) queries << d;
   dm().CloseIBArray(queries);
   query_->close();
   dm().HandleBtn({});

@@ -22,7 +22,8 @@
 //   listing's map of fields, so nothing typed reaches the statement text;
 // - ResizeGrid: the four sizing buttons of the strip and their menu items,
 //   clamped at the listing's limits, on the panel's height (or width);
-// - FormActivate opens the window's other queries; FormClose closes every
+// - FormActivate opens the window's other queries (not those that wait for
+//   Gerar's filters, resultQueries); FormClose closes every
 //   query and hides the side buttons; the window opens maximised;
 // - the aqua focus colour, Enter (next filter; Gerar in the final date) and
 //   Esc (previous filter; in the listing's first filter it may close the
@@ -240,6 +241,10 @@ class ListingWindow : public QWidget {
   virtual std::optional<report::Report> report() { return std::nullopt; }
   // The window's queries other than the main one (lookups come by themselves).
   virtual data::DatasetList otherQueries() const { return {}; }
+  // Queries that the listing opens after Gerar with its filters (totals):
+  // FormActivate leaves them closed, as they would read the whole history
+  // for figures that Gerar replaces; closing the window closes them.
+  virtual data::DatasetList resultQueries() const { return {}; }
   // A row was picked for a Picked filter (the picker still shows it).
   virtual void afterPick(const QString& /*filter*/, const data::Dataset& /*row*/) {}
   // Gerar failed while building or reading its result (withdrawn by then).

@@ -15,7 +15,7 @@
 #include "retaguarda/core/registration/customer_rules.h"
 #include "shared/app/focus_colour.h"
 #include "shared/data/dataset_model.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::retaguarda {

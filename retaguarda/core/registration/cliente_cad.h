@@ -18,7 +18,7 @@
 
 #include "retaguarda/core/registration/channel_panel.h"
 #include "retaguarda/core/registration/registration_window.h"
-#include "shared/text/rtf.h"
+#include "base/text/rtf.h"
 
 namespace vexo::retaguarda {
 

@@ -8,7 +8,7 @@
 
 #include "shared/data/dataset_model.h"
 #include "shared/program.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::retaguarda {

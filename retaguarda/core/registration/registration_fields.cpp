@@ -14,7 +14,7 @@
 #include <QToolButton>
 
 #include "shared/search/select_frm.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::retaguarda {

@@ -20,7 +20,7 @@
 #include "shared/search/consulta_geral.h"
 #include "shared/search/select_frm.h"
 #include "shared/testing/recording_prompt.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 
 using namespace vexo;
 using namespace vexo::retaguarda;

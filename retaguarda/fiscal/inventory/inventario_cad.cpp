@@ -11,9 +11,9 @@
 #include "retaguarda/fiscal/inventory/inventory_store.h"
 #include "shared/app/focus_colour.h"
 #include "shared/search/select_frm.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 namespace vexo::fiscal {
 namespace {

@@ -10,7 +10,7 @@
 #include "retaguarda/fiscal/inventory/possession.h"
 #include "shared/search/consulta_geral.h"
 #include "shared/search/select_frm.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::fiscal {

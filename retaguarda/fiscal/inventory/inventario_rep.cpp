@@ -4,7 +4,7 @@
 
 #include "shared/config/maker.h"
 #include "shared/data/dataset_model.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 
 namespace vexo::fiscal {
 namespace {

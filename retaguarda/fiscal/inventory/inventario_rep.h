@@ -7,7 +7,7 @@
 
 #include "platform/report/report.h"
 #include "shared/db/transaction.h"
-#include "shared/text/decimal.h"
+#include "base/text/decimal.h"
 
 namespace vexo::fiscal {
 

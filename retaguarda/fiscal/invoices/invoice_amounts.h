@@ -11,7 +11,7 @@
 
 #include <QString>
 
-#include "shared/text/decimal.h"
+#include "base/text/decimal.h"
 
 namespace vexo::fiscal {
 

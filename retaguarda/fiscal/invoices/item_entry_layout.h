@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <optional>
 
-#include "shared/text/decimal.h"
+#include "base/text/decimal.h"
 #include "shared/widgets/decimal_edit.h"
 
 namespace vexo::fiscal {

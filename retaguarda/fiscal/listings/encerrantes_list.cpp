@@ -1,8 +1,8 @@
 #include "retaguarda/fiscal/listings/encerrantes_list.h"
 
 #include "shared/data/dataset_model.h"
-#include "shared/text/decimal.h"
-#include "shared/text/format.h"
+#include "base/text/decimal.h"
+#include "base/text/format.h"
 
 namespace vexo::fiscal {
 
@@ -65,7 +65,10 @@ Description TEncerrantesListFrm::description() {
            "BICOENC.ID_PRODUTOS PRODUTOS, BICOENC.DATAHORA, BICOENC.DINHEIRO, BICOENC.ENC_DINHEIRO, BICOENC.ENC_LITROS,",
            "BICOENC.LITROS, BICOENC.NIVEL_PRECO, BICOENC.PRECO, BICOENC.PRODUTOS_DESC", "from BICOENC",
            "LEFT OUTER JOIN FRENTISTA on (FRENTISTA.COD_FRENTISTA = BICOENC.COD_FRENTISTA)", "where COD_BICOENC <> 0"},
-      .defaultSort = "ORDER BY BICOENC.COD_BICOENC",
+      // In key order, sorted after the period found its rows through
+      // IX_BICOENC_DATAHORA: sorting by the bare key would walk the whole
+      // key index instead.
+      .defaultSort = "ORDER BY BICOENC.COD_BICOENC + 0",
       // Every column of the grid exists only in BICOENC.
       .sortMap = {},
       .grid = {{"PRODUTOS_DESC", "Produto", ""},

@@ -28,7 +28,7 @@ class TEncerrantesListFrm : public retaguarda::listing::ListingWindow {
  protected:
   void afterGerar() override;
   std::optional<report::Report> report() override;
-  data::DatasetList otherQueries() const override { return {total_}; }
+  data::DatasetList resultQueries() const override { return {total_}; }
 
  private:
   static retaguarda::listing::Description description();

@@ -1,6 +1,6 @@
 #include "retaguarda/fiscal/listings/product_printout.h"
 
-#include "shared/text/format.h"
+#include "base/text/format.h"
 
 namespace vexo::fiscal {
 

@@ -22,7 +22,7 @@
 
 #include "platform/textprint/text_document.h"
 #include "shared/db/value.h"
-#include "shared/text/decimal.h"
+#include "base/text/decimal.h"
 
 namespace vexo::fiscal {
 

@@ -12,7 +12,7 @@
 #include "retaguarda/fiscal/listings/produto_list_sel.h"
 #include "retaguarda/fiscal/common/warranty.h"
 #include "shared/ui/prompt.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 namespace vexo::fiscal {
 

@@ -13,7 +13,7 @@
 #include "shared/config/config_file.h"
 #include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 namespace vexo::fiscal {
 

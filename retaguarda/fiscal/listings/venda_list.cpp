@@ -40,7 +40,10 @@ TVendaListFrm::TVendaListFrm(retaguarda::ChildContext& context, QWidget* parent)
 }
 
 // The orders are chosen through a join with PEDIDOS, which picks the same
-// items as a sub-select of their orders.
+// items as a sub-select of their orders. PEDIDOS is joined before the
+// outer join, so the period finds the orders through IX_PEDIDOS_DATAHORA
+// and their items through their foreign key (after the outer join the
+// server read every item ever sold).
 Description TVendaListFrm::description() {
   return {
       .className = "TVendaListFrm",
@@ -53,8 +56,8 @@ Description TVendaListFrm::description() {
                      "PEDIDOS_ITENS.FIM_GARANTIA_APOS_VENDA,PEDIDOS_ITENS.FIM_GARANTIA_FABRICANTE,",
                      "sum(PEDIDOS_ITENS.QUANTIDADE) QUANTIDADE, sum(PEDIDOS_ITENS.Subtotal) SubTotal,nf_entrada.NUM_NF "
                      "FROM pedidos_itens",
-                     "LEFT OUTER JOIN nf_entrada on (Pedidos_Itens.COD_NF_ENTRADA=NF_ENTRADA.COD_NF_ENTRADA)",
                      "JOIN PEDIDOS on (PEDIDOS.COD_PEDIDOS = PEDIDOS_ITENS.COD_PEDIDOS)",
+                     "LEFT OUTER JOIN nf_entrada on (Pedidos_Itens.COD_NF_ENTRADA=NF_ENTRADA.COD_NF_ENTRADA)",
                      " WHERE PEDIDOS.Cod_Pedidos <> -1"},
       .defaultSort = "ORDER BY PEDIDOS_ITENS.REF_PRODUTOS",
       // The sums are sorted by their place in the select.

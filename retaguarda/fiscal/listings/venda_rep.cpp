@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "retaguarda/fiscal/common/report_bands.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 
 namespace vexo::fiscal {
 

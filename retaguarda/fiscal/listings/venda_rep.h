@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/report/report.h"
-#include "shared/text/decimal.h"
+#include "base/text/decimal.h"
 
 namespace vexo::fiscal {
 

@@ -16,10 +16,10 @@
 #include "shared/config/config_file.h"
 #include "shared/config/connection_params.h"
 #include "shared/data/data_module.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 #include "shared/util/files.h"
 
 namespace vexo::fiscal {

@@ -6,7 +6,7 @@
 
 #include "platform/sintegra/records.h"
 #include "shared/db/statement.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 
 namespace vexo::fiscal {
 

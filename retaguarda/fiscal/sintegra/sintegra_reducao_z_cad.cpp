@@ -1,12 +1,13 @@
 #include "retaguarda/fiscal/sintegra/sintegra_reducao_z_cad.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QEvent>
 
 #include "retaguarda/fiscal/sintegra/z_reduction.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 namespace vexo::fiscal {
 namespace {
@@ -249,7 +250,12 @@ bool TSintegraReducaoZCadFrm::checkBeforeMandatory() {
 bool TSintegraReducaoZCadFrm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == control("NRO_SERIE_EQP") && event->type() == QEvent::FocusOut) {
     const bool result = SearchableRegistrationWindow::eventFilter(watched, event);
-    if (QApplication::focusWidget() != control("DATA_EMISSAO")) Panel2Exit();
+    // A box up for another entry (the date refused) takes the focus away
+    // without the operator leaving the serial: one box per bad entry.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const bool toAnotherWindow = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+                                 QApplication::activeModalWidget() != nullptr;
+    if (!toAnotherWindow && QApplication::focusWidget() != control("DATA_EMISSAO")) Panel2Exit();
     return result;
   }
   return SearchableRegistrationWindow::eventFilter(watched, event);

@@ -6,9 +6,9 @@
 
 #include "platform/sintegra/records.h"
 #include "shared/log/audit_log.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/error_message.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 namespace vexo::fiscal {
 namespace {

@@ -8,7 +8,7 @@
 #include "retaguarda/core/registration/tests/station_fixture.h"
 #include "retaguarda/fiscal/fiscal_windows.h"
 #include "shared/search/select_frm.h"
-#include "shared/testing/modal_watch.h"
+#include "platform/testing/modal_watch.h"
 
 namespace vexo::fiscal::testing {
 

@@ -58,6 +58,9 @@ TEST(SearchStatement, PatternsSortToggleAndStatusTexts) {
   EXPECT_EQ(foundText(0), "  Nenhum Produto encontrado");
   EXPECT_EQ(foundText(1), "  1 Produto encontrado");
   EXPECT_EQ(foundText(7), " 7 Produtos encontrados");
+  EXPECT_EQ(foundText(0, "CADASTRO"), "  Nenhum Cliente encontrado");
+  EXPECT_EQ(foundText(1, "CADASTRO"), "  1 Cliente encontrado");
+  EXPECT_EQ(foundText(3335, "CADASTRO"), " 3335 Clientes encontrados");
   EXPECT_EQ(browsingText(0), "Nenhum Registro Localizado");
   EXPECT_EQ(browsingText(3), "Dois cliques no registro desejado, para vizualiza-lo.");
 }
@@ -244,6 +247,24 @@ TEST_F(SearchWindowTest, ARefusedStatementShowsItsOwnErrorNotTheTooLongText) {
       log().contains("Erro :: Consulta incorreta\n                  - Msg  :: Impossível realizar a consulta #13 "));
   EXPECT_TRUE(log().contains("NOME_ANTIGO")) << "the server's reason goes to the log";
   EXPECT_FALSE(search.QryConsulta()->isActive());
+}
+
+// The customer registration's search counts customers, not products.
+TEST_F(SearchWindowTest, CustomerSearchCountsCustomers) {
+  TConsultaGeralListFrm search(dm, Program::Retaguarda);
+  search.SetStrValues(dm.dataset("DstCadastro"), nullptr, "CADASTRO", "", {"CodCli", "Nome"}, {"", "Nome"}, {0});
+  search.show();
+  const struct {
+    QString text;
+    int mode;
+    QString status;
+  } cases[] = {{"p", 1, " 3 Clientes encontrados"},
+               {"pedro alves", 2, "  1 Cliente encontrado"},
+               {"nada", 0, "  Nenhum Cliente encontrado"}};
+  for (const auto& c : cases) {
+    find(search, c.text, c.mode);
+    EXPECT_EQ(search.statusText(), c.status) << c.text.toStdString();
+  }
 }
 
 TEST_F(SearchWindowTest, IslandSearchNeverFindsKeyZero) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTest>
 #include <QToolButton>
 
@@ -12,7 +13,7 @@
 #include "shared/widgets/config_frm.h"
 #include "shared/config/secret.h"
 #include "shared/log/audit_log.h"
-#include "shared/text/decimal.h"
+#include "base/text/decimal.h"
 #include "shared/testing/recording_prompt.h"
 
 using namespace vexo;
@@ -37,6 +38,12 @@ class ConfigFrmTest : public vexo::testing::DataModuleFixture {
     window.SalvarBtn->click();
   }
   db::Value stored(const QString& sql) { return dm.IBTransaction1().scalar(sql); }
+  // The tax rows' navigator button with this text.
+  static QToolButton* navigatorButton(TConfigFrm& window, const QString& text) {
+    for (auto* b : window.Navigator->findChildren<QToolButton*>())
+      if (b->text() == text) return b;
+    return nullptr;
+  }
 };
 
 TEST_F(ConfigFrmTest, SavingUnchangedWritesOnlyThePrinterLibrarysPort) {
@@ -212,11 +219,7 @@ TEST_F(ConfigFrmTest, TaxRatesTypedByKeysAreStoredAsTyped) {
   window.show();
   prompt.answers = {Answer::Yes};
   window.AlteraIncluirTributos1Click();
-  auto button = [&window](const QString& text) {
-    for (auto* b : window.Navigator->findChildren<QToolButton*>())
-      if (b->text() == text) return b;
-    return static_cast<QToolButton*>(nullptr);
-  };
+  auto button = [&window](const QString& text) { return navigatorButton(window, text); };
   struct Row {
     const char *name, *keys, *shown;
     int hundredths;  // the rate the operator meant, by hand
@@ -239,6 +242,62 @@ TEST_F(ConfigFrmTest, TaxRatesTypedByKeysAreStoredAsTyped) {
     EXPECT_EQ(
         stored(QString("select cast(VALORTRIB * 100 as integer) from TRIBECF where NOME = '%1'").arg(r.name)).toInt(),
         r.hundredths)
+        << r.name;
+}
+
+// A rate typed with a point or a comma is the rate typed; one that cannot be
+// read is refused with a box and the row waits for its correction; each new
+// row shows the code it is stored with.
+TEST_F(ConfigFrmTest, ATaxRateWithAPointIsStoredAsTypedAndEachNewRowShowsItsCode) {
+  TConfigFrm window(dm);
+  window.show();
+  prompt.answers = {Answer::Yes};
+  window.AlteraIncluirTributos1Click();
+  auto button = [&window](const QString& text) { return navigatorButton(window, text); };
+  data::Dataset* tax = window.DstTribECF();
+  const int next = stored("select gen_id(GCODECF, 0) from RDB$DATABASE").toInt() + 1;
+  struct Row {
+    const char *name, *keys;
+    const char* refused;  // typed first, refused with a box
+    int hundredths;       // the rate meant, by hand
+  } rows[] = {{"T75", "7.5", nullptr, 750}, {"T76", "7,5", "7,5,0", 750}, {"T12", "12.25", "doze", 1225}};
+  QMap<QString, int> codes;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    button("Inserir")->click();
+    codes[r.name] = tax->field("CODECF").toInt();
+    EXPECT_EQ(codes[r.name], next + int(codes.size()) - 1) << "the code it will be stored with";
+    EXPECT_EQ(window.DBGrid1->model()->index(tax->currentRow(), 0).data().toString(), QString::number(codes[r.name]));
+    window.TribNome->setFocus();
+    QTest::keyClicks(window.TribNome, r.name);
+    if (r.refused) {
+      window.TribValor->setFocus();
+      window.TribValor->selectAll();
+      QTest::keyClicks(window.TribValor, r.refused);
+      const size_t before = prompt.boxes.size();
+      button("Gravar")->click();
+      ASSERT_EQ(prompt.boxes.size(), before + 1);
+      EXPECT_EQ(prompt.boxes.back().text,
+                QString("O Valor do tributo \"%1\" não é um percentual válido.\nDigite o percentual com até duas "
+                        "casas decimais, por exemplo 7,50 ou 7.5.")
+                    .arg(r.refused));
+      EXPECT_TRUE(tax->isEditing()) << "the row waits for its correction";
+    }
+    window.TribValor->setFocus();
+    window.TribValor->selectAll();
+    QTest::keyClicks(window.TribValor, r.keys);
+    button("Gravar")->click();
+    EXPECT_FALSE(tax->isEditing());
+    EXPECT_EQ(window.TribValor->text(),
+              QString::number(r.hundredths / 100) + "," + QString::number(r.hundredths % 100).rightJustified(2, '0'));
+  }
+  save(window, Answer::Yes);
+  EXPECT_FALSE(window.isVisible());
+  for (const Row& r : rows)
+    EXPECT_EQ(stored(QString("select cast(VALORTRIB * 100 as integer) || '|' || CODECF from TRIBECF where NOME = '%1'")
+                         .arg(r.name))
+                  .toString(),
+              QString::number(r.hundredths) + "|" + QString::number(codes[r.name]))
         << r.name;
 }
 

@@ -11,8 +11,8 @@
 #include "platform/report/testing/caught_reports.h"
 #include "retaguarda/core/listing/listing_window.h"
 #include "retaguarda/core/testing/back_office_fixture.h"
-#include "shared/testing/modal_watch.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/modal_watch.h"
+#include "platform/testing/screenshot.h"
 
 namespace vexo::retaguarda::listing {
 namespace {

@@ -4,8 +4,8 @@
 #include "retaguarda/core/registration/cliente_cad.h"
 #include "retaguarda/core/registration/customer_rules.h"
 #include "retaguarda/core/registration/tests/station_fixture.h"
-#include "shared/testing/screenshot.h"
-#include "shared/text/rtf.h"
+#include "platform/testing/screenshot.h"
+#include "base/text/rtf.h"
 
 #include <QDir>
 #include <tuple>

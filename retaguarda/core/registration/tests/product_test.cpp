@@ -8,7 +8,7 @@
 #include "retaguarda/core/registration/tests/station_fixture.h"
 #include "shared/config/config_file.h"
 #include "shared/testing/entry_keys.h"
-#include "shared/testing/modal_watch.h"
+#include "platform/testing/modal_watch.h"
 
 namespace vexo::retaguarda::testing {
 namespace {

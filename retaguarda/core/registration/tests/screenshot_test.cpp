@@ -12,7 +12,7 @@
 
 #include "retaguarda/core/registration/produto_cad.h"
 #include "retaguarda/core/registration/tests/station_fixture.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 
 namespace vexo::retaguarda::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
 #include "shared/search/consulta_geral.h"
 #include "shared/search/select_frm.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 
 namespace vexo::fiscal::testing {
 namespace {

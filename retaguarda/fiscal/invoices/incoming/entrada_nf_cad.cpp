@@ -7,10 +7,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "retaguarda/fiscal/invoices/cfop_codes.h"
 #include "shared/app/focus_colour.h"
 #include "shared/data/dataset_model.h"
 #include "shared/db/error.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::fiscal {
@@ -27,6 +28,12 @@ const QString kProducts = QStringLiteral("Produtos");
 const QString kTaxes = QStringLiteral("Cálculo de Imposto");
 const QString kHeader = QStringLiteral("Dados da Nota:");
 const QString kAttention = QStringLiteral("Atenção!");
+// Without the informant's state the codes of purchases inside the state
+// cannot be told from those of other states.
+const QString kNoInformant = QStringLiteral(
+    "Nenhum Informante do SIntegra está cadastrado: sem o estado (UF) do posto, a lista de CFOP não separa as "
+    "compras dentro do estado das compras de outros estados.\nCadastre o informante em Programa > SIntegra > "
+    "Cadastro de Informante; a lista de CFOP o segue assim que ele for gravado.");
 
 // The header's amounts the list's totals write.
 const QStringList kTotals = {"BASE_ICMS",          "VALOR_ICMS",    "BASE_IPI",      "VALOR_IPI",
@@ -504,6 +511,12 @@ bool TEntradaNFCadFrm::checkBeforeMandatory() {
     return false;
   }
   const data::Dataset* note = mainDataset();
+  if (note->field("CFOP").isNull() && !informantState(dm().IBTransaction1())) {
+    markMissing("CFOP");
+    ui::prompt().message(kAttention, kNoInformant, ui::Icon::Warning);
+    list("CFOP")->setFocus();
+    return false;
+  }
   const QString number = note->field("NUM_NF").toString();
   const std::optional<qint64> self =
       note->state() == DatasetState::Edit ? std::optional<qint64>(note->keyValue().toInt64()) : std::nullopt;
@@ -566,17 +579,26 @@ void TEntradaNFCadFrm::Seleciona_Forn() {
   });
 }
 
+// An informant registered or changed since the codes were listed (here or
+// at another station) lists them again for the supplier's state.
+void TEntradaNFCadFrm::codesFollowInformant() {
+  if (!mainDataset()->isEditing() || mainDataset()->field("COD_CLI_FORNECEDOR").isNull()) return;
+  guarded([this] {
+    if (informantState(dm().IBTransaction1()) != codesInformant_) Seleciona_Forn();
+  });
+}
+
 void TEntradaNFCadFrm::Filtra_CFOP(const QString& state) {
   guarded([&] {
-    const auto informant = dm().IBTransaction1().selectOne("Select * from SINTEGRA_INFO");
-    std::optional<std::string> informantState;
-    if (informant && informant->has("UF")) informantState = (*informant)["UF"].toString().trimmed().toStdString();
     data::Dataset* codes = listQuery("CFOP");
     if (!codes) return;
+    db::Transaction& t = dm().IBTransaction1();
+    codesInformant_ = informantState(t);
     codes->close();
-    codes->setSelectSql(
-        QString::fromStdString(cfopStatement(InvoiceDirection::Incoming, state.toStdString(), informantState)));
+    codes->setSelectSql(cfopListStatement(t, InvoiceDirection::Incoming, state));
     codes->open();
+    if (!codesInformant_ && !state.trimmed().isEmpty() && codes->isEmpty())
+      ui::prompt().message(kAttention, kNoInformant, ui::Icon::Warning);
   });
 }
 
@@ -643,6 +665,7 @@ int TEntradaNFCadFrm::selectedRow() const {
 // ---------------------------------------------------------------------- keys
 
 bool TEntradaNFCadFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn && watched == list("CFOP")) codesFollowInformant();
   if (event->type() != QEvent::KeyPress) return RegistrationWindow::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   const bool enter = isEnter(key), escape = key->key() == Qt::Key_Escape;

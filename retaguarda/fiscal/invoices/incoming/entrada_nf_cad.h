@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
+#include <optional>
 
 #include "retaguarda/core/registration/registration_window.h"
 #include "retaguarda/fiscal/invoices/incoming/entrada_nf_itens.h"
@@ -123,11 +124,13 @@ class TEntradaNFCadFrm : public retaguarda::RegistrationWindow {
   QDate receptionDate() const;
   void restoreLabels();
   void paintAmountCaptions();
+  void codesFollowInformant();
   QLineEdit* reference() const { return entry_->widgets().reference; }
 
   IncomingItems items_;
   bool cancelled_ = false;
   bool quiet_ = false;
+  std::optional<QString> codesInformant_;  // the informant's state the codes were listed for
 
   ItemEntry* entry_ = nullptr;
   QWidget* values_ = nullptr;  // the value boxes, hidden on the serial page

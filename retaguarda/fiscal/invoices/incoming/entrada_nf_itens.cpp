@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shared/text/format.h"
+#include "base/text/format.h"
 
 namespace vexo::fiscal {
 

@@ -14,7 +14,7 @@
 #include "retaguarda/fiscal/common/warranty.h"
 #include "shared/data/dataset_model.h"
 #include "shared/db/error.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::fiscal {

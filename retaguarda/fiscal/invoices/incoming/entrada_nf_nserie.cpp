@@ -4,7 +4,7 @@
 #include <QTabWidget>
 
 #include "retaguarda/fiscal/invoices/incoming/entrada_nf_cad.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::fiscal {

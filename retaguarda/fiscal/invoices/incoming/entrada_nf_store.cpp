@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "retaguarda/fiscal/invoices/header_rows.h"
 #include "shared/db/error.h"
 
 namespace vexo::fiscal {
@@ -46,26 +47,6 @@ db::Params headerRow(db::Transaction& t, const IncomingNote& note, bool isNew) {
   const db::Params onSave = headerOnSave(t, note.supplier);
   for (const auto& [name, value] : onSave.items()) row.set(name, value);
   return row;
-}
-
-qint64 insertHeader(db::Transaction& t, const db::Params& row) {
-  QStringList columns, values;
-  for (const auto& [name, value] : row.items()) {
-    columns << name;
-    values << ":" + name;
-  }
-  return t
-      .executeReturning("insert into NF_ENTRADA (" + columns.join(", ") + ")\nvalues (" + values.join(", ") +
-                            ")\nreturning COD_NF_ENTRADA",
-                        row)[0]
-      .toInt64();
-}
-
-void updateHeader(db::Transaction& t, qint64 key, db::Params row) {
-  QStringList sets;
-  for (const auto& [name, value] : row.items()) sets << name + " = :" + name;
-  row.set("COD_NF_ENTRADA__KEY", key);
-  t.execute("update NF_ENTRADA set " + sets.join(", ") + "\nwhere COD_NF_ENTRADA = :COD_NF_ENTRADA__KEY", row);
 }
 
 // Locks the stored note against other stations for the rest of the
@@ -296,14 +277,14 @@ void saveNoteContents(db::Transaction& t, qint64 key, bool isNew, const Incoming
 
 qint64 saveIncomingNote(db::Transaction& t, const IncomingNote& note, const AuditStamp& stamp) {
   if (!note.key) {
-    const qint64 key = insertHeader(t, headerRow(t, note, true));
+    const qint64 key = insertHeaderRow(t, "NF_ENTRADA", "COD_NF_ENTRADA", headerRow(t, note, true));
     saveNoteContents(t, key, true, note, stamp);
     return key;
   }
   // The lock comes first, so that the header is not written over a note that is
   // gone.
   saveNoteContents(t, *note.key, false, note, stamp);
-  updateHeader(t, *note.key, headerRow(t, note, false));
+  updateHeaderRow(t, "NF_ENTRADA", "COD_NF_ENTRADA", *note.key, headerRow(t, note, false));
   return *note.key;
 }
 

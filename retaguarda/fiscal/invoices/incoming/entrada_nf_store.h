@@ -13,7 +13,7 @@
 
 #include "shared/db/transaction.h"
 #include "shared/db/value.h"
-#include "shared/text/decimal.h"
+#include "base/text/decimal.h"
 
 namespace vexo::fiscal {
 

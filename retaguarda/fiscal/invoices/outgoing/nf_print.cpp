@@ -4,7 +4,7 @@
 #include "platform/textprint/text_preview.h"
 #include "shared/config/config_file.h"
 #include "shared/program.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
 
@@ -250,6 +250,74 @@ void printMemo(TextDocument& page, const NfLayout& layout, const QStringList& li
 }
 
 }  // namespace
+
+OutgoingNoteTexts printedTexts(const OutgoingNote& note) {
+  auto shown = [&](const char* column) {
+    const db::Value value = note.value(column);
+    return value.isNull() ? QString() : value.toString();
+  };
+  auto amount = [&](const char* column) {
+    const db::Value value = note.value(column);
+    return text::formatGeneral(value.isNull() ? Decimal() : value.toDecimal());
+  };
+  auto day = [&](const char* column) {
+    const db::Value value = note.value(column);
+    return value.isNull() ? QDate() : value.toDateTime().date();
+  };
+  Note n;
+  n.numNf = shown("NUM_NF");
+  n.naturezaOperacao = shown("NATUREZA_OP");
+  n.cfop = shown("CFOP");
+  n.ieSubstTrib = shown("IE_SUBST_TRIB");
+  n.emissao = day("DATAHORA_EMISSAO");
+  n.saida = day("DATAHORA_SAIDAENTRADA");
+  n.horaSaidaChecked = note.exitTimeSet;
+  if (const db::Value exit = note.value("DATAHORA_SAIDA"); !exit.isNull()) n.horaSaida = exit.toDateTime().time();
+  n.nome = shown("NOME_DESTINATARIO");
+  n.cnpjCpf = shown("CNPJ_DESTINATARIO");
+  n.endereco = shown("ENDERECO_DESTINATARIO");
+  n.bairro = shown("BAIRRO_DESTINATARIO");
+  n.cep = shown("CEP_DESTINATARIO");
+  n.municipio = shown("CIDADE_DESTINATARIO");
+  n.foneFax = shown("FONE_DESTINATARIO");
+  n.uf = shown("UF_DESTINATARIO");
+  n.inscEstadual = shown("IE_DESTINATARIO");
+  n.vencimento = day("VENCIMENTO");
+  for (const NoteItem& item : note.items.rows()) {
+    const QStringList c = itemCells(item);
+    n.items.push_back({c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10]});
+  }
+  n.desconto = amount("DESCONTO");
+  n.baseIcms = amount("BASE_ICMS");
+  n.valorIcms = amount("VALOR_ICMS");
+  n.baseIcmsSubst = amount("BASE_ICMS_SUBST");
+  n.valorIcmsSubst = amount("VALOR_ICMS_SUBST");
+  n.valorTotalProduto = amount("VALOR_TOTALPRODUTO");
+  n.valorFrete = amount("VALOR_FRETE");
+  n.valorSeguro = amount("VALOR_SEGURO");
+  n.outrasDespesas = amount("OUTRAS_DESPESAS");
+  n.valorIpi = amount("VALOR_IPI");
+  n.valorTotalNf = amount("VALOR_TOTALNF");
+  n.transpNome = shown("TRANSP_NOME");
+  n.fretePorConta = shown("TRANSP_FRETE_CONTA");
+  n.transpPlaca = shown("TRANSP_PLACA_VEICULO");
+  n.transpPlacaUf = shown("TRANSP_UF_VEICULO");
+  n.transpCnpjCpf = shown("TRANSP_CNPJ_CPF");
+  n.transpEndereco = shown("TRANSP_ENDER");
+  n.transpMunicipio = shown("TRANSP_MUNICIPIO");
+  n.transpUf = shown("TRANSP_UF");
+  n.transpIe = shown("TRANSP_IE");
+  n.transpQuantidade = amount("TRANSP_QNT");
+  n.transpEspecie = shown("TRANSP_ESPECIE");
+  n.transpMarca = shown("TRANSP_MARCA");
+  n.transpNumero = amount("TRANSP_NRO");
+  n.transpPesoBruto = amount("TRANSP_PESO_B");
+  n.transpPesoLiquido = amount("TRANSP_PESO_L");
+  // The memo is stored with its lines joined by CR LF.
+  const QString memo = shown("DADOS_ADICIONAIS");
+  if (!memo.isEmpty()) n.dadosAdicionais = QString(memo).replace("\r\n", "\n").replace('\r', '\n').split('\n');
+  return n;
+}
 
 std::optional<QString> itemLimitRefusal(const OutgoingNoteTexts& note, const NfLayout& layout) {
   const int limit = layout.value(kItemLimit);

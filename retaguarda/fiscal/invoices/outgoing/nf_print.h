@@ -3,9 +3,10 @@
 // placed by the form's layout (nf_layout.h): the page of 110 lines of 140
 // columns at 17 characters per inch and 8 lines per inch, without accents.
 //
-// The printing reads what the invoice window shows at the moment of printing
-// (its unsaved values too): the window fills OutgoingNoteTexts from its
-// fields, as their texts, and calls printOutgoingNote.
+// The printing reads the note as the invoice window holds it at the moment
+// of printing (its unsaved values too): the window hands its OutgoingNote,
+// printedTexts gives the texts its fields show, and printOutgoingNote
+// prints them.
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,7 @@
 
 #include "platform/textprint/text_document.h"
 #include "retaguarda/fiscal/invoices/outgoing/nf_layout.h"
+#include "retaguarda/fiscal/invoices/outgoing/saida_nf_store.h"
 
 class QWidget;
 
@@ -64,6 +66,10 @@ struct OutgoingNoteTexts {
 
   QStringList dadosAdicionais;  // the memo's lines
 };
+
+// The note's texts as the window's fields show them: amounts in their general
+// form ("120", "12,3"), the items as the list shows them, the lists' texts.
+OutgoingNoteTexts printedTexts(const OutgoingNote& note);
 
 // The refusal of a note with more items than the form holds; empty when it fits.
 std::optional<QString> itemLimitRefusal(const OutgoingNoteTexts& note, const NfLayout& layout);

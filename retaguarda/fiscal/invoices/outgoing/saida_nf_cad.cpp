@@ -10,15 +10,16 @@
 #include <QVBoxLayout>
 
 #include "retaguarda/core/child_catalog.h"
+#include "retaguarda/fiscal/invoices/cfop_codes.h"
 #include "retaguarda/fiscal/invoices/outgoing/nf_print.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_fields.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_store.h"
 #include "shared/app/focus_colour.h"
 #include "shared/config/config_file.h"
 #include "shared/search/select_frm.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 namespace vexo::fiscal {
 namespace {
@@ -117,7 +118,7 @@ Field date(const QString& column, const QString& caption, const QString& box) {
           .box = box};
 }
 
-retaguarda::Description note() {
+retaguarda::Description noteDescription() {
   Field first = plain("NOME_DESTINATARIO", "Nome do Cliente:", kCustomerBox, kNote);
   first.keys = Keys::None;  // Space or a letter opens the customer picker; Esc cancels
   Field carrier = plain("TRANSP_NOME", "Nome / Razão Social:", kCarrierBox, kCarrier);
@@ -139,7 +140,7 @@ retaguarda::Description note() {
       .className = "TSaidaNFCadFrm",
       .caption = "Cadastro :: Saída de Nota Fiscal",
       .dataset = "DstPedidos",
-      .selectSql = "select * from PEDIDOS\nwhere\n(COD_PEDIDOS = 0) or\n(MODELO_NF <> '2D')\norder by COD_PEDIDOS",
+      // The dataset's own statement: the notes and row 0, by key.
       .fields =
           {
               first,
@@ -197,21 +198,12 @@ retaguarda::Description note() {
       .mandatoryOrder = kMandatory,
       .log = retaguarda::MandatoryLog::None,
       .firstFocus = "NOME_DESTINATARIO",
-      .defaults = {{"SITUACAO_NF", "N"},
-                   {"COD_CAIXA_OP_CL", 0},
-                   {"FIM_PED", 0},
-                   {"IMP_OK", 0},
-                   {"COD_VEND", 0},
-                   {"COD_FORMA_PGT", 0},
-                   {"NUM_PARCELAS", 0},
-                   {"ESPECIE", "NF"}},
+      .defaults = newNoteDefaults(),
       .readableTabs = true,
   };
 }
 
 db::Value textOrNull(const QString& text) { return text.isEmpty() ? db::Value() : db::Value(text); }
-
-QString counterText(long long n) { return QStringLiteral("%1").arg(n, 6, 10, QChar('0')); }
 
 bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 bool isLetter(const QString& typed) {
@@ -240,7 +232,7 @@ auto pickedColumnCopier(const data::Dataset& chosen, data::Dataset& row, const s
 // ------------------------------------------------------------------ building
 
 TSaidaNFCadFrm::TSaidaNFCadFrm(retaguarda::ChildContext& context, QWidget* parent)
-    : RegistrationWindow(context, note(), parent) {
+    : RegistrationWindow(context, noteDescription(), parent) {
   buildHeaderExtras();
   buildItemPages();
   tabs()->setCurrentIndex(0);
@@ -409,9 +401,8 @@ void TSaidaNFCadFrm::showEvent(QShowEvent* event) {
 // ------------------------------------------------------------ settings
 
 void TSaidaNFCadFrm::LoadDefaultIniVars() {
+  counters_ = NoteCounters::load();
   Config config(CreateIniFile(Program::Retaguarda));
-  nextNumber_ = counterText(config.readInteger("NOTAFISCAL", "NumNota", 1));
-  nextControl_ = counterText(config.readInteger("NOTAFISCAL", "ControleForm", 1));
   enablePreview_ = config.readBool("NOTAFISCAL", "EnablePreview", true);
   try {
     layout_ = NfLayout::load();
@@ -427,13 +418,8 @@ void TSaidaNFCadFrm::setFormLayout(const NfLayout& layout) {
 }
 
 void TSaidaNFCadFrm::advanceCounters() {
-  const long long number = nextNumber_.toLongLong() + 1, control = nextControl_.toLongLong() + 1;
-  nextNumber_ = counterText(number);
-  nextControl_ = counterText(control);
   try {
-    Config config(CreateIniFile(Program::Retaguarda));
-    config.writeInteger("NOTAFISCAL", "NumNota", number);
-    config.writeInteger("NOTAFISCAL", "ControleForm", control);
+    counters_.advance();
   } catch (const std::exception& error) {
     showError(error);
   }
@@ -643,8 +629,8 @@ void TSaidaNFCadFrm::New() {
     const QDateTime now = clock().now();
     for (const char* column : {"DATAHORA_EMISSAO", "DATAHORA_SAIDAENTRADA", "DATAHORA_SAIDA"})
       mainDataset()->setField(column, now);
-    mainDataset()->setField("NUM_NF", nextNumber_);
-    mainDataset()->setField("NUM_FORM", nextControl_);
+    mainDataset()->setField("NUM_NF", counters_.nextNumber());
+    mainDataset()->setField("NUM_FORM", counters_.nextControl());
     exitTimeTicked_->setChecked(true);
     exitTime_->setTime(now.time());
     cancelled_ = false;
@@ -698,29 +684,53 @@ void TSaidaNFCadFrm::Save() {
   });
 }
 
-void TSaidaNFCadFrm::writeNoteValues() {
-  data::Dataset* row = mainDataset();
-  row->setField("MODELO_NF", "1A");
-  row->setField("EMITENTE_NF", "P");
-  // The sales listings select orders and items by their moment: a note's is
-  // its emission.
-  row->setField("DATAHORA", row->field("DATAHORA_EMISSAO"));
+// The header's values the window's own controls hold (the plain edits cut
+// to their columns, the lists, the numbers, the memo, and the exit moment
+// while "Hora Saída:" is ticked), and what every save writes.
+db::Params TSaidaNFCadFrm::ownValues() const {
+  const data::Dataset* row = mainDataset();
+  db::Params values = headerOnSave({{"DATAHORA_EMISSAO", row->field("DATAHORA_EMISSAO")}});
   if (exitTimeTicked_->isChecked()) {
     const QDate day = row->field("DATAHORA_SAIDAENTRADA").toDateTime().date();
-    if (day.isValid()) row->setField("DATAHORA_SAIDA", QDateTime(day, exitTime_->time()));
+    if (day.isValid()) values.set("DATAHORA_SAIDA", QDateTime(day, exitTime_->time()));
   }
   const std::map<QString, int> lengths = columnLengths(dm().IBTransaction1(), "PEDIDOS");
   auto fit = [&](const QString& column, const QString& text) {
     auto it = lengths.find(column);
     return it == lengths.end() ? text : text.left(it->second);
   };
-  for (const QString& column : kPlainTexts) row->setField(column, textOrNull(fit(column, textEntry(column)->text())));
-  for (const QString& column : kLists) row->setField(column, textOrNull(list(column)->currentText()));
-  for (const QString& column : kNoteNumbers) {
-    const db::Value stored = row->field(column);
-    const Decimal shown = entry(column);
-    if (stored.isNull() ? !shown.isZero() || row->state() == DatasetState::Insert : stored.toDecimal() != shown)
-      row->setField(column, shown);
+  for (const QString& column : kPlainTexts) values.set(column, textOrNull(fit(column, textEntry(column)->text())));
+  for (const QString& column : kLists) values.set(column, textOrNull(list(column)->currentText()));
+  for (const QString& column : kNoteNumbers) values.set(column, entry(column));
+  values.set("DADOS_ADICIONAIS", textOrNull(storedMemo(memo_->toPlainText())));
+  return values;
+}
+
+OutgoingNote TSaidaNFCadFrm::note() const {
+  const data::Dataset* row = mainDataset();
+  OutgoingNote n;
+  if (row->state() != DatasetState::Insert && !onPlaceholderRow()) n.key = row->keyValue().toInt64();
+  for (const QString& column : row->fieldNames()) n.header.set(column, row->field(column));
+  const db::Params own = ownValues();
+  for (const auto& [column, value] : own.items()) n.header.set(column, value);
+  n.exitTimeSet = exitTimeTicked_->isChecked();
+  n.items = items_;
+  return n;
+}
+
+void TSaidaNFCadFrm::writeNoteValues() {
+  data::Dataset* row = mainDataset();
+  const db::Params own = ownValues();
+  for (const auto& [column, value] : own.items()) {
+    // A number the row holds as null stays null while it shows 0 (but in a
+    // new note, which stores every number).
+    if (kNoteNumbers.contains(column)) {
+      const db::Value stored = row->field(column);
+      const Decimal shown = value.toDecimal();
+      if (stored.isNull() ? shown.isZero() && row->state() != DatasetState::Insert : stored.toDecimal() == shown)
+        continue;
+    }
+    row->setField(column, value);
   }
 }
 
@@ -734,33 +744,6 @@ bool TSaidaNFCadFrm::CamposPreenchidos() {
   }
   return complete;
 }
-
-namespace {
-
-// The header's totals summed again from the note's stored items and its
-// stored charges.
-void storeTotalsOfStoredItems(db::Transaction& t, qint64 key) {
-  const NoteTotals totals = sumItems(NoteItemList::read(t, key).taxes(), UnreadableRate::CountsAsZero);
-  const auto charges = t.selectOne(
-      "select coalesce(VALOR_FRETE, 0), coalesce(VALOR_SEGURO, 0), coalesce(OUTRAS_DESPESAS, 0), "
-      "coalesce(DESCONTO, 0) from PEDIDOS where COD_PEDIDOS = :K",
-      {{"K", key}});
-  if (!charges) return;
-  const NoteCharges c{(*charges)[0].toDecimal(), (*charges)[1].toDecimal(), (*charges)[2].toDecimal(),
-                      (*charges)[3].toDecimal()};
-  db::Params values{
-      {"BASE_ICMS", totals.icmsBase}, {"VALOR_ICMS", totals.icmsTax},          {"BASE_IPI", totals.ipiBase},
-      {"VALOR_IPI", totals.ipiTax},   {"VALOR_TOTALPRODUTO", totals.products}, {"VALOR_TOTALNF", noteTotal(totals, c)}};
-  // No row with a rate leaves the note's own, as the screen's sum does.
-  if (totals.icmsRate) values.set("ALIQUOTA_ICMS", *totals.icmsRate);
-  if (totals.ipiRate) values.set("ALIQUOTA_IPI", *totals.ipiRate);
-  QStringList sets;
-  for (const auto& [column, value] : values.items()) sets << column + " = :" + column;
-  values.set("K", key);
-  t.execute("update PEDIDOS set " + sets.join(", ") + " where COD_PEDIDOS = :K", values);
-}
-
-}  // namespace
 
 bool TSaidaNFCadFrm::SalvaCampos() {
   data::Dataset* row = mainDataset();
@@ -779,7 +762,6 @@ bool TSaidaNFCadFrm::SalvaCampos() {
     return false;
   }
   writeNoteValues();
-  row->setField("DADOS_ADICIONAIS", textOrNull(memo));
   if (!CamposPreenchidos()) {
     showNotice(false);
     ui::prompt().message("Atenção!", retaguarda::mandatoryMessage(), Icon::Information);
@@ -789,19 +771,7 @@ bool TSaidaNFCadFrm::SalvaCampos() {
   // Header, items and stock in one unit; the new note's key is the one its
   // insert returned.
   auto work = [this, inserting](db::Transaction& t) {
-    const qint64 key = mainDataset()->keyValue().toInt64();
-    const db::Value state = t.scalar("select SITUACAO_NF from PEDIDOS where COD_PEDIDOS = :K with lock", {{"K", key}});
-    if (state.toString() == "S") {
-      // A cancelled note keeps its items and took no stock; its totals
-      // follow those items, whatever the screen's list held.
-      storeTotalsOfStoredItems(t, key);
-      return;
-    }
-    // Only an active note holds stock: one in no known state has taken none.
-    const bool holdsStock = inserting || state.toString() == "N";
-    if (holdsStock && !inserting) moveNoteStock(t, key, StockMove::GiveBack);
-    items_.write(t, key, mainDataset()->field("DATAHORA_EMISSAO"));
-    if (holdsStock) moveNoteStock(t, key, StockMove::Take);
+    saveNoteItems(t, mainDataset()->keyValue().toInt64(), inserting, items_);
   };
   if (!dm().NewSave(row, work)) return false;  // the note stays in edit, as entered
   const qint64 key = row->keyValue().toInt64();
@@ -819,71 +789,13 @@ void TSaidaNFCadFrm::Imprimir() {
     // refuses too many items and asks both questions; Yes to the last marks
     // the note printed.
     if (!printOutgoingNote(this, printedNote(), NfLayout::load(), enablePreview_)) return;
-    const qint64 key = mainDataset()->keyValue().toInt64();
-    db::Transaction& t = dm().IBTransaction1();
-    if (mainDataset()->field("IMP_OK").toInt64() == 0)
-      t.execute("update PEDIDOS set IMP_OK = 1 where COD_PEDIDOS = :K", {{"K", key}});
+    markPrinted(dm().IBTransaction1(), mainDataset()->keyValue().toInt64());
     dm().commitByRule();
   });
 }
 
 // What the window shows, as the printing reads it (unsaved values too).
-OutgoingNoteTexts TSaidaNFCadFrm::printedNote() const {
-  auto shown = [this](const QString& column) { return textEntry(column)->text(); };
-  auto amount = [this](const QString& column) { return text::formatGeneral(entry(column)); };
-  auto day = [this](const QString& column) { return text::parseDate(textEntry(column)->text()).value_or(QDate()); };
-  OutgoingNoteTexts n;
-  n.numNf = shown("NUM_NF");
-  n.naturezaOperacao = shown("NATUREZA_OP");
-  n.cfop = cfopBox()->currentText();
-  n.ieSubstTrib = shown("IE_SUBST_TRIB");
-  n.emissao = day("DATAHORA_EMISSAO");
-  n.saida = day("DATAHORA_SAIDAENTRADA");
-  n.horaSaidaChecked = exitTimeTicked_->isChecked();
-  n.horaSaida = exitTime_->time();
-  n.nome = shown("NOME_DESTINATARIO");
-  n.cnpjCpf = shown("CNPJ_DESTINATARIO");
-  n.endereco = shown("ENDERECO_DESTINATARIO");
-  n.bairro = shown("BAIRRO_DESTINATARIO");
-  n.cep = shown("CEP_DESTINATARIO");
-  n.municipio = shown("CIDADE_DESTINATARIO");
-  n.foneFax = phones_->currentText();
-  n.uf = stateList()->currentText();
-  n.inscEstadual = shown("IE_DESTINATARIO");
-  n.vencimento = day("VENCIMENTO");
-  for (const NoteItem& item : items_.rows())
-    n.items.push_back({item.reference, item.name, item.ncm, item.situation, item.unit, item.quantity, item.unitPrice,
-                       item.subtotal, item.icmsRate, item.ipiRate, item.ipiValue});
-  n.desconto = amount("DESCONTO");
-  n.baseIcms = amount("BASE_ICMS");
-  n.valorIcms = amount("VALOR_ICMS");
-  n.baseIcmsSubst = amount("BASE_ICMS_SUBST");
-  n.valorIcmsSubst = amount("VALOR_ICMS_SUBST");
-  n.valorTotalProduto = amount("VALOR_TOTALPRODUTO");
-  n.valorFrete = amount("VALOR_FRETE");
-  n.valorSeguro = amount("VALOR_SEGURO");
-  n.outrasDespesas = amount("OUTRAS_DESPESAS");
-  n.valorIpi = amount("VALOR_IPI");
-  n.valorTotalNf = amount("VALOR_TOTALNF");
-  n.transpNome = shown("TRANSP_NOME");
-  n.fretePorConta = list("TRANSP_FRETE_CONTA")->currentText();
-  n.transpPlaca = shown("TRANSP_PLACA_VEICULO");
-  n.transpPlacaUf = list("TRANSP_UF_VEICULO")->currentText();
-  n.transpCnpjCpf = shown("TRANSP_CNPJ_CPF");
-  n.transpEndereco = shown("TRANSP_ENDER");
-  n.transpMunicipio = shown("TRANSP_MUNICIPIO");
-  n.transpUf = list("TRANSP_UF")->currentText();
-  n.transpIe = shown("TRANSP_IE");
-  n.transpQuantidade = amount("TRANSP_QNT");
-  n.transpEspecie = shown("TRANSP_ESPECIE");
-  n.transpMarca = shown("TRANSP_MARCA");
-  n.transpNumero = amount("TRANSP_NRO");
-  n.transpPesoBruto = amount("TRANSP_PESO_B");
-  n.transpPesoLiquido = amount("TRANSP_PESO_L");
-  const QString memo = memo_->toPlainText();
-  if (!memo.isEmpty()) n.dadosAdicionais = memo.split('\n');
-  return n;
-}
+OutgoingNoteTexts TSaidaNFCadFrm::printedNote() const { return printedTexts(note()); }
 
 // -------------------------------------------------------------- totals
 
@@ -903,11 +815,8 @@ void TSaidaNFCadFrm::Resumo() {
 }
 
 void TSaidaNFCadFrm::Filtra_CFOP(const QString& state) {
-  const auto informant = dm().IBTransaction1().selectOne("Select * from SINTEGRA_INFO");
-  std::optional<std::string> own;
-  if (informant && !(*informant)["UF"].isNull()) own = (*informant)["UF"].toString().toStdString();
   data::Dataset* codes = listQuery("CFOP");
-  codes->setSelectSql(QString::fromStdString(cfopStatement(InvoiceDirection::Outgoing, state.toStdString(), own)));
+  codes->setSelectSql(cfopListStatement(dm().IBTransaction1(), InvoiceDirection::Outgoing, state));
   codes->open();
   ensureCfopShown();
 }

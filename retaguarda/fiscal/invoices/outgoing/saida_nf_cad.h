@@ -32,6 +32,7 @@
 #include "retaguarda/fiscal/invoices/outgoing/nf_layout.h"
 #include "retaguarda/fiscal/invoices/outgoing/nf_print.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_itens.h"
+#include "retaguarda/fiscal/invoices/outgoing/saida_nf_store.h"
 
 namespace vexo::fiscal {
 
@@ -48,8 +49,8 @@ class TSaidaNFCadFrm : public retaguarda::RegistrationWindow {
 
   // --- state
   bool NotaCancelada() const { return cancelled_; }
-  QString ProximaNota() const { return nextNumber_; }
-  QString ProximoControle() const { return nextControl_; }
+  QString ProximaNota() const { return counters_.nextNumber(); }
+  QString ProximoControle() const { return counters_.nextControl(); }
   qint64 ProdutoSelecionado() const { return entry_->productKey(); }
   QString ObsProduto() const { return entry_->entered().observation; }
   const NoteItemList& items() const { return items_; }
@@ -92,6 +93,8 @@ class TSaidaNFCadFrm : public retaguarda::RegistrationWindow {
   // The item being entered, as its fields hold it (subtotal and IPI value
   // exactly as computed unless the operator typed over them).
   EnteredItem enteredItem() const { return entry_->entered(); }
+  // The note as the window holds it (its unsaved values too).
+  OutgoingNote note() const;
   // The note as the window shows it, for the printing.
   OutgoingNoteTexts printedNote() const;
 
@@ -152,6 +155,7 @@ class TSaidaNFCadFrm : public retaguarda::RegistrationWindow {
   void ensureCfopShown();
   void showItemsAndTotals();
   void showNoteValues();
+  db::Params ownValues() const;
   void writeNoteValues();
   void showNotice(bool on, const QString& text = {});
   void applyButtons();
@@ -164,7 +168,7 @@ class TSaidaNFCadFrm : public retaguarda::RegistrationWindow {
   NfLayout layout_;
   NoteItemList items_;
   bool cancelled_ = false;
-  QString nextNumber_ = "000001", nextControl_ = "000001";
+  NoteCounters counters_;
   bool enablePreview_ = true;
   bool maximized_ = false;
 

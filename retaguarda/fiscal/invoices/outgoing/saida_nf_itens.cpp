@@ -3,30 +3,54 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
-#include "shared/text/format.h"
+#include "base/text/format.h"
 
 namespace vexo::fiscal {
 namespace {
 
-Decimal readOrZero(const QString& text) { return listNumber(text).value_or(Decimal()); }
-
 QString textOf(const db::Value& value) { return value.isNull() ? QString() : value.toString(); }
 
-// A stored number in the list's form; null gives an empty text.
-QString shown(const db::Value& value, QString (*format)(const Decimal&)) {
-  return value.isNull() ? QString() : format(value.toDecimal());
+// A stored amount at the list's places; null is 0.
+Decimal amountAt(const db::Value& value, int places) {
+  return value.isNull() ? Decimal() : value.toDecimal().rounded(places);
+}
+std::optional<Decimal> rateOf(const db::Value& value) {
+  if (value.isNull()) return std::nullopt;
+  return listedRate(value.toDecimal());
 }
 
 db::Value textValue(const QString& text) { return text.isEmpty() ? db::Value() : db::Value(text); }
 
 }  // namespace
 
+Decimal listedRate(const Decimal& rate) {
+  Decimal listed = rate.rounded(kRatePlaces);
+  // No trailing zeros (17,50 is 17,5): the taxes it takes part in keep as
+  // few places as the rate needs, and room for the largest amounts.
+  while (listed.scale() > 0 && listed.units() % 10 == 0) listed = Decimal(listed.units() / 10, listed.scale() - 1);
+  return listed;
+}
+
 QString quantityText(const Decimal& value) { return text::formatNumber(value, u"0.00"); }
 QString priceText(const Decimal& value) { return text::formatNumber(value, u"0.000"); }
 QString amountText(const Decimal& value) { return text::formatNumber(value, u"0.00"); }
-QString rateText(const Decimal& value) { return text::formatNumber(value, u"0"); }
+QString rateText(const std::optional<Decimal>& value) {
+  return value ? text::formatNumber(*value, u"0.###") : QString();
+}
 
-std::optional<Decimal> listNumber(const QString& text) { return text::parseNumber(text); }
+QStringList itemCells(const NoteItem& item) {
+  return {item.reference,
+          item.name,
+          item.ncm,
+          item.situation,
+          item.unit,
+          quantityText(item.quantity),
+          priceText(item.unitPrice),
+          amountText(item.subtotal),
+          rateText(item.icmsRate),
+          rateText(item.ipiRate),
+          amountText(item.ipiValue)};
+}
 
 NoteItem NoteItem::fromEntry(const EnteredItem& e) {
   return {.reference = e.reference,
@@ -34,22 +58,22 @@ NoteItem NoteItem::fromEntry(const EnteredItem& e) {
           .ncm = e.classification,
           .situation = e.situation,
           .unit = e.unit,
-          .quantity = quantityText(e.quantity),
-          .unitPrice = priceText(e.unitPrice),
-          .subtotal = amountText(e.subtotal),
-          .icmsRate = rateText(e.icmsRate),
-          .ipiRate = rateText(e.ipiRate),
-          .ipiValue = amountText(e.ipiValue),
+          .quantity = e.quantity.rounded(2),
+          .unitPrice = e.unitPrice.rounded(3),
+          .subtotal = e.subtotal.rounded(2),
+          .ipiValue = e.ipiValue.rounded(2),
+          .icmsRate = listedRate(e.icmsRate),
+          .ipiRate = listedRate(e.ipiRate),
           .productKey = e.productKey};
 }
 
 ListedItem NoteItem::amounts() const {
-  return {.quantity = readOrZero(quantity),
-          .unitPrice = readOrZero(unitPrice),
+  return {.quantity = quantity,
+          .unitPrice = unitPrice,
           .discountPercent = {},
-          .subtotal = readOrZero(subtotal),
-          .ipiRate = readOrZero(ipiRate),
-          .ipiValue = readOrZero(ipiValue)};
+          .subtotal = subtotal,
+          .ipiRate = ipiRate.value_or(Decimal()),
+          .ipiValue = ipiValue};
 }
 
 EnteredItem NoteItem::toEntry() const {
@@ -63,7 +87,7 @@ EnteredItem NoteItem::toEntry() const {
           .unitPrice = a.unitPrice,
           .discountPercent = {},
           .subtotal = a.subtotal,
-          .icmsRate = readOrZero(icmsRate),
+          .icmsRate = icmsRate.value_or(Decimal()),
           .ipiRate = a.ipiRate,
           .ipiValue = a.ipiValue,
           .productKey = productKey,
@@ -83,9 +107,9 @@ void NoteItemList::merge(int row, const Decimal& added) {
   NoteItem& item = rows_.at(row);
   ListedItem a = item.amounts();
   mergeOutgoing(a, added);
-  item.quantity = quantityText(a.quantity);
-  item.subtotal = amountText(a.subtotal);
-  item.ipiValue = amountText(a.ipiValue);
+  item.quantity = a.quantity.rounded(2);
+  item.subtotal = a.subtotal.rounded(2);
+  item.ipiValue = a.ipiValue.rounded(2);
 }
 
 NoteItem NoteItemList::takeAt(int row) {
@@ -98,8 +122,7 @@ NoteTotals NoteItemList::totals() const { return sumItems(taxes(), UnreadableRat
 
 std::vector<RowTaxes> NoteItemList::taxes() const {
   std::vector<RowTaxes> out;
-  for (const NoteItem& item : rows_)
-    out.push_back({readOrZero(item.subtotal), listNumber(item.icmsRate), listNumber(item.ipiRate)});
+  for (const NoteItem& item : rows_) out.push_back({item.subtotal, item.icmsRate, item.ipiRate});
   return out;
 }
 
@@ -114,12 +137,12 @@ NoteItemList NoteItemList::read(db::Transaction& t, qint64 codPedidos) {
                           .ncm = textOf(r["CODIGO_NCM"]),
                           .situation = textOf(r["S_TRIB"]),
                           .unit = textOf(r["APR_UND"]),
-                          .quantity = shown(r["QUANTIDADE"], quantityText),
-                          .unitPrice = shown(r["PRC_VENDA"], priceText),
-                          .subtotal = shown(r["SUBTOTAL"], amountText),
-                          .icmsRate = shown(r["ALIQUOTA_ICMS"], rateText),
-                          .ipiRate = shown(r["ALIQUOTA_IPI"], rateText),
-                          .ipiValue = shown(r["VALOR_IPI"], amountText),
+                          .quantity = amountAt(r["QUANTIDADE"], 2),
+                          .unitPrice = amountAt(r["PRC_VENDA"], 3),
+                          .subtotal = amountAt(r["SUBTOTAL"], 2),
+                          .ipiValue = amountAt(r["VALOR_IPI"], 2),
+                          .icmsRate = rateOf(r["ALIQUOTA_ICMS"]),
+                          .ipiRate = rateOf(r["ALIQUOTA_IPI"]),
                           .productKey = r["COD_PRODUTOS"].toInt64()});
   }
   return list;
@@ -144,7 +167,7 @@ void NoteItemList::write(db::Transaction& t, qint64 codPedidos, const db::Value&
          {"QUANT", a.quantity},
          {"PRECO", a.unitPrice},
          {"SUBTOTAL", a.subtotal},
-         {"ICMS", readOrZero(item.icmsRate)},
+         {"ICMS", item.icmsRate.value_or(Decimal())},
          {"IPI", a.ipiRate},
          {"VALOR_IPI", a.ipiValue},
          {"COD_PRODUTOS", item.productKey},
@@ -172,9 +195,7 @@ void setUpItemView(QTreeWidget* view) {
 void showItems(QTreeWidget* view, const NoteItemList& items) {
   view->clear();
   for (const NoteItem& item : items.rows()) {
-    auto* row = new QTreeWidgetItem(
-        view, {item.reference, item.name, item.ncm, item.situation, item.unit, item.quantity, item.unitPrice,
-               item.subtotal, item.icmsRate, item.ipiRate, item.ipiValue, QString::number(item.productKey)});
+    auto* row = new QTreeWidgetItem(view, itemCells(item) << QString::number(item.productKey));
     for (int column = 5; column <= 10; ++column) row->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
   }
 }

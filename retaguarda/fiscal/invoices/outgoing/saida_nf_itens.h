@@ -1,16 +1,18 @@
 #pragma once
 // The items of an outgoing note while it is entered: the working copy that
 // the window's item list shows (newest on top) and the save writes to
-// PEDIDOS_ITENS. Each row keeps the texts the list shows, as the list is the
-// source of the note's amounts from the moment an item joins it: quantity,
-// total and IPI value with two places, the unit price with three, the rates
-// as whole percentages.
+// PEDIDOS_ITENS. Each row keeps exact values, rounded to the places the list
+// shows when the item joins it, as the list is the source of the note's
+// amounts from that moment: quantity, total and IPI value with two places,
+// the unit price with three, the rates as typed (17,5 % stays 17,5 %).
 #include <QString>
+#include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "retaguarda/fiscal/invoices/item_list.h"
 #include "shared/db/transaction.h"
-#include "shared/text/decimal.h"
+#include "base/text/decimal.h"
 
 class QTreeWidget;
 
@@ -18,24 +20,31 @@ namespace vexo::fiscal {
 
 struct NoteItem {
   QString reference, name, ncm, situation, unit;
-  QString quantity, unitPrice, subtotal, icmsRate, ipiRate, ipiValue;
+  Decimal quantity, unitPrice, subtotal, ipiValue;
+  // Empty: a stored row without a rate (shown blank, counted and stored as 0).
+  std::optional<Decimal> icmsRate, ipiRate;
   qint64 productKey = 0;
 
   // The row an entry becomes: amounts rounded to the list's places.
   static NoteItem fromEntry(const EnteredItem& entry);
-  // The row's texts read back as numbers; a text that does not read is 0.
+  // The row's amounts; a rate it lacks is 0.
   ListedItem amounts() const;
   // The row's values back in the entry fields (changing an item).
   EnteredItem toEntry() const;
 };
 
+// A rate as the list keeps it: exact, to the places its columns hold.
+inline constexpr int kRatePlaces = 3;
+Decimal listedRate(const Decimal& rate);
+
 // Texts of the list's columns.
 QString quantityText(const Decimal& value);
 QString priceText(const Decimal& value);
 QString amountText(const Decimal& value);
-QString rateText(const Decimal& value);
-// A list text read as a number: empty when it does not read.
-std::optional<Decimal> listNumber(const QString& text);
+QString rateText(const std::optional<Decimal>& value);
+// The row's cells as the list shows them: reference, name, C.T., Sit.Trib.,
+// unit, quantity, unit price, total, ICMS and IPI rates, IPI value.
+QStringList itemCells(const NoteItem& item);
 
 class NoteItemList : public EntryItemList {
  public:

@@ -10,7 +10,7 @@
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_store.h"
 #include "retaguarda/fiscal/common/warranty.h"
 #include "shared/db/sql_parameters.h"
-#include "shared/text/format.h"
+#include "base/text/format.h"
 #include "shared/ui/prompt.h"
 
 namespace vexo::fiscal {
@@ -165,7 +165,11 @@ Description TSaidaNFListFrm::description() {
           .fixedLines = {"Select COD_PEDIDOS, MODELO_NF, FORMA_PGT, VALOR_TOTALPRODUTO, DATAHORA_SAIDA, VALOR_TOTALNF,",
                          "SITUACAO_NF, DATAHORA_EMISSAO, CNPJ_DESTINATARIO, IE_DESTINATARIO, DATAHORA_SAIDAENTRADA, "
                          "NUM_NF, NUM_FORM,",
-                         "COD_CLI_DESTINATARIO, NOME_DESTINATARIO from PEDIDOS", "where COD_PEDIDOS > 0 "},
+                         "COD_CLI_DESTINATARIO, NOME_DESTINATARIO from PEDIDOS",
+                         // Row 0 left out by an expression: as a key range it
+                         // made the server walk every order's key beside the
+                         // period's index.
+                         "where COD_PEDIDOS + 0 > 0 "},
           .defaultSort = "order by NUM_NF desc",
           .grid = {{"NUM_NF", "Nº da Nota", ""},
                    {"NUM_FORM", "Nº Formulário", ""},

@@ -1,5 +1,11 @@
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_store.h"
 
+#include <QStringList>
+
+#include "retaguarda/fiscal/invoices/header_rows.h"
+#include "shared/config/config_file.h"
+#include "shared/db/error.h"
+
 namespace vexo::fiscal {
 
 namespace {
@@ -37,7 +43,118 @@ bool changeState(db::Transaction& t, qint64 key, const char* expected, const cha
              {{"NEXT", next}, {"COD_PEDIDOS", key}, {"EXPECTED", expected}}) == 1;
 }
 
+// Columns a note's header may not be given: its key is the insert's.
+bool isOwnKey(const QString& column) { return column.compare("COD_PEDIDOS", Qt::CaseInsensitive) == 0; }
+
+db::Params headerRow(const OutgoingNote& note, bool isNew) {
+  db::Params row;
+  if (isNew)
+    for (const auto& [column, value] : newNoteDefaults()) row.set(column, value);
+  for (const auto& [column, value] : note.header.items())
+    if (!isOwnKey(column)) row.set(column.toUpper(), value);
+  const db::Params onSave = headerOnSave(note.header);
+  for (const auto& [column, value] : onSave.items()) row.set(column, value);
+  return row;
+}
+
+QString counterText(long long n) { return QStringLiteral("%1").arg(n, 6, 10, QChar('0')); }
+
+Config backOfficeConfig() { return Config(CreateIniFile(Program::Retaguarda)); }
+
 }  // namespace
+
+db::Value OutgoingNote::value(const QString& column) const {
+  const db::Value* found = header.find(column);
+  return found ? *found : db::Value();
+}
+
+const QList<std::pair<QString, db::Value>>& newNoteDefaults() {
+  static const QList<std::pair<QString, db::Value>> defaults = {
+      {"SITUACAO_NF", "N"}, {"COD_CAIXA_OP_CL", 0}, {"FIM_PED", 0},      {"IMP_OK", 0},
+      {"COD_VEND", 0},      {"COD_FORMA_PGT", 0},   {"NUM_PARCELAS", 0}, {"ESPECIE", "NF"}};
+  return defaults;
+}
+
+db::Params headerOnSave(const db::Params& header) {
+  const db::Value* emission = header.find("DATAHORA_EMISSAO");
+  return {{"MODELO_NF", "1A"}, {"EMITENTE_NF", "P"}, {"DATAHORA", emission ? *emission : db::Value()}};
+}
+
+qint64 saveOutgoingNote(db::Transaction& t, const OutgoingNote& note) {
+  const bool isNew = !note.key;
+  const db::Params row = headerRow(note, isNew);
+  qint64 key = 0;
+  if (isNew) {
+    key = insertHeaderRow(t, "PEDIDOS", "COD_PEDIDOS", row);
+  } else {
+    key = *note.key;
+    // The lock comes first, so that the header is not written over a note
+    // that is gone or that another station is changing.
+    if (!t.selectOne("select COD_PEDIDOS from PEDIDOS where COD_PEDIDOS = :K and COD_PEDIDOS > 0 with lock",
+                     {{"K", key}}))
+      throw db::DbError("A Nota Fiscal não está mais cadastrada (excluída por outra estação).");
+    updateHeaderRow(t, "PEDIDOS", "COD_PEDIDOS", key, row);
+  }
+  saveNoteItems(t, key, isNew, note.items);
+  return key;
+}
+
+void saveNoteItems(db::Transaction& t, qint64 key, bool isNew, const NoteItemList& items) {
+  const auto note =
+      t.selectOne("select SITUACAO_NF, DATAHORA_EMISSAO from PEDIDOS where COD_PEDIDOS = :K with lock", {{"K", key}});
+  const QString state = note ? (*note)[0].toString() : QString();
+  if (state == "S") {
+    storeTotalsOfStoredItems(t, key);
+    return;
+  }
+  // Only an active note holds stock: one in no known state has taken none.
+  const bool holdsStock = isNew || state == "N";
+  if (holdsStock && !isNew) moveNoteStock(t, key, StockMove::GiveBack);
+  items.write(t, key, note ? (*note)[1] : db::Value());
+  if (holdsStock) moveNoteStock(t, key, StockMove::Take);
+}
+
+void storeTotalsOfStoredItems(db::Transaction& t, qint64 key) {
+  const NoteTotals totals = NoteItemList::read(t, key).totals();
+  const auto charges = t.selectOne(
+      "select coalesce(VALOR_FRETE, 0), coalesce(VALOR_SEGURO, 0), coalesce(OUTRAS_DESPESAS, 0), "
+      "coalesce(DESCONTO, 0) from PEDIDOS where COD_PEDIDOS = :K",
+      {{"K", key}});
+  if (!charges) return;
+  const NoteCharges c{(*charges)[0].toDecimal(), (*charges)[1].toDecimal(), (*charges)[2].toDecimal(),
+                      (*charges)[3].toDecimal()};
+  db::Params values{
+      {"BASE_ICMS", totals.icmsBase}, {"VALOR_ICMS", totals.icmsTax},          {"BASE_IPI", totals.ipiBase},
+      {"VALOR_IPI", totals.ipiTax},   {"VALOR_TOTALPRODUTO", totals.products}, {"VALOR_TOTALNF", noteTotal(totals, c)}};
+  // No row with a rate leaves the note's own, as the screen's sum does.
+  if (totals.icmsRate) values.set("ALIQUOTA_ICMS", *totals.icmsRate);
+  if (totals.ipiRate) values.set("ALIQUOTA_IPI", *totals.ipiRate);
+  updateHeaderRow(t, "PEDIDOS", "COD_PEDIDOS", key, values);
+}
+
+bool markPrinted(db::Transaction& t, qint64 key) {
+  return t.execute("update PEDIDOS set IMP_OK = 1 where COD_PEDIDOS = :K and coalesce(IMP_OK, 0) = 0", {{"K", key}}) ==
+         1;
+}
+
+NoteCounters NoteCounters::load() {
+  const Config config = backOfficeConfig();
+  NoteCounters counters;
+  counters.number_ = config.readInteger("NOTAFISCAL", "NumNota", 1);
+  counters.control_ = config.readInteger("NOTAFISCAL", "ControleForm", 1);
+  return counters;
+}
+
+QString NoteCounters::nextNumber() const { return counterText(number_); }
+QString NoteCounters::nextControl() const { return counterText(control_); }
+
+void NoteCounters::advance() {
+  ++number_;
+  ++control_;
+  Config config = backOfficeConfig();
+  config.writeInteger("NOTAFISCAL", "NumNota", number_);
+  config.writeInteger("NOTAFISCAL", "ControleForm", control_);
+}
 
 void moveNoteStock(db::Transaction& t, qint64 codPedidos, StockMove move) {
   const QString sql = move == StockMove::Take ? kTake : kGiveBack;

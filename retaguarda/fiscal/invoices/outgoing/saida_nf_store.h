@@ -1,17 +1,70 @@
 #pragma once
-// The writes of an outgoing note beyond its own rows: the stock its items
-// take, and the listing's cancel, re-enable and delete.
+// The outgoing note on the station database, apart from its window: its
+// save (header, items and the stock they take), the listing's cancel,
+// re-enable and delete, the printed flag, the note and form counters of the
+// configuration file, and the fiscal codes its customer's state allows.
 //
 // An active note ('N') has taken the stock of each of its stored items; a
 // cancelled one ('S') has taken none. Each product is found by its key.
 //
-// The state changes and the delete are each one unit: the state, the stock
-// and the rows are stored together or not at all, and they change the note
-// only from the state they expect, so a second station or a retry never
-// moves stock twice.
+// A save runs in the caller's transaction, which commits it, or rolls it
+// back on an error, so a note is stored whole or not at all. The state
+// changes and the delete are each one unit: the state, the stock and the
+// rows are stored together or not at all, and they change the note only from
+// the state they expect, so a second station or a retry never moves stock
+// twice.
+#include <QList>
+#include <QString>
+#include <optional>
+#include <utility>
+
+#include "retaguarda/fiscal/invoices/outgoing/saida_nf_itens.h"
 #include "shared/db/transaction.h"
+#include "shared/db/value.h"
 
 namespace vexo::fiscal {
+
+// An outgoing note as entered.
+struct OutgoingNote {
+  std::optional<qint64> key;  // set when a stored note is saved again
+  // PEDIDOS columns as the window holds them. DATAHORA_SAIDA is the exit
+  // moment, printed only when exitTimeSet ("Hora Saída:" ticked).
+  db::Params header;
+  bool exitTimeSet = true;
+  NoteItemList items;  // from the top of the list: the first is item 1
+
+  // The header's value of Column; null when it has none.
+  db::Value value(const QString& column) const;
+};
+
+// What a new note's header starts with (state 'N', counters of the island's
+// columns 0, species "NF").
+const QList<std::pair<QString, db::Value>>& newNoteDefaults();
+// What every save writes into the header: the model "1A", the issuer 'P',
+// and DATAHORA, the moment the sales listings select the note by (its
+// emission).
+db::Params headerOnSave(const db::Params& header);
+
+// Stores the note and returns its key: a new note's header is inserted with
+// the defaults, a stored one's updated; then its items (saveNoteItems).
+qint64 saveOutgoingNote(db::Transaction& transaction, const OutgoingNote& note);
+
+// After the header is stored under Key, the note's items and their stock.
+// The note is locked against other stations first. An active note (and a
+// new one) gives back the stock of its stored items and takes that of the
+// list's items, which replace them, numbered from the top and sold at the
+// note's emission; an unchanged list leaves the stock as it was. A
+// cancelled note keeps its items and took no stock: its totals are summed
+// again from those stored items, whatever the list holds.
+void saveNoteItems(db::Transaction& transaction, qint64 key, bool isNew, const NoteItemList& items);
+
+// The header's totals summed again from the note's stored items and its
+// stored charges (a null counts as 0).
+void storeTotalsOfStoredItems(db::Transaction& transaction, qint64 key);
+
+// Marks the note printed (IMP_OK 1) unless it is already; true when this
+// call did. The caller commits.
+bool markPrinted(db::Transaction& transaction, qint64 key);
 
 enum class StockMove { Take, GiveBack };
 
@@ -38,5 +91,21 @@ bool enableNote(db::Transaction& transaction, qint64 codPedidos);
 // Deletes a note or a listed coupon with its items, giving back the stock
 // it holds (none for a cancelled note). Commits. False when it was gone.
 bool deleteNote(db::Transaction& transaction, qint64 codPedidos);
+
+// The next note number and form control number, [NOTAFISCAL] NumNota and
+// ControleForm of the back office's configuration file (1 when absent),
+// shown with six digits ("000001").
+class NoteCounters {
+ public:
+  static NoteCounters load();
+  QString nextNumber() const;
+  QString nextControl() const;
+  // Both go one up and the file is written (it throws when it cannot be:
+  // the counters have gone up all the same).
+  void advance();
+
+ private:
+  long long number_ = 1, control_ = 1;
+};
 
 }  // namespace vexo::fiscal

@@ -101,8 +101,8 @@ TEST_F(ItemEntryTest, TheOutgoingEntryTakesItemsInARowMergesARepeatedOneAndRemov
   w.add->click();
   ASSERT_EQ(items.size(), 2);
   EXPECT_EQ(items.at(0).reference, "7892") << "newest on top";
-  EXPECT_EQ(items.at(1).subtotal, "51,00");
-  EXPECT_EQ(items.at(1).ipiValue, "5,10");
+  EXPECT_EQ(items.at(1).subtotal, dec("51.00"));
+  EXPECT_EQ(items.at(1).ipiValue, dec("5.10"));
   EXPECT_EQ(w.reference->text(), "") << "the entry is emptied for the next item";
   EXPECT_EQ(QApplication::focusWidget(), w.reference);
 
@@ -110,9 +110,9 @@ TEST_F(ItemEntryTest, TheOutgoingEntryTakesItemsInARowMergesARepeatedOneAndRemov
   find(entry, "7891", "1,5");
   enter(w.quantity);
   ASSERT_EQ(items.size(), 2);
-  EXPECT_EQ(items.at(1).quantity, "3,50");
-  EXPECT_EQ(items.at(1).subtotal, "89,25") << "3,5 x 25,50";
-  EXPECT_EQ(items.at(1).ipiValue, "8,93") << "5,10 + 10 % of 1,5 x 25,50";
+  EXPECT_EQ(items.at(1).quantity, dec("3.50"));
+  EXPECT_EQ(items.at(1).subtotal, dec("89.25")) << "3,5 x 25,50";
+  EXPECT_EQ(items.at(1).ipiValue, dec("8.93")) << "5,10 + 10 % of 1,5 x 25,50";
   EXPECT_EQ(joined, (QStringList{"7891 0 new", "7892 0 new", "7891 1 merged"}));
   EXPECT_EQ(items.at(1).amounts().quantity, dec("3.5"));
 

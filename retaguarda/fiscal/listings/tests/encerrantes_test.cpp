@@ -14,7 +14,7 @@
 #include "retaguarda/fiscal/listings/encerrantes_list.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
 #include "retaguarda/fiscal/listings/tests/listing_report.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 
 namespace vexo::fiscal::testing {
 namespace {
@@ -91,6 +91,15 @@ TEST_F(EncerrantesTest, OpensOnThisMonthSoFar) {
   EXPECT_EQ(window->stripText(), "    Encerrantes Pós-Venda");
   click(Command::Gerar);
   EXPECT_FALSE(window->resultShown()) << "every fueling is from 2024";
+}
+
+// Opening sums no fueling: the totals come with Gerar, for its filters.
+TEST_F(EncerrantesTest, TheTotalsWaitForGerar) {
+  EXPECT_FALSE(window->QryTotal_Litros()->isActive());
+  period("01/03/2024", "31/03/2024");
+  click(Command::Gerar);
+  EXPECT_TRUE(window->QryTotal_Litros()->isActive());
+  EXPECT_EQ(totals(), (QStringList{"DIESEL S10 20,000 122,00", "GASOLINA COMUM 15,000 89,85"}));
 }
 
 TEST_F(EncerrantesTest, FiltersSelectTheFuelingsAndTheirTotalsPerFuel) {

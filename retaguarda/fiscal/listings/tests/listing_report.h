@@ -3,7 +3,7 @@
 // amounts of its detail lines.
 #include <QRegularExpression>
 
-#include "shared/text/decimal.h"
+#include "base/text/decimal.h"
 
 namespace vexo::fiscal::testing {
 

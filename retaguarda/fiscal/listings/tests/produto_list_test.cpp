@@ -15,7 +15,7 @@
 #include "retaguarda/fiscal/listings/produto_list_sel.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
 #include "retaguarda/fiscal/common/warranty.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 
 namespace vexo::fiscal::testing {
 namespace {

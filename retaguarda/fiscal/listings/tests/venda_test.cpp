@@ -14,7 +14,7 @@
 #include "retaguarda/fiscal/common/warranty.h"
 #include "retaguarda/fiscal/listings/tests/listing_report.h"
 #include "retaguarda/fiscal/listings/venda_list.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 
 namespace vexo::fiscal::testing {
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QTest>
 
 #include "retaguarda/fiscal/sintegra/sintegra_info_cad.h"
@@ -154,6 +155,37 @@ TEST_F(FiscalRegistrationTest, TypedAmountsShowTheirTaxesSumsAndGrossSaleAtOnce)
   typeIn("VALOR_TPARCIAL01", "100");
   // 1257,75 - 257,75 + 157,75; 17 % of 100 = 17.
   EXPECT_EQ(displays(), "1157,75|157,75|17,00|6,03|150,25|23,03");
+}
+
+// A bad date left by Enter is one box. Enter has moved the focus to the
+// serial; the date's box, coming up, takes the focus from the serial (the
+// platform's focus-out with the active-window reason), which is no leaving
+// of the serial by the operator. Then the date takes the focus back.
+TEST_F(FiscalRegistrationTest, ABadDateLeftByEnterIsOneBox) {
+  auto* w = open<TSintegraReducaoZCadFrm>("CadReducaoZMnu");
+  ASSERT_TRUE(w);
+  click(Command::New);
+  ASSERT_EQ(w->mainDataset()->state(), DatasetState::Insert);
+  auto* date = qobject_cast<QLineEdit*>(w->control("DATA_EMISSAO"));
+  QWidget* serial = w->control("NRO_SERIE_EQP");
+  date->setFocus();
+  date->selectAll();
+  QTest::keyClicks(date, "31/02/2024");
+  QTest::keyClick(date, Qt::Key_Return);
+  EXPECT_EQ(boxTexts(), QStringList{"Digite uma Data valida"});
+  QFocusEvent toTheBox(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(serial, &toTheBox);
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(date), 20000);
+  EXPECT_EQ(boxTexts(), QStringList{"Digite uma Data valida"}) << "one box per bad entry";
+
+  // The serial left empty by the operator still says so.
+  date->selectAll();
+  QTest::keyClicks(date, "06/03/2024");
+  QTest::keyClick(date, Qt::Key_Return);
+  ASSERT_EQ(QApplication::focusWidget(), serial);
+  QTest::keyClick(serial, Qt::Key_Return);
+  EXPECT_EQ(boxTexts().size(), 2);
+  EXPECT_TRUE(boxTexts().back().startsWith("É necessário um valor para  Nº Série."));
 }
 
 TEST_F(FiscalRegistrationTest, AValueWithoutItsRateIsRefusedOnSave) {

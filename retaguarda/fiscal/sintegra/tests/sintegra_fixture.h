@@ -13,7 +13,7 @@
 #include "db/testing/fresh_database.h"
 #include "retaguarda/fiscal/sintegra/sintegra_records.h"
 #include "shared/db/db.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 
 namespace vexo::fiscal::testing {
 

@@ -14,7 +14,7 @@
 #include "db/testing/gtest_qt.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
 #include "shared/search/select_frm.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 #include "shared/testing/wait_for.h"
 
 namespace vexo::fiscal::testing {
@@ -370,6 +370,48 @@ TEST_F(EntradaNfCadTest, ThePickerOffersSuppliersAndTheirStatesCodes) {
   EXPECT_EQ(codes(), QStringList{"1"}) << "the informant's own state";
   chooseSupplier(w, "IMPORTADORA");
   EXPECT_EQ(codes(), QStringList{"3"}) << "abroad";
+}
+
+// A new station has no informant yet: the clerk is told what is missing and
+// where to register it, at the supplier's choice and at SALVAR, and the codes
+// follow the informant registered meanwhile at another station.
+TEST_F(EntradaNfCadTest, WithoutAnInformantTheClerkIsToldWhereToRegisterItAndTheCodesFollowIt) {
+  seed();
+  exec("delete from SINTEGRA_INFO");
+  const QString missing =
+      "Nenhum Informante do SIntegra está cadastrado: sem o estado (UF) do posto, a lista de CFOP não separa as "
+      "compras dentro do estado das compras de outros estados.\nCadastre o informante em Programa > SIntegra > "
+      "Cadastro de Informante; a lista de CFOP o segue assim que ele for gravado.";
+  auto* w = openEntry();
+  click(Command::New);
+  chooseSupplier(w, "DISTRIBUIDORA SUL");
+  EXPECT_EQ(w->list("CFOP")->count(), 0) << "no purchase from another state is registered";
+  EXPECT_EQ(boxTexts(), QStringList{missing});
+  qobject_cast<QLineEdit*>(w->control("DATAHORA_EMISSAO"))->setText("01/12/26");
+  qobject_cast<QLineEdit*>(w->control("DATAHORA_RECEBIMENTO"))->setText("02/12/26");
+  qobject_cast<QLineEdit*>(w->control("NUM_NF"))->setText("9001");
+  qobject_cast<QLineEdit*>(w->control("NUM_FORM"))->setText("1");
+  choose(w->list("COD_FISCAL_ICMS"), "1");
+  choose(w->list("COD_FISCAL_IPI"), "1");
+  addItem(w, "100", "3", "10");
+  prompt.boxes.clear();
+  click(Command::Save);
+  EXPECT_EQ(w->mainDataset()->state(), DatasetState::Insert);
+  EXPECT_EQ(boxTexts(), QStringList{missing}) << "what is missing, not only that a field is";
+  EXPECT_TRUE(marked(w->label("CFOP")));
+
+  // Registered at another station while the note waits.
+  exec(
+      "insert into SINTEGRA_INFO (UF, CONTRIBUINTE_IPI, SUBSTITUTO_TRIBUTARIO, ENABLED_SINTEGRA) values ('SP', 0, "
+      "0, 1)");
+  w->list("CFOP")->clearFocus();
+  w->list("CFOP")->setFocus();
+  QTRY_VERIFY_WITH_TIMEOUT(w->list("CFOP")->findData("1102") >= 0, 20000);
+  choose(w->list("CFOP"), "1102");
+  prompt.boxes.clear();
+  click(Command::Save);
+  ASSERT_EQ(w->mainDataset()->state(), DatasetState::Browse) << boxTexts().join('|').toStdString();
+  EXPECT_EQ(stored("select CFOP from NF_ENTRADA where NUM_NF = '9001'").toInt64(), 1102);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "retaguarda/fiscal/invoices/incoming/entrada_nf_store.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
 #include "retaguarda/fiscal/common/warranty.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 
 namespace vexo::fiscal::testing {
 namespace {

@@ -10,9 +10,9 @@
 #include "retaguarda/fiscal/invoices/outgoing/nf_print.h"
 #include "shared/config/config_file.h"
 #include "shared/log/audit_log.h"
-#include "shared/testing/modal_watch.h"
+#include "platform/testing/modal_watch.h"
 #include "shared/testing/recording_prompt.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 
 namespace vexo::fiscal {
 namespace {

@@ -57,6 +57,18 @@ class SaidaNfTest : public InventoryTest {
   QString stock(qint64 product) {
     return stored("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = :C", {{"C", product}}).toString();
   }
+  // The rows of a select as another station reads them, their cells joined by "|".
+  QStringList rows(const QString& sql, const db::Params& params = {}) {
+    auto other = db::Attachment::connect(database.embedded());
+    db::Transaction t(other);
+    QStringList out;
+    for (const db::Row& r : t.select(sql, params)) {
+      QStringList cells;
+      for (const db::Value& v : r.values()) cells << v.toString();
+      out << cells.join('|');
+    }
+    return out;
+  }
   QString state(qint64 note) {
     return stored("select SITUACAO_NF from PEDIDOS where COD_PEDIDOS = :C", {{"C", note}}).toString();
   }

@@ -15,8 +15,8 @@
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_cad.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_list.h"
 #include "retaguarda/fiscal/invoices/outgoing/tests/saida_nf_fixture.h"
-#include "shared/testing/screenshot.h"
-#include "shared/text/format.h"
+#include "platform/testing/screenshot.h"
+#include "base/text/format.h"
 
 namespace vexo::fiscal::testing {
 namespace {

@@ -1,10 +1,15 @@
-// The outgoing note's state changes and delete on a real station database:
-// stock moves exactly once per change, a second station's repeat moves
-// nothing, and a coupon gives back only what the island took.
+// The outgoing note apart from its window, on a real station database: its
+// save, state changes and delete move stock exactly once per change, a
+// second station's repeat moves nothing, a coupon gives back only what the
+// island took; the counters, the printed flag, the fiscal codes and the
+// printed texts of a typed note.
 #include <gtest/gtest.h>
 
+#include "retaguarda/fiscal/invoices/cfop_codes.h"
+#include "retaguarda/fiscal/invoices/outgoing/nf_print.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_store.h"
 #include "retaguarda/fiscal/invoices/outgoing/tests/saida_nf_fixture.h"
+#include "shared/config/config_file.h"
 
 namespace vexo::fiscal::testing {
 namespace {
@@ -23,7 +28,211 @@ class SaidaNfStoreTest : public SaidaNfTest {
     addNoteItem(note, filter, "7892", "3");
   }
   db::Transaction& tr() { return dm.IBTransaction1(); }
+
+  static Decimal dec(const char* text) { return *Decimal::parse(text); }
+  static NoteItem row(qint64 product, const char* reference, const char* quantity, const char* price,
+                      const char* subtotal, std::optional<Decimal> icms = {}) {
+    NoteItem item;
+    item.reference = reference;
+    item.name = "PRODUTO " + QString(reference);
+    item.unit = "Un";
+    item.quantity = dec(quantity);
+    item.unitPrice = dec(price);
+    item.subtotal = dec(subtotal);
+    item.icmsRate = icms;
+    item.productKey = product;
+    return item;
+  }
+  // A note of the oil (2,5 x 10) under the filter (1 x 20), as the window lists them.
+  OutgoingNote typedNote() {
+    OutgoingNote n;
+    n.header = {{"NUM_NF", "000010"},
+                {"NUM_FORM", "000011"},
+                {"NOME_DESTINATARIO", "AUTO POSTO BOA VIAGEM"},
+                {"CFOP", 5102},
+                {"DATAHORA_EMISSAO", QDateTime(QDate(2024, 3, 5), QTime(10, 0))},
+                {"VALOR_TOTALPRODUTO", dec("45")},
+                {"VALOR_TOTALNF", dec("45")}};
+    n.items.addOnTop(row(filter, "7892", "1", "20", "20"));
+    n.items.addOnTop(row(oil, "7891", "2.5", "10", "25", dec("17")));
+    return n;
+  }
+  QStringList itemRows(qint64 key) {
+    return rows(
+        "select NUM_ITEM, REF_PRODUTOS, QUANTIDADE, PRC_VENDA, SUBTOTAL, ALIQUOTA_ICMS, COD_PRODUTOS, DATAHORA from "
+        "PEDIDOS_ITENS where COD_PEDIDOS = :P order by NUM_ITEM",
+        {{"P", key}});
+  }
+  QString header(qint64 key, const QString& columns) {
+    return rows("select " + columns + " from PEDIDOS where COD_PEDIDOS = :P", {{"P", key}}).value(0);
+  }
 };
+
+// A new note, changed, cancelled, changed while cancelled, enabled and
+// deleted: after each step the stock is the hand sum of what the note holds.
+TEST_F(SaidaNfStoreTest, ASavedNoteHoldsExactlyTheStockOfItsListThroughEachStep) {
+  OutgoingNote n = typedNote();
+  const qint64 key = saveOutgoingNote(tr(), n);
+  tr().commitRetaining();
+  EXPECT_EQ(header(key, "MODELO_NF, EMITENTE_NF, SITUACAO_NF, IMP_OK, ESPECIE, NUM_NF, CFOP, DATAHORA"),
+            "1A|P|N|0|NF|000010|5102|" + n.value("DATAHORA_EMISSAO").toString());
+  const QString sold = n.value("DATAHORA_EMISSAO").toString();
+  EXPECT_EQ(itemRows(key), (QStringList{"1|7891|2.500|10.000|25.000|17.000|" + QString::number(oil) + "|" + sold,
+                                        "2|7892|1.000|20.000|20.000|0.000|" + QString::number(filter) + "|" + sold}))
+      << "numbered from the top; a row without a rate stores 0";
+  EXPECT_EQ(stock(oil), "97.500") << "100 - 2,5";
+  EXPECT_EQ(stock(filter), "49.000") << "50 - 1";
+
+  // Changed: the oil down to 1, the filter up to 3.
+  n.key = key;
+  n.items = {};
+  n.items.addOnTop(row(filter, "7892", "3", "20", "60"));
+  n.items.addOnTop(row(oil, "7891", "1", "10", "10"));
+  n.header.set("NOME_DESTINATARIO", "POSTO NOVO");
+  EXPECT_EQ(saveOutgoingNote(tr(), n), key);
+  tr().commitRetaining();
+  EXPECT_EQ(stock(oil), "99.000");
+  EXPECT_EQ(stock(filter), "47.000");
+  EXPECT_EQ(header(key, "NOME_DESTINATARIO"), "POSTO NOVO");
+  EXPECT_EQ(count("PEDIDOS_ITENS where COD_PEDIDOS = " + QString::number(key)), 2);
+
+  ASSERT_TRUE(cancelNote(tr(), key));
+  EXPECT_EQ(stock(oil), "100.000");
+  EXPECT_EQ(stock(filter), "50.000");
+
+  // A cancelled note keeps its items: a list of one row changes neither
+  // items nor stock, and its totals follow the stored items (10 + 60).
+  n.items = {};
+  n.items.addOnTop(row(oil, "7891", "9", "10", "90"));
+  n.header.set("VALOR_TOTALPRODUTO", dec("90"));
+  n.header.set("VALOR_FRETE", dec("5"));
+  saveOutgoingNote(tr(), n);
+  tr().commitRetaining();
+  EXPECT_EQ(stock(oil), "100.000");
+  EXPECT_EQ(count("PEDIDOS_ITENS where COD_PEDIDOS = " + QString::number(key)), 2);
+  EXPECT_EQ(header(key, "VALOR_TOTALPRODUTO, VALOR_TOTALNF, SITUACAO_NF"), "70.000|75.000|S");
+
+  ASSERT_TRUE(enableNote(tr(), key));
+  EXPECT_EQ(stock(oil), "99.000");
+  EXPECT_EQ(stock(filter), "47.000");
+  ASSERT_TRUE(deleteNote(tr(), key));
+  EXPECT_EQ(stock(oil), "100.000");
+  EXPECT_EQ(stock(filter), "50.000");
+}
+
+// A note deleted by another station meanwhile is not written again, and
+// nothing of the save stays.
+TEST_F(SaidaNfStoreTest, SavingANoteDeletedElsewhereFailsAndStoresNothing) {
+  OutgoingNote n = typedNote();
+  n.key = saveOutgoingNote(tr(), n);
+  tr().commitRetaining();
+  ASSERT_TRUE(deleteNote(tr(), *n.key));
+  EXPECT_ANY_THROW(saveOutgoingNote(tr(), n));
+  tr().rollbackRetaining();
+  EXPECT_EQ(count("PEDIDOS where COD_PEDIDOS = " + QString::number(*n.key)), 0);
+  EXPECT_EQ(count("PEDIDOS_ITENS where COD_PEDIDOS = " + QString::number(*n.key)), 0);
+  EXPECT_EQ(stock(oil), "100.000");
+}
+
+TEST_F(SaidaNfStoreTest, AnEnteredItemKeepsTheListsPlacesExactly) {
+  struct Case {
+    const char *quantity, *price, *subtotal, *ipiValue, *rate;
+    const char *quantityAfter, *priceAfter, *subtotalAfter, *ipiValueAfter, *rateAfter;
+  };
+  for (const Case& c : {Case{"2", "1.505", "3.01", "0.301", "17.5", "2", "1.505", "3.01", "0.30", "17.5"},
+                        Case{"1.005", "1.0005", "3.345", "0.335", "10", "1.01", "1.001", "3.35", "0.34", "10"},
+                        Case{"3", "2", "6", "0", "0", "3", "2", "6", "0", "0"}}) {
+    SCOPED_TRACE(c.quantity);
+    EnteredItem e;
+    e.reference = "7891";
+    e.quantity = dec(c.quantity);
+    e.unitPrice = dec(c.price);
+    e.subtotal = dec(c.subtotal);
+    e.icmsRate = dec(c.rate);
+    e.ipiValue = dec(c.ipiValue);
+    e.productKey = oil;
+    const NoteItem item = NoteItem::fromEntry(e);
+    EXPECT_EQ(item.quantity, dec(c.quantityAfter));
+    EXPECT_EQ(item.unitPrice, dec(c.priceAfter));
+    EXPECT_EQ(item.subtotal, dec(c.subtotalAfter));
+    EXPECT_EQ(item.ipiValue, dec(c.ipiValueAfter));
+    EXPECT_EQ(item.icmsRate, dec(c.rateAfter));
+  }
+}
+
+TEST_F(SaidaNfStoreTest, TheCountersGoUpByOneInTheConfigurationFile) {
+  EXPECT_EQ(NoteCounters::load().nextNumber(), "000001") << "no file: 1";
+  Config(CreateIniFile(Program::Retaguarda)).writeInteger("NOTAFISCAL", "NumNota", 41);
+  NoteCounters counters = NoteCounters::load();
+  EXPECT_EQ(counters.nextNumber(), "000041");
+  EXPECT_EQ(counters.nextControl(), "000001");
+  counters.advance();
+  EXPECT_EQ(counters.nextNumber(), "000042");
+  EXPECT_EQ(counters.nextControl(), "000002");
+  const Config file(CreateIniFile(Program::Retaguarda));
+  EXPECT_EQ(file.readString("NOTAFISCAL", "NumNota", {}), "42");
+  EXPECT_EQ(file.readString("NOTAFISCAL", "ControleForm", {}), "2");
+  EXPECT_EQ(NoteCounters::load().nextNumber(), "000042");
+}
+
+TEST_F(SaidaNfStoreTest, ANoteIsMarkedPrintedOnce) {
+  EXPECT_TRUE(markPrinted(tr(), note));
+  EXPECT_FALSE(markPrinted(tr(), note)) << "already printed";
+  tr().commitRetaining();
+  EXPECT_EQ(header(note, "IMP_OK"), "1");
+}
+
+// The informant registered from another station counts at once.
+TEST_F(SaidaNfStoreTest, TheFiscalCodesFollowTheCustomersStateAndTheInformantAsRegisteredNow) {
+  const QString inside = "cod_cfop_codigo starting with 5", others = "cod_cfop_codigo starting with 6",
+                abroad = "cod_cfop_codigo starting with 7";
+  auto codes = [&](const QString& state) {
+    return cfopListStatement(tr(), InvoiceDirection::Outgoing, state)
+        .remove("select * from cfop_codigo where ")
+        .remove(" order by cod_cfop_codigo");
+  };
+  EXPECT_FALSE(informantState(tr()));
+  EXPECT_EQ(codes("SP"), others) << "no informant: every state is another";
+  exec(
+      "insert into SINTEGRA_INFO (COD_SINTEGRA_INFO, UF, CONTRIBUINTE_IPI, SUBSTITUTO_TRIBUTARIO, "
+      "ENABLED_SINTEGRA) values (1, 'SP', 0, 0, 1)");
+  EXPECT_EQ(informantState(tr()), "SP");
+  struct Case {
+    const char* state;
+    QString condition;
+  };
+  for (const Case& c : {Case{"SP", inside}, Case{"RJ", others}, Case{"EX", abroad},
+                        Case{"", inside + " or " + others + " or " + abroad}}) {
+    SCOPED_TRACE(c.state);
+    EXPECT_EQ(codes(c.state), c.condition);
+  }
+}
+
+// The printing's texts come from the typed note, as the window's fields show them.
+TEST_F(SaidaNfStoreTest, ThePrintedTextsOfATypedNote) {
+  OutgoingNote n = typedNote();
+  n.header.set("DATAHORA_SAIDA", QDateTime(QDate(2024, 3, 6), QTime(8, 30)));
+  n.header.set("VALOR_FRETE", dec("12.300"));
+  n.header.set("TRANSP_FRETE_CONTA", "[1] - Emitente");
+  n.header.set("DADOS_ADICIONAIS", "Produto perigoso\r\nEntregar pela manhã");
+  n.exitTimeSet = false;
+  const OutgoingNoteTexts t = printedTexts(n);
+  EXPECT_EQ(t.numNf, "000010");
+  EXPECT_EQ(t.cfop, "5102");
+  EXPECT_EQ(t.emissao, QDate(2024, 3, 5));
+  EXPECT_FALSE(t.horaSaidaChecked);
+  EXPECT_EQ(t.horaSaida, QTime(8, 30));
+  EXPECT_EQ(t.valorFrete, "12,3");
+  EXPECT_EQ(t.valorTotalNf, "45");
+  EXPECT_EQ(t.valorSeguro, "0") << "a number the note lacks";
+  EXPECT_EQ(t.fretePorConta, "[1] - Emitente");
+  EXPECT_EQ(t.dadosAdicionais, (QStringList{"Produto perigoso", "Entregar pela manhã"}));
+  ASSERT_EQ(t.items.size(), 2u);
+  EXPECT_EQ(QStringList({t.items[0].reference, t.items[0].quantity, t.items[0].unitPrice, t.items[0].subtotal,
+                         t.items[0].icmsRate, t.items[0].ipiRate})
+                .join('|'),
+            "7891|2,50|10,000|25,00|17|");
+}
 
 TEST_F(SaidaNfStoreTest, CancelAndEnableMoveStockOutAndBackOnce) {
   moveNoteStock(tr(), note, StockMove::Take);  // as the entry window's save left it

@@ -13,7 +13,7 @@
 #include "platform/sintegra/records.h"
 #include "retaguarda/fiscal/sintegra/sintegra_records.h"
 #include "shared/config/config_file.h"
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 
 namespace vexo::fiscal::testing {
 namespace {
@@ -81,18 +81,10 @@ class SaidaNfCadTest : public SaidaNfTest {
     w->Button1Click();
   }
   QStringList itemRows(qint64 note) {
-    auto other = db::Attachment::connect(database.embedded());
-    db::Transaction t(other);
-    QStringList out;
-    for (const db::Row& r :
-         t.select("select NUM_ITEM, REF_PRODUTOS, QUANTIDADE, PRC_VENDA, SUBTOTAL, ALIQUOTA_ICMS, VALOR_IPI, "
-                  "COD_PRODUTOS from PEDIDOS_ITENS where COD_PEDIDOS = :P order by NUM_ITEM",
-                  {{"P", note}})) {
-      QStringList cells;
-      for (const db::Value& v : r.values()) cells << v.toString();
-      out << cells.join('|');
-    }
-    return out;
+    return rows(
+        "select NUM_ITEM, REF_PRODUTOS, QUANTIDADE, PRC_VENDA, SUBTOTAL, ALIQUOTA_ICMS, VALOR_IPI, COD_PRODUTOS from "
+        "PEDIDOS_ITENS where COD_PEDIDOS = :P order by NUM_ITEM",
+        {{"P", note}});
   }
   Config config() { return Config(CreateIniFile(Program::Retaguarda)); }
 };
@@ -125,7 +117,7 @@ TEST_F(SaidaNfCadTest, ANewNoteIsStoredWithItsItemsAndTheirStockInOneUnitUnderTh
   EXPECT_EQ(w->mainDataset()->keyValue().toInt64(), note) << "Mostrar shows the stored note";
   EXPECT_EQ(itemRows(coupon), QStringList{});
   EXPECT_EQ(itemRows(note), (QStringList{"1|7892|1.000|40.000|40.000|0.000|0.000|" + QString::number(filter),
-                                         "2|7891|2.000|25.500|51.000|18.000|5.100|" + QString::number(oil)}));
+                                         "2|7891|2.000|25.500|51.000|17.500|5.100|" + QString::number(oil)}));
   EXPECT_EQ(stock(oil), "98.000");
   EXPECT_EQ(stock(filter), "49.000");
   QStringList header;
@@ -133,7 +125,7 @@ TEST_F(SaidaNfCadTest, ANewNoteIsStoredWithItsItemsAndTheirStockInOneUnitUnderTh
        {"VALOR_TOTALPRODUTO", "VALOR_IPI", "VALOR_TOTALNF", "BASE_ICMS", "VALOR_ICMS", "ALIQUOTA_ICMS", "SITUACAO_NF",
         "EMITENTE_NF", "CFOP", "FONE_DESTINATARIO", "UF_DESTINATARIO", "COD_CLI_DESTINATARIO", "DADOS_ADICIONAIS"})
     header << stored(QString("select %1 from PEDIDOS where COD_PEDIDOS = :P").arg(column), {{"P", note}}).toString();
-  EXPECT_EQ(header.join('|'), "91.000|5.100|96.100|51.000|9.180|18.000|N|P|5102|(19) 3232-1000|SP|" +
+  EXPECT_EQ(header.join('|'), "91.000|5.100|96.100|51.000|8.925|17.500|N|P|5102|(19) 3232-1000|SP|" +
                                   QString::number(customer) + "|Produto perigoso");
   EXPECT_EQ(w->ListView1()->topLevelItem(0)->text(0), "7892") << "shown in the order entered";
   EXPECT_EQ(config().readString("NOTAFISCAL", "NumNota", {}), "2");
@@ -168,7 +160,7 @@ TEST_F(SaidaNfCadTest, ANewNoteIsStoredWithItsItemsAndTheirStockInOneUnitUnderTh
 // to the note's (the window keeps no tax per item).
 TEST_F(SaidaNfCadTest, TheTaxFileCarriesTheNotesBasesAndTaxesByRate) {
   auto* w = newNote();
-  addItem(w, "7891", "2");  // 51,00 at 18 %
+  addItem(w, "7891", "2");  // 51,00 at 17,5 %
   addItem(w, "7892", "1");  // 40,00 without ICMS
   click(Command::Save);
   ASSERT_EQ(w->mainDataset()->state(), DatasetState::Browse) << boxTexts().join(" | ").toStdString();
@@ -193,11 +185,38 @@ TEST_F(SaidaNfCadTest, TheTaxFileCarriesTheNotesBasesAndTaxesByRate) {
   const auto n = [](qint64 cents, int width) { return QString::number(cents).rightJustified(width, u'0'); };
   // Record 50 from position 57: total, base, ICMS, exempt, other, rate.
   EXPECT_EQ(lines[0].mid(56, 69), n(4000, 13) + n(0, 13) + n(0, 13) + n(0, 13) + n(0, 13) + "0000");
-  EXPECT_EQ(lines[1].mid(56, 69), n(5610, 13) + n(5100, 13) + n(918, 13) + n(0, 13) + n(0, 13) + "1800")
-      << "51,00 x 18 % = 9,18, with the IPI 5,10 in the total";
+  EXPECT_EQ(lines[1].mid(56, 69), n(5610, 13) + n(5100, 13) + n(893, 13) + n(0, 13) + n(0, 13) + "1750")
+      << "51,00 x 17,5 % = 8,925 (8,93 in cents), with the IPI 5,10 in the total";
   // Record 54 from position 87: base, substitution base, IPI, rate.
   EXPECT_EQ(lines[2].mid(34, 3) + lines[2].mid(86, 40), "001" + n(0, 12) + n(0, 12) + n(0, 12) + "0000");
-  EXPECT_EQ(lines[3].mid(34, 3) + lines[3].mid(86, 40), "002" + n(5100, 12) + n(0, 12) + n(510, 12) + "1800");
+  EXPECT_EQ(lines[3].mid(34, 3) + lines[3].mid(86, 40), "002" + n(5100, 12) + n(0, 12) + n(510, 12) + "1750");
+}
+
+// A rate with decimals typed into "ICMS (%):" stays what was typed: in the
+// list, the stored item, the note's tax and the printing.
+TEST_F(SaidaNfCadTest, AFractionalIcmsRateIsKeptExactAndShownWithItsDecimals) {
+  auto* w = newNote();
+  w->referenceEdit()->setFocus();
+  QTest::keyClicks(w->referenceEdit(), "7892");
+  QTest::keyClick(w->referenceEdit(), Qt::Key_Return);
+  w->quantityEdit()->clear();
+  QTest::keyClicks(w->quantityEdit(), "1");
+  w->icmsEdit()->setFocus();
+  w->icmsEdit()->selectAll();
+  QTest::keyClicks(w->icmsEdit(), "12,5");
+  w->Button1Click();
+  ASSERT_EQ(w->items().size(), 1) << boxTexts().join('|').toStdString();
+  EXPECT_EQ(w->items().at(0).icmsRate, Decimal(125, 1));
+  EXPECT_EQ(w->ListView1()->topLevelItem(0)->text(8), "12,5");
+  EXPECT_EQ(w->decimalEntry("VALOR_ICMS")->value(), Decimal::fromInt(5)) << "40,00 x 12,5 %";
+  EXPECT_EQ(w->printedNote().items.at(0).icmsRate, "12,5");
+  click(Command::Save);
+  ASSERT_EQ(w->mainDataset()->state(), DatasetState::Browse) << boxTexts().join(" | ").toStdString();
+  const qint64 note = stored("select COD_PEDIDOS from PEDIDOS where MODELO_NF = '1A'").toInt64();
+  EXPECT_EQ(itemRows(note), QStringList{"1|7892|1.000|40.000|40.000|12.500|0.000|" + QString::number(filter)});
+  EXPECT_EQ(rows("select BASE_ICMS, VALOR_ICMS, ALIQUOTA_ICMS from PEDIDOS where COD_PEDIDOS = :P", {{"P", note}}),
+            QStringList{"40.000|5.000|12.500"});
+  EXPECT_EQ(w->ListView1()->topLevelItem(0)->text(8), "12,5") << "shown again from the stored item";
 }
 
 // The sales listing and the web monitor count invoices beside the island's
@@ -319,9 +338,11 @@ TEST_F(SaidaNfCadTest, TheItemsAmountsFollowTheTypingAndAskWhenTypedOver) {
     if (!c.question) {
       EXPECT_EQ(int(boxTexts().size()), boxes);
       ASSERT_EQ(w->items().size(), 1);
-      EXPECT_EQ(w->items().at(0).subtotal, "3,01");
-      EXPECT_EQ(w->items().at(0).ipiValue, "0,30");
-      EXPECT_EQ(w->items().at(0).ipiRate, "10");
+      EXPECT_EQ(w->items().at(0).subtotal, Decimal(301, 2));
+      EXPECT_EQ(w->items().at(0).ipiValue, Decimal(30, 2));
+      EXPECT_EQ(w->items().at(0).ipiRate, Decimal::fromInt(10));
+      const QTreeWidgetItem* row = w->ListView1()->topLevelItem(0);
+      EXPECT_EQ(QStringList({row->text(7), row->text(9), row->text(10)}).join('|'), "3,01|10|0,30");
       prompt.answers = {Answer::Yes};
       w->ExcluiItem("7892");
       EXPECT_TRUE(w->items().empty());
@@ -388,9 +409,11 @@ TEST_F(SaidaNfCadTest, ARepeatedReferenceGrowsItsRowAndQuantityZeroAsksToRemoveI
   addItem(w, "7891", "1,5");
   ASSERT_EQ(w->items().size(), 2);
   const NoteItem& oilRow = w->items().at(1);
-  EXPECT_EQ(oilRow.quantity, "3,50");
-  EXPECT_EQ(oilRow.subtotal, "89,25");
-  EXPECT_EQ(oilRow.ipiValue, "8,93") << "5,10 + 10 % of 1,5 x 25,50";
+  EXPECT_EQ(oilRow.quantity, Decimal(35, 1));
+  EXPECT_EQ(oilRow.subtotal, Decimal(8925, 2));
+  EXPECT_EQ(oilRow.ipiValue, Decimal(893, 2)) << "5,10 + 10 % of 1,5 x 25,50";
+  const QTreeWidgetItem* shown = w->ListView1()->topLevelItem(1);
+  EXPECT_EQ(QStringList({shown->text(5), shown->text(7), shown->text(10)}).join('|'), "3,50|89,25|8,93");
   EXPECT_EQ(w->additionalData()->toPlainText(), "Produto perigoso") << "an observation joins once";
   EXPECT_EQ(w->decimalEntry("VALOR_TOTALPRODUTO")->value(), *Decimal::parse("129.25"));
 

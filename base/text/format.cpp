@@ -1,4 +1,4 @@
-#include "shared/text/format.h"
+#include "base/text/format.h"
 
 #include <QRegularExpression>
 #include <QStringList>

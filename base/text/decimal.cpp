@@ -1,4 +1,4 @@
-#include "shared/text/decimal.h"
+#include "base/text/decimal.h"
 
 #include <algorithm>
 #include <limits>

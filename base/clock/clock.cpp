@@ -1,4 +1,4 @@
-#include "shared/util/clock.h"
+#include "base/clock/clock.h"
 
 namespace vexo {
 namespace {

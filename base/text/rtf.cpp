@@ -1,4 +1,4 @@
-#include "shared/text/rtf.h"
+#include "base/text/rtf.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // same, accents included; texts that are not RTF are refused.
 #include <gtest/gtest.h>
 
-#include "shared/text/rtf.h"
+#include "base/text/rtf.h"
 
 namespace vexo::text {
 namespace {

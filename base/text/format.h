@@ -27,7 +27,7 @@
 #include <QTime>
 #include <optional>
 
-#include "shared/text/decimal.h"
+#include "base/text/decimal.h"
 
 namespace vexo::text {
 

@@ -1,4 +1,4 @@
-#include "shared/testing/screenshot.h"
+#include "platform/testing/screenshot.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "shared/testing/recording_prompt.h"
+#include "platform/os/testing/scratch_program_dir.h"
 
 namespace vexo::testing {
 

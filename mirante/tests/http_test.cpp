@@ -451,7 +451,7 @@ TEST_F(MiranteHttp, AFailedQueryAlertsAndKeepsThePage) {
     t.commit();
   }
   // The server ends it a moment later, not with the delete.
-  ASSERT_TRUE(waitUntil([&] { return serverConnections() == 0; }));
+  ASSERT_TRUE(waitFor([&] { return serverConnections() == 0; }));
   const QString page = b.search("abastecimentos", "01/03/2024", "31/03/2024", TAbastecimentosListFrm::PorBomba);
   EXPECT_EQ(alertsOf(page), QStringList{kNoConnection});
   EXPECT_EQ(textOf(page, "OPERACOES"), "5");

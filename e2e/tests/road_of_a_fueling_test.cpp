@@ -15,7 +15,7 @@
 #include "ilha/sale/bicoenc_temp_list_frm.h"
 #include "ilha/sale/venda_frm.h"
 #include "mirante/tests/mirante_fixture.h"
-#include "monitoria/forecourt/tests/event_wait.h"
+#include "shared/testing/wait_for.h"
 #include "monitoria/forecourt/tests/station_rows.h"
 #include "platform/ecf/bemafi32.h"
 #include "shared/config/config_file.h"
@@ -33,8 +33,8 @@ namespace {
 using mirante::testing::Browser;
 using mirante::testing::tableRows;
 using mirante::testing::textOf;
-using monitoria::testing::waitFor;
 using sim::PumpState;
+using vexo::testing::waitFor;
 
 constexpr int kPump = 1;
 

@@ -28,9 +28,12 @@
 #include "platform/os/ini_profile.h"
 #include "shared/config/secret.h"
 #include "shared/db/db.h"
+#include "shared/testing/wait_for.h"
 
 namespace vexo {
 namespace {
+
+using vexo::testing::waitFor;
 
 // "<!-- e2e: NAME -->" before a ```sh fence marks a block the test runs.
 struct GuideBlock {
@@ -74,15 +77,6 @@ QStringList valuesOf(const QString& file, const QString& key) {
   for (const QString& line : QString::fromUtf8(f.readAll()).split('\n'))
     if (line.startsWith(key + "=")) values << line.mid(key.size() + 1);
   return values;
-}
-
-bool waitFor(const std::function<bool()>& condition, int limitMs) {
-  QDeadlineTimer deadline(limitMs);
-  while (!condition()) {
-    if (deadline.hasExpired()) return false;
-    QTest::qWait(100);
-  }
-  return true;
 }
 
 // An installed program run as a process of its own.

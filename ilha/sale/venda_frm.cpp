@@ -138,7 +138,9 @@ TVendaFrm::TVendaFrm(SaleContext context, QWidget* parent) : QDialog(parent), co
   pendingTimer_ = new QTimer(this);
   pendingTimer_->setInterval(5000);
   connect(pendingTimer_, &QTimer::timeout, this, [this] {
-    if (closing_->settlePending(false)) pendingTimer_->stop();  // the held ones were told already
+    const bool settled = closing_->settlePending(false);  // the held ones were told already
+    if (settled) pendingTimer_->stop();
+    emit pendingSalesRetried(settled);
   });
   buildLayout();
   flow_->setStatus(0, {});

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -90,8 +91,13 @@ class TVendaFrm : public QDialog {
   QLabel *Label9, *Label10;
   QLabel* StatusPanels[3];
   QPushButton* Button1;
-  QTimer* Timer1;         // the passing message's time
-  QTimer* pendingTimer_;  // retries the booking of printed sales
+
+  // How often printed sales whose booking failed are tried again (5 s).
+  void setPendingRetryInterval(std::chrono::milliseconds interval) { pendingTimer_->setInterval(interval); }
+
+ signals:
+  // Each retry of the booking of printed sales; `settled` once none is left.
+  void pendingSalesRetried(bool settled);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,6 +106,9 @@ class TVendaFrm : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  QTimer* Timer1;         // the passing message's time
+  QTimer* pendingTimer_;  // retries the booking of printed sales
+
   void buildLayout();
   void FormActivate();
   void run(SaleRequest request);

@@ -150,7 +150,7 @@ TEST_F(MiranteBrowser, ASearchPastItsTimeLimitAndASecondSearchShowTheirPages) {
     keepScreenshot(browser, "pesquisa-em-andamento");
 
     letThrough();  // the ended search lets go of the session
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(waitFor([&] {
       browser.navigate(sessionPage);
       browser.click(browser.find("#IWButton1"));
       try {

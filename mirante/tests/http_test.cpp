@@ -357,7 +357,7 @@ TEST_F(MiranteHttp, AtAFullHouseTheSessionIdleLongestGivesWayAfterAMinute) {
       searched.push_back(searchedSession(server->port(), from));
       ASSERT_NE(searched.back(), "");
       // Its search's end is its last use.
-      ASSERT_TRUE(waitUntil([&] { return server->sessions().idle(id(searched.back())); }));
+      ASSERT_TRUE(waitFor([&] { return server->sessions().idle(id(searched.back())); }));
       steady.advance(1s);
     }
   Browser user = browser();
@@ -451,7 +451,7 @@ TEST_F(MiranteHttp, AFailedQueryAlertsAndKeepsThePage) {
     t.commit();
   }
   // The server ends it a moment later, not with the delete.
-  ASSERT_TRUE(waitUntil([&] { return serverConnections() == 0; }));
+  ASSERT_TRUE(waitFor([&] { return serverConnections() == 0; }));
   const QString page = b.search("abastecimentos", "01/03/2024", "31/03/2024", TAbastecimentosListFrm::PorBomba);
   EXPECT_EQ(alertsOf(page), QStringList{kNoConnection});
   EXPECT_EQ(textOf(page, "OPERACOES"), "5");

@@ -213,14 +213,14 @@ TEST_F(MiranteLimits, ASecondAddressIsServedWhileOneIsAtItsLimits) {
   std::vector<std::unique_ptr<RawClient>> idle;
   for (int i = 0; i < 3; ++i) idle.push_back(std::make_unique<RawClient>(server->port()));
   std::string beyond;  // once the server has counted them
-  EXPECT_TRUE(waitUntil([&] { return statusOf(beyond = get("/recursos/mirante.css")) == 503; }));
+  EXPECT_TRUE(waitFor([&] { return statusOf(beyond = get("/recursos/mirante.css")) == 503; }));
   EXPECT_NE(bodyOf(beyond).find("Conexões demais"), std::string::npos);
   EXPECT_EQ(statusOf(get("/recursos/mirante.css", "127.0.0.2")), 200);
 
   // Idle connections close by themselves, silently.
   for (auto& c : idle) EXPECT_TRUE(c->closedBy(30s));
   // As soon as the server has let them go.
-  EXPECT_TRUE(waitUntil([&] { return statusOf(get("/recursos/mirante.css")) == 200; }));
+  EXPECT_TRUE(waitFor([&] { return statusOf(get("/recursos/mirante.css")) == 200; }));
 }
 
 }  // namespace

@@ -228,15 +228,6 @@ std::string headerOf(const std::string& response, const std::string& name) {
   return headers.substr(start, headers.find("\r\n", start) - start);
 }
 
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
-  const auto until = std::chrono::steady_clock::now() + deadline;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 QString unescape(QString text) {
   text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&#39;", "'");
   return text.replace("&amp;", "&");

@@ -17,12 +17,16 @@
 #include <optional>
 #include <vector>
 
+#include "shared/testing/wait_for.h"
+
 #include "db/testing/fresh_database.h"
 #include "mirante/sample/sample_station.h"
 #include "mirante/server_controller.h"
 #include "shared/testing/recording_prompt.h"
 
 namespace vexo::mirante::testing {
+
+using vexo::testing::waitFor;
 
 // A steady clock the test sets.
 struct TestClock {
@@ -133,10 +137,6 @@ int statusOf(const std::string& response);
 std::string bodyOf(const std::string& response);
 std::string headersOf(const std::string& response);
 std::string headerOf(const std::string& response, const std::string& name);
-
-// Waits for `condition`, checking it often, for at most `deadline` (a
-// generous one: the machine may be loaded). Returns whether it came.
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline = std::chrono::seconds(30));
 
 // Reading pages.
 QStringList alertsOf(const QString& page);

@@ -97,7 +97,7 @@ class MiranteService : public MiranteTest {
     return bodyOf(rawRequest(server->port(), "GET", session, from));
   }
   bool entered(std::size_t count) {
-    return waitUntil([&] { return gate.entered().size() >= count; });
+    return waitFor([&] { return gate.entered().size() >= count; });
   }
 
   Gate gate;
@@ -167,7 +167,7 @@ TEST_F(MiranteService, ASearchPastItsTimeLimitEndsWithAPage) {
   gate.open();
   // The sessions search again; the ended search showed nothing.
   EXPECT_EQ(page(running, "127.0.0.2").find("id=\"resultado\""), std::string::npos);
-  EXPECT_TRUE(waitUntil([&] { return statusOf(search(running, "127.0.0.2").get()) == 303; }));
+  EXPECT_TRUE(waitFor([&] { return statusOf(search(running, "127.0.0.2").get()) == 303; }));
   EXPECT_EQ(textOf(QString::fromStdString(page(running, "127.0.0.2")), "OPERACOES"), "2");
 }
 
@@ -206,28 +206,50 @@ TEST_F(MiranteService, LimparDuringASearchKeepsThePageCleared) {
 }
 
 // The time limit's cancel reaches the server: a statement that would run
-// for minutes fails at once.
+// for minutes fails at once. The cancel comes once the server runs the
+// statement (as the time limit's does), not while the session still
+// connects or prepares it.
 TEST(DataModule, CancelStopsTheStatementUnderWay) {
   VEXO_REQUIRE_SERVER();
   db::testing::FreshDatabase fresh;
+  db::Attachment watching = db::Attachment::connect(*fresh.server());
+  const auto underWay = [&] {
+    db::Transaction tr(watching);
+    const int n = tr.scalar(
+                        "select count(*) from MON$STATEMENTS where MON$STATE > 0 and MON$ATTACHMENT_ID <> "
+                        "CURRENT_CONNECTION and MON$SQL_TEXT containing 'N < 2000000000'")
+                      .toInt();
+    tr.commit();
+    return n > 0;
+  };
   TDataModule1 dm;
   dm.configure([&] { return *fresh.server(); });
-  std::atomic<bool> failed{false};
+  std::atomic<bool> ended{false};
+  std::string failure;  // written by the statement's thread before `ended`
   std::thread statement([&] {
     try {
       dm.open("execute block returns (N integer) as begin N = 0; while (N < 2000000000) do N = N + 1; suspend; end",
               {});
-    } catch (const db::DbError&) {
-      failed = true;
+      failure = "it ran through";
+    } catch (const db::DbError& e) {
+      failure.clear();
+    } catch (const std::exception& e) {
+      failure = e.what();
     }
+    ended = true;
   });
-  EXPECT_TRUE(waitUntil(
-      [&] {
-        dm.cancel();
-        return failed.load();
-      },
-      60s));
+  EXPECT_TRUE(waitFor(underWay, 60s));
+  const auto cancelled = std::chrono::steady_clock::now();
+  dm.cancel();
+  EXPECT_TRUE(waitFor([&] { return ended.load(); }, 60s));
+  std::printf(
+      "statement stopped %lld ms after the cancel\n",
+      static_cast<long long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - cancelled).count()));
+  if (!ended) waitFor([&] { return dm.cancel(), ended.load(); }, 60s);  // the test ends anyway
   statement.join();
+  EXPECT_EQ(failure, "") << "a database error, the cancel's";
+  watching.close();
   dm.close();
   EXPECT_EQ(dm.open("select 1 from RDB$DATABASE", {}).size(), 1u);  // the connection goes on
   dm.disconnect();
@@ -258,12 +280,12 @@ TEST(DataModule, CancelStopsAStatementWhoseRequestItCameInWith) {
       failed = true;
     }
   });
-  EXPECT_TRUE(waitUntil([&] { return proxy.heldFromClients() > 0; }));
+  EXPECT_TRUE(waitFor([&] { return proxy.heldFromClients() > 0; }));
   const int request = proxy.heldFromClients();
   std::thread cancel([&] { dm.cancel(); });
-  EXPECT_TRUE(waitUntil([&] { return proxy.heldFromClients() > request; }));  // the cancel, right behind it
+  EXPECT_TRUE(waitFor([&] { return proxy.heldFromClients() > request; }));  // the cancel, right behind it
   proxy.resume();
-  EXPECT_TRUE(waitUntil([&] { return failed.load(); }, 60s));
+  EXPECT_TRUE(waitFor([&] { return failed.load(); }, 60s));
   cancel.join();
   if (!failed) {  // the statement would run for minutes: the case ends here
     db::Attachment direct = db::Attachment::connect(*fresh.server());

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "shared/testing/wait_for.h"
+
 extern char** environ;
 
 namespace vexo::mirante::testing {
@@ -94,13 +96,13 @@ WebDriver::WebDriver() {
 
   client_ = std::make_unique<httplib::Client>("127.0.0.1", port);
   client_->set_read_timeout(60, 0);
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  for (;;) {
-    auto status = client_->Get("/status");
-    if (status && status->status == 200) break;
-    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("chromedriver did not answer");
-    std::this_thread::sleep_for(50ms);
-  }
+  const bool answers = vexo::testing::waitFor(
+      [&] {
+        auto status = client_->Get("/status");
+        return status && status->status == 200;
+      },
+      20s);
+  if (!answers) throw std::runtime_error("chromedriver did not answer");
 
   const QJsonObject options{{"binary", kBrowser}, {"args", browserArguments(folder_ / "profile")}};
   const QJsonObject capabilities{
@@ -180,15 +182,18 @@ QString WebDriver::text(const QString& element) {
 }
 
 std::optional<QString> WebDriver::waitForAlert() {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    try {
-      return sessionCommand("GET", "/alert/text")["value"].toString();
-    } catch (const std::runtime_error&) {
-      std::this_thread::sleep_for(50ms);  // no alert yet
-    }
-  }
-  return std::nullopt;
+  std::optional<QString> text;
+  vexo::testing::waitFor(
+      [&] {
+        try {
+          text = sessionCommand("GET", "/alert/text")["value"].toString();
+          return true;
+        } catch (const std::runtime_error&) {
+          return false;  // no alert yet
+        }
+      },
+      10s);
+  return text;
 }
 
 void WebDriver::acceptAlert() { sessionCommand("POST", "/alert/accept"); }

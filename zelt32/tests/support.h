@@ -14,10 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "shared/testing/wait_for.h"
 #include "sim/concentrator/forecourt.h"
 #include "zelt32/settings.h"
 
 namespace vexo::zelt::testing {
+
+using vexo::testing::waitFor;
 
 using namespace std::chrono_literals;
 
@@ -76,16 +79,6 @@ inline Settings quickSettings(std::uint16_t port, const std::filesystem::path& l
   s.watchPeriod = 20ms;
   s.logFile = logFile;
   return s;
-}
-
-// The limit is generous: it only bounds a test whose event never comes.
-inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10000ms) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
 }
 
 // A customer at `pump` who lifts `nozzle`, is authorised at once and pours

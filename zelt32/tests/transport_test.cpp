@@ -45,7 +45,7 @@ TEST_F(TransportTest, NoServerGivesTwoAndOneLogLinePerSeries) {
   Client client(settings(unusedPort()));
   EXPECT_EQ(statesOf(client), 2) << "once the first attempt failed";
   const int attempts = client.connectionAttempts();
-  ASSERT_TRUE(waitUntil([&] { return client.connectionAttempts() >= attempts + 3; })) << "several more attempts";
+  ASSERT_TRUE(waitFor([&] { return client.connectionAttempts() >= attempts + 3; })) << "several more attempts";
   EXPECT_EQ(statesOf(client), 2);
   auto lines = log();
   EXPECT_EQ(countOf(lines, "ResolveHostName - Orvan address is [127.0.0.1]"), 1);
@@ -58,12 +58,12 @@ TEST_F(TransportTest, ServerClosingIsSeenAndTheConnectionMadeAgain) {
   ASSERT_EQ(statesOf(client), 0);
   sim_.refuseConnections(true);
   sim_.dropConnection();
-  ASSERT_TRUE(waitUntil([&] { return !client.connected(); }));
+  ASSERT_TRUE(waitFor([&] { return !client.connected(); }));
   const int attempts = client.connectionAttempts();
-  ASSERT_TRUE(waitUntil([&] { return client.connectionAttempts() >= attempts + 3; })) << "failed attempts meanwhile";
+  ASSERT_TRUE(waitFor([&] { return client.connectionAttempts() >= attempts + 3; })) << "failed attempts meanwhile";
   EXPECT_EQ(statesOf(client), 2) << "no connection";
   sim_.refuseConnections(false);
-  ASSERT_TRUE(waitUntil([&] { return client.connected(); }));
+  ASSERT_TRUE(waitFor([&] { return client.connected(); }));
   std::string states;
   EXPECT_EQ(statesOf(client, &states), 0);
   EXPECT_EQ(states, "1111");
@@ -81,7 +81,7 @@ TEST_F(TransportTest, SilentServerTimesOutAndItsLateReplyIsNeverTaken) {
   int cents = 0;
   sim_.inject(Fault::delay(600).on('A'));  // later than the 300 ms limit
   EXPECT_EQ(client.lerRTM(1, &cents), 10035);
-  ASSERT_TRUE(waitUntil([&] { return client.connected(); }));
+  ASSERT_TRUE(waitFor([&] { return client.connected(); }));
   std::string states;
   EXPECT_EQ(statesOf(client, &states), 0);
   EXPECT_EQ(states, "2111") << "the reply to this command, not the late sale";
@@ -125,7 +125,7 @@ TEST_F(TransportTest, AReplyStillInPiecesAtTheLimitIsNoReplyAndItsRestNeverAnswe
   std::string states = "untouched";
   EXPECT_EQ(statesOf(client, &states), 10035) << "half a frame is no reply";
   EXPECT_EQ(states, "") << "nothing written";
-  ASSERT_TRUE(waitUntil([&] { return client.connected(); }));
+  ASSERT_TRUE(waitFor([&] { return client.connected(); }));
   EXPECT_EQ(statesOf(client, &states), 0);
   EXPECT_EQ(states, "2111") << "the reply to this command, not the rest of the last one";
   EXPECT_EQ(countOf(log(), "SendSocketMessage - Error [10035] receiving data."), 1);
@@ -147,7 +147,7 @@ TEST_F(TransportTest, AServerGoneMidFrameGivesNoStatesAndTheNextCommandAfterItsR
   EXPECT_EQ(statesOf(client, &states), 2) << "a frame without its end is malformed";
   EXPECT_EQ(states, "") << "nothing written";
   sim_.setObserver({});
-  ASSERT_TRUE(waitUntil([&] { return client.connectionAttempts() > attempts && client.connected(); }));
+  ASSERT_TRUE(waitFor([&] { return client.connectionAttempts() > attempts && client.connected(); }));
   EXPECT_EQ(statesOf(client, &states), 0);
   EXPECT_EQ(states, "2111");
 }

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 #include <cstdlib>
 #include <fstream>
@@ -29,12 +30,14 @@
 #include "platform/ecf/bemafi32.h"
 #include "shared/log/audit_log.h"
 #include "shared/testing/tcp_proxy.h"
+#include "shared/testing/wait_for.h"
 #include "shared/widgets/decimal_edit.h"
 #include "platform/testing/modal_watch.h"
 
 using namespace vexo;
 using namespace vexo::ilha;
 using ui::Answer;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -357,10 +360,20 @@ class OrdersOverAProxy : public OrdersInARow {
         "10, 3.99, 39.90)");
     t.commit();
   }
-  // The pending sale's retry, now rather than in 5 s.
+  // The pending sales tried again every 10 ms rather than every 5 s, until
+  // a retry settles them all.
   void retryPendingSales() {
-    window->pendingTimer_->setInterval(10);
-    QTest::qWait(300);
+    QSignalSpy retried(window.get(), &TVendaFrm::pendingSalesRetried);
+    window->setPendingRetryInterval(10ms);
+    ASSERT_TRUE(vexo::testing::waitFor([&] { return !retried.isEmpty() && retried.last().at(0).toBool(); }, 60s));
+  }
+  // The same while they cannot be booked: two retries (the second began
+  // after this call), or one that settled them after all.
+  void retryPendingSalesInVain() {
+    QSignalSpy retried(window.get(), &TVendaFrm::pendingSalesRetried);
+    window->setPendingRetryInterval(10ms);
+    ASSERT_TRUE(vexo::testing::waitFor(
+        [&] { return retried.size() >= 2 || (!retried.isEmpty() && retried.last().at(0).toBool()); }, 60s));
   }
   QStringList boxTexts() const {
     QStringList texts;
@@ -425,7 +438,7 @@ TEST_F(OrdersOverAProxy, AServerAwayIsToldInOneBoxAndThePrintedSaleBookedWhenItA
   type(window->Edit1, "789");
   key(window->Edit1, Qt::Key_Return);
   EXPECT_EQ(window->statusText(0), kDatabaseAway);
-  retryPendingSales();
+  retryPendingSalesInVain();
   EXPECT_EQ(prompt.boxes.size(), 2u) << boxTexts().join(" | ").toStdString();
   EXPECT_TRUE(window->order().isEmpty());
   EXPECT_EQ(coupons(), couponsBefore + 1);
@@ -571,7 +584,8 @@ TEST_F(CancelOverAProxy, ThePendingSalesCouponIsCancelledOnlyOnceItsSaleIsMarked
   EXPECT_FALSE(ecf::bemafi::printer().memory().value().lastCoupon.has_value());
   holding.rollback();
   other.close();
-  retryPendingSales();  // its retry may have come already
+  window->setPendingRetryInterval(10ms);  // its retry may have come already
+  ASSERT_TRUE(vexo::testing::waitFor([&] { return prompt.boxes.size() >= 3; }, 60s));
   EXPECT_EQ(boxTexts().mid(2), QStringList{"1 venda(s) sem Cupom Fiscal impresso liberada(s)."});
   EXPECT_EQ(orders(), 1) << "no order for the cancelled coupon";
   EXPECT_EQ(scalar("select count(*) from ILHA_RESERVA").toInt(), 0);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 #include "shared/testing/entry_keys.h"
 #include "platform/testing/modal_watch.h"
 #include "platform/testing/screenshot.h"
+#include "shared/testing/wait_for.h"
 
 using namespace vexo;
 using namespace vexo::ilha;
@@ -155,14 +157,16 @@ TEST_F(SaleScreen, KeyRoadOfASaleWithAShopProductASerialUnitAndAFueling) {
   ASSERT_TRUE(window->CurrencyEdit3->isVisible());
   retype(window->CurrencyEdit3, "300");
   const QString before = window->statusText(0);
+  QElapsedTimer shown;
+  shown.start();
   key(window->CurrencyEdit3, Qt::Key_Return);
   EXPECT_EQ(window->statusText(0), "Valor pago deve ser maior que o valor total do pedido");
   EXPECT_EQ(closings(), 0);
-  EXPECT_TRUE(window->Timer1->isActive());
-  EXPECT_EQ(window->Timer1->interval(), 1500);
-  // The passing message goes, the text before it comes back.
-  for (int i = 0; i < 1000 && window->Timer1->isActive(); ++i) QTest::qWait(10);
-  EXPECT_EQ(window->statusText(0), before);
+  // The passing message goes after its 1.5 s (a coarse timer may come 5 %
+  // early), the text before it comes back.
+  ASSERT_TRUE(vexo::testing::waitFor([&] { return window->statusText(0) == before; }));
+  EXPECT_GE(shown.elapsed(), 1425);
+  std::printf("passing message shown for %lld ms\n", static_cast<long long>(shown.elapsed()));
   retype(window->CurrencyEdit3, "320");
   EXPECT_EQ(window->CurrencyEdit4->value(), *Decimal::parse("10.00"));
   prompt.answers = {Answer::Yes};

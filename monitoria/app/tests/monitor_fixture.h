@@ -15,7 +15,7 @@
 
 #include "monitoria/app/monitoria_frm.h"
 #include "monitoria/forecourt/testing/loaded_zelt32.h"
-#include "monitoria/forecourt/tests/event_wait.h"
+#include "shared/testing/wait_for.h"
 #include "monitoria/forecourt/tests/scripted_zelt.h"
 #include "monitoria/forecourt/zelt.h"
 #include "shared/program.h"
@@ -23,6 +23,8 @@
 #include "sim/concentrator/concentrator_sim.h"
 
 namespace vexo::monitoria::testing {
+
+using vexo::testing::waitFor;
 
 inline const std::vector<FuelSetup>& fuels() {
   static const std::vector<FuelSetup> all = {

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "db/testing/fresh_database.h"
-#include "monitoria/forecourt/tests/event_wait.h"
+#include "shared/testing/wait_for.h"
 #include "monitoria/forecourt/tests/station_rows.h"
 #include "shared/db/db.h"
 #include "shared/testing/program_run.h"
@@ -26,7 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using sim::PumpState;
-using testing::waitFor;
+using vexo::testing::waitFor;
 
 const QString kOutage = "Conexão com a Base de Dados perdida.";
 

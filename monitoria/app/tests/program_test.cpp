@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "db/testing/fresh_database.h"
-#include "monitoria/forecourt/tests/event_wait.h"
+#include "shared/testing/wait_for.h"
 #include "monitoria/forecourt/tests/station_rows.h"
 #include "shared/db/db.h"
 #include "shared/testing/program_run.h"
@@ -22,7 +22,7 @@ namespace vexo::monitoria {
 namespace {
 
 using sim::PumpState;
-using testing::waitFor;
+using vexo::testing::waitFor;
 
 class MonitoriaProgram : public ::testing::Test {
  protected:
@@ -100,7 +100,10 @@ class MonitoriaProgram : public ::testing::Test {
 
 TEST_F(MonitoriaProgram, EndsOnSigtermAndConfirmsItsPendingSaleAfterARestart) {
   auto monitor = start();
-  sim.inject(sim::Fault::nak().on('R'));  // pump 1's sale is recorded, its confirmation refused: a notice
+  // Pump 1's sale is recorded, its confirmation refused (a notice), and
+  // every further try of it too until the monitor is gone: a try that
+  // went through before SIGTERM came would leave nothing to confirm.
+  sim.inject(sim::Fault::nak().on('R').times(1000000));
   customer(1);
   ASSERT_TRUE(waitFor([&] { return fuelings(1) == 1 && received("R01"); }, 20000));
   EXPECT_TRUE(monitor->terminate()) << "with the notice open";
@@ -111,6 +114,7 @@ TEST_F(MonitoriaProgram, EndsOnSigtermAndConfirmsItsPendingSaleAfterARestart) {
   customer(2);
   ASSERT_EQ(sim.forecourt().state(2), PumpState::EndOfSale);
 
+  sim.clearFaults();
   watchConfirmations();
   monitor = start();
   ASSERT_TRUE(waitFor([&] { return confirmations().size() == 2; }, 20000));

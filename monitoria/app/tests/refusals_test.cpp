@@ -18,7 +18,7 @@
 #include <mutex>
 
 #include "db/testing/fresh_database.h"
-#include "monitoria/forecourt/tests/event_wait.h"
+#include "shared/testing/wait_for.h"
 #include "monitoria/forecourt/tests/station_rows.h"
 #include "monitoria/forecourt/zelt_utils.h"
 #include "shared/db/db.h"
@@ -33,7 +33,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using sim::Fault;
 using sim::PumpState;
-using testing::waitFor;
+using vexo::testing::waitFor;
 
 constexpr int kPumps = 7;  // 1-5 each refused a step of its own; 6 and 7 sell
 constexpr int kForever = 1000000;

@@ -7,7 +7,7 @@
 #include "monitoria/forecourt/recording_queue.h"
 #include "monitoria/forecourt/station.h"
 #include "monitoria/forecourt/testing/loaded_zelt32.h"
-#include "monitoria/forecourt/tests/event_wait.h"
+#include "shared/testing/wait_for.h"
 #include "monitoria/forecourt/tests/station_rows.h"
 #include "monitoria/forecourt/zelt.h"
 #include "shared/data/data_module.h"
@@ -21,7 +21,7 @@ namespace {
 
 using sim::PumpState;
 using testing::dec;
-using testing::waitFor;
+using vexo::testing::waitFor;
 
 class EndToEnd : public ::testing::Test {
  protected:

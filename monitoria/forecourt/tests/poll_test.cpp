@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "db/testing/gtest_qt.h"
-#include "monitoria/forecourt/tests/event_wait.h"
+#include "shared/testing/wait_for.h"
 #include "monitoria/forecourt/tests/scripted_zelt.h"
 #include "monitoria/forecourt/zelt.h"
 #include "shared/program.h"
@@ -23,7 +23,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::RecordedSales;
 using testing::ScriptedZelt;
-using testing::waitFor;
+using vexo::testing::waitFor;
 using Strings = std::vector<std::string>;
 
 const QDateTime kMorning(QDate(2024, 5, 10), QTime(8, 0, 0));

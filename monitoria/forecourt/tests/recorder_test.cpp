@@ -10,7 +10,7 @@
 #include "db/testing/fresh_database.h"
 #include "monitoria/forecourt/bicoenc_recorder.h"
 #include "monitoria/forecourt/recording_queue.h"
-#include "monitoria/forecourt/tests/event_wait.h"
+#include "shared/testing/wait_for.h"
 #include "monitoria/forecourt/station.h"
 #include "monitoria/forecourt/tests/station_rows.h"
 #include "shared/data/data_module.h"
@@ -269,7 +269,7 @@ TEST_F(Recording, ALostConnectionIsMadeAgainAndTheOutageToldOnce) {
     EXPECT_FALSE(recorder.record({f}, false)) << "recorded on the recorder's thread";
     return f;
   };
-  auto recorded = [&](int pump) { return testing::waitFor([&] { return recorder.recorded(pump); }, 20000); };
+  auto recorded = [&](int pump) { return vexo::testing::waitFor([&] { return recorder.recorded(pump); }, 20000); };
 
   sale(1);
   ASSERT_TRUE(recorded(1));
@@ -285,7 +285,7 @@ TEST_F(Recording, ALostConnectionIsMadeAgainAndTheOutageToldOnce) {
   sale(3);
   sale(4);
   std::vector<FuelingRecorder::Notice> notices;
-  ASSERT_TRUE(testing::waitFor(
+  ASSERT_TRUE(vexo::testing::waitFor(
       [&] {
         for (auto& n : recorder.takeNotices()) notices.push_back(n);
         return attempts >= 4;
@@ -323,9 +323,9 @@ TEST_F(Recording, AHeldRowDelaysOnlyItsOwnPumpsSale) {
   free.pump = 2;
   recorder.record({free}, false);
   // Recorded while pump 1's row is still held: it did not wait behind it.
-  ASSERT_TRUE(testing::waitFor([&] { return recorder.recorded(2); }, 20000));
+  ASSERT_TRUE(vexo::testing::waitFor([&] { return recorder.recorded(2); }, 20000));
   std::vector<FuelingRecorder::Notice> notices;
-  ASSERT_TRUE(testing::waitFor(
+  ASSERT_TRUE(vexo::testing::waitFor(
       [&] {
         for (auto& n : recorder.takeNotices()) notices.push_back(n);
         return !notices.empty();
@@ -335,7 +335,7 @@ TEST_F(Recording, AHeldRowDelaysOnlyItsOwnPumpsSale) {
   EXPECT_TRUE(notices[0].text.startsWith("Bomba 01: o abastecimento não pôde ser gravado, pois outro programa"));
   EXPECT_FALSE(recorder.recorded(1));
   office.commit();
-  ASSERT_TRUE(testing::waitFor([&] { return recorder.recorded(1); }, 20000));
+  ASSERT_TRUE(vexo::testing::waitFor([&] { return recorder.recorded(1); }, 20000));
   EXPECT_TRUE(recorder.takeNotices().empty()) << "one notice for the pump and its failure";
   EXPECT_EQ(count("BICOENC"), 2);
   EXPECT_EQ(stock(etanol), dec("779.5"));

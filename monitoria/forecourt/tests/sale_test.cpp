@@ -9,7 +9,7 @@
 
 #include "db/testing/gtest_qt.h"
 #include "monitoria/forecourt/testing/loaded_zelt32.h"
-#include "monitoria/forecourt/tests/event_wait.h"
+#include "shared/testing/wait_for.h"
 #include "monitoria/forecourt/tests/scripted_zelt.h"
 #include "monitoria/forecourt/zelt.h"
 #include "shared/program.h"
@@ -150,7 +150,7 @@ TEST_F(SaleAtTheSimulator, ALostConnectionIsOneNoticeUntilTheConcentratorAnswers
   monitor.TimerTick();
   sim.refuseConnections(true);
   sim.dropConnection();
-  ASSERT_TRUE(testing::waitFor([&] {
+  ASSERT_TRUE(vexo::testing::waitFor([&] {
     monitor.TimerTick();
     return !notices.empty();
   }));
@@ -160,7 +160,7 @@ TEST_F(SaleAtTheSimulator, ALostConnectionIsOneNoticeUntilTheConcentratorAnswers
   EXPECT_EQ(notices[0].text, lost);
   EXPECT_TRUE(cleared.empty());
   sim.refuseConnections(false);
-  EXPECT_TRUE(testing::waitFor([&] {
+  EXPECT_TRUE(vexo::testing::waitFor([&] {
     monitor.TimerTick();
     return !cleared.empty();
   })) << "the poll goes on by itself once the concentrator is back";

@@ -12,9 +12,12 @@
 #include "db/testing/fresh_database.h"
 #include "shared/db/db.h"
 #include "shared/testing/program_run.h"
+#include "shared/testing/wait_for.h"
 
 namespace vexo::retaguarda {
 namespace {
+
+using vexo::testing::waitFor;
 
 // Whether the process holds a connection to the database.
 bool attached(const db::Attachment& db, qint64 pid) {
@@ -22,15 +25,6 @@ bool attached(const db::Attachment& db, qint64 pid) {
   const int n = tr.scalar("select count(*) from MON$ATTACHMENTS where MON$REMOTE_PID = :pid", {{"pid", pid}}).toInt();
   tr.commit();
   return n > 0;
-}
-
-bool waitFor(const std::function<bool()>& condition) {
-  QDeadlineTimer deadline(20000);
-  while (!condition()) {
-    if (deadline.hasExpired()) return false;
-    QTest::qWait(20);
-  }
-  return true;
 }
 
 TEST(RetaguardaProgram, EndsOnSigtermAndSigint) {

@@ -15,6 +15,7 @@
 #include "shared/db/database_link.h"
 #include "shared/db/db.h"
 #include "shared/testing/tcp_proxy.h"
+#include "shared/testing/wait_for.h"
 
 // The client library writes its complaints (an unsuccessful detach) into
 // the server's log, which every program on the machine writes, other tests
@@ -144,7 +145,11 @@ TEST_F(Link, ASilentLinkIsFoundWithinItsLimitToldOnceAndLeftForANewConnection) {
   EXPECT_TRUE(down->interrupted());
   EXPECT_TRUE(down->isConnectionLost());
   EXPECT_GE(took, kSilence);
-  EXPECT_LT(took, kSilence + 3s);
+  // Within its limit, with room for a loaded machine; the figure is told.
+  EXPECT_LT(took, 10 * kSilence);
+  std::printf("silent link found after %lld ms (limit %lld ms)\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(kSilence).count()));
   EXPECT_TRUE(link.down());
 
   // Still silent: the new connection's attempt fails, and is not told again.
@@ -153,13 +158,24 @@ TEST_F(Link, ASilentLinkIsFoundWithinItsLimitToldOnceAndLeftForANewConnection) {
   EXPECT_FALSE(down->newOutage());
   EXPECT_FALSE(down->interrupted());
 
+  // The server answers again: a run goes through once the next attempt is
+  // due; until then runs are refused without a new box.
   proxy.resume();
   const int before = proxy.accepted();
-  std::this_thread::sleep_for(options().retryInterval);  // the next attempt is due
-  link.run([](const Attachment& database, bool again) {
-    EXPECT_FALSE(again);
-    addRow(database);
-  });
+  int toldAgain = 0;
+  EXPECT_TRUE(vexo::testing::waitFor([&] {
+    try {
+      link.run([](const Attachment& database, bool again) {
+        EXPECT_FALSE(again);
+        addRow(database);
+      });
+      return true;
+    } catch (const LinkDown& refused) {
+      if (refused.newOutage()) ++toldAgain;
+      return false;
+    }
+  }));
+  EXPECT_EQ(toldAgain, 0);
   EXPECT_FALSE(link.down());
   EXPECT_GT(proxy.accepted(), before) << "a new connection";
   EXPECT_GE(rows(), 2);

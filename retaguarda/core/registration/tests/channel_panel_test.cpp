@@ -10,6 +10,7 @@
 #include "retaguarda/core/registration/tests/pty_modem.h"
 #include "retaguarda/core/registration/tests/station_fixture.h"
 #include "shared/config/config_file.h"
+#include "shared/testing/wait_for.h"
 
 namespace vexo::retaguarda::testing {
 namespace {
@@ -140,7 +141,7 @@ TEST_F(ChannelPanelTest, EnterRunsTheChannelsActionAndATelephoneIsDialledOnTheMo
   EXPECT_EQ(panel->actionLink()->text(), "Discar número");
   QTest::keyClick(panel->grid(), Qt::Key_Return);
   EXPECT_EQ(boxTexts(), QStringList{"Número (62) 3333-4444 discado.\nTire o fone do gancho e clique em OK."});
-  for (int i = 0; i < 100 && modem.commands().size() < 3; ++i) QTest::qWait(20);
+  ASSERT_TRUE(vexo::testing::waitFor([&] { return modem.commands().size() >= 3; })) << "the hang-up";
   EXPECT_EQ(modem.commands(), (QStringList{"ATZ", "ATDT6233334444;", "ATH"}));
 }
 

@@ -7,6 +7,7 @@
 #include "retaguarda/core/registration/tests/pty_modem.h"
 #include "shared/config/config_file.h"
 #include "shared/testing/recording_prompt.h"
+#include "shared/testing/wait_for.h"
 
 namespace vexo::retaguarda::testing {
 namespace {
@@ -55,8 +56,7 @@ TEST(DialerTest, SendsTheStartStringsAndTheNumberThenHangsUp) {
                 [&](const QString& line) { status << line; });
   EXPECT_EQ(dialer.dial("(62) 3333-4444"), std::nullopt);
   dialer.hangUp();
-  for (int i = 0; i < 100 && modem.commands().size() < 4; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(vexo::testing::waitFor([&] { return modem.commands().size() >= 4; })) << "the hang-up";
   EXPECT_EQ(modem.commands(), (QStringList{"ATZ", "ATX3", "ATDT0,6233334444;", "ATH"}));
   EXPECT_TRUE(status.contains("Discando 6233334444...")) << status.join("|").toStdString();
   EXPECT_EQ(status.count("OK"), 4) << "the echoes are not reported";

@@ -14,6 +14,7 @@
 #include "retaguarda/fiscal/invoices/incoming/entrada_nf_itens.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_itens.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
+#include "shared/testing/wait_for.h"
 
 namespace vexo::fiscal::testing {
 namespace {
@@ -178,8 +179,7 @@ TEST_F(ItemEntryTest, TheNameIsSearchedAfterTheTypingPause) {
   type(w.name, "L");
   EXPECT_TRUE(entry->searchTimer()->isActive());
   EXPECT_FALSE(w.found->isVisible()) << "not while typing";
-  QTest::qWait(250);
-  ASSERT_TRUE(w.found->isVisible());
+  ASSERT_TRUE(vexo::testing::waitFor([&] { return w.found->isVisible(); })) << "after the pause";
   EXPECT_EQ(w.foundGrid->model()->rowCount(), 2) << "FILTRO DE AR, OLEO 20W50";
   if (const QString out = qEnvironmentVariable("VEXO_SCREENSHOT_DIR"); !out.isEmpty())
     host->grab().save(out + "/item-entry-busca.png");

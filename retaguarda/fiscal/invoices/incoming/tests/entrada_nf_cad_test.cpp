@@ -15,6 +15,7 @@
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
 #include "shared/search/select_frm.h"
 #include "platform/testing/screenshot.h"
+#include "shared/testing/wait_for.h"
 
 namespace vexo::fiscal::testing {
 namespace {
@@ -308,7 +309,7 @@ TEST_F(EntradaNfCadTest, SerialNumbersAreCheckedInTheirOrderUpToTheQuantity) {
   w->itemList()->setCurrentItem(w->itemList()->topLevelItem(0));
   principal->resize(1320, 860);  // a workspace the window fits in whole
   w->parentWidget()->resize(1200, 760);
-  QTest::qWait(20);
+  ASSERT_TRUE(vexo::testing::waitFor([&] { return w->parentWidget()->size() == QSize(1200, 760); }));
   if (const QString out = qEnvironmentVariable("VEXO_SCREENSHOT_DIR"); !out.isEmpty())
     vexo::testing::checkScreenshot(principal.get(), "entrada-nf-serie");
   // The same product's number again: offered for removal.
@@ -337,10 +338,10 @@ TEST_F(EntradaNfCadTest, SerialNumbersAreCheckedInTheirOrderUpToTheQuantity) {
     enter(w->referenceEdit());
     type(w->quantityEdit(), "2");
     type(w->priceEdit(), "12,5");
-    QTest::qWait(20);
+    ASSERT_TRUE(vexo::testing::waitFor([&] { return w->priceEdit()->isVisible(); }));
     vexo::testing::checkScreenshot(principal.get(), "entrada-nf-itens");
     w->tabs()->setCurrentIndex(1);
-    QTest::qWait(20);
+    ASSERT_TRUE(vexo::testing::waitFor([&] { return w->tabs()->currentWidget()->isVisible(); }));
     vexo::testing::checkScreenshot(principal.get(), "entrada-nf-impostos");
     vexo::testing::checkOnBackOfficeScreens(
         principal.get(), [&] { return principal.get(); }, "entrada-nf-impostos");

@@ -15,6 +15,8 @@
 // With VEXO_SALE_RUN_HOLD_BOX=<text>, a box that contains the text is left
 // open ("aberta" is said after it) until the program is killed: the cashier
 // has not read it.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -43,7 +45,7 @@ class YesPrompt final : public ui::Prompt {
     const QString held = qEnvironmentVariable("VEXO_SALE_RUN_HOLD_BOX");
     if (!held.isEmpty() && text.contains(held)) {
       said("aberta", {});
-      for (;;) QThread::msleep(100);
+      for (;;) ::pause();  // the box stays open until the test's signal ends the run
     }
     if (text.startsWith("O Cupom Fiscal foi impresso, mas o pedido ainda não foi gravado")) ++printedNotBooked;
     if (text.contains("com Cupom Fiscal impresso gravada(s) agora")) ++bookedLater;

@@ -642,15 +642,14 @@ TEST_F(CancelOverAProxy, CancellingTheLastCouponOfABookedSaleUndoesItsBooking) {
   EXPECT_TRUE(prompt.boxes[1].text.startsWith(kCancelRefused)) << prompt.boxes[1].text.toStdString();
   EXPECT_TRUE(lastCouponStands(coupon)) << "nothing sent to the printer";
   proxy.resume();
-  QDeadlineTimer deadline(30000);  // until the link has its new connection
-  for (bool linked = false; !linked && !deadline.hasExpired();) {
+  ASSERT_TRUE(vexo::testing::waitFor([&] {  // until the link has its new connection
     try {
       dm.runLinked([](const db::Attachment&, bool) {});
-      linked = true;
+      return true;
     } catch (const db::LinkDown&) {
-      QTest::qWait(50);
+      return false;
     }
-  }
+  }));
 
   // 2. The database there: cancelled, and the booking undone.
   prompt.boxes.clear();

@@ -2,6 +2,7 @@
 
 #include "mirante/fuelings_page.h"
 #include "mirante/html.h"
+#include "mirante/mirante_profile.h"
 #include "mirante/sales_page.h"
 #include "mirante/settings.h"
 #include "mirante/user_session.h"
@@ -19,19 +20,19 @@ db::ConnectionParams sessionDatabase(const ConnectionSettings& s) {
 }
 
 db::ConnectionParams configuredDatabase() {
-  const Config ini(CreateIniFile(Program::Mirante));
-  return sessionDatabase(readConnectionSettings(ini, Program::Mirante));
+  const Config ini(CreateIniFile(mirante::program()));
+  return sessionDatabase(readConnectionSettings(ini, mirante::program()));
 }
 
 void TformMain::IWAppFormCreate(TUserSession& session) {
   TDataModule1& dm = session.dataModule();
   dm.configure({});
   try {
-    const Config ini(CreateIniFile(Program::Mirante));
+    const Config ini(CreateIniFile(mirante::program()));
     const MiranteSettings deployment = readMiranteSettings(ini);
     IWLabel5 = deployment.stationName;
     webAddress = deployment.webAddress;
-    const ConnectionSettings settings = readConnectionSettings(ini, Program::Mirante);
+    const ConnectionSettings settings = readConnectionSettings(ini, mirante::program());
     // A web server has nobody to ask: the stored login is used.
     if (settings.loginPrompt) consoleLog(QStringLiteral("LoginPrompt ligado em [IBDB]: usando o login gravado"));
     dm.configure([settings] { return sessionDatabase(settings); });

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "mirante/main_page.h"
+#include "mirante/mirante_profile.h"
 #include "mirante/server_controller.h"
 #include "mirante/settings.h"
 #include "platform/os/command_line.h"
@@ -56,7 +57,7 @@ vexo::mirante::ServerOptions parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace vexo;
-  setCurrentProgram(Program::Mirante);
+  setCurrentProgram(mirante::program());
   mirante::ServerOptions options = parse(argc, argv);
   const mirante::MiranteSettings settings = mirante::readMiranteSettings(Config(mirante::configurationPath()));
   options.maxSessions = settings.maxSessions;

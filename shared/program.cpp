@@ -4,24 +4,11 @@
 
 namespace vexo {
 namespace {
-std::atomic<Program> current{Program::Retaguarda};
-}
+const ProgramProfile kNone{};
+std::atomic<const ProgramProfile*> current{&kNone};
+}  // namespace
 
-void setCurrentProgram(Program program) { current = program; }
-Program currentProgram() { return current; }
-
-QString applicationTitle(Program program) {
-  switch (program) {
-    case Program::Retaguarda:
-      return QStringLiteral("Vexo-Posto :: Retaguarda");
-    case Program::Ilha:
-      return QStringLiteral("Vexo-Posto :: Ilha");
-    case Program::Monitoria:
-      return QStringLiteral("Vexo-Posto :: Monitoria");
-    case Program::Mirante:
-      return QStringLiteral("Vexo-Posto :: Mirante");
-  }
-  return {};
-}
+void setCurrentProgram(const ProgramProfile& program) { current = &program; }
+const ProgramProfile& currentProgram() { return *current; }
 
 }  // namespace vexo

@@ -1,17 +1,55 @@
 #pragma once
-// Which of the station's programs is running. Each program builds its own
-// variant of the configuration file, the audit log and the help command;
-// they all ask this one place.
+// The running program as the shared code sees it. Each program defines its
+// own profile in its own folder and hands it over at start-up
+// (setCurrentProgram); the shared code reads what it needs from the profile
+// and never asks which program it runs in.
 #include <QString>
 
 namespace vexo {
 
-enum class Program { Retaguarda, Ilha, Monitoria, Mirante };
+// Which keys of the configuration file a program writes. The file has one
+// layout, in one order, for every program; each key names the key sets that
+// write it (shared/config/config_file.cpp). A profile carries its set as
+// data: nothing else looks at it.
+enum class ConfigKeySet { BackOffice, Island, Forecourt, Web };
 
-void setCurrentProgram(Program program);
-Program currentProgram();
+struct ProgramProfile {
+  QString title;         // the window titles' "Vexo-Posto :: Retaguarda" and the like
+  QString instanceName;  // of its single copy, and the application's name
+  // How its second-copy box and audit log name the product, and its log
+  // line when a second copy is refused.
+  QString productName;
+  QString secondCopyLogLine;
+  QString firstStartupStep;  // the splash's first text
+  // Its audit log: the file's name before the month (empty: no log file),
+  // the indent of a line's continuation, and whether it writes at all.
+  QString logStem;
+  int logIndent = 18;
+  bool logEnabled = false;
+  // Its help file: the [HELP] key, and the file in the program directory
+  // when the key is missing.
+  QString helpKey;
+  QString helpFileName;
+  // Its command line: the name in the usage and what the program is.
+  QString commandName;
+  QString commandDescription;
+  // Its configuration file: the keys it writes; the printer's promotional
+  // message names the maker's phone rather than its site; the database path
+  // read when [IBDB] has none (below the program directory, or else a
+  // Windows path); and the server name read when none is set.
+  ConfigKeySet configKeys = ConfigKeySet::BackOffice;
+  bool promotionWithPhone = false;
+  QString databaseInProgramDir;
+  QString databaseWindowsPath;
+  QString serverNameDefault;
+};
+
+// The running program's profile; until a program hands its own, an empty
+// profile that keeps no log.
+void setCurrentProgram(const ProgramProfile& program);
+const ProgramProfile& currentProgram();
 
 // "Vexo-Posto :: Retaguarda" and the like.
-QString applicationTitle(Program program);
+inline QString applicationTitle(const ProgramProfile& program) { return program.title; }
 
 }  // namespace vexo

@@ -52,6 +52,7 @@
 #include "mirante/sales_page.h"
 #include "mirante/user_session.h"
 #include "monitoria/forecourt/bicoenc_recorder.h"
+#include "retaguarda/core/back_office_profile.h"
 #include "retaguarda/core/child_catalog.h"
 #include "retaguarda/core/listing/listing_window.h"
 #include "retaguarda/core/principal_frm.h"
@@ -546,7 +547,7 @@ int main(int argc, char** argv) {
   if (qgetenv("QT_LOGGING_RULES").isEmpty()) qputenv("QT_LOGGING_RULES", "default.warning=false");
   const Options options = parse(vexo::os::parseCommandLine(kRules, argc, argv));
   QApplication app(argc, argv);
-  vexo::setCurrentProgram(vexo::Program::Retaguarda);
+  vexo::setCurrentProgram(vexo::retaguarda::program());
   vexo::testing::ScratchProgramDir programDir;  // logs and settings of its own
   vexo::testing::RecordingPrompt prompt;        // any box is answered, never shown
   try {

@@ -12,6 +12,7 @@
 
 #include "db/testing/fresh_database.h"
 #include "ilha/app/principal_frm.h"
+#include "ilha/island_profile.h"
 #include "ilha/sale/bicoenc_temp_list_frm.h"
 #include "ilha/sale/venda_frm.h"
 #include "mirante/tests/mirante_fixture.h"
@@ -42,7 +43,7 @@ class RoadOfAFueling : public ::testing::Test {
  protected:
   void SetUp() override {
     VEXO_REQUIRE_SERVER();
-    setCurrentProgram(Program::Ilha);
+    setCurrentProgram(ilha::program());
     station = db::Attachment::connect(*fresh.server());
     registerForecourt();
     concentratorPort = sim.start();
@@ -114,7 +115,7 @@ class RoadOfAFueling : public ::testing::Test {
 
   // The island's main window, with its sale screen used as above.
   void sellAtTheIsland() {
-    CreateIniFile(Program::Ilha);  // the default model: the Bematech FI II
+    CreateIniFile(ilha::program());  // the default model: the Bematech FI II
     dm.connectDatabase(*fresh.server());
     ilha::TPrincipalFrm island(dm);
     island.setEnabled(true);

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "ilha/island_profile.h"
 #include "shared/widgets/config_frm.h"
 
 namespace vexo::ilha {
@@ -26,14 +27,14 @@ IslandProgram::IslandProgram(QStringList arguments, DispatcherFactory dispatcher
   steps.answers = [this] { return dm_->connected() && dm_->IBDatabase1().ping(); };
   // Before the main window exists: no printer tab, no tax rows.
   steps.showSettings = [this] {
-    retaguarda::TConfigFrm settings(*dm_, {Program::Ilha, false});
+    retaguarda::TConfigFrm settings(*dm_, {ilha::settingsPolicy(), false});
     settings.exec();
   };
   steps.createMainWindow = [this] {
     principal_ = std::make_unique<TPrincipalFrm>(*dm_, dispatcher_);
     return principal_.get();
   };
-  startup_ = std::make_unique<app::Startup>(Program::Ilha, std::move(arguments), std::move(steps), instanceName);
+  startup_ = std::make_unique<app::Startup>(ilha::program(), std::move(arguments), std::move(steps), instanceName);
 }
 
 IslandProgram::~IslandProgram() {
@@ -44,7 +45,7 @@ IslandProgram::~IslandProgram() {
 app::Startup::Outcome IslandProgram::start() {
   const auto outcome = startup_->run();
   if (outcome != app::Startup::Outcome::Started) return outcome;
-  search_ = std::make_unique<search::TConsultaGeralListFrm>(*dm_, Program::Ilha);
+  search_ = std::make_unique<search::TConsultaGeralListFrm>(*dm_, true);
   principal_->setEnabled(true);
   // The whole screen also where no window manager maximises windows.
   if (QScreen* screen = QGuiApplication::primaryScreen()) principal_->setGeometry(screen->availableGeometry());

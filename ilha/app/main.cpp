@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "ilha/app/island_program.h"
+#include "ilha/island_profile.h"
 #include "shared/app/guarded_application.h"
 #include "shared/app/startup.h"
 #include "shared/app/stop_signals.h"
@@ -12,9 +13,9 @@
 using namespace vexo;
 
 int main(int argc, char** argv) {
-  app::answerHelp(Program::Ilha, argc, argv);       // before the application object: no display needed
+  app::answerHelp(ilha::program(), argc, argv);     // before the application object: no display needed
   app::GuardedApplication application(argc, argv);  // no exception ends the program from the event loop
-  app::checkArguments(Program::Ilha, application.arguments());
+  app::checkArguments(ilha::program(), application.arguments());
   app::installBrazilianTranslations(application);
   app::StopSignals stop;  // SIGTERM and SIGINT end the program once the sale under way is done
   ui::QtPrompt prompt;

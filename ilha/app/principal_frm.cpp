@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ilha/app/cash_session.h"
+#include "ilha/island_profile.h"
 #include "ilha/sale/sale_closing.h"
 #include "ilha/app/printer_menu.h"
 #include "ilha/app/start_of_day.h"
@@ -217,7 +218,7 @@ QAction* TPrincipalFrm::menuAction(const QString& name) const {
 // ----------------------------------------------------------- start and show
 
 void TPrincipalFrm::LoadDefaultIniVars() {
-  Config config(CreateIniFile(Program::Ilha));
+  Config config(CreateIniFile(ilha::program()));
   settings_ = readIslandSettings(config);
   logoLabel_->setText(settings_.stationName);
   dispatcher_ = makeDispatcher_(settings_.printer);
@@ -283,7 +284,7 @@ SaleContext TPrincipalFrm::saleContext() {
 void TPrincipalFrm::ConfigMnuClick() {
   setEnabled(false);
   {
-    retaguarda::TConfigFrm settings(dm_, {Program::Ilha, true}, this);
+    retaguarda::TConfigFrm settings(dm_, {ilha::settingsPolicy(), true}, this);
     settings.exec();
   }
   setEnabled(true);

@@ -65,6 +65,7 @@
 #include "db/testing/fresh_database.h"
 #include "mirante/bench/database_traffic.h"
 #include "mirante/fuelings_page.h"
+#include "mirante/mirante_profile.h"
 #include "mirante/sample/sample_station.h"
 #include "mirante/sales_page.h"
 #include "mirante/server_controller.h"
@@ -566,7 +567,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mirante-bench: set VEXO_FB_USER and VEXO_FB_PASSWORD to the local Firebird server's login\n");
     return db::testing::serverRequired() ? 2 : 0;  // as the database tests skip
   }
-  setCurrentProgram(Program::Mirante);
+  setCurrentProgram(mirante::program());
   try {
     testing::ScratchProgramDir programDir;
     db::testing::FreshDatabase fresh;

@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "mirante/main_page.h"
+#include "mirante/mirante_profile.h"
 #include "mirante/sample/sample_station.h"
 #include "mirante/settings.h"
 #include "base/clock/clock.h"
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
   try {
     const Config config(mirante::configurationPath());
     db::Attachment database =
-        db::Attachment::connect(mirante::sessionDatabase(readConnectionSettings(config, Program::Mirante)));
+        db::Attachment::connect(mirante::sessionDatabase(readConnectionSettings(config, mirante::program())));
     db::Transaction transaction(database);
     mirante::sample::registerStation(transaction);  // then moves every generator past its keys
     const bool terminal = ::isatty(STDERR_FILENO);

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <thread>
 
+#include "mirante/mirante_profile.h"
 #include "platform/os/ini_profile.h"
 #include "shared/program.h"
 
@@ -16,7 +17,7 @@ namespace vexo::mirante::testing {
 
 void MiranteTest::SetUp() {
   VEXO_REQUIRE_SERVER();
-  setCurrentProgram(Program::Mirante);
+  setCurrentProgram(mirante::program());
   programDir.emplace();
   database.emplace();
   login = *database->server();

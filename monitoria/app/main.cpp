@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "monitoria/app/monitoria_frm.h"
+#include "monitoria/forecourt/monitor_profile.h"
 #include "monitoria/forecourt/recording_queue.h"
 #include "monitoria/forecourt/station.h"
 #include "monitoria/forecourt/zelt32_library.h"
@@ -27,7 +28,7 @@ constexpr int kReconnectTimeoutSeconds = 3;
 
 // [IMAGEM] LogoPath, the logo of the legend and pump reports.
 QString logoPath() {
-  Config config(CreateIniFile(Program::Monitoria));
+  Config config(CreateIniFile(monitoria::program()));
   return config.readString("IMAGEM", "LogoPath", programDirectoryText() + "/Logo.JPG");
 }
 
@@ -37,9 +38,9 @@ std::string zelt32File() { return (QCoreApplication::applicationDirPath() + "/li
 }  // namespace
 
 int main(int argc, char** argv) {
-  app::answerHelp(Program::Monitoria, argc, argv);  // before the application object: no display needed
-  app::GuardedApplication application(argc, argv);  // no exception ends the program from the event loop
-  app::checkArguments(Program::Monitoria, application.arguments());
+  app::answerHelp(monitoria::program(), argc, argv);  // before the application object: no display needed
+  app::GuardedApplication application(argc, argv);    // no exception ends the program from the event loop
+  app::checkArguments(monitoria::program(), application.arguments());
   app::installBrazilianTranslations(application);
   ui::QtPrompt prompt;
   ui::setPrompt(&prompt);
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
     return monitor.get();
   };
 
-  app::Startup startup(Program::Monitoria, application.arguments(), steps);
+  app::Startup startup(monitoria::program(), application.arguments(), steps);
   try {
     switch (startup.run()) {
       case app::Startup::Outcome::SecondCopy:

@@ -19,6 +19,7 @@
 #include <exception>
 
 #include "monitoria/demo/forecourt_demo.h"
+#include "monitoria/forecourt/monitor_profile.h"
 #include "platform/os/ini_profile.h"
 #include "platform/os/paths.h"
 #include "shared/app/startup.h"
@@ -66,13 +67,13 @@ int main(int argc, char** argv) {
   if (database.isEmpty() || simulatorFile.isEmpty()) usage("--database and --simulator-config are needed");
 
   try {
-    setCurrentProgram(Program::Monitoria);
-    Config config(CreateIniFile(Program::Monitoria));
+    setCurrentProgram(monitoria::program());
+    Config config(CreateIniFile(monitoria::program()));
     config.writeString("IBDB", "IbDBPath", database);
     config.writeBool("IBDB", "ConexaoRemota", false);
     os::IniProfile(os::windowsDirectory() / "Zelt.ini").writeString("DLL", "IP", "127.0.0.1");
 
-    ConnectionSettings settings = readConnectionSettings(config, Program::Monitoria);
+    ConnectionSettings settings = readConnectionSettings(config, monitoria::program());
     if (settings.passwordUnreadable) throw std::runtime_error("the configuration's password cannot be read");
     db::Attachment station = db::Attachment::connect(connectionParams(settings));
     if (registration && monitoria::demo::registerDemoForecourt(station))

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <memory>
 
+#include "retaguarda/core/back_office_profile.h"
 #include "shared/widgets/config_frm.h"
 #include "retaguarda/core/principal_frm.h"
 #include "shared/app/startup.h"
@@ -17,9 +18,9 @@
 using namespace vexo;
 
 int main(int argc, char** argv) {
-  app::answerHelp(Program::Retaguarda, argc, argv);  // before the application object: no display needed
-  app::GuardedApplication application(argc, argv);   // no exception ends the program from the event loop
-  app::checkArguments(Program::Retaguarda, application.arguments());
+  app::answerHelp(retaguarda::program(), argc, argv);  // before the application object: no display needed
+  app::GuardedApplication application(argc, argv);     // no exception ends the program from the event loop
+  app::checkArguments(retaguarda::program(), application.arguments());
   app::installBrazilianTranslations(application);
   ui::QtPrompt prompt;
   ui::setPrompt(&prompt);
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
   steps.connect = [&](const db::ConnectionParams& params) { dm->connectDatabase(params); };
   steps.answers = [&] { return dm->connected() && dm->IBDatabase1().ping(); };
   steps.showSettings = [&] {
-    retaguarda::TConfigFrm settings(*dm);
+    retaguarda::TConfigFrm settings(*dm, {retaguarda::settingsPolicy()});
     settings.exec();
   };
   steps.createMainWindow = [&] {
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     return principal.get();
   };
 
-  app::Startup startup(Program::Retaguarda, application.arguments(), steps);
+  app::Startup startup(retaguarda::program(), application.arguments(), steps);
   switch (startup.run()) {
     case app::Startup::Outcome::SecondCopy:
       return 0;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "retaguarda/core/back_office_profile.h"
 #include "shared/widgets/calculator.h"
 #include "shared/widgets/config_frm.h"
 #include "retaguarda/core/main_menu.h"
@@ -230,7 +231,7 @@ void TPrincipalFrm::buildStatusBar() {
 void TPrincipalFrm::loadBackground() { hasBackground_ = app::loadBackground(*static_cast<app::BackgroundArea*>(mdi_)); }
 
 void TPrincipalFrm::LoadDefaultIniVars() {
-  Config config(CreateIniFile(Program::Retaguarda));
+  Config config(CreateIniFile(retaguarda::program()));
   tempoDigitacao_ = int(config.readInteger("IBDB", "TempoDigitacao", 500));
   undDefault_ = config.readString("PRODUTO", "und_default", "Un");
 }
@@ -435,7 +436,7 @@ void TPrincipalFrm::openItem(const QString& name) {
       break;
   }
   if (name == "ConfigMnu") {
-    showModal(new TConfigFrm(dm_), true);
+    showModal(new TConfigFrm(dm_, {settingsPolicy()}), true);
   } else if (name == "SobreoSoftware1") {
     showModal(new app::TSobreFrm(), true);
   } else if (name == "CalculadoraMnu") {

@@ -12,14 +12,10 @@
 
 namespace vexo::app {
 
-os::CommandLineRules commandLineRules(Program program) {
-  const char* name = program == Program::Retaguarda ? "Retaguarda" : program == Program::Ilha ? "Ilha" : "Monitoria";
-  const char* what = program == Program::Retaguarda ? "A retaguarda do posto: cadastros, notas fiscais e relatórios."
-                     : program == Program::Ilha
-                         ? "O ponto de venda da ilha: vende os abastecimentos e os produtos."
-                         : "O monitor da pista: as bombas, pelo concentrador, e os abastecimentos.";
+os::CommandLineRules commandLineRules(const ProgramProfile& program) {
+  const std::string name = program.commandName.toStdString();
   return {.program = name,
-          .usage = std::string(name) + " [ns]\n\n" + what +
+          .usage = name + " [ns]\n\n" + program.commandDescription.toStdString() +
                    "\nO banco vem do VexoPostoConfig.ini da pasta do programa (VEXO_PROGRAM_DIR).\n"
                    "  ns       sem a tela de abertura\n"
                    "  --help   mostra este uso\n",
@@ -27,9 +23,11 @@ os::CommandLineRules commandLineRules(Program program) {
           .words = {"ns"}};
 }
 
-void answerHelp(Program program, int argc, char** argv) { os::answerHelp(commandLineRules(program), argc, argv); }
+void answerHelp(const ProgramProfile& program, int argc, char** argv) {
+  os::answerHelp(commandLineRules(program), argc, argv);
+}
 
-void checkArguments(Program program, const QStringList& arguments) {
+void checkArguments(const ProgramProfile& program, const QStringList& arguments) {
   std::vector<std::string> words;
   for (const QString& argument : arguments) words.push_back(argument.toStdString());
   os::parseCommandLine(commandLineRules(program), words);
@@ -43,12 +41,7 @@ bool probeLocalServer(int port, int timeoutMs) {
   return listening;
 }
 
-QString Startup::firstStepText(Program program) {
-  return program == Program::Ilha ? QStringLiteral("Carregando Aplicativo...")
-                                  : QStringLiteral("Carregando programa Frente de Loja...");
-}
-
-Startup::Startup(Program program, QStringList arguments, StartupSteps steps, QString instanceName)
+Startup::Startup(const ProgramProfile& program, QStringList arguments, StartupSteps steps, QString instanceName)
     : program_(program),
       arguments_(std::move(arguments)),
       steps_(std::move(steps)),
@@ -79,7 +72,7 @@ Startup::Outcome Startup::run() {
   QApplication::setWindowIcon(productIcon());
   QApplication::setApplicationDisplayName(applicationTitle(program_));
 
-  step(firstStepText(program_), 20);
+  step(program_.firstStartupStep, 20);
   step("Carregando Base de Dados...", 15);
   if (steps_.createDataModule) steps_.createDataModule();
 

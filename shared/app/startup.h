@@ -40,9 +40,9 @@ struct StartupSteps {
 // Before the application object, --help is answered (it needs no display);
 // after it (Qt has taken its own options, -platform and the like), anything
 // else is refused with status 2.
-os::CommandLineRules commandLineRules(Program program);
-void answerHelp(Program program, int argc, char** argv);
-void checkArguments(Program program, const QStringList& arguments);
+os::CommandLineRules commandLineRules(const ProgramProfile& program);
+void answerHelp(const ProgramProfile& program, int argc, char** argv);
+void checkArguments(const ProgramProfile& program, const QStringList& arguments);
 
 // Whether the database server listens on 127.0.0.1 (port 3050).
 bool probeLocalServer(int port = 3050, int timeoutMs = 500);
@@ -52,7 +52,7 @@ class Startup {
   enum class Outcome { Started, SecondCopy, ConnectionFailed };
 
   // InstanceName: the single-copy name; empty gives the program's mutex name.
-  Startup(Program program, QStringList arguments, StartupSteps steps, QString instanceName = {});
+  Startup(const ProgramProfile& program, QStringList arguments, StartupSteps steps, QString instanceName = {});
   ~Startup();
 
   // Runs every step up to the main window's creation; the splash is gone
@@ -68,9 +68,6 @@ class Startup {
   bool splashShown() const { return splashShown_; }
   int progress() const { return progress_; }
 
-  // The first splash text of a program.
-  static QString firstStepText(Program program);
-
  private:
   enum class Failure { None, NoAnswer, StepFailed };
   void step(const QString& text, int increment = 0);
@@ -79,7 +76,7 @@ class Startup {
   void connectionFailed(Failure failure);
   void bringForward();
 
-  Program program_;
+  const ProgramProfile& program_;
   QStringList arguments_;
   StartupSteps steps_;
   SingleInstance instance_;

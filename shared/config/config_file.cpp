@@ -18,17 +18,18 @@
 namespace vexo {
 namespace {
 
-using P = Program;
-constexpr P R = P::Retaguarda, I = P::Ilha, M = P::Monitoria, W = P::Mirante;
+// The key sets, as each key of the table names its writers.
+using P = ConfigKeySet;
+constexpr P R = P::BackOffice, I = P::Island, M = P::Forecourt, W = P::Web;
 
 std::string utf8(const QString& s) { return s.toStdString(); }
 QString qtext(const std::string& s) { return QString::fromStdString(s); }
 
-// Builds one program's list of keys. Sections and keys are added in the one
-// order that every build shares; each key says which builds write it.
+// Builds one key set's list of keys. Sections and keys are added in the one
+// order that every program shares; each key says which key sets write it.
 class Defaults {
  public:
-  explicit Defaults(P program) : program_(program) {}
+  explicit Defaults(P keySet) : keySet_(keySet) {}
 
   Defaults& section(const char* name) {
     section_ = name;
@@ -36,13 +37,13 @@ class Defaults {
   }
   Defaults& key(const char* name, const QString& value, std::initializer_list<P> writers = {R, I, M, W}) {
     for (P w : writers)
-      if (w == program_) entries_.push_back({section_, name, utf8(value)});
+      if (w == keySet_) entries_.push_back({section_, name, utf8(value)});
     return *this;
   }
   std::vector<os::IniEntry> entries() const { return entries_; }
 
  private:
-  P program_;
+  P keySet_;
   std::string section_;
   std::vector<os::IniEntry> entries_;
 };
@@ -75,12 +76,12 @@ QString monthTag(const QDate& date) { return text::formatDate(date).mid(2).remov
 
 QString defaultDatabasePassword() { return QStringLiteral(VEXO_DEFAULT_DB_PASSWORD); }
 
-std::vector<os::IniEntry> defaultEntries(Program program) {
+std::vector<os::IniEntry> defaultEntries(const ProgramProfile& program) {
   const QString exe = programDirectoryText();
   const QDateTime now = clock().now();
   const QString month = monthTag(now.date());
-  const QString promo = program == M ? maker::kPromoWithPhone : maker::kPromoWithSite;
-  Defaults d(program);
+  const QString promo = program.promotionWithPhone ? maker::kPromoWithPhone : maker::kPromoWithSite;
+  Defaults d(program.configKeys);
 
   d.section("PRODUTO").key("und_default", "Un", {R});
   d.section("NSerie").key("EnableNSerie", kFalse, {R}).key("EnableNSerieRef", kFalse, {R});
@@ -180,7 +181,7 @@ os::FileAccess stationFileAccess() { return {0660, os::stationGroup()}; }
 
 QString configFilePath() { return programDirectoryText() + "/VexoPostoConfig.ini"; }
 
-QString CreateIniFile(Program program) {
+QString CreateIniFile(const ProgramProfile& program) {
   ui::BusyCursor busy;
   const QString path = configFilePath();
   try {
@@ -234,17 +235,12 @@ void Config::writeBool(const QString& section, const QString& key, bool value) {
 
 QString ConnectionSettings::databaseName() const { return remote ? serverName + ":" + databasePath : databasePath; }
 
-ConnectionSettings readConnectionSettings(const Config& config, Program program) {
-  const QString exe = programDirectoryText();
-  QString serverDefault = "Erro Lendo ServerName";
-  QString pathDefault = exe + "/Banco/VexoPosto.IB";
-  if (program == M) pathDefault = exe + "/BancoIB/VexoPosto.IB";
-  if (program == W) {
-    serverDefault = "";
-    pathDefault = qtext(os::fromWindowsPath("C:\\VexoPosto\\Banco\\VexoPosto.IB").string());
-  }
+ConnectionSettings readConnectionSettings(const Config& config, const ProgramProfile& program) {
+  const QString pathDefault = program.databaseWindowsPath.isEmpty()
+                                  ? programDirectoryText() + program.databaseInProgramDir
+                                  : qtext(os::fromWindowsPath(utf8(program.databaseWindowsPath)).string());
   ConnectionSettings s;
-  s.serverName = config.readString("IBDB", "IbServerName", serverDefault).trimmed();
+  s.serverName = config.readString("IBDB", "IbServerName", program.serverNameDefault).trimmed();
   s.databasePath = config.readString("IBDB", "IbDBPath", pathDefault);
   s.remote = config.readBool("IBDB", "ConexaoRemota", false);
   s.loginPrompt = config.readBool("IBDB", "LoginPrompt", false);

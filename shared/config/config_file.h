@@ -1,7 +1,7 @@
 #pragma once
 // The station's configuration file, VexoPostoConfig.ini, beside the
 // programs. Each program completes it with its own defaults (CreateIniFile)
-// and reads its keys with its own read defaults.
+// and reads its keys with its own read defaults, as its profile says.
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -26,12 +26,12 @@ QString monthTag(const QDate& date);
 // never changing a key that exists, and returns the file's path. A failure
 // shows its box (and, in the back office and the island, logs it); the path
 // is returned all the same.
-QString CreateIniFile(Program program);
+QString CreateIniFile(const ProgramProfile& program);
 inline QString CreateIniFile() { return CreateIniFile(currentProgram()); }
 
 // The keys a program's CreateIniFile writes, in order, with their defaults
 // as they would be written now.
-std::vector<os::IniEntry> defaultEntries(Program program);
+std::vector<os::IniEntry> defaultEntries(const ProgramProfile& program);
 
 // The configuration file and its lock are the station's users' only: mode
 // 0660, the station's group.
@@ -74,7 +74,7 @@ struct ConnectionSettings {
 };
 
 // Reads [IBDB] with the given program's read defaults.
-ConnectionSettings readConnectionSettings(const Config& config, Program program);
+ConnectionSettings readConnectionSettings(const Config& config, const ProgramProfile& program);
 
 // The installation's default database password, a setting of the build.
 QString defaultDatabasePassword();

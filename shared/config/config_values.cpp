@@ -5,62 +5,28 @@
 #include "shared/config/secret.h"
 
 #include <QStringList>
+#include <type_traits>
+#include <variant>
 
 namespace vexo::retaguarda {
 namespace {
 
-// One key compared as its type and written when it changed.
-class Saver {
- public:
-  explicit Saver(Config& config) : config_(config) {}
-
-  void integer(const QString& section, const QString& key, long long value, long long loaded,
-               const QString& written = {}) {
-    long long stored = config_.keyExists(section, key) ? config_.readInteger(section, key, value) : loaded;
-    if (stored == value) return;
-    if (written.isEmpty()) config_.writeInteger(section, key, value);
-    else config_.writeString(section, key, written);
-  }
-  void boolean(const QString& section, const QString& key, bool value, bool loaded) {
-    bool stored = config_.keyExists(section, key) ? config_.readBool(section, key, value) : loaded;
-    if (stored != value) config_.writeBool(section, key, value);
-  }
-  // True when the value was written.
-  bool text(const QString& section, const QString& key, const QString& value, const QString& loaded) {
-    QString stored = config_.keyExists(section, key) ? config_.readString(section, key, value) : loaded;
-    if (stored == value) return false;
-    config_.writeString(section, key, value);
-    return true;
-  }
-  bool changed(const QString& section, const QString& key, const QString& value, const QString& loaded) const {
-    return (config_.keyExists(section, key) ? config_.readString(section, key, value) : loaded) != value;
-  }
-  // A key of a hidden tab, compared as its kind; it keeps its text.
-  void hidden(const HiddenKey& k, const QString& value, const QString& loaded) {
-    const QString stored = config_.keyExists(k.section, k.key) ? config_.readString(k.section, k.key, value) : loaded;
-    if (!sameValue(k.kind, stored, value)) config_.writeString(k.section, k.key, value);
-  }
-
- private:
-  static bool sameValue(HiddenKey::Kind kind, const QString& a, const QString& b) {
-    switch (kind) {
-      case HiddenKey::Kind::Integer:
-        return a.trimmed().toLongLong() == b.trimmed().toLongLong();
-      case HiddenKey::Kind::Boolean:
-        return (a.trimmed().toLongLong() != 0) == (b.trimmed().toLongLong() != 0);
-      case HiddenKey::Kind::Float: {
-        bool okA = false, okB = false;
-        const double x = a.trimmed().toDouble(&okA), y = b.trimmed().toDouble(&okB);
-        return okA && okB ? x == y : a == b;
-      }
-      case HiddenKey::Kind::Text:
-        break;
+bool sameValue(HiddenKey::Kind kind, const QString& a, const QString& b) {
+  switch (kind) {
+    case HiddenKey::Kind::Integer:
+      return a.trimmed().toLongLong() == b.trimmed().toLongLong();
+    case HiddenKey::Kind::Boolean:
+      return (a.trimmed().toLongLong() != 0) == (b.trimmed().toLongLong() != 0);
+    case HiddenKey::Kind::Float: {
+      bool okA = false, okB = false;
+      const double x = a.trimmed().toDouble(&okA), y = b.trimmed().toDouble(&okB);
+      return okA && okB ? x == y : a == b;
     }
-    return a == b;
+    case HiddenKey::Kind::Text:
+      break;
   }
-
-  Config& config_;
-};
+  return a == b;
+}
 
 using K = HiddenKey::Kind;
 
@@ -100,6 +66,34 @@ std::vector<HiddenKey> buildHiddenKeys() {
 
 }  // namespace
 
+void Saver::integer(const QString& section, const QString& key, long long value, long long loaded,
+                    const QString& written) {
+  long long stored = config_.keyExists(section, key) ? config_.readInteger(section, key, value) : loaded;
+  if (stored == value) return;
+  if (written.isEmpty()) config_.writeInteger(section, key, value);
+  else config_.writeString(section, key, written);
+}
+
+void Saver::boolean(const QString& section, const QString& key, bool value, bool loaded) {
+  bool stored = config_.keyExists(section, key) ? config_.readBool(section, key, value) : loaded;
+  if (stored != value) config_.writeBool(section, key, value);
+}
+
+bool Saver::text(const QString& section, const QString& key, const QString& value, const QString& loaded) {
+  if (!changed(section, key, value, loaded)) return false;
+  config_.writeString(section, key, value);
+  return true;
+}
+
+bool Saver::changed(const QString& section, const QString& key, const QString& value, const QString& loaded) const {
+  return (config_.keyExists(section, key) ? config_.readString(section, key, value) : loaded) != value;
+}
+
+void Saver::hidden(const HiddenKey& k, const QString& value, const QString& loaded) {
+  const QString stored = config_.keyExists(k.section, k.key) ? config_.readString(k.section, k.key, value) : loaded;
+  if (!sameValue(k.kind, stored, value)) config_.writeString(k.section, k.key, value);
+}
+
 const std::vector<HiddenKey>& hiddenKeys() {
   static const std::vector<HiddenKey> keys = buildHiddenKeys();
   return keys;
@@ -112,8 +106,7 @@ QString databaseFolder(const QString& path) {
   return cut < 0 ? QString() : path.left(cut);
 }
 
-ConfigValues loadConfigValues(const Config& c, Program program) {
-  const bool island = program == Program::Ilha;
+ConfigValues loadConfigValues(const Config& c, const SettingsPolicy& policy) {
   const QString exe = programDirectoryText();
   ConfigValues v;
   v.tipoECF = int(c.readInteger("ECF", "TipoECF", 1));
@@ -138,10 +131,10 @@ ConfigValues loadConfigValues(const Config& c, Program program) {
   v.loginPrompt = c.readBool("IBDB", "LoginPrompt", false);
   v.databasePath = c.readString("IBDB", "IbDBPath", exe + "/Banco/VexoPosto.IB");
 
-  v.helpFilePath = c.readString("HELP", "HelpFilePath", exe + (island ? "/AJUDA VEXOPosto.chm" : "/AJUDA.chm"));
-  if (island) {
+  v.helpFilePath = c.readString("HELP", "HelpFilePath", exe + "/" + policy.helpFileName);
+  if (policy.keepsHiddenTabKeys)
     for (const HiddenKey& k : hiddenKeys()) v.hidden.push_back(c.readString(k.section, k.key, k.readDefault));
-  } else {
+  if (policy.logoAndForecourtTabs) {
     v.enableLogFile = c.readBool("MONITORIA", "EnableLogFile", false);
     v.logoPath = c.readString("IMAGEM", "LogoPath", exe + "/Logo.JPG");
   }
@@ -150,20 +143,70 @@ ConfigValues loadConfigValues(const Config& c, Program program) {
 
 namespace {
 
+// Each key of the visible tabs and the value it holds.
+struct KeyField {
+  SettingsKey key;
+  const char* section;
+  const char* name;
+  std::variant<int ConfigValues::*, bool ConfigValues::*, QString ConfigValues::*> field;
+};
+
+using Key = SettingsKey;
+const KeyField kKeyFields[] = {
+    {Key::TipoECF, "ECF", "TipoECF", &ConfigValues::tipoECF},
+    {Key::EnableMsgP, "ECF", "EnableMsgP", &ConfigValues::enableMsgP},
+    {Key::GavetaInstalada, "ECF", "GavetaInstalada", &ConfigValues::gavetaInstalada},
+    {Key::EnableGavetaTest, "ECF", "EnableGavetaTest", &ConfigValues::enableGavetaTest},
+    {Key::GavetaSanRe, "ECF", "GavetaSanRe", &ConfigValues::gavetaSanRe},
+    {Key::GavetaInterv, "ECF", "GavetaInterv", &ConfigValues::gavetaInterv},
+    {Key::GavetaVenda, "ECF", "GavetaVenda", &ConfigValues::gavetaVenda},
+    {Key::MsgP, "ECF", "MsgP", &ConfigValues::msgP},
+    {Key::DefTNome, "ECF", "DefTNome", &ConfigValues::defTNome},
+    {Key::DefTVal, "ECF", "DefTVal", &ConfigValues::defTVal},
+    {Key::UsaECF, "ECF", "UsaECF", &ConfigValues::usaECF},
+    {Key::HelpFilePath, "HELP", "HelpFilePath", &ConfigValues::helpFilePath},
+    {Key::EnableLogFile, "MONITORIA", "EnableLogFile", &ConfigValues::enableLogFile},
+    {Key::LogoPath, "IMAGEM", "LogoPath", &ConfigValues::logoPath},
+};
+
+void saveKey(Saver& save, const ConfigValues& v, const ConfigValues& was, SettingsKey key) {
+  if (key == Key::COM) {  // the port's item index, stored from 1
+    save.integer("ECF", "COM", v.comIndex + 1, was.comIndex + 1, QString::number(v.comIndex + 1));
+    return;
+  }
+  for (const KeyField& f : kKeyFields) {
+    if (f.key != key) continue;
+    std::visit(
+        [&](auto member) {
+          using Value = std::remove_cvref_t<decltype(v.*member)>;
+          if constexpr (std::is_same_v<Value, bool>) save.boolean(f.section, f.name, v.*member, was.*member);
+          else if constexpr (std::is_same_v<Value, int>) save.integer(f.section, f.name, v.*member, was.*member);
+          else save.text(f.section, f.name, v.*member, was.*member);
+        },
+        f.field);
+  }
+}
+
+}  // namespace
+
+void saveKeys(Saver& save, const ConfigValues& v, const ConfigValues& was, std::initializer_list<SettingsKey> keys) {
+  for (SettingsKey key : keys) saveKey(save, v, was, key);
+}
+
 void saveBemafiPort(const ConfigValues& v) {
   if (v.tipoECF != kBematechFi2) return;
   os::IniProfile bemafi(bemafiIniPath().toStdString());
   bemafi.writeString("Sistema", "Porta", ("COM" + QString::number(v.comIndex + 1)).toStdString());
 }
 
-// The hidden keys of the given sections, in their order.
 void saveHidden(Saver& save, const ConfigValues& v, const ConfigValues& was, const QStringList& sections) {
   const auto& keys = hiddenKeys();
   for (std::size_t i = 0; i < keys.size() && i < v.hidden.size() && i < was.hidden.size(); ++i)
     if (sections.contains(keys[i].section)) save.hidden(keys[i], v.hidden[i], was.hidden[i]);
 }
 
-void saveDatabase(Config& config, Saver& save, const ConfigValues& v, const ConfigValues& was) {
+void saveDatabase(Saver& save, const ConfigValues& v, const ConfigValues& was) {
+  Config& config = save.config();
   save.integer("IBDB", "ConexaoRemota", v.conexaoRemota, was.conexaoRemota);
   save.boolean("IBDB", "LoginPrompt", v.loginPrompt, was.loginPrompt);
   if (v.remote()) save.text("IBDB", "IbServerName", v.serverName, was.serverName);
@@ -183,53 +226,9 @@ void saveDatabase(Config& config, Saver& save, const ConfigValues& v, const Conf
   if (changedPassword) config.writeString("IBDB", "Password", config::protectSecret(v.password, file));
 }
 
-void saveBackOffice(Config& config, Saver& save, const ConfigValues& v, const ConfigValues& was) {
-  save.integer("ECF", "TipoECF", v.tipoECF, was.tipoECF);
-  save.integer("ECF", "COM", v.comIndex + 1, was.comIndex + 1, QString::number(v.comIndex + 1));
-  save.boolean("ECF", "EnableMsgP", v.enableMsgP, was.enableMsgP);
-  save.boolean("ECF", "GavetaInstalada", v.gavetaInstalada, was.gavetaInstalada);
-  save.boolean("ECF", "EnableGavetaTest", v.enableGavetaTest, was.enableGavetaTest);
-  save.boolean("ECF", "GavetaSanRe", v.gavetaSanRe, was.gavetaSanRe);
-  save.boolean("ECF", "GavetaInterv", v.gavetaInterv, was.gavetaInterv);
-  save.integer("ECF", "GavetaVenda", v.gavetaVenda, was.gavetaVenda);
-  save.text("ECF", "MsgP", v.msgP, was.msgP);
-  save.text("ECF", "DefTNome", v.defTNome, was.defTNome);
-  save.text("ECF", "DefTVal", v.defTVal, was.defTVal);
-  save.boolean("ECF", "UsaECF", v.usaECF, was.usaECF);
-  saveBemafiPort(v);
-  saveDatabase(config, save, v, was);
-  save.text("HELP", "HelpFilePath", v.helpFilePath, was.helpFilePath);
-  save.boolean("MONITORIA", "EnableLogFile", v.enableLogFile, was.enableLogFile);
-  save.text("IMAGEM", "LogoPath", v.logoPath, was.logoPath);
-}
-
-// The island has no "Usar ECF", leaves the withdrawal drawer key alone and
-// saves the keys of its hidden tabs.
-void saveIsland(Config& config, Saver& save, const ConfigValues& v, const ConfigValues& was) {
-  saveHidden(save, v, was, {"OS"});
-  save.integer("ECF", "COM", v.comIndex + 1, was.comIndex + 1, QString::number(v.comIndex + 1));
-  save.integer("ECF", "TipoECF", v.tipoECF, was.tipoECF);
-  save.boolean("ECF", "GavetaInstalada", v.gavetaInstalada, was.gavetaInstalada);
-  save.boolean("ECF", "EnableGavetaTest", v.enableGavetaTest, was.enableGavetaTest);
-  save.text("ECF", "MsgP", v.msgP, was.msgP);
-  save.boolean("ECF", "EnableMsgP", v.enableMsgP, was.enableMsgP);
-  save.text("ECF", "DefTNome", v.defTNome, was.defTNome);
-  save.text("ECF", "DefTVal", v.defTVal, was.defTVal);
-  save.boolean("ECF", "GavetaInterv", v.gavetaInterv, was.gavetaInterv);
-  save.integer("ECF", "GavetaVenda", v.gavetaVenda, was.gavetaVenda);
-  saveBemafiPort(v);
-  saveHidden(save, v, was, {"NOTAFISCAL", "ORCAMENTO", "BOLETO", "COTACAO", "MULTILOJA"});
-  saveDatabase(config, save, v, was);
-  saveHidden(save, v, was, {"LOG"});
-  save.text("HELP", "HelpFilePath", v.helpFilePath, was.helpFilePath);
-}
-
-}  // namespace
-
-void saveConfigValues(Config& config, const ConfigValues& v, const ConfigValues& was, Program program) {
+void saveConfigValues(Config& config, const ConfigValues& v, const ConfigValues& was, const SettingsPolicy& policy) {
   Saver save(config);
-  if (program == Program::Ilha) saveIsland(config, save, v, was);
-  else saveBackOffice(config, save, v, was);
+  policy.save(save, v, was);
 }
 
 }  // namespace vexo::retaguarda

@@ -17,26 +17,6 @@
 namespace vexo {
 namespace {
 
-struct LogStyle {
-  QString stem;
-  int indent;
-  bool enabled;
-};
-
-LogStyle styleOf(Program program) {
-  switch (program) {
-    case Program::Retaguarda:
-      return {"QuorvelLog", 18, true};
-    case Program::Ilha:
-      return {"VEXOPostoLog", 18, true};
-    case Program::Monitoria:
-      return {"VEXOPostoLog", 20, false};  // switched off in this build
-    case Program::Mirante:
-      break;
-  }
-  return {{}, 0, false};
-}
-
 QStringList header() {
   return {".LOG",
           "Quorvel Software",
@@ -48,20 +28,19 @@ QStringList header() {
 }
 
 // The log of a program for the month of Now.
-QString logPathAt(Program program, const QDateTime& now) {
-  LogStyle style = styleOf(program);
-  if (style.stem.isEmpty()) return {};
+QString logPathAt(const ProgramProfile& program, const QDateTime& now) {
+  if (program.logStem.isEmpty()) return {};
   // Every save writes a line: the month's name is put together once.
   struct Named {
-    Program program;
+    QString stem;
     int month;
     QString directory, path;
   };
-  static thread_local Named last{program, 0, {}, {}};
+  static thread_local Named last{{}, 0, {}, {}};
   const QString directory = programDirectoryText();
   const int month = now.date().year() * 100 + now.date().month();
-  if (last.month != month || last.program != program || last.directory != directory)
-    last = {program, month, directory, directory + "/" + style.stem + monthTag(now.date()) + ".log"};
+  if (last.month != month || last.stem != program.logStem || last.directory != directory)
+    last = {program.logStem, month, directory, directory + "/" + program.logStem + monthTag(now.date()) + ".log"};
   return last.path;
 }
 
@@ -148,17 +127,17 @@ QByteArray headerText() {
 
 }  // namespace
 
-QString auditLogPath(Program program) { return logPathAt(program, clock().now()); }
+QString auditLogPath(const ProgramProfile& program) { return logPathAt(program, clock().now()); }
 
 // The line goes in one write, straight to the file (nothing waits in a buffer).
 void WriteLog(const QString& msg, bool stamped) {
-  LogStyle style = styleOf(currentProgram());
-  if (!style.enabled) return;
+  const ProgramProfile& program = currentProgram();
+  if (!program.logEnabled) return;
   ui::BusyCursor busy;
   const QDateTime now = clock().now();
-  const QString path = logPathAt(currentProgram(), now);
+  const QString path = logPathAt(program, now);
   const QString line = stamped ? text::formatDateTime(now, u"dd/mm/yyyy hh:nn:ss") + " - " + msg + '\n'
-                               : QString(style.indent, u' ') + "- " + msg + '\n';
+                               : QString(program.logIndent, u' ') + "- " + msg + '\n';
   static const QByteArray kHeader = headerText();
   if (!openLog().append(path, kHeader, line.toUtf8()))
     ui::prompt().message("Atenção", "Erro ao tentar gravar registro de LOG no arquivo: \n" + path, ui::Icon::Error);

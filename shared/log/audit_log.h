@@ -1,7 +1,8 @@
 #pragma once
-// The audit log: one text file per program and month beside the program
-// ("QuorvelLog" + MMYYYY + ".log" for the back office, "VEXOPostoLog" for the
-// island). The forecourt monitor's build keeps its calls but writes nothing.
+// The audit log: one text file per program and month beside the program,
+// its profile's stem + MMYYYY + ".log" ("QuorvelLog" for the back office,
+// "VEXOPostoLog" for the island). A profile whose log is off keeps the calls
+// but writes nothing.
 #include <QString>
 
 #include "shared/program.h"
@@ -22,6 +23,6 @@ void WriteErrorLog(const QString& erro, const QString& msg, const QString& cause
 
 // The log file of the given program for the current month (empty for the
 // programs that keep none).
-QString auditLogPath(Program program);
+QString auditLogPath(const ProgramProfile& program);
 
 }  // namespace vexo

@@ -23,7 +23,6 @@
 
 #include "shared/data/data_module.h"
 #include "shared/data/dataset_model.h"
-#include "shared/program.h"
 #include "shared/search/search_statement.h"
 
 namespace vexo::search {
@@ -31,9 +30,9 @@ namespace vexo::search {
 class TConsultaGeralListFrm : public QDialog {
   Q_OBJECT
  public:
-  // Builds the program's variant: the island's search never finds key 0
-  // and writes only the "nothing found" status.
-  explicit TConsultaGeralListFrm(data::TDM1& dm, Program program = currentProgram(), QWidget* parent = nullptr);
+  // HidesKeyZero (the island's search): never finds key 0 and writes only
+  // the "nothing found" status.
+  explicit TConsultaGeralListFrm(data::TDM1& dm, bool hidesKeyZero = false, QWidget* parent = nullptr);
 
   // DataSet: positioned on the picked row. DataSet2: the second dataset of
   // a join (else null). HiddenColumns: the first columns, not shown nor offered.
@@ -75,7 +74,7 @@ class TConsultaGeralListFrm : public QDialog {
   bool locatePicked();
 
   data::TDM1& dm_;
-  Program program_;
+  bool hidesKeyZero_;
   data::Dataset* query_;
   data::DatasetModel* model_ = nullptr;
   QLabel* status_;

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "ilha/island_profile.h"
+#include "retaguarda/core/back_office_profile.h"
 #include "shared/app/about_box.h"
 #include "shared/app/second_copy.h"
 #include "shared/app/splash.h"
@@ -48,13 +50,13 @@ TEST_F(AppTest, QtsOwnButtonsReadInPortuguese) {
 
 TEST_F(AppTest, SecondCopyIsRefusedAndAsksTheFirstToComeForward) {
   struct Case {
-    Program program;
+    const ProgramProfile& program;
     QString box, erro, msg;
   } cases[] = {
-      {Program::Retaguarda, "Quorvel Software\nO Aplicativo Vexo-Posto já está sendo executado.\nVerifique!",
+      {retaguarda::program(), "Quorvel Software\nO Aplicativo Vexo-Posto já está sendo executado.\nVerifique!",
        "Erro :: Tentativa de Abertura de mais de uma Instância \"Vexo-Posto\".",
        "Msg  :: O Aplicativo Vexo-Posto já está sendo executado."},
-      {Program::Ilha, "Quorvel Software\nO Aplicativo VexoPosto já está sendo executado.\nVerifique!",
+      {ilha::program(), "Quorvel Software\nO Aplicativo VexoPosto já está sendo executado.\nVerifique!",
        "Erro :: Tentativa de Abertura de mais de uma Instância \"VexoPosto\".",
        "Msg  :: O Aplicativo \"VexoPosto\" já está sendo executado."},
   };
@@ -76,7 +78,7 @@ TEST_F(AppTest, SecondCopyIsRefusedAndAsksTheFirstToComeForward) {
     EXPECT_TRUE(log.endsWith("16/12/2026 10:00:00 - " + c.erro + "\n                  - " + c.msg + "\n"))
         << log.toStdString();
   }
-  setCurrentProgram(Program::Retaguarda);
+  setCurrentProgram(retaguarda::program());
 }
 
 TEST_F(AppTest, LockIsReleasedWhenTheCopyEnds) {

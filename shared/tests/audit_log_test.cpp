@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ilha/island_profile.h"
+#include "mirante/mirante_profile.h"
+#include "monitoria/forecourt/monitor_profile.h"
+#include "retaguarda/core/back_office_profile.h"
 #include "shared/testing/recording_prompt.h"
 
 using namespace vexo;
@@ -28,11 +32,11 @@ class AuditLogTest : public ::testing::Test {
   ScratchProgramDir dir;
   RecordingPrompt prompt;
   ManualClock clock{QDateTime(QDate(2026, 11, 30), QTime(23, 59, 58))};
-  void TearDown() override { setCurrentProgram(Program::Retaguarda); }
+  void TearDown() override { setCurrentProgram(retaguarda::program()); }
 };
 
 TEST_F(AuditLogTest, NewMonthFileGetsTheHeaderThenLinesAppend) {
-  setCurrentProgram(Program::Retaguarda);
+  setCurrentProgram(retaguarda::program());
   WriteErrorLog("Problemas ao tentar acessar a Base de Dados do Interbase", "Erro ao tentar acessar.");
   WriteLog("Att  :: Inserção de registro", true);
   EXPECT_EQ(dir.read("QuorvelLog112026.log").toStdString(),
@@ -51,7 +55,7 @@ TEST_F(AuditLogTest, NewMonthFileGetsTheHeaderThenLinesAppend) {
 // The log stays open between lines: each line still goes to the end of the
 // file its path names at that moment.
 TEST_F(AuditLogTest, LinesFollowTheFileThePathNamesNow) {
-  setCurrentProgram(Program::Retaguarda);
+  setCurrentProgram(retaguarda::program());
   const auto log = dir.path() / "QuorvelLog112026.log";
   WriteLog("primeira", true);
   std::ofstream(log, std::ios::app) << "linha de outra instância\n";
@@ -70,24 +74,24 @@ TEST_F(AuditLogTest, LinesFollowTheFileThePathNamesNow) {
 }
 
 TEST_F(AuditLogTest, EachProgramItsOwnStemAndTheMonitorNone) {
-  setCurrentProgram(Program::Ilha);
+  setCurrentProgram(ilha::program());
   WriteLog("Cancela_Cupom_Bematech_Fi2 :: ok", false);
   EXPECT_TRUE(dir.read("VEXOPostoLog112026.log").endsWith(" \n                  - Cancela_Cupom_Bematech_Fi2 :: ok\n"));
 
   std::filesystem::remove(dir.path() / "VEXOPostoLog112026.log");
-  setCurrentProgram(Program::Monitoria);
+  setCurrentProgram(monitoria::program());
   WriteErrorLog("a", "b");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "VEXOPostoLog112026.log"));
-  EXPECT_TRUE(auditLogPath(Program::Mirante).isEmpty());
+  EXPECT_TRUE(auditLogPath(mirante::program()).isEmpty());
 }
 
 TEST_F(AuditLogTest, WriteFailureShowsABoxAndThrowsNothing) {
-  setCurrentProgram(Program::Retaguarda);
+  setCurrentProgram(retaguarda::program());
   std::filesystem::create_directory(dir.path() / "QuorvelLog112026.log");
   EXPECT_NO_THROW(WriteLog("perdida", true));
   ASSERT_EQ(prompt.boxes.size(), 1u);
   EXPECT_EQ(prompt.boxes[0].text,
-            "Erro ao tentar gravar registro de LOG no arquivo: \n" + auditLogPath(Program::Retaguarda));
+            "Erro ao tentar gravar registro de LOG no arquivo: \n" + auditLogPath(retaguarda::program()));
   EXPECT_EQ(prompt.busyDepth, 0);
 }
 

@@ -13,6 +13,10 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "ilha/island_profile.h"
+#include "mirante/mirante_profile.h"
+#include "monitoria/forecourt/monitor_profile.h"
+#include "retaguarda/core/back_office_profile.h"
 #include "shared/config/secret.h"
 #include "shared/testing/recording_prompt.h"
 
@@ -35,17 +39,17 @@ class ConfigFileTest : public ::testing::Test {
 
 TEST_F(ConfigFileTest, EachProgramWritesItsSectionsInOrder) {
   struct Case {
-    Program program;
+    const ProgramProfile& program;
     std::vector<std::string> sections;
     size_t keys;
   } cases[] = {
-      {Program::Retaguarda,
+      {retaguarda::program(),
        {"PRODUTO", "NSerie", "Login", "Discador", "OS", "PROMOCAO", "ECF", "NOTAFISCAL", "ORCAMENTO", "BOLETO",
         "COTACAO", "MULTILOJA", "IBDB", "LOG", "HELP"},
        108},
-      {Program::Ilha, {"Login", "PROMOCAO", "ECF", "BOLETO", "MULTILOJA", "IBDB", "LOG", "HELP"}, 54},
-      {Program::Monitoria, {"Login", "ECF", "BOLETO", "IBDB", "LOG", "HELP"}, 49},
-      {Program::Mirante, {"IBDB"}, 9},
+      {ilha::program(), {"Login", "PROMOCAO", "ECF", "BOLETO", "MULTILOJA", "IBDB", "LOG", "HELP"}, 54},
+      {monitoria::program(), {"Login", "ECF", "BOLETO", "IBDB", "LOG", "HELP"}, 49},
+      {mirante::program(), {"IBDB"}, 9},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(dir.path() / "VexoPostoConfig.ini");
@@ -54,19 +58,19 @@ TEST_F(ConfigFileTest, EachProgramWritesItsSectionsInOrder) {
     EXPECT_EQ(ini().sections(), c.sections);
     size_t keys = 0;
     for (const auto& s : c.sections) keys += ini().keys(s).size();
-    EXPECT_EQ(keys, c.keys) << static_cast<int>(c.program);
+    EXPECT_EQ(keys, c.keys) << c.program.title.toStdString();
     EXPECT_EQ(defaultEntries(c.program).size(), c.keys);
   }
   EXPECT_TRUE(prompt.boxes.empty());
 }
 
 TEST_F(ConfigFileTest, KeyOrderOfTheDatabaseSection) {
-  CreateIniFile(Program::Retaguarda);
+  CreateIniFile(retaguarda::program());
   EXPECT_EQ(ini().keys("IBDB"),
             (std::vector<std::string>{"UserName", "Password", "SQLRole", "CharacterSet", "LoginPrompt", "ConexaoRemota",
                                       "VexoFcIbServerName", "VexoFcIbDBPath", "VexoFcIbScriptPath"}));
   std::filesystem::remove(dir.path() / "VexoPostoConfig.ini");
-  CreateIniFile(Program::Ilha);
+  CreateIniFile(ilha::program());
   EXPECT_EQ(ini().keys("IBDB"),
             (std::vector<std::string>{"UserName", "Password", "SQLRole", "CharacterSet", "LoginPrompt", "ConexaoRemota",
                                       "IbServerName", "IbDBPath", "IbScriptPath"}));
@@ -76,7 +80,7 @@ TEST_F(ConfigFileTest, KeyOrderOfTheDatabaseSection) {
 }
 
 TEST_F(ConfigFileTest, LaterProgramsOnlyAddWhatIsMissing) {
-  CreateIniFile(Program::Retaguarda);
+  CreateIniFile(retaguarda::program());
   EXPECT_EQ(value("IBDB", "IbDBPath"), "<missing>");
   auto edited = ini();
   edited.writeString("ECF", "MsgP", "Posto Boa Viagem");
@@ -84,7 +88,7 @@ TEST_F(ConfigFileTest, LaterProgramsOnlyAddWhatIsMissing) {
   edited.writeString("ECF", "DefTVal", "");
 
   clock.moment = clock.moment.addDays(40);
-  CreateIniFile(Program::Ilha);
+  CreateIniFile(ilha::program());
   EXPECT_EQ(value("IBDB", "IbServerName"), "");
   EXPECT_EQ(value("IBDB", "IbDBPath"), dir.text().toStdString() + "/Banco/VexoPosto.IB");
   EXPECT_EQ(value("ECF", "MsgP"), "Posto Boa Viagem");
@@ -101,22 +105,22 @@ TEST_F(ConfigFileTest, LaterProgramsOnlyAddWhatIsMissing) {
   ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
   out.write(file.toUtf8());
   out.close();
-  CreateIniFile(Program::Ilha);
+  CreateIniFile(ilha::program());
   EXPECT_EQ(ini().keys("ECF"), keysBefore);
   EXPECT_EQ(value("ECF", "CodPDV"), "0");
 }
 
 TEST_F(ConfigFileTest, MonitorFirstLeavesADrawerThatReadsInstalled) {
-  CreateIniFile(Program::Monitoria);
-  CreateIniFile(Program::Ilha);
+  CreateIniFile(monitoria::program());
+  CreateIniFile(ilha::program());
   EXPECT_EQ(value("ECF", "GavetaInstalada"), "3");
   EXPECT_TRUE(ini().readBool("ECF", "GavetaInstalada", false));
 }
 
 TEST_F(ConfigFileTest, FailureShowsTheBoxAndLogsTheBackOfficePair) {
   std::filesystem::create_directory(dir.path() / "VexoPostoConfig.ini");  // cannot become a file
-  setCurrentProgram(Program::Retaguarda);
-  QString path = CreateIniFile(Program::Retaguarda);
+  setCurrentProgram(retaguarda::program());
+  QString path = CreateIniFile(retaguarda::program());
   EXPECT_EQ(path, dir.text() + "/VexoPostoConfig.ini");
   ASSERT_EQ(prompt.boxes.size(), 1u);
   EXPECT_EQ(prompt.boxes[0].text, "Erro no processo de criação de arquivo INI de Configurações Default.");
@@ -134,14 +138,14 @@ TEST_F(ConfigFileTest, FailureShowsTheBoxAndLogsTheBackOfficePair) {
 // A program holding the file's lock (stopped in a debugger, say) holds up
 // another's start-up for a few seconds, then the box says what is wrong.
 TEST_F(ConfigFileTest, AHeldLockEndsTheStartUpsWaitWithAClearBox) {
-  CreateIniFile(Program::Monitoria);
+  CreateIniFile(monitoria::program());
   const QString lock = dir.text() + "/VexoPostoConfig.ini.lock";
   int holder = ::open(lock.toLocal8Bit().constData(), O_RDWR);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);
   ::unlink((dir.text() + "/VexoPostoConfig.ini").toLocal8Bit().constData());  // every key is missing again
   const auto started = std::chrono::steady_clock::now();
-  CreateIniFile(Program::Monitoria);
+  CreateIniFile(monitoria::program());
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the wait ends";
   ::close(holder);
   ASSERT_EQ(prompt.boxes.size(), 1u);
@@ -153,23 +157,23 @@ TEST_F(ConfigFileTest, AHeldLockEndsTheStartUpsWaitWithAClearBox) {
 }
 
 TEST_F(ConfigFileTest, PasswordIsStoredProtectedAndReadInEveryForm) {
-  CreateIniFile(Program::Mirante);
+  CreateIniFile(mirante::program());
   EXPECT_FALSE(dir.read("VexoPostoConfig.ini").contains(defaultDatabasePassword()));
   EXPECT_TRUE(config::isProtected(QString::fromStdString(value("IBDB", "Password"))));
   Config config(dir.text() + "/VexoPostoConfig.ini");
-  EXPECT_EQ(readConnectionSettings(config, Program::Mirante).password, "bluefinch");
+  EXPECT_EQ(readConnectionSettings(config, mirante::program()).password, "bluefinch");
 
   config.writeString("IBDB", "Password", "typed by hand");
-  EXPECT_EQ(readConnectionSettings(config, Program::Mirante).password, "typed by hand");
+  EXPECT_EQ(readConnectionSettings(config, mirante::program()).password, "typed by hand");
 
   config.writeString("IBDB", "Password", config::protectSecret("çãé senha"));
-  EXPECT_EQ(readConnectionSettings(config, Program::Mirante).password, "çãé senha");
+  EXPECT_EQ(readConnectionSettings(config, mirante::program()).password, "çãé senha");
 
   QString damaged = config::protectSecret("secret");
   const int inside = 12;  // a character of the nonce, never a padding bit
   damaged[inside] = damaged[inside] == 'A' ? 'B' : 'A';
   config.writeString("IBDB", "Password", damaged);
-  auto settings = readConnectionSettings(config, Program::Mirante);
+  auto settings = readConnectionSettings(config, mirante::program());
   EXPECT_TRUE(settings.passwordUnreadable);
   EXPECT_TRUE(settings.password.isEmpty());
 }
@@ -203,7 +207,7 @@ mode_t modeOf(const QString& path) {
 // The password's key lives beside the file, for the station's users only:
 // the file alone (a copy, a backup, another user's look) does not open it.
 TEST_F(ConfigFileTest, ThePasswordNeedsTheStationsKeyFile) {
-  CreateIniFile(Program::Mirante);
+  CreateIniFile(mirante::program());
   const QString stored = QString::fromStdString(value("IBDB", "Password"));
   EXPECT_TRUE(stored.startsWith("enc2:")) << stored.toStdString();
   const QString keyFile = dir.text() + "/VexoPostoConfig.key";
@@ -216,11 +220,11 @@ TEST_F(ConfigFileTest, ThePasswordNeedsTheStationsKeyFile) {
   ASSERT_TRUE(QFile::copy(dir.text() + "/VexoPostoConfig.ini", elsewhere.filePath("VexoPostoConfig.ini")));
   EXPECT_EQ(config::revealSecret(stored, elsewhere.filePath("VexoPostoConfig.ini").toStdString()), std::nullopt);
   EXPECT_TRUE(
-      readConnectionSettings(Config(elsewhere.filePath("VexoPostoConfig.ini")), Program::Mirante).passwordUnreadable);
+      readConnectionSettings(Config(elsewhere.filePath("VexoPostoConfig.ini")), mirante::program()).passwordUnreadable);
 
   // A second program that protects a value uses the same key.
   EXPECT_EQ(config::revealSecret(config::protectSecret("outra")), "outra");
-  EXPECT_EQ(readConnectionSettings(Config(dir.text() + "/VexoPostoConfig.ini"), Program::Mirante).password,
+  EXPECT_EQ(readConnectionSettings(Config(dir.text() + "/VexoPostoConfig.ini"), mirante::program()).password,
             "bluefinch");
 
   // Files written by earlier builds keep working.
@@ -232,18 +236,19 @@ TEST_F(ConfigFileTest, ThePasswordNeedsTheStationsKeyFile) {
 
 TEST_F(ConfigFileTest, ConnectionSettingsAndReadDefaults) {
   Config config(dir.text() + "/VexoPostoConfig.ini");
-  auto back = readConnectionSettings(config, Program::Retaguarda);
+  auto back = readConnectionSettings(config, retaguarda::program());
   EXPECT_EQ(back.serverName, "Erro Lendo ServerName");
   EXPECT_EQ(back.databaseName(), dir.text() + "/Banco/VexoPosto.IB") << "local, with the read default";
   EXPECT_EQ(back.user, "SYSDBA");
   EXPECT_EQ(back.password, "bluefinch");
-  EXPECT_EQ(readConnectionSettings(config, Program::Monitoria).databasePath, dir.text() + "/BancoIB/VexoPosto.IB");
-  EXPECT_TRUE(readConnectionSettings(config, Program::Mirante).databasePath.endsWith("/VexoPosto/Banco/VexoPosto.IB"));
+  EXPECT_EQ(readConnectionSettings(config, monitoria::program()).databasePath, dir.text() + "/BancoIB/VexoPosto.IB");
+  EXPECT_TRUE(
+      readConnectionSettings(config, mirante::program()).databasePath.endsWith("/VexoPosto/Banco/VexoPosto.IB"));
 
   config.writeString("IBDB", "ConexaoRemota", "1");
   config.writeString("IBDB", "IbServerName", "servidor");
   config.writeString("IBDB", "IbDBPath", "/dados/posto.fdb");
-  EXPECT_EQ(readConnectionSettings(config, Program::Ilha).databaseName(), "servidor:/dados/posto.fdb");
+  EXPECT_EQ(readConnectionSettings(config, ilha::program()).databaseName(), "servidor:/dados/posto.fdb");
 }
 
 TEST(MonthTag, IsMonthAndYearOfTheShortDate) {

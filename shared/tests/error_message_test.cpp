@@ -18,6 +18,7 @@
 #include "shared/db/db.h"
 #include "shared/log/audit_log.h"
 #include "shared/testing/recording_prompt.h"
+#include "shared/testing/test_program.h"
 
 using namespace vexo;
 using vexo::db::testing::FreshDatabase;
@@ -30,7 +31,7 @@ class ErrorMessage : public ::testing::Test {
   vexo::testing::RecordingPrompt prompt;
   FreshDatabase fresh;
   db::Attachment db = db::Attachment::connect(fresh.embedded());
-  void SetUp() override { setCurrentProgram(Program::Retaguarda); }
+  void SetUp() override { setCurrentProgram(vexo::testing::testProgram()); }
   void TearDown() override { db.close(); }
 
   // The error that `work` throws.
@@ -163,7 +164,7 @@ TEST_F(ErrorMessage, ReportingWritesTheFailureAndItsCauseThenShowsTheBox) {
   ASSERT_EQ(prompt.boxes.size(), 1u);
   EXPECT_EQ(prompt.boxes[0].title, "Atenção :: Erro");
   EXPECT_EQ(prompt.boxes[0].icon, ui::Icon::Error);
-  const QString log = dir.read(QFileInfo(auditLogPath(Program::Retaguarda)).fileName());
+  const QString log = dir.read(QFileInfo(auditLogPath(vexo::testing::testProgram())).fileName());
   const qsizetype erro = log.indexOf("Erro :: Falha ao gravar a venda\n");
   ASSERT_GE(erro, 0) << log.toStdString();
   const qsizetype msg = log.indexOf("- Msg  :: ", erro);

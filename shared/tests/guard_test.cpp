@@ -20,6 +20,7 @@
 #include "shared/db/error.h"
 #include "shared/log/audit_log.h"
 #include "shared/testing/recording_prompt.h"
+#include "shared/testing/test_program.h"
 #include "shared/ui/error_message.h"
 
 namespace vexo::app {
@@ -36,7 +37,7 @@ class ThrowingEdit : public QLineEdit {
 };
 
 QString logText() {
-  QFile file(auditLogPath(Program::Retaguarda));
+  QFile file(auditLogPath(vexo::testing::testProgram()));
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
@@ -46,7 +47,7 @@ QString logText() {
 TEST(Guard, EachKindOfFailureIsLoggedAndToldInPortugueseAndTheButtonWorksAgain) {
   vexo::testing::ScratchProgramDir dir;
   vexo::testing::RecordingPrompt prompt;
-  setCurrentProgram(Program::Retaguarda);
+  setCurrentProgram(vexo::testing::testProgram());
   const QString tryAgain = "Tente novamente; se o erro continuar, chame o suporte.";
   struct Case {
     const char* kind;
@@ -99,7 +100,7 @@ TEST(GuardedApplication, AnEscapedErrorIsLoggedShownInPortugueseAndTheWindowKeep
       << "the tests' application is the programs' own";
   vexo::testing::ScratchProgramDir dir;
   vexo::testing::RecordingPrompt prompt;
-  setCurrentProgram(Program::Retaguarda);
+  setCurrentProgram(vexo::testing::testProgram());
   ThrowingEdit edit;
   edit.show();
   QTest::keyClicks(&edit, "12,5");

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTcpServer>
 
+#include "ilha/island_profile.h"
+#include "retaguarda/core/back_office_profile.h"
 #include "shared/app/startup.h"
 #include "shared/config/secret.h"
 #include "shared/log/audit_log.h"
@@ -49,7 +51,7 @@ class StartupTest : public ::testing::Test {
   vexo::testing::ManualClock clock{QDateTime(QDate(2026, 12, 16), QTime(10, 0, 0))};
   QString instance = "startup-test-" + QString::number(QCoreApplication::applicationPid());
 
-  QString log(Program program = Program::Retaguarda) const {
+  QString log(const ProgramProfile& program = retaguarda::program()) const {
     return dir.read(QFileInfo(auditLogPath(program)).fileName());
   }
   void writeIni(const QString& text) {
@@ -64,7 +66,7 @@ TEST_F(StartupTest, ConnectsAndRunsTheStepsInOrder) {
                                   {QStringList{"Retaguarda", "NS"}, true},
                                   {QStringList{"Retaguarda", "ns"}, false}}) {
     FakeProgram program;
-    Startup startup(Program::Retaguarda, arguments, program.steps(), instance);
+    Startup startup(retaguarda::program(), arguments, program.steps(), instance);
     ASSERT_EQ(startup.run(), Startup::Outcome::Started);
     EXPECT_EQ(startup.splashShown(), shown) << arguments.join(' ').toStdString();
     EXPECT_EQ(startup.splashHistory(),
@@ -82,15 +84,15 @@ TEST_F(StartupTest, ConnectsAndRunsTheStepsInOrder) {
     EXPECT_EQ(program.params.user, "SYSDBA");
     EXPECT_EQ(program.params.password, "bluefinch");
   }
-  EXPECT_EQ(Startup::firstStepText(Program::Ilha), "Carregando Aplicativo...");
+  EXPECT_EQ(ilha::program().firstStartupStep, "Carregando Aplicativo...");
 }
 
 TEST_F(StartupTest, SecondCopyIsRefusedBeforeAnyWindow) {
   FakeProgram first, second;
-  Startup running(Program::Retaguarda, {"Retaguarda", "ns"}, first.steps(), instance);
+  Startup running(retaguarda::program(), {"Retaguarda", "ns"}, first.steps(), instance);
   ASSERT_EQ(running.run(), Startup::Outcome::Started);
 
-  Startup again(Program::Retaguarda, {"Retaguarda"}, second.steps(), instance);
+  Startup again(retaguarda::program(), {"Retaguarda"}, second.steps(), instance);
   EXPECT_EQ(again.run(), Startup::Outcome::SecondCopy);
   EXPECT_EQ(second.dataModules, 0);
   EXPECT_EQ(second.window, nullptr);
@@ -108,7 +110,7 @@ TEST_F(StartupTest, RemoteDatabaseAndMissingLocalServer) {
   writeIni("[IBDB]\nConexaoRemota=1\nIbServerName=servidor\nIbDBPath=/dados/posto.ib\n");
   FakeProgram remote;
   remote.serverRunning = false;
-  Startup first(Program::Retaguarda, {"Retaguarda", "ns"}, remote.steps(), instance);
+  Startup first(retaguarda::program(), {"Retaguarda", "ns"}, remote.steps(), instance);
   ASSERT_EQ(first.run(), Startup::Outcome::Started);
   EXPECT_TRUE(prompt.boxes.empty()) << "a remote database needs no local server";
   EXPECT_EQ(db::databaseName(remote.params), "servidor:/dados/posto.ib");
@@ -117,7 +119,7 @@ TEST_F(StartupTest, RemoteDatabaseAndMissingLocalServer) {
 TEST_F(StartupTest, LocalServerMissingWarnsAndStillConnects) {
   FakeProgram program;
   program.serverRunning = false;
-  Startup startup(Program::Retaguarda, {"Retaguarda", "ns"}, program.steps(), instance);
+  Startup startup(retaguarda::program(), {"Retaguarda", "ns"}, program.steps(), instance);
   EXPECT_EQ(startup.run(), Startup::Outcome::Started);
   EXPECT_EQ(program.connectCalls, 1);
   ASSERT_EQ(prompt.boxes.size(), 1u);
@@ -165,7 +167,7 @@ TEST_F(StartupTest, ConnectionFailurePathsLogAskAndOfferTheSettings) {
     FakeProgram program;
     program.connects = c.connects;
     program.answersAfter = c.answers;
-    Startup startup(Program::Retaguarda, {"Retaguarda", "ns"}, program.steps(c.withSettings), instance);
+    Startup startup(retaguarda::program(), {"Retaguarda", "ns"}, program.steps(c.withSettings), instance);
     EXPECT_EQ(startup.run(), Startup::Outcome::ConnectionFailed);
     EXPECT_EQ(program.window, nullptr) << "no main window";
     EXPECT_EQ(program.settingsShown, c.settings);
@@ -180,7 +182,7 @@ TEST_F(StartupTest, ConnectionFailurePathsLogAskAndOfferTheSettings) {
   // The question's default is No: an unanswered box ends without the settings.
   FakeProgram unanswered;
   unanswered.connects = false;
-  Startup startup(Program::Retaguarda, {"Retaguarda", "ns"}, unanswered.steps(), instance);
+  Startup startup(retaguarda::program(), {"Retaguarda", "ns"}, unanswered.steps(), instance);
   EXPECT_EQ(startup.run(), Startup::Outcome::ConnectionFailed);
   EXPECT_EQ(unanswered.settingsShown, 0);
 }
@@ -188,7 +190,7 @@ TEST_F(StartupTest, ConnectionFailurePathsLogAskAndOfferTheSettings) {
 TEST_F(StartupTest, UnreadablePasswordIsAFailedStepAndNeverLogged) {
   writeIni("[IBDB]\nPassword=enc1:bm90LWEtc2VhbGVkLXZhbHVl\n");
   FakeProgram program;
-  Startup startup(Program::Retaguarda, {"Retaguarda", "ns"}, program.steps(), instance);
+  Startup startup(retaguarda::program(), {"Retaguarda", "ns"}, program.steps(), instance);
   EXPECT_EQ(startup.run(), Startup::Outcome::ConnectionFailed);
   EXPECT_EQ(program.connectCalls, 0);
   EXPECT_TRUE(log().contains("Erro :: Problemas ao tentar acessar Base de Dados do Interbase"));

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 
+#include "ilha/island_profile.h"
 #include "platform/os/shell.h"
+#include "retaguarda/core/back_office_profile.h"
 #include "shared/config/config_file.h"
 #include "shared/testing/recording_prompt.h"
 #include "shared/util/files.h"
@@ -108,7 +110,7 @@ class ShellFilesTest : public ::testing::Test {
   }
   void TearDown() override {
     ::unsetenv("VEXO_SHELL_OPEN");
-    setCurrentProgram(Program::Retaguarda);
+    setCurrentProgram(retaguarda::program());
   }
   void touch(const QString& name) {
     QFile f(dir.text() + "/" + name);
@@ -140,7 +142,7 @@ TEST_F(ShellFilesTest, ExecFileOpensOrExplainsTheResult) {
 
 TEST_F(ShellFilesTest, IslandHelpRemembersTheLocatedFile) {
   vexo::testing::ManualClock clock{QDateTime(QDate(2026, 5, 4), QTime(8, 0, 0))};
-  setCurrentProgram(Program::Ilha);
+  setCurrentProgram(ilha::program());
   touch("manual.pdf");
   prompt.answers = {ui::Answer::Yes};
   prompt.files = {dir.text() + "/manual.pdf"};
@@ -161,7 +163,7 @@ TEST_F(ShellFilesTest, IslandHelpRemembersTheLocatedFile) {
 
 TEST_F(ShellFilesTest, HelpOverAnUnreadableSettingsFileSaysSoAndLogsWhy) {
   vexo::testing::ManualClock clock{QDateTime(QDate(2026, 5, 4), QTime(8, 0, 0))};
-  setCurrentProgram(Program::Ilha);
+  setCurrentProgram(ilha::program());
   const QString ini = dir.text() + "/VexoPostoConfig.ini";
   ASSERT_TRUE(QDir().mkdir(ini));  // there, but no file that can be read
   ExecHelpFile();

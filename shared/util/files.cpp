@@ -14,13 +14,12 @@ namespace {
 int shellOpen(const QString& path) { return os::shellOpenFile(path.toStdString()); }
 
 struct HelpKey {
-  const char* key;
+  QString key;
   QString fallback;
 };
 
-HelpKey helpKeyOf(Program program) {
-  if (program == Program::Retaguarda) return {"VexoFcHelpFilePath", programDirectoryText() + "/AJUDA VEXOFC.chm"};
-  return {"HelpFilePath", programDirectoryText() + "/AJUDA VEXOPosto.chm"};
+HelpKey helpKeyOf(const ProgramProfile& program) {
+  return {program.helpKey, programDirectoryText() + "/" + program.helpFileName};
 }
 
 void locateHelpFile(Config& config, const HelpKey& help, const QString& path) {

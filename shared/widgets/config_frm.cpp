@@ -79,7 +79,7 @@ TConfigFrm::TConfigFrm(data::TDM1& dm, ConfigFrmOptions options, QWidget* parent
   Tabs->addTab(buildPathTab("Caminho do Arquivo de Ajuda:", HelpFilePath, "Arquivo de Ajuda",
                             qtFilter("Arquivo de Ajuda", "*.chm"), nullptr),
                "Arquivo de Ajuda");
-  if (!island()) {
+  if (policy().logoAndForecourtTabs) {
     Tabs->addTab(buildPathTab("Caminho da Imagem:", LogoPath, "Logomarca", qtFilter("Imagem", "*.jpg"), &LogoImage),
                  "Logomarca");
     auto* monitor = new QWidget(this);
@@ -96,7 +96,7 @@ TConfigFrm::TConfigFrm(data::TDM1& dm, ConfigFrmOptions options, QWidget* parent
   SairBtn = new QPushButton("Sair", this);
   for (QPushButton* b : {SalvarBtn, CancelarBtn, SairBtn}) b->setAutoDefault(false);
   connect(SalvarBtn, &QPushButton::clicked, this, &TConfigFrm::Save);
-  if (island()) connect(SairBtn, &QPushButton::clicked, this, &TConfigFrm::leave);
+  if (policy().leavesWithoutWriting) connect(SairBtn, &QPushButton::clicked, this, &TConfigFrm::leave);
   else connect(SairBtn, &QPushButton::clicked, this, &TConfigFrm::Save);
   connect(CancelarBtn, &QPushButton::clicked, this, &TConfigFrm::EditCancel);
   auto* buttons = new QHBoxLayout;
@@ -149,11 +149,10 @@ QWidget* TConfigFrm::buildPrinterTab() {
   padraoLayout->addWidget(DefTNome);
   padraoLayout->addWidget(DefTVal);
   UsaECF = new QCheckBox("Usar ECF", tab);
-  if (island()) {
-    UsaECF->hide();
-    GavetaSanRe->setEnabled(false);  // inert on the island
+  if (!policy().ecfUseBox) UsaECF->hide();
+  if (policy().withdrawalDrawerInert) GavetaSanRe->setEnabled(false);
+  if (policy().drawerOptionsFollowClicks)
     connect(GavetaInstalada, &QCheckBox::clicked, this, &TConfigFrm::CheckBox10Click);
-  }
 
   auto* model = new QGridLayout;
   model->addWidget(new QLabel("Modelo ECF:", tab), 0, 0);
@@ -195,7 +194,7 @@ QWidget* TConfigFrm::buildTaxGrid(QWidget* parent) {
   auto* box = new QWidget(parent);
   DBGrid1 = new QTableView(box);
   QList<data::GridColumn> columns = {{"CODECF", "Código", {}}, {"NOME", "Nome", {}}, {"VALORTRIB", "Valor", "##0.00"}};
-  if (island()) columns = {{"NOME", "Tributo", {}}, {"VALORTRIB", "Valor %", "##0.00"}};
+  if (policy().shortTaxGrid) columns = {{"NOME", "Tributo", {}}, {"VALORTRIB", "Valor %", "##0.00"}};
   auto* model = new data::DatasetModel(tributos_, columns, box);
   DBGrid1->setModel(model);
   model->follow(DBGrid1->selectionModel());
@@ -270,7 +269,7 @@ QWidget* TConfigFrm::buildDatabaseTab() {
   auto* pick = new QToolButton(tab);
   pick->setText("...");
   connect(pick, &QToolButton::clicked, this, [this] {
-    choosePath(DatabasePath, "Base de Dados", qtFilter("Banco de Dados", island() ? "*.gdb" : "*.ib"));
+    choosePath(DatabasePath, "Base de Dados", qtFilter("Banco de Dados", policy().databaseFilePattern));
   });
   auto* path = new QHBoxLayout;
   path->addWidget(DatabasePath);
@@ -356,7 +355,7 @@ void TConfigFrm::CheckBox10Click() { enableDrawerOptions(GavetaInstalada->isChec
 void TConfigFrm::enableDrawerOptions(bool enabled) {
   for (QWidget* w : std::initializer_list<QWidget*>{EnableGavetaTest, GavetaInterv, GavetaDinheiro->parentWidget()})
     w->setEnabled(enabled);
-  if (!island()) GavetaSanRe->setEnabled(enabled);
+  if (!policy().withdrawalDrawerInert) GavetaSanRe->setEnabled(enabled);
 }
 
 void TConfigFrm::FormActivate() {
@@ -373,8 +372,8 @@ void TConfigFrm::showEvent(QShowEvent* event) {
 
 void TConfigFrm::LoadDefaultIniVars() {
   try {
-    Config config(CreateIniFile(options_.program));
-    loaded_ = loadConfigValues(config, options_.program);
+    Config config(CreateIniFile());
+    loaded_ = loadConfigValues(config, policy());
     setFieldValues(loaded_);
     unreadReason_.clear();
   } catch (const std::exception& error) {
@@ -400,8 +399,8 @@ void TConfigFrm::setFieldValues(const ConfigValues& v) {
   GavetaInterv->setChecked(v.gavetaInterv);
   GavetaDinheiro->setChecked(v.gavetaVenda == 0);
   GavetaTodas->setChecked(v.gavetaVenda == 1);
-  // The drawer's options follow the box as it was loaded (and, on the
-  // island, as it is clicked).
+  // The drawer's options follow the box as it was loaded (and, where the
+  // policy says, as it is clicked).
   enableDrawerOptions(v.gavetaInstalada);
   // 48 characters for what is typed; a longer stored text stays whole.
   MsgP->setMaxLength(std::max(48, int(v.msgP.size())));
@@ -477,10 +476,10 @@ bool TConfigFrm::writeSettings() {
     return false;
   }
   try {
-    Config config(CreateIniFile(options_.program));
-    saveConfigValues(config, fieldValues(), loaded_, options_.program);
+    Config config(CreateIniFile());
+    saveConfigValues(config, fieldValues(), loaded_, policy());
     loaded_ = fieldValues();
-    if (island() && !dm_.connected()) {
+    if (policy().taxRowsWithWindow && !dm_.connected()) {
       // Without a connection there are no tax rows to write: say so.
       ui::prompt().message("Atenção",
                            "Configurações gravadas.\nSem conexão com a Base de Dados: os Tributos do ECF não foram "
@@ -533,21 +532,21 @@ void TConfigFrm::saveTaxRows() {
 }
 
 void TConfigFrm::keyPressEvent(QKeyEvent* event) {
-  if (island() && event->key() == Qt::Key_Escape) return;  // Esc has no effect on the island
+  if (policy().leavesWithoutWriting && event->key() == Qt::Key_Escape) return;  // Esc has no effect there
   QDialog::keyPressEvent(event);
 }
 
-// The island's "Sair": closes at once, writing nothing.
+// "Sair" where it leaves without writing: closes at once.
 void TConfigFrm::leave() {
   closing_ = true;
   dropTaxChanges();
   done(Rejected);
 }
 
-// The island closes its tax rows with the window.
+// The tax rows that live with the window close with it.
 void TConfigFrm::done(int result) {
   QDialog::done(result);
-  if (island() && dm_.connected() && tributos_->isActive()) {
+  if (policy().taxRowsWithWindow && dm_.connected() && tributos_->isActive()) {
     dropTaxChanges();
     dm_.CloseIBArray({tributos_});
   }

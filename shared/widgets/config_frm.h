@@ -5,10 +5,11 @@
 // the back office also the logo and one setting of the forecourt monitor;
 // it writes back only what changed.
 //
-// The island's window differs: no "Usar ECF", an inert withdrawal-drawer
-// box, drawer options that follow "Gaveta Instalada" at once, "Sair" that
-// leaves without writing, Esc that does nothing, the keys of its hidden
-// tabs kept, and the printer tab only once the main window exists.
+// Each program hands its own SettingsPolicy: the island's window has no
+// "Usar ECF", an inert withdrawal-drawer box, drawer options that follow
+// "Gaveta Instalada" at once, "Sair" that leaves without writing, Esc that
+// does nothing, the keys of its hidden tabs kept, and the printer tab only
+// once the main window exists.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -27,7 +28,7 @@
 namespace vexo::retaguarda {
 
 struct ConfigFrmOptions {
-  Program program = Program::Retaguarda;
+  const SettingsPolicy& policy;
   // The fiscal printer tab; the island hides it before its main window exists.
   bool printerTab = true;
 };
@@ -35,11 +36,10 @@ struct ConfigFrmOptions {
 class TConfigFrm : public QDialog {
   Q_OBJECT
  public:
-  explicit TConfigFrm(data::TDM1& dm, QWidget* parent = nullptr) : TConfigFrm(dm, ConfigFrmOptions{}, parent) {}
   TConfigFrm(data::TDM1& dm, ConfigFrmOptions options, QWidget* parent = nullptr);
   ~TConfigFrm() override;
 
-  bool island() const { return options_.program == Program::Ilha; }
+  const SettingsPolicy& policy() const { return options_.policy; }
 
   data::Dataset* DstTribECF() const { return tributos_; }
   ConfigValues fieldValues() const;
@@ -67,7 +67,7 @@ class TConfigFrm : public QDialog {
   QCheckBox* LoginPrompt;
   // Other tabs
   QLineEdit* HelpFilePath;
-  QLineEdit* LogoPath = nullptr;  // the back office only, as the two below
+  QLineEdit* LogoPath = nullptr;  // with the logo and forecourt tabs only, as the two below
   QLabel* LogoImage = nullptr;
   QCheckBox* EnableLogFile = nullptr;
   QTabWidget* Tabs;
@@ -83,16 +83,16 @@ class TConfigFrm : public QDialog {
   void RadioGroup1Click();
   void AlteraIncluirTributos1Click();
   void FormActivate();
-  // The island's "Gaveta Instalada": its three options follow it.
+  // "Gaveta Instalada" as clicked, where its options follow it.
   void CheckBox10Click();
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  // Esc and the title bar's close: the back office asks to save; the
-  // island leaves without writing (and ignores Esc).
+  // Esc and the title bar's close: ask to save, or leave without writing
+  // (and ignore Esc), as the policy says.
   void reject() override {
-    if (island()) leave();
+    if (policy().leavesWithoutWriting) leave();
     else Save();
   }
   void keyPressEvent(QKeyEvent* event) override;

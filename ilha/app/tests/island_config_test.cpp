@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "ilha/app/tests/island_fixture.h"
+#include "ilha/island_profile.h"
 #include "platform/os/ini_profile.h"
 #include "shared/widgets/config_frm.h"
 #include "shared/log/audit_log.h"
@@ -52,7 +53,7 @@ class IslandConfig : public vexo::ilha::testing::IslandFixture {
 };
 
 TEST_F(IslandConfig, ShowsTheIslandsTabsAndFields) {
-  TConfigFrm window(dm, {Program::Ilha, true});
+  TConfigFrm window(dm, {ilha::settingsPolicy(), true});
   window.show();
   QStringList tabs;
   for (int i = 0; i < window.Tabs->count(); ++i) tabs << window.Tabs->tabText(i);
@@ -85,7 +86,7 @@ TEST_F(IslandConfig, ShowsTheIslandsTabsAndFields) {
   EXPECT_FALSE(window.DstTribECF()->isActive()) << "the tax rows close with the window";
 
   // The title bar's close leaves the same way.
-  TConfigFrm other(dm, {Program::Ilha, true});
+  TConfigFrm other(dm, {ilha::settingsPolicy(), true});
   other.show();
   other.MsgP->setText("Mudou");
   EXPECT_TRUE(other.close());
@@ -117,7 +118,7 @@ TEST_F(IslandConfig, SavesOnlyWhatChanged) {
     SCOPED_TRACE(c.name);
     QFile::remove(dir.text() + "/Bemafi32.ini");
     const auto before = entries();
-    TConfigFrm window(dm, {Program::Ilha, true});
+    TConfigFrm window(dm, {ilha::settingsPolicy(), true});
     window.show();
     c.change(window);
     save(window, Answer::Yes);
@@ -141,7 +142,7 @@ TEST_F(IslandConfig, MissingKeysStayMissing) {
   removeKey("OS", "Previsao");
   removeKey("NOTAFISCAL", "NumNota");
   removeKey("COTACAO", "Moeda");
-  TConfigFrm window(dm, {Program::Ilha, true});
+  TConfigFrm window(dm, {ilha::settingsPolicy(), true});
   window.show();
   window.DefTNome->setText("T02");
   save(window, Answer::Yes);
@@ -155,10 +156,10 @@ TEST_F(IslandConfig, ANewDatabasePathWritesItsFolderFirst) {
   QFile::remove(dir.text() + "/VexoPostoConfig.ini");
   Config bare(dir.text() + "/VexoPostoConfig.ini");
   bare.writeString("IBDB", "UserName", "SYSDBA");
-  const retaguarda::ConfigValues loaded = retaguarda::loadConfigValues(bare, Program::Ilha);
+  const retaguarda::ConfigValues loaded = retaguarda::loadConfigValues(bare, ilha::settingsPolicy());
   retaguarda::ConfigValues changed = loaded;
   changed.databasePath = "/dados/outro/Posto.gdb";
-  retaguarda::saveConfigValues(bare, changed, loaded, Program::Ilha);
+  retaguarda::saveConfigValues(bare, changed, loaded, ilha::settingsPolicy());
   const QString text = ini();
   const int dirAt = text.indexOf("IbDBDir=/dados/outro\n"), pathAt = text.indexOf("IbDBPath=/dados/outro/Posto.gdb\n");
   ASSERT_GE(dirAt, 0) << text.toStdString();
@@ -168,7 +169,7 @@ TEST_F(IslandConfig, ANewDatabasePathWritesItsFolderFirst) {
 
 TEST_F(IslandConfig, WithoutAConnectionTheTaxStepIsSkippedWithAMessage) {
   dm.disconnectDatabase();
-  TConfigFrm window(dm, {Program::Ilha, false});
+  TConfigFrm window(dm, {ilha::settingsPolicy(), false});
   window.show();
   EXPECT_FALSE(window.Tabs->isTabVisible(0));
   window.UserName->setText("POSTO");
@@ -180,7 +181,7 @@ TEST_F(IslandConfig, WithoutAConnectionTheTaxStepIsSkippedWithAMessage) {
 }
 
 TEST_F(IslandConfig, FailedSaveSaysSoAndStaysOpen) {
-  TConfigFrm window(dm, {Program::Ilha, true});
+  TConfigFrm window(dm, {ilha::settingsPolicy(), true});
   window.show();
   auto* tax = window.DstTribECF();
   tax->append();
@@ -189,13 +190,13 @@ TEST_F(IslandConfig, FailedSaveSaysSoAndStaysOpen) {
   save(window, Answer::Yes);
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(prompt.boxes.back().title, "Atenção :: Erro");
-  const QString log = dir.read(QFileInfo(auditLogPath(Program::Ilha)).fileName());
+  const QString log = dir.read(QFileInfo(auditLogPath(ilha::program())).fileName());
   EXPECT_TRUE(log.contains("Erro :: Falha ao Salvar as Configurações")) << log.toStdString();
   EXPECT_TRUE(log.contains("Msg  :: "));
 }
 
 TEST_F(IslandConfig, Screenshot) {
-  TConfigFrm window(dm, {Program::Ilha, true});
+  TConfigFrm window(dm, {ilha::settingsPolicy(), true});
   window.show();
   vexo::testing::checkScreenshot(&window, "ilha-config");
 }

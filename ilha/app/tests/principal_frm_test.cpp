@@ -13,6 +13,7 @@
 #include "ilha/app/island_program.h"
 #include "ilha/app/start_of_day.h"
 #include "ilha/app/tests/island_fixture.h"
+#include "ilha/island_profile.h"
 #include "ilha/sale/venda_frm.h"
 #include "shared/widgets/config_frm.h"
 #include "shared/app/single_instance.h"
@@ -102,7 +103,7 @@ TEST_F(IslandMainWindow, CashStateOfThePointOfSale) {
     EXPECT_EQ(cashStateText(refused, 0), "Erro ao ler Status do Caixa...");
   }
   attachment.close();
-  const QString log = dir.read(QFileInfo(auditLogPath(Program::Ilha)).fileName());
+  const QString log = dir.read(QFileInfo(auditLogPath(ilha::program())).fileName());
   EXPECT_TRUE(log.contains("Erro :: Falha ao ler o Status do Caixa\n                  - Msg  :: no permission"))
       << log.toStdString();
 }
@@ -253,7 +254,7 @@ TEST_F(IslandStartup, ConnectionFailureOffersTheIslandsSettingsWindow) {
   bool island = false;
   vexo::testing::ModalWatch watch([&](QWidget* modal) {
     if (auto* settings = qobject_cast<retaguarda::TConfigFrm*>(modal)) {
-      island = settings->island();
+      island = &settings->policy() == &ilha::settingsPolicy();
       printerTab = settings->Tabs->isTabVisible(0);
       settings->SairBtn->click();
     }
@@ -264,7 +265,7 @@ TEST_F(IslandStartup, ConnectionFailureOffersTheIslandsSettingsWindow) {
   EXPECT_TRUE(island);
   EXPECT_FALSE(printerTab) << "no printer tab before the main window exists";
   EXPECT_EQ(program.mainWindow(), nullptr);
-  const QString log = dir.read(QFileInfo(auditLogPath(Program::Ilha)).fileName());
+  const QString log = dir.read(QFileInfo(auditLogPath(ilha::program())).fileName());
   EXPECT_TRUE(log.contains("Erro :: Problemas ao tentar acessar")) << log.toStdString();
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "ilha/island_profile.h"
 #include "shared/log/audit_log.h"
 #include "shared/testing/recording_prompt.h"
 
@@ -21,15 +22,17 @@ struct DriverBench {
   vexo::testing::ManualClock clock{QDateTime(QDate(2024, 3, 15), QTime(9, 0))};
   QStringList calls;  // into the printer library
 
-  DriverBench() { setCurrentProgram(Program::Ilha); }
-  ~DriverBench() { setCurrentProgram(Program::Retaguarda); }
+  const ProgramProfile& before = currentProgram();
+
+  DriverBench() { setCurrentProgram(ilha::program()); }
+  ~DriverBench() { setCurrentProgram(before); }
 
   // Forgets what was observed while the case was arranged.
   void observeFromHere() {
     calls.clear();
     prompt.boxes.clear();
     sleeper.waits.clear();
-    QFile::remove(auditLogPath(Program::Ilha));
+    QFile::remove(auditLogPath(ilha::program()));
   }
 
   // "title: text" of each box shown.
@@ -41,7 +44,7 @@ struct DriverBench {
 
   // The audit-log lines after the file's header, without their stamps.
   QStringList logLines() const {
-    QFile file(auditLogPath(Program::Ilha));
+    QFile file(auditLogPath(ilha::program()));
     if (!file.open(QIODevice::ReadOnly)) return {};
     QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     QStringList out;

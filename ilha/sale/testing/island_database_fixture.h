@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "db/testing/fresh_database.h"
+#include "ilha/island_profile.h"
 #include "shared/config/config_file.h"
 #include "shared/data/data_module.h"
 #include "shared/testing/recording_prompt.h"
@@ -19,8 +20,8 @@ class IslandDatabaseFixture : public ::testing::Test {
   data::TDM1 dm{data::TDM1::Build::Ilha};
 
   void SetUp() override {
-    setCurrentProgram(Program::Ilha);
-    CreateIniFile(Program::Ilha);  // as the start-up leaves it
+    setCurrentProgram(ilha::program());
+    CreateIniFile(ilha::program());  // as the start-up leaves it
     dm.connectDatabase(database.embedded());
   }
 

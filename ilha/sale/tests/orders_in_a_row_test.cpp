@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "ilha/app/principal_frm.h"
+#include "ilha/island_profile.h"
 #include "ilha/sale/bicoenc_temp_list_frm.h"
 #include "ilha/sale/cliente_list_frm.h"
 #include "ilha/sale/sale_booking.h"
@@ -382,7 +383,7 @@ class OrdersOverAProxy : public OrdersInARow {
   }
   int orders() { return scalar("select count(*) from PEDIDOS where MODELO_NF = '2D'").toInt(); }
   static QString auditLog() {
-    QFile file(auditLogPath(Program::Ilha));
+    QFile file(auditLogPath(ilha::program()));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   }
 

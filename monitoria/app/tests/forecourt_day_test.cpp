@@ -21,6 +21,7 @@
 #include "monitoria/app/pump_box.h"
 #include "monitoria/app/pump_info_frm.h"
 #include "monitoria/app/tests/monitor_fixture.h"
+#include "monitoria/forecourt/monitor_profile.h"
 #include "monitoria/forecourt/recording_queue.h"
 #include "monitoria/forecourt/tests/station_rows.h"
 #include "monitoria/forecourt/zelt_utils.h"
@@ -47,7 +48,7 @@ class ForecourtDay : public ::testing::Test {
   static constexpr int kPumps = 8;
 
   ForecourtDay() : sim(forecourtOf(kPumps)), zelt(ZELT32_LIBRARY, sim.start()) {
-    setCurrentProgram(Program::Monitoria);
+    setCurrentProgram(monitoria::program());
     {
       db::Attachment setup = db::Attachment::connect(fresh.embedded());
       db::Transaction tr(setup);

@@ -9,6 +9,7 @@
 
 #include "monitoria/app/pump_box.h"
 #include "monitoria/app/tests/monitor_fixture.h"
+#include "monitoria/forecourt/monitor_profile.h"
 
 namespace vexo::monitoria::testing {
 namespace {
@@ -125,7 +126,7 @@ TEST_F(SevenPumps, ClosingAsksFirstAndStopsThePoll) {
 class DoubleClick : public ::testing::Test {
  protected:
   void SetUp() override {
-    setCurrentProgram(Program::Monitoria);
+    setCurrentProgram(monitoria::program());
     window = std::make_unique<TMonitoriaFrm>(zelt, sales, stationOf(3), MonitorOptions{});
     window->show();
     window->GBoxBomba1Click(3);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "monitoria/app/monitoria_frm.h"
+#include "monitoria/forecourt/monitor_profile.h"
 #include "monitoria/forecourt/testing/loaded_zelt32.h"
 #include "shared/testing/wait_for.h"
 #include "monitoria/forecourt/tests/scripted_zelt.h"
@@ -114,7 +115,7 @@ class SimulatedMonitor : public ::testing::Test {
  protected:
   explicit SimulatedMonitor(int pumps = 4, std::vector<int> nozzleFuels = {1, 2}, bool autoAuthorise = true)
       : sim(forecourtOf(pumps, nozzleFuels)), zelt(ZELT32_LIBRARY, sim.start()) {
-    setCurrentProgram(Program::Monitoria);
+    setCurrentProgram(monitoria::program());
     station = stationOf(pumps, nozzleFuels, autoAuthorise);
   }
   ~SimulatedMonitor() override { window.reset(); }

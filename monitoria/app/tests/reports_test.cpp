@@ -7,6 +7,7 @@
 #include "monitoria/app/legend.h"
 #include "monitoria/app/monitor_reports.h"
 #include "monitoria/app/tests/monitor_fixture.h"
+#include "monitoria/forecourt/monitor_profile.h"
 #include "platform/report/layout.h"
 #include "platform/report/render.h"
 #include "platform/report/testing/pdf_text.h"
@@ -20,7 +21,7 @@ using report::testing::pdfOf;
 class AllPumpsReport : public ::testing::Test {
  protected:
   AllPumpsReport() {
-    setCurrentProgram(Program::Monitoria);
+    setCurrentProgram(monitoria::program());
     addStation(monitor, stationOf(2, {1, 2}));
   }
   // The closing totals the concentrator gives for a pump's fuel.

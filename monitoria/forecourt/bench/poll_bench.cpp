@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "monitoria/forecourt/monitor_profile.h"
 #include "monitoria/forecourt/testing/loaded_zelt32.h"
 #include "monitoria/forecourt/zelt.h"
 #include "shared/program.h"
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
     if (arg == "--passes") passes = std::max(10, std::atoi(argv[i + 1]));
     if (arg == "--pumps") pumps = std::clamp(std::atoi(argv[i + 1]), 1, 99);
   }
-  vexo::setCurrentProgram(vexo::Program::Monitoria);
+  vexo::setCurrentProgram(vexo::monitoria::program());
 
   vexo::sim::ForecourtSetup setup;
   setup.fuels = {{1, "Gasolina Comum", {5790, 5690}}, {2, "Etanol", {3990, 3890}}};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "db/testing/fresh_database.h"
+#include "monitoria/forecourt/monitor_profile.h"
 #include "monitoria/forecourt/recording_queue.h"
 #include "monitoria/forecourt/station.h"
 #include "monitoria/forecourt/testing/loaded_zelt32.h"
@@ -26,7 +27,7 @@ using vexo::testing::waitFor;
 class EndToEnd : public ::testing::Test {
  protected:
   EndToEnd() {
-    setCurrentProgram(Program::Monitoria);
+    setCurrentProgram(monitoria::program());
     {
       db::Attachment setup = db::Attachment::connect(fresh.embedded());
       db::Transaction tr(setup);

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "db/testing/gtest_qt.h"
+#include "monitoria/forecourt/monitor_profile.h"
 #include "shared/testing/wait_for.h"
 #include "monitoria/forecourt/tests/scripted_zelt.h"
 #include "monitoria/forecourt/zelt.h"
@@ -54,7 +55,7 @@ const std::string kLost = "Erro de comunicação entre a dll e o servidor.";
 class Poll : public ::testing::Test {
  protected:
   Poll() {
-    setCurrentProgram(Program::Monitoria);
+    setCurrentProgram(monitoria::program());
     listNotices(monitor, notices);
   }
   Strings takeNotices() { return std::exchange(notices, {}); }
@@ -586,7 +587,7 @@ class ModalPrompt final : public ui::Prompt {
 // The poll's failures open no box; the box of a command the user gave stays
 // open while the passes go on beneath it.
 TEST(PollTimer, PassesGoOnAfterFailuresAndWhileACommandsBoxIsOpen) {
-  setCurrentProgram(Program::Monitoria);
+  setCurrentProgram(monitoria::program());
   ScriptedZelt zelt;
   RecordedSales recorder;
   ModalPrompt prompt;

@@ -9,6 +9,7 @@
 
 #include "db/testing/fresh_database.h"
 #include "monitoria/forecourt/bicoenc_recorder.h"
+#include "monitoria/forecourt/monitor_profile.h"
 #include "monitoria/forecourt/recording_queue.h"
 #include "shared/testing/wait_for.h"
 #include "monitoria/forecourt/station.h"
@@ -343,7 +344,7 @@ TEST_F(Recording, AHeldRowDelaysOnlyItsOwnPumpsSale) {
 }
 
 TEST_F(Recording, SucceedsAfterAnotherProgramChangedTheFuelAndReadsWhatIsCommitted) {
-  setCurrentProgram(Program::Monitoria);
+  setCurrentProgram(monitoria::program());
   data::TDM1 dm(data::TDM1::Build::Monitoria);
   dm.connectDatabase(fresh.embedded());  // the monitor's snapshot begins
   EXPECT_EQ(dm.IBTransaction1()

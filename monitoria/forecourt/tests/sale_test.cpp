@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "db/testing/gtest_qt.h"
+#include "monitoria/forecourt/monitor_profile.h"
 #include "monitoria/forecourt/testing/loaded_zelt32.h"
 #include "shared/testing/wait_for.h"
 #include "monitoria/forecourt/tests/scripted_zelt.h"
@@ -35,7 +36,7 @@ sim::ForecourtSetup forecourt() {
 class SaleAtTheSimulator : public ::testing::Test {
  protected:
   SaleAtTheSimulator() {
-    setCurrentProgram(Program::Monitoria);
+    setCurrentProgram(monitoria::program());
     monitor.AddBomba({1, 2, 5, "Ana", true});
     monitor.AddBico({1, 1, 1, 101, 1, "Gasolina Comum", "LT"});
     monitor.AddBico({1, 2, 2, 102, 2, "Etanol", "LT"});

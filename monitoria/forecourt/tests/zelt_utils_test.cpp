@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "db/testing/gtest_qt.h"
+#include "monitoria/forecourt/monitor_profile.h"
 #include "monitoria/forecourt/zelt_utils.h"
 #include "shared/program.h"
 #include "shared/testing/recording_prompt.h"
@@ -68,7 +69,7 @@ TEST(ZeltUtils, NamesAndRefusalMessagesByFunctionCode) {
 }
 
 TEST(ZeltUtils, TestNoErrorShowsTheBoxOfEveryFailedResult) {
-  setCurrentProgram(Program::Monitoria);
+  setCurrentProgram(monitoria::program());
   struct Case {
     int code;
     int result;

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include "retaguarda/core/back_office_profile.h"
 #include "retaguarda/core/registration/dialer.h"
 #include "shared/config/config_file.h"
 #include "shared/ui/prompt.h"
@@ -43,7 +44,7 @@ TDiscadorFrm::TDiscadorFrm(QWidget* parent) : QDialog(parent) {
 void TDiscadorFrm::Discar() {
   const QString number = number_->text().trimmed();
   if (number.isEmpty()) return;
-  const DialerSettings settings = DialerSettings::read(Config(CreateIniFile(Program::Retaguarda)));
+  const DialerSettings settings = DialerSettings::read(Config(CreateIniFile(retaguarda::program())));
   if (!settings.hasModem()) {
     status_->appendPlainText("Nenhum modem configurado.");
     ui::prompt().message(windowTitle(), "Nenhum modem configurado.\nDisque o número: " + number, ui::Icon::Information);

@@ -1,5 +1,6 @@
 #include "retaguarda/core/registration/prod_combustivel_cad.h"
 
+#include "retaguarda/core/back_office_profile.h"
 #include "retaguarda/core/registration/nozzle_count.h"
 #include "shared/program.h"
 #include "shared/ui/prompt.h"
@@ -72,7 +73,7 @@ Description fuels() {
                     .consequence = "Todos os Bicos relacionados serão excluídos...",
                     .separator = "\n\n"}},
       .uniqueKeys = {{"UQ_PRODUTOS_REFERENCIA", "REFERENCIA", kDuplicateReference,
-                      applicationTitle(Program::Retaguarda), ui::Icon::None}},
+                      applicationTitle(retaguarda::program()), ui::Icon::None}},
   };
 }
 
@@ -100,7 +101,7 @@ bool TProdCombustivelCadFrm::checkAfterMandatory() {
   const auto found = dm().IBTransaction1().selectOne("Select REFERENCIA, NOME from PRODUTOS Where REFERENCIA=:REF",
                                                      {{"REF", reference}});
   if (found && remembered_ != reference) {
-    ui::prompt().message(applicationTitle(Program::Retaguarda), kDuplicateReference, ui::Icon::None);
+    ui::prompt().message(applicationTitle(retaguarda::program()), kDuplicateReference, ui::Icon::None);
     entry->setFocus();
     entry->selectAll();
     return false;

@@ -1,4 +1,5 @@
 #include "retaguarda/core/registration/produto_cad.h"
+#include "retaguarda/core/back_office_profile.h"
 #include "retaguarda/core/registration/result_panel.h"
 
 #include <QHeaderView>
@@ -482,7 +483,7 @@ void TProdutoCadFrm::Save() {
           "Select REFERENCIA, NOME from PRODUTOS Where (REFERENCIA=:REF) and (Produtos.COD_PRODUTOS<>0)",
           {{"REF", reference}});
       if (found) {
-        ui::prompt().message(applicationTitle(Program::Retaguarda),
+        ui::prompt().message(applicationTitle(retaguarda::program()),
                              "Referência já cadastrada!\nDigite uma outra diferente.", ui::Icon::None);
         referenceEdit()->setFocus();
         referenceEdit()->selectAll();

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <memory>
 
+#include "retaguarda/core/back_office_profile.h"
 #include "retaguarda/core/child_catalog.h"
 #include "retaguarda/core/principal_frm.h"
 #include "shared/data/testing/data_module_fixture.h"
@@ -25,6 +26,7 @@ class BackOfficeFixture : public vexo::testing::DataModuleFixture {
 
   void SetUp() override {
     DataModuleFixture::SetUp();
+    setCurrentProgram(program());
     clearChildCatalog();
     registerWindows();
     principal = std::make_unique<TPrincipalFrm>(dm);

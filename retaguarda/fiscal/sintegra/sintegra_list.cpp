@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "retaguarda/core/back_office_profile.h"
 #include "shared/config/config_file.h"
 #include "shared/config/connection_params.h"
 #include "shared/data/data_module.h"
@@ -42,7 +43,7 @@ const QString kValidatorDefault = "C:\\Arquivos de programas\\Validador Sintegra
 // the run's own.
 std::unique_ptr<RowSource> stationSnapshot() {
   const ConnectionSettings settings =
-      readConnectionSettings(Config(CreateIniFile(Program::Retaguarda)), Program::Retaguarda);
+      readConnectionSettings(Config(CreateIniFile(retaguarda::program())), retaguarda::program());
   if (settings.passwordUnreadable) throw std::runtime_error("A senha do banco de dados não pôde ser lida.");
   return std::make_unique<SnapshotRows>(connectionParams(settings));
 }
@@ -328,7 +329,7 @@ void TSIntegra_ListFrm::BitBtn6Click() {
 void TSIntegra_ListFrm::BitBtn2Click() {
   QString path;
   try {
-    path = Config(CreateIniFile(Program::Retaguarda)).readString("SINTEGRA", "ValidadorPath", kValidatorDefault);
+    path = Config(CreateIniFile(retaguarda::program())).readString("SINTEGRA", "ValidadorPath", kValidatorDefault);
   } catch (const std::exception& error) {
     ui::reportError("Falha ao abrir o Validador (Procedure SIntegra_ListFrm.BitBtn2Click)", error);
     return;

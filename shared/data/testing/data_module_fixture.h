@@ -6,8 +6,8 @@
 
 #include "db/testing/fresh_database.h"
 #include "shared/data/data_module.h"
-#include "shared/program.h"
 #include "shared/testing/recording_prompt.h"
+#include "shared/testing/test_program.h"
 
 namespace vexo::testing {
 
@@ -19,7 +19,7 @@ class DataModuleFixture : public ::testing::Test {
   data::TDM1 dm{data::TDM1::Build::Retaguarda};
 
   void SetUp() override {
-    setCurrentProgram(vexo::Program::Retaguarda);
+    setCurrentProgram(testProgram());
     dm.connectDatabase(database.embedded());
   }
 };

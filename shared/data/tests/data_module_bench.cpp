@@ -24,6 +24,7 @@
 #include "shared/program.h"
 #include "shared/testing/recording_prompt.h"
 #include "shared/testing/tcp_proxy.h"
+#include "shared/testing/test_program.h"
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -86,7 +87,7 @@ class DataModuleBench : public ::testing::Test {
  protected:
   vexo::testing::ScratchProgramDir dir;
   vexo::testing::RecordingPrompt prompt;
-  void SetUp() override { setCurrentProgram(Program::Retaguarda); }
+  void SetUp() override { setCurrentProgram(vexo::testing::testProgram()); }
 };
 
 // Opens the customer window's dataset under a grid and waits for the grid to be painted.

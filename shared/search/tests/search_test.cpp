@@ -85,7 +85,7 @@ class SearchWindowTest : public vexo::testing::DataModuleFixture {
     t.commit();
     t.start();
   }
-  QString log() const { return dir.read(QFileInfo(auditLogPath(Program::Retaguarda)).fileName()); }
+  QString log() const { return dir.read(QFileInfo(auditLogPath(currentProgram())).fileName()); }
   data::Dataset* classes() { return dm.dataset("DstClasse"); }
 
   void configureClasses(TConsultaGeralListFrm& search) {
@@ -311,7 +311,7 @@ TEST_F(SearchWindowTest, ARefusedStatementShowsItsOwnErrorNotTheTooLongText) {
 
 // The customer registration's search counts customers, not products.
 TEST_F(SearchWindowTest, CustomerSearchCountsCustomers) {
-  TConsultaGeralListFrm search(dm, Program::Retaguarda);
+  TConsultaGeralListFrm search(dm, false);
   search.SetStrValues(dm.dataset("DstCadastro"), nullptr, "CADASTRO", "", {"CodCli", "Nome"}, {"", "Nome"}, {0});
   search.show();
   const struct {
@@ -328,7 +328,7 @@ TEST_F(SearchWindowTest, CustomerSearchCountsCustomers) {
 }
 
 TEST_F(SearchWindowTest, IslandSearchNeverFindsKeyZero) {
-  TConsultaGeralListFrm search(dm, Program::Ilha);
+  TConsultaGeralListFrm search(dm, true);
   search.SetStrValues(dm.dataset("DstCadastro"), nullptr, "CADASTRO", "", {"CodCli", "Nome"}, {"", "Nome"}, {0});
   search.show();
   find(search, "", 0);

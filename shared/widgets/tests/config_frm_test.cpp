@@ -1,5 +1,5 @@
-// The settings window offscreen, over a scratch configuration file and a
-// fresh station database.
+// The settings window offscreen, in the back office's form, over a scratch
+// configuration file and a fresh station database.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "retaguarda/core/back_office_profile.h"
 #include "shared/data/testing/data_module_fixture.h"
 #include "shared/widgets/config_frm.h"
 #include "shared/config/secret.h"
@@ -26,12 +27,13 @@ class ConfigFrmTest : public vexo::testing::DataModuleFixture {
  protected:
   void SetUp() override {
     DataModuleFixture::SetUp();
-    CreateIniFile(Program::Retaguarda);  // as the start-up leaves it
+    setCurrentProgram(program());
+    CreateIniFile(program());  // as the start-up leaves it
   }
   QString ini() const { return dir.read("VexoPostoConfig.ini"); }
   QString bemafi() const { return dir.read("Bemafi32.ini"); }
   Config config() const { return Config(dir.text() + "/VexoPostoConfig.ini"); }
-  QString log() const { return dir.read(QFileInfo(auditLogPath(Program::Retaguarda)).fileName()); }
+  QString log() const { return dir.read(QFileInfo(auditLogPath(program())).fileName()); }
   // Saves through "Salvar" with the answer given.
   void save(TConfigFrm& window, Answer answer) {
     prompt.answers.push_back(answer);
@@ -48,7 +50,7 @@ class ConfigFrmTest : public vexo::testing::DataModuleFixture {
 
 TEST_F(ConfigFrmTest, SavingUnchangedWritesOnlyThePrinterLibrarysPort) {
   const QString before = ini();
-  TConfigFrm window(dm);
+  TConfigFrm window(dm, {settingsPolicy()});
   window.show();
   EXPECT_EQ(window.ComboBox1->currentText(), "Bematech MP20Fi2") << "the file's defaults show";
   EXPECT_EQ(window.Password->echoMode(), QLineEdit::Password);
@@ -60,7 +62,7 @@ TEST_F(ConfigFrmTest, SavingUnchangedWritesOnlyThePrinterLibrarysPort) {
   EXPECT_EQ(bemafi(), "[Sistema]\nPorta=COM1\n");
 
   // No closes without writing; Cancel keeps the window open.
-  TConfigFrm other(dm);
+  TConfigFrm other(dm, {settingsPolicy()});
   other.show();
   other.ComboBox2->setCurrentIndex(4);
   save(other, Answer::Cancel);
@@ -95,7 +97,7 @@ TEST_F(ConfigFrmTest, WritesOnlyTheChangedKeysInTheirOwnForms) {
     for (const auto& section : before.profile().sections())
       for (const auto& key : before.profile().keys(section))
         keysBefore << QString::fromStdString(section + "/" + key + "=" + before.profile().readString(section, key, ""));
-    TConfigFrm window(dm);
+    TConfigFrm window(dm, {settingsPolicy()});
     window.show();
     c.change(window);
     save(window, Answer::Yes);
@@ -113,7 +115,7 @@ TEST_F(ConfigFrmTest, WritesOnlyTheChangedKeysInTheirOwnForms) {
 
 TEST_F(ConfigFrmTest, DatabaseTabRules) {
   {
-    TConfigFrm window(dm);
+    TConfigFrm window(dm, {settingsPolicy()});
     window.show();
     EXPECT_TRUE(window.Local->isChecked()) << "the file says local";
     EXPECT_FALSE(window.ServerName->isEnabled());
@@ -140,7 +142,7 @@ TEST_F(ConfigFrmTest, DatabaseTabRules) {
   EXPECT_FALSE(text.contains("nova senha"));
 
   {
-    TConfigFrm window(dm);
+    TConfigFrm window(dm, {settingsPolicy()});
     window.show();
     EXPECT_EQ(window.ServerName->text(), "servidor");
     window.Local->setChecked(true);
@@ -151,7 +153,7 @@ TEST_F(ConfigFrmTest, DatabaseTabRules) {
 }
 
 TEST_F(ConfigFrmTest, CancelReloadsTheFields) {
-  TConfigFrm window(dm);
+  TConfigFrm window(dm, {settingsPolicy()});
   window.show();
   window.MsgP->setText("rascunho");
   prompt.answers = {Answer::No};
@@ -164,7 +166,7 @@ TEST_F(ConfigFrmTest, CancelReloadsTheFields) {
 }
 
 TEST_F(ConfigFrmTest, TaxGridUnlocksOnlyOnYesAndIsStoredWithTheSave) {
-  TConfigFrm window(dm);
+  TConfigFrm window(dm, {settingsPolicy()});
   window.show();
   data::Dataset* tax = window.DstTribECF();
   EXPECT_TRUE(tax->isActive()) << "opened when the window shows";
@@ -191,7 +193,7 @@ TEST_F(ConfigFrmTest, TaxGridUnlocksOnlyOnYesAndIsStoredWithTheSave) {
 TEST_F(ConfigFrmTest, ClosingWithoutSavingDropsTheTaxEdits) {
   auto* tax = dm.dataset("DstTribECF");
   for (bool titleBar : {false, true}) {
-    TConfigFrm window(dm);
+    TConfigFrm window(dm, {settingsPolicy()});
     window.show();
     tax->append();
     tax->setField("NOME", "T99");
@@ -206,7 +208,7 @@ TEST_F(ConfigFrmTest, ClosingWithoutSavingDropsTheTaxEdits) {
     EXPECT_TRUE(dm.CanCommit()) << "nothing left holding off full commits";
   }
   // A later save applies nothing of it.
-  TConfigFrm window(dm);
+  TConfigFrm window(dm, {settingsPolicy()});
   window.show();
   save(window, Answer::Yes);
   EXPECT_EQ(stored("select count(*) from TRIBECF where NOME = 'T99'").toInt(), 0);
@@ -215,7 +217,7 @@ TEST_F(ConfigFrmTest, ClosingWithoutSavingDropsTheTaxEdits) {
 // The tax rows as the operator enters them: the navigator's buttons and the
 // two entries typed key by key, several rows in a row, then "Salvar".
 TEST_F(ConfigFrmTest, TaxRatesTypedByKeysAreStoredAsTyped) {
-  TConfigFrm window(dm);
+  TConfigFrm window(dm, {settingsPolicy()});
   window.show();
   prompt.answers = {Answer::Yes};
   window.AlteraIncluirTributos1Click();
@@ -249,7 +251,7 @@ TEST_F(ConfigFrmTest, TaxRatesTypedByKeysAreStoredAsTyped) {
 // read is refused with a box and the row waits for its correction; each new
 // row shows the code it is stored with.
 TEST_F(ConfigFrmTest, ATaxRateWithAPointIsStoredAsTypedAndEachNewRowShowsItsCode) {
-  TConfigFrm window(dm);
+  TConfigFrm window(dm, {settingsPolicy()});
   window.show();
   prompt.answers = {Answer::Yes};
   window.AlteraIncluirTributos1Click();
@@ -305,7 +307,7 @@ TEST_F(ConfigFrmTest, ATaxRateWithAPointIsStoredAsTypedAndEachNewRowShowsItsCode
 // Cancel keeps the window and the tax rows being entered, Yes stores them
 // with the rest.
 TEST_F(ConfigFrmTest, TheTitleBarsCloseKeepsTheTaxRowsOnCancelAndStoresThemOnYes) {
-  TConfigFrm window(dm);
+  TConfigFrm window(dm, {settingsPolicy()});
   window.show();
   auto* tax = window.DstTribECF();
   for (const char* name : {"T07", "T25"}) {
@@ -333,7 +335,7 @@ TEST_F(ConfigFrmTest, TheTitleBarsCloseKeepsTheTaxRowsOnCancelAndStoresThemOnYes
 }
 
 TEST_F(ConfigFrmTest, FailedSaveSaysSoAndStaysOpen) {
-  TConfigFrm window(dm);
+  TConfigFrm window(dm, {settingsPolicy()});
   window.show();
   auto* tax = window.DstTribECF();
   tax->append();
@@ -361,7 +363,7 @@ TEST_F(ConfigFrmTest, FailedSaveSaysSoAndStaysOpen) {
 TEST_F(ConfigFrmTest, AChangedValueOfAMissingKeyIsWritten) {
   // The back office alone never writes IbDBPath: a path typed in the window must still stick.
   ASSERT_FALSE(config().keyExists("IBDB", "IbDBPath"));
-  TConfigFrm window(dm);
+  TConfigFrm window(dm, {settingsPolicy()});
   window.show();
   window.DatabasePath->setText(dir.text() + "/Outro/Posto.IB");
   save(window, Answer::Yes);
@@ -377,7 +379,7 @@ TEST_F(ConfigFrmTest, AnUnreadableFileIsSaidAndNeverOverwritten) {
   ASSERT_TRUE(QFile::rename(path, path + ".kept"));
   ASSERT_TRUE(QDir().mkdir(path));  // no file that can be read, for root too
   prompt.boxes.clear();
-  TConfigFrm window(dm);
+  TConfigFrm window(dm, {settingsPolicy()});
   window.show();
   EXPECT_TRUE(window.fileUnread());
   ASSERT_FALSE(prompt.boxes.empty());

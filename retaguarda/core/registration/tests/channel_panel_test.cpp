@@ -4,6 +4,7 @@
 // opened from a customer.
 #include <QMdiSubWindow>
 
+#include "retaguarda/core/back_office_profile.h"
 #include "retaguarda/core/registration/cliente_cad.h"
 #include "retaguarda/core/registration/contato_cad.h"
 #include "retaguarda/core/registration/customer_rules.h"
@@ -126,7 +127,7 @@ TEST_F(ChannelPanelTest, EnterRunsTheChannelsActionAndATelephoneIsDialledOnTheMo
   addChannel(customer, kFax, "(62) 3333-0000");
   addChannel(customer, kTelefone, "(62) 3333-4444");
   PtyModem modem;
-  Config config(CreateIniFile(Program::Retaguarda));
+  Config config(CreateIniFile(retaguarda::program()));
   config.writeString("Discador", "COM", QString::fromStdString(modem.path()));
   config.writeString("Discador", "ModemStartString1", "ATZ");
   auto* window = openOn(customer);

@@ -1,5 +1,6 @@
 // The dialer: what of a stored number reaches the modem, the [Discador]
 // settings, and the exchange with a modem on a real pseudo-terminal.
+#include "retaguarda/core/back_office_profile.h"
 #include "retaguarda/core/registration/dialer.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +30,8 @@ TEST(DialerTest, OnlyDialCharactersReachTheModem) {
 
 TEST(DialerTest, TheSettingsNameThePortOrNone) {
   vexo::testing::ScratchProgramDir dir;
-  setCurrentProgram(Program::Retaguarda);
-  Config config(CreateIniFile(Program::Retaguarda));
+  setCurrentProgram(retaguarda::program());
+  Config config(CreateIniFile(retaguarda::program()));
   EXPECT_FALSE(DialerSettings::read(config).hasModem()) << "COM -1 by default";
   const struct {
     const char* value;

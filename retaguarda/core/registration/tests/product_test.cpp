@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include "retaguarda/core/back_office_profile.h"
 #include "retaguarda/core/registration/cliente_cad.h"
 #include "retaguarda/core/registration/customer_rules.h"
 #include "retaguarda/core/registration/produto_cad.h"
@@ -75,7 +76,7 @@ class ProductWindowTest : public StationTest {
   void SetUp() override {
     StationTest::SetUp();
     // A short typing pause for the tests.
-    Config(CreateIniFile(Program::Retaguarda)).writeInteger("IBDB", "TempoDigitacao", 50);
+    Config(CreateIniFile(retaguarda::program())).writeInteger("IBDB", "TempoDigitacao", 50);
     principal->LoadDefaultIniVars();
   }
   void openProducts() {

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "retaguarda/core/back_office_profile.h"
 #include "retaguarda/core/testing/back_office_fixture.h"
 #include "retaguarda/core/registration/registration_window.h"
 #include "retaguarda/core/registration/registration_windows.h"
@@ -108,7 +109,7 @@ class StationTest : public BackOfficeFixture {
     box->setCurrentIndex(index);
     emit box->activated(index);
   }
-  QString log() const { return dir.read(QFileInfo(auditLogPath(Program::Retaguarda)).fileName()); }
+  QString log() const { return dir.read(QFileInfo(auditLogPath(retaguarda::program())).fileName()); }
   QStringList boxTexts() const { return prompt.texts(); }
 };
 

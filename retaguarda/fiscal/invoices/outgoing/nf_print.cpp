@@ -2,6 +2,7 @@
 
 #include "platform/textprint/text_job.h"
 #include "platform/textprint/text_preview.h"
+#include "retaguarda/core/back_office_profile.h"
 #include "shared/config/config_file.h"
 #include "shared/program.h"
 #include "base/text/format.h"
@@ -371,7 +372,7 @@ TextDocument layoutSamplePage(const NfLayout& layout, std::function<void(const Q
 }
 
 bool sendToInvoicePrinter(const TextDocument& page) {
-  const QString destination = Config(CreateIniFile(Program::Retaguarda)).readString("NOTAFISCAL", "Impressora", "");
+  const QString destination = Config(CreateIniFile(retaguarda::program())).readString("NOTAFISCAL", "Impressora", "");
   QString error;
   if (textprint::sendJob(textprint::escpJob(page), destination, page.setup().title, &error)) return true;
   ui::reportFailure(

@@ -9,6 +9,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include "retaguarda/core/back_office_profile.h"
 #include "retaguarda/core/child_catalog.h"
 #include "retaguarda/fiscal/invoices/cfop_codes.h"
 #include "retaguarda/fiscal/invoices/outgoing/nf_print.h"
@@ -399,7 +400,7 @@ void TSaidaNFCadFrm::showEvent(QShowEvent* event) {
 
 void TSaidaNFCadFrm::LoadDefaultIniVars() {
   counters_ = NoteCounters::load();
-  Config config(CreateIniFile(Program::Retaguarda));
+  Config config(CreateIniFile(retaguarda::program()));
   enablePreview_ = config.readBool("NOTAFISCAL", "EnablePreview", true);
   try {
     layout_ = NfLayout::load();

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "retaguarda/core/back_office_profile.h"
 #include "retaguarda/fiscal/invoices/header_rows.h"
 #include "shared/config/config_file.h"
 #include "shared/db/error.h"
@@ -59,7 +60,7 @@ db::Params headerRow(const OutgoingNote& note, bool isNew) {
 
 QString counterText(long long n) { return QStringLiteral("%1").arg(n, 6, 10, QChar('0')); }
 
-Config backOfficeConfig() { return Config(CreateIniFile(Program::Retaguarda)); }
+Config backOfficeConfig() { return Config(CreateIniFile(retaguarda::program())); }
 
 }  // namespace
 

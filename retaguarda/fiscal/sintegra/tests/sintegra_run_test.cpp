@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "retaguarda/core/back_office_profile.h"
 #include "retaguarda/fiscal/sintegra/sintegra_list.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
 #include "retaguarda/fiscal/sintegra/tests/sintegra_fixture.h"
@@ -218,7 +219,7 @@ TEST_F(SintegraWindowTest, ValidadorOverAnUnreadableSettingsFileSaysSoAndLogsWhy
   EXPECT_EQ(prompt.boxes.back().title, "Atenção :: Erro");
   EXPECT_TRUE(prompt.boxes.back().text.startsWith("Não foi possível ler o arquivo de Configurações\n" + ini + "\n"))
       << prompt.boxes.back().text.toStdString();
-  QFile log(auditLogPath(Program::Retaguarda));
+  QFile log(auditLogPath(retaguarda::program()));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QString logged = QString::fromUtf8(log.readAll());
   EXPECT_TRUE(

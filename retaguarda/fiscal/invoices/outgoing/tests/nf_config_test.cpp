@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "retaguarda/core/back_office_profile.h"
 #include "retaguarda/core/child_catalog.h"
 #include "retaguarda/fiscal/fiscal_windows.h"
 #include "retaguarda/fiscal/invoices/outgoing/nf_config_frm.h"
@@ -32,7 +33,7 @@ class NfConfig : public ::testing::Test {
  protected:
   testing::ScratchProgramDir dir;
   testing::RecordingPrompt prompt;
-  QString auditLog() const { return dir.read(QFileInfo(auditLogPath(Program::Retaguarda)).fileName()); }
+  QString auditLog() const { return dir.read(QFileInfo(auditLogPath(retaguarda::program())).fileName()); }
 };
 
 TEST_F(NfConfig, ShowsEveryControlWithTheStoredValues) {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "retaguarda/core/back_office_profile.h"
 #include "retaguarda/fiscal/invoices/outgoing/nf_print.h"
 #include "shared/config/config_file.h"
 #include "shared/log/audit_log.h"
@@ -204,7 +205,9 @@ class NfPrintCommand : public ::testing::Test {
   testing::RecordingPrompt prompt;
   QString printed = dir.text() + "/impressora.prn";
 
-  void SetUp() override { Config(CreateIniFile(Program::Retaguarda)).writeString("NOTAFISCAL", "Impressora", printed); }
+  void SetUp() override {
+    Config(CreateIniFile(retaguarda::program())).writeString("NOTAFISCAL", "Impressora", printed);
+  }
   OutgoingNoteTexts noteOf(int items) {
     OutgoingNoteTexts note = sampleNote();
     note.items.clear();
@@ -255,7 +258,7 @@ TEST_F(NfPrintCommand, NoAnswersAndAFailedPrinterConfirmNothing) {
   EXPECT_TRUE(QFile::exists(printed));
 
   // A printer that cannot be reached is said so, and the note is not taken as printed.
-  Config(CreateIniFile(Program::Retaguarda)).writeString("NOTAFISCAL", "Impressora", dir.text() + "/nada/lp0");
+  Config(CreateIniFile(retaguarda::program())).writeString("NOTAFISCAL", "Impressora", dir.text() + "/nada/lp0");
   prompt.boxes.clear();
   prompt.answers = {ui::Answer::Yes, ui::Answer::Yes};
   EXPECT_FALSE(printOutgoingNote(nullptr, noteOf(3), NfLayout(), false));
@@ -263,7 +266,7 @@ TEST_F(NfPrintCommand, NoAnswersAndAFailedPrinterConfirmNothing) {
   EXPECT_EQ(prompt.boxes[1].title, "Atenção :: Erro");
   EXPECT_TRUE(prompt.boxes[1].text.startsWith("A impressão não chegou à impressora."));
   EXPECT_FALSE(prompt.boxes[1].text.contains("nada/lp0")) << "the device's own answer goes to the log";
-  const QString log = dir.read(QFileInfo(auditLogPath(Program::Retaguarda)).fileName());
+  const QString log = dir.read(QFileInfo(auditLogPath(retaguarda::program())).fileName());
   EXPECT_TRUE(log.contains("Erro :: Falha ao imprimir a Nota Fiscal")) << log.toStdString();
   EXPECT_TRUE(log.contains("nada/lp0: ")) << "with the device's own answer";
 }
@@ -287,7 +290,7 @@ TEST_F(NfPrintCommand, PreviewShowsThePageAndPrintsFromIt) {
 // From the preview, a send that failed (or none at all) never asks whether
 // the note printed, so it is never marked printed.
 TEST_F(NfPrintCommand, APreviewWhoseSendFailedAsksNothingMore) {
-  Config(CreateIniFile(Program::Retaguarda)).writeString("NOTAFISCAL", "Impressora", dir.text() + "/nada/lp0");
+  Config(CreateIniFile(retaguarda::program())).writeString("NOTAFISCAL", "Impressora", dir.text() + "/nada/lp0");
   for (bool send : {true, false}) {
     prompt.boxes.clear();
     prompt.answers = {ui::Answer::Yes, ui::Answer::Yes};

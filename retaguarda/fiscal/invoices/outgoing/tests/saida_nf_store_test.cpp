@@ -5,6 +5,7 @@
 // printed texts of a typed note.
 #include <gtest/gtest.h>
 
+#include "retaguarda/core/back_office_profile.h"
 #include "retaguarda/fiscal/invoices/cfop_codes.h"
 #include "retaguarda/fiscal/invoices/outgoing/nf_print.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_store.h"
@@ -162,14 +163,14 @@ TEST_F(SaidaNfStoreTest, AnEnteredItemKeepsTheListsPlacesExactly) {
 
 TEST_F(SaidaNfStoreTest, TheCountersGoUpByOneInTheConfigurationFile) {
   EXPECT_EQ(NoteCounters::load().nextNumber(), "000001") << "no file: 1";
-  Config(CreateIniFile(Program::Retaguarda)).writeInteger("NOTAFISCAL", "NumNota", 41);
+  Config(CreateIniFile(retaguarda::program())).writeInteger("NOTAFISCAL", "NumNota", 41);
   NoteCounters counters = NoteCounters::load();
   EXPECT_EQ(counters.nextNumber(), "000041");
   EXPECT_EQ(counters.nextControl(), "000001");
   counters.advance();
   EXPECT_EQ(counters.nextNumber(), "000042");
   EXPECT_EQ(counters.nextControl(), "000002");
-  const Config file(CreateIniFile(Program::Retaguarda));
+  const Config file(CreateIniFile(retaguarda::program()));
   EXPECT_EQ(file.readString("NOTAFISCAL", "NumNota", {}), "42");
   EXPECT_EQ(file.readString("NOTAFISCAL", "ControleForm", {}), "2");
   EXPECT_EQ(NoteCounters::load().nextNumber(), "000042");

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include "retaguarda/core/back_office_profile.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_cad.h"
 #include "retaguarda/fiscal/invoices/outgoing/tests/saida_nf_fixture.h"
 #include "platform/sintegra/records.h"
@@ -86,7 +87,7 @@ class SaidaNfCadTest : public SaidaNfTest {
         "PEDIDOS_ITENS where COD_PEDIDOS = :P order by NUM_ITEM",
         {{"P", note}});
   }
-  Config config() { return Config(CreateIniFile(Program::Retaguarda)); }
+  Config config() { return Config(CreateIniFile(retaguarda::program())); }
 };
 
 TEST_F(SaidaNfCadTest, ANewNoteIsStoredWithItsItemsAndTheirStockInOneUnitUnderTheKeyItsInsertReturned) {

@@ -1,0 +1,67 @@
+#include "ilha/island_profile.h"
+
+namespace vexo::ilha {
+namespace {
+
+using retaguarda::ConfigValues;
+using retaguarda::Saver;
+
+// The island has no "Usar ECF", leaves the withdrawal drawer key alone and
+// writes the keys of its hidden tabs back between its own.
+void saveIsland(Saver& save, const ConfigValues& v, const ConfigValues& was) {
+  using K = retaguarda::SettingsKey;
+  retaguarda::saveHidden(save, v, was, {"OS"});
+  retaguarda::saveKeys(save, v, was,
+                       {K::COM, K::TipoECF, K::GavetaInstalada, K::EnableGavetaTest, K::MsgP, K::EnableMsgP,
+                        K::DefTNome, K::DefTVal, K::GavetaInterv, K::GavetaVenda});
+  retaguarda::saveBemafiPort(v);
+  retaguarda::saveHidden(save, v, was, {"NOTAFISCAL", "ORCAMENTO", "BOLETO", "COTACAO", "MULTILOJA"});
+  retaguarda::saveDatabase(save, v, was);
+  retaguarda::saveHidden(save, v, was, {"LOG"});
+  retaguarda::saveKeys(save, v, was, {K::HelpFilePath});
+}
+
+}  // namespace
+
+// The island spells the product without its hyphen in its second-copy texts.
+const ProgramProfile& program() {
+  static const ProgramProfile profile{
+      .title = "Vexo-Posto :: Ilha",
+      .instanceName = "Ilha",
+      .productName = "VexoPosto",
+      .secondCopyLogLine = "Msg  :: O Aplicativo \"VexoPosto\" já está sendo executado.",
+      .firstStartupStep = "Carregando Aplicativo...",
+      .logStem = "VEXOPostoLog",
+      .logIndent = 18,
+      .logEnabled = true,
+      .helpKey = "HelpFilePath",
+      .helpFileName = "AJUDA VEXOPosto.chm",
+      .commandName = "Ilha",
+      .commandDescription = "O ponto de venda da ilha: vende os abastecimentos e os produtos.",
+      .configKeys = ConfigKeySet::Island,
+      .promotionWithPhone = false,
+      .databaseInProgramDir = "/Banco/VexoPosto.IB",
+      .databaseWindowsPath = {},
+      .serverNameDefault = "Erro Lendo ServerName",
+  };
+  return profile;
+}
+
+const retaguarda::SettingsPolicy& settingsPolicy() {
+  static const retaguarda::SettingsPolicy policy{
+      .ecfUseBox = false,
+      .withdrawalDrawerInert = true,
+      .drawerOptionsFollowClicks = true,
+      .leavesWithoutWriting = true,
+      .logoAndForecourtTabs = false,
+      .keepsHiddenTabKeys = true,
+      .shortTaxGrid = true,
+      .taxRowsWithWindow = true,
+      .helpFileName = "AJUDA VEXOPosto.chm",
+      .databaseFilePattern = "*.gdb",
+      .save = saveIsland,
+  };
+  return policy;
+}
+
+}  // namespace vexo::ilha

@@ -1,0 +1,59 @@
+#include "retaguarda/core/back_office_profile.h"
+
+namespace vexo::retaguarda {
+namespace {
+
+// Every key of its window, the printer's first.
+void saveBackOffice(Saver& save, const ConfigValues& v, const ConfigValues& was) {
+  using K = SettingsKey;
+  saveKeys(save, v, was,
+           {K::TipoECF, K::COM, K::EnableMsgP, K::GavetaInstalada, K::EnableGavetaTest, K::GavetaSanRe, K::GavetaInterv,
+            K::GavetaVenda, K::MsgP, K::DefTNome, K::DefTVal, K::UsaECF});
+  saveBemafiPort(v);
+  saveDatabase(save, v, was);
+  saveKeys(save, v, was, {K::HelpFilePath, K::EnableLogFile, K::LogoPath});
+}
+
+}  // namespace
+
+const ProgramProfile& program() {
+  static const ProgramProfile profile{
+      .title = "Vexo-Posto :: Retaguarda",
+      .instanceName = "Retaguarda",
+      .productName = "Vexo-Posto",
+      .secondCopyLogLine = "Msg  :: O Aplicativo Vexo-Posto já está sendo executado.",
+      .firstStartupStep = "Carregando programa Frente de Loja...",
+      .logStem = "QuorvelLog",
+      .logIndent = 18,
+      .logEnabled = true,
+      .helpKey = "VexoFcHelpFilePath",
+      .helpFileName = "AJUDA VEXOFC.chm",
+      .commandName = "Retaguarda",
+      .commandDescription = "A retaguarda do posto: cadastros, notas fiscais e relatórios.",
+      .configKeys = ConfigKeySet::BackOffice,
+      .promotionWithPhone = false,
+      .databaseInProgramDir = "/Banco/VexoPosto.IB",
+      .databaseWindowsPath = {},
+      .serverNameDefault = "Erro Lendo ServerName",
+  };
+  return profile;
+}
+
+const SettingsPolicy& settingsPolicy() {
+  static const SettingsPolicy policy{
+      .ecfUseBox = true,
+      .withdrawalDrawerInert = false,
+      .drawerOptionsFollowClicks = false,
+      .leavesWithoutWriting = false,
+      .logoAndForecourtTabs = true,
+      .keepsHiddenTabKeys = false,
+      .shortTaxGrid = false,
+      .taxRowsWithWindow = false,
+      .helpFileName = "AJUDA.chm",
+      .databaseFilePattern = "*.ib",
+      .save = saveBackOffice,
+  };
+  return policy;
+}
+
+}  // namespace vexo::retaguarda

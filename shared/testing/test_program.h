@@ -1,0 +1,26 @@
+#pragma once
+// The program that the tests of the shared code run as: it keeps an audit
+// log (as the back office does: its lines' continuation indented by 18) and
+// writes the back office's keys of the configuration file.
+#include "shared/program.h"
+
+namespace vexo::testing {
+
+inline const ProgramProfile& testProgram() {
+  static const ProgramProfile profile = [] {
+    ProgramProfile p;
+    p.title = "Vexo-Posto :: Teste";
+    p.instanceName = "Teste";
+    p.logStem = "TesteLog";
+    p.logIndent = 18;
+    p.logEnabled = true;
+    p.helpKey = "TesteHelpFilePath";
+    p.helpFileName = "AJUDA TESTE.chm";
+    p.configKeys = ConfigKeySet::BackOffice;
+    p.databaseInProgramDir = "/Banco/VexoPosto.IB";
+    return p;
+  }();
+  return profile;
+}
+
+}  // namespace vexo::testing

@@ -3,14 +3,17 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "ilha/island_profile.h"
 #include "shared/widgets/config_frm.h"
+#include "ilha/island_profile.h"
 
 namespace vexo::ilha {
 namespace {
 
 // A new connection's attempt holds the sale screen: short.
 constexpr int kReconnectTimeoutSeconds = 5;
+
+// The island's search never finds key 0 and tells only that nothing was found.
+constexpr search::SearchBehaviour kIslandSearch{.leavesOutKeyZero = true, .tellsOnlyNothingFound = true};
 
 }  // namespace
 
@@ -45,7 +48,7 @@ IslandProgram::~IslandProgram() {
 app::Startup::Outcome IslandProgram::start() {
   const auto outcome = startup_->run();
   if (outcome != app::Startup::Outcome::Started) return outcome;
-  search_ = std::make_unique<search::TConsultaGeralListFrm>(*dm_, true);
+  search_ = std::make_unique<search::TConsultaGeralListFrm>(*dm_, kIslandSearch);
   principal_->setEnabled(true);
   // The whole screen also where no window manager maximises windows.
   if (QScreen* screen = QGuiApplication::primaryScreen()) principal_->setGeometry(screen->availableGeometry());

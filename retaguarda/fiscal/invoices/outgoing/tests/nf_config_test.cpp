@@ -33,6 +33,7 @@ class NfConfig : public ::testing::Test {
  protected:
   testing::ScratchProgramDir dir;
   testing::RecordingPrompt prompt;
+  void SetUp() override { setCurrentProgram(retaguarda::program()); }
   QString auditLog() const { return dir.read(QFileInfo(auditLogPath(retaguarda::program())).fileName()); }
 };
 

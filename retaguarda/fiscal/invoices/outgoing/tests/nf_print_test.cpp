@@ -206,6 +206,7 @@ class NfPrintCommand : public ::testing::Test {
   QString printed = dir.text() + "/impressora.prn";
 
   void SetUp() override {
+    setCurrentProgram(retaguarda::program());
     Config(CreateIniFile(retaguarda::program())).writeString("NOTAFISCAL", "Impressora", printed);
   }
   OutgoingNoteTexts noteOf(int items) {

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "ilha/sale/island_data_module.h"
 #include "shared/widgets/config_frm.h"
 
 namespace vexo::ilha {
@@ -11,12 +12,15 @@ namespace {
 // A new connection's attempt holds the sale screen: short.
 constexpr int kReconnectTimeoutSeconds = 5;
 
+// The island's search never finds key 0 and tells only that nothing was found.
+constexpr search::SearchBehaviour kIslandSearch{.leavesOutKeyZero = true, .tellsOnlyNothingFound = true};
+
 }  // namespace
 
 IslandProgram::IslandProgram(QStringList arguments, DispatcherFactory dispatcher, QString instanceName)
     : dispatcher_(std::move(dispatcher)) {
   app::StartupSteps steps;
-  steps.createDataModule = [this] { dm_ = std::make_unique<data::TDM1>(data::TDM1::Build::Ilha); };
+  steps.createDataModule = [this] { dm_ = std::make_unique<data::TDM1>(islandDataModule()); };
   steps.connect = [this](const db::ConnectionParams& params) {
     dm_->connectDatabase(params);
     // A lost connection is made again by the sales' next database work; a
@@ -44,7 +48,7 @@ IslandProgram::~IslandProgram() {
 app::Startup::Outcome IslandProgram::start() {
   const auto outcome = startup_->run();
   if (outcome != app::Startup::Outcome::Started) return outcome;
-  search_ = std::make_unique<search::TConsultaGeralListFrm>(*dm_, Program::Ilha);
+  search_ = std::make_unique<search::TConsultaGeralListFrm>(*dm_, kIslandSearch);
   principal_->setEnabled(true);
   // The whole screen also where no window manager maximises windows.
   if (QScreen* screen = QGuiApplication::primaryScreen()) principal_->setGeometry(screen->availableGeometry());

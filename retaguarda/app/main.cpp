@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "shared/widgets/config_frm.h"
+#include "retaguarda/core/back_office_datasets.h"
 #include "retaguarda/core/principal_frm.h"
 #include "shared/app/startup.h"
 #include "shared/app/guarded_application.h"
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<data::TDM1> dm;
   std::unique_ptr<retaguarda::TPrincipalFrm> principal;
   app::StartupSteps steps;
-  steps.createDataModule = [&] { dm = std::make_unique<data::TDM1>(data::TDM1::Build::Retaguarda); };
+  steps.createDataModule = [&] { dm = std::make_unique<data::TDM1>(retaguarda::backOfficeDataModule()); };
   steps.connect = [&](const db::ConnectionParams& params) { dm->connectDatabase(params); };
   steps.answers = [&] { return dm->connected() && dm->IBDatabase1().ping(); };
   steps.showSettings = [&] {

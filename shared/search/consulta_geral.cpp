@@ -31,8 +31,8 @@ MatchMode modeAt(int index) {
 
 }  // namespace
 
-TConsultaGeralListFrm::TConsultaGeralListFrm(data::TDM1& dm, Program program, QWidget* parent)
-    : QDialog(parent), dm_(dm), program_(program) {
+TConsultaGeralListFrm::TConsultaGeralListFrm(data::TDM1& dm, SearchBehaviour behaviour, QWidget* parent)
+    : QDialog(parent), dm_(dm), behaviour_(behaviour) {
   setObjectName("ConsultaGeralListFrm");
   setModal(true);
   resize(720, 480);
@@ -114,7 +114,7 @@ void TConsultaGeralListFrm::BitBtn2Click() {
   try {
     query_->close();
     QString sql = searchStatement(config_, field);
-    if (program_ == Program::Ilha)
+    if (behaviour_.leavesOutKeyZero)
       sql.replace(" where Upper(", " where (" + config_.fields.value(0) + " <> 0) and Upper(");
     baseSql_ = sql;
     sortClause_ = "ORDER BY " + field;
@@ -127,7 +127,7 @@ void TConsultaGeralListFrm::BitBtn2Click() {
     return;
   }
   const int rows = query_->fetchedRowCount();
-  if (program_ != Program::Ilha || rows == 0) status_->setText(foundText(rows, config_.table));
+  if (!behaviour_.tellsOnlyNothingFound || rows == 0) status_->setText(foundText(rows, config_.table));
 }
 
 // A text longer than the field is the user's to mend; any other failure (a

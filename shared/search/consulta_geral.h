@@ -23,17 +23,22 @@
 
 #include "shared/data/data_module.h"
 #include "shared/data/dataset_model.h"
-#include "shared/program.h"
 #include "shared/search/search_statement.h"
 
 namespace vexo::search {
 
+// Where the programs' searches differ, handed by the program that shows it.
+struct SearchBehaviour {
+  // Rows whose key (the first field) is 0 are never found.
+  bool leavesOutKeyZero = false;
+  // The status line says only that nothing was found, never how many rows were.
+  bool tellsOnlyNothingFound = false;
+};
+
 class TConsultaGeralListFrm : public QDialog {
   Q_OBJECT
  public:
-  // Builds the program's variant: the island's search never finds key 0
-  // and writes only the "nothing found" status.
-  explicit TConsultaGeralListFrm(data::TDM1& dm, Program program = currentProgram(), QWidget* parent = nullptr);
+  explicit TConsultaGeralListFrm(data::TDM1& dm, SearchBehaviour behaviour = {}, QWidget* parent = nullptr);
 
   // DataSet: positioned on the picked row. DataSet2: the second dataset of
   // a join (else null). HiddenColumns: the first columns, not shown nor offered.
@@ -75,7 +80,7 @@ class TConsultaGeralListFrm : public QDialog {
   bool locatePicked();
 
   data::TDM1& dm_;
-  Program program_;
+  SearchBehaviour behaviour_;
   data::Dataset* query_;
   data::DatasetModel* model_ = nullptr;
   QLabel* status_;

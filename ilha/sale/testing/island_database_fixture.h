@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "db/testing/fresh_database.h"
+#include "ilha/sale/island_data_module.h"
 #include "shared/config/config_file.h"
 #include "shared/data/data_module.h"
 #include "shared/testing/recording_prompt.h"
@@ -16,7 +17,7 @@ class IslandDatabaseFixture : public ::testing::Test {
   vexo::testing::ScratchProgramDir dir;
   vexo::testing::RecordingPrompt prompt;
   db::testing::FreshDatabase database;
-  data::TDM1 dm{data::TDM1::Build::Ilha};
+  data::TDM1 dm{islandDataModule()};
 
   void SetUp() override {
     setCurrentProgram(Program::Ilha);

@@ -13,6 +13,7 @@
 #include "shared/testing/wait_for.h"
 #include "monitoria/forecourt/station.h"
 #include "monitoria/forecourt/tests/station_rows.h"
+#include "monitoria/forecourt/monitor_data_module.h"
 #include "shared/data/data_module.h"
 #include "shared/db/db.h"
 #include "shared/program.h"
@@ -344,7 +345,7 @@ TEST_F(Recording, AHeldRowDelaysOnlyItsOwnPumpsSale) {
 
 TEST_F(Recording, SucceedsAfterAnotherProgramChangedTheFuelAndReadsWhatIsCommitted) {
   setCurrentProgram(Program::Monitoria);
-  data::TDM1 dm(data::TDM1::Build::Monitoria);
+  data::TDM1 dm(monitoria::monitorDataModule());
   dm.connectDatabase(fresh.embedded());  // the monitor's snapshot begins
   EXPECT_EQ(dm.IBTransaction1()
                 .scalar("select PRC_VENDA from PRODUTOS where COD_PRODUTOS = :p", {{"p", gasolina}})

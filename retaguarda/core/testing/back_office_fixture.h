@@ -1,14 +1,16 @@
 #pragma once
-// A test of the back office's windows: the main window on a fresh database,
-// shown and active, with the search window and the customer picker, and the
-// child windows the test registers.
+// A test of the back office's windows: the main window on a fresh database
+// behind the back office's data module, shown and active, with the search
+// window and the customer picker, and the child windows the test registers.
 #include <QApplication>
 #include <QTest>
 #include <memory>
 
+#include "retaguarda/core/back_office_datasets.h"
 #include "retaguarda/core/child_catalog.h"
 #include "retaguarda/core/principal_frm.h"
 #include "shared/data/testing/data_module_fixture.h"
+#include "shared/program.h"
 #include "shared/search/consulta_geral.h"
 #include "shared/search/select_frm.h"
 
@@ -20,10 +22,13 @@ class BackOfficeFixture : public vexo::testing::DataModuleFixture {
   std::unique_ptr<search::TConsultaGeralListFrm> search;
   std::unique_ptr<search::TSelectFrm> picker;
 
+  BackOfficeFixture() : DataModuleFixture(backOfficeDataModule()) {}
+
   // The child windows the test's main window can open.
   virtual void registerWindows() {}
 
   void SetUp() override {
+    setCurrentProgram(Program::Retaguarda);
     DataModuleFixture::SetUp();
     clearChildCatalog();
     registerWindows();

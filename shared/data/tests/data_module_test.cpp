@@ -68,7 +68,7 @@ class DataModuleTest : public vexo::testing::DataModuleFixture {
     pumps()->setField("ID_BOMBA", number);
     ASSERT_TRUE(dm.NewSave(pumps())) << prompt.texts().join("|").toStdString();
   }
-  QString log() const { return dir.read(QFileInfo(auditLogPath(Program::Retaguarda)).fileName()); }
+  QString log() const { return dir.read(QFileInfo(auditLogPath(currentProgram())).fileName()); }
   // Another program runs Sql (no parameters) and commits.
   void byAnotherProgram(const QString& sql) {
     auto other = db::Attachment::connect(database.embedded());
@@ -101,7 +101,7 @@ TEST_F(DataModuleTest, KeyPreviewThenTheStoredKey) {
 }
 
 TEST_F(DataModuleTest, TwoStationsInsertingAtOnceEachShowTheirOwnStoredKey) {
-  TDM1 other{TDM1::Build::Retaguarda};
+  TDM1 other{vexo::testing::testDataModule()};
   other.connectDatabase(database.embedded());
   Dataset* otherPumps = other.dataset("DstBomba");
   dm.OpenIBArray({pumps()});

@@ -85,7 +85,7 @@ class SearchWindowTest : public vexo::testing::DataModuleFixture {
     t.commit();
     t.start();
   }
-  QString log() const { return dir.read(QFileInfo(auditLogPath(Program::Retaguarda)).fileName()); }
+  QString log() const { return dir.read(QFileInfo(auditLogPath(currentProgram())).fileName()); }
   data::Dataset* classes() { return dm.dataset("DstClasse"); }
 
   void configureClasses(TConsultaGeralListFrm& search) {
@@ -311,7 +311,7 @@ TEST_F(SearchWindowTest, ARefusedStatementShowsItsOwnErrorNotTheTooLongText) {
 
 // The customer registration's search counts customers, not products.
 TEST_F(SearchWindowTest, CustomerSearchCountsCustomers) {
-  TConsultaGeralListFrm search(dm, Program::Retaguarda);
+  TConsultaGeralListFrm search(dm);
   search.SetStrValues(dm.dataset("DstCadastro"), nullptr, "CADASTRO", "", {"CodCli", "Nome"}, {"", "Nome"}, {0});
   search.show();
   const struct {
@@ -327,8 +327,9 @@ TEST_F(SearchWindowTest, CustomerSearchCountsCustomers) {
   }
 }
 
-TEST_F(SearchWindowTest, IslandSearchNeverFindsKeyZero) {
-  TConsultaGeralListFrm search(dm, Program::Ilha);
+// The island's search.
+TEST_F(SearchWindowTest, SearchLeavingOutKeyZeroNeverFindsIt) {
+  TConsultaGeralListFrm search(dm, {.leavesOutKeyZero = true, .tellsOnlyNothingFound = true});
   search.SetStrValues(dm.dataset("DstCadastro"), nullptr, "CADASTRO", "", {"CodCli", "Nome"}, {"", "Nome"}, {0});
   search.show();
   find(search, "", 0);
@@ -336,6 +337,8 @@ TEST_F(SearchWindowTest, IslandSearchNeverFindsKeyZero) {
   EXPECT_EQ(search.QryConsulta()->fetchedRowCount(), 3) << "the placeholder row is left out";
   EXPECT_EQ(search.statusText(), "Dois cliques no registro desejado, para vizualiza-lo.")
       << "only 'nothing found' is written";
+  find(search, "nada", 0);
+  EXPECT_EQ(search.statusText(), "  Nenhum Cliente encontrado");
 }
 
 TEST_F(SearchWindowTest, PickerLocatesByPrefixIgnoringCase) {

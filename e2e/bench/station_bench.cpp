@@ -52,6 +52,7 @@
 #include "mirante/sales_page.h"
 #include "mirante/user_session.h"
 #include "monitoria/forecourt/bicoenc_recorder.h"
+#include "retaguarda/core/back_office_datasets.h"
 #include "retaguarda/core/back_office_profile.h"
 #include "retaguarda/core/child_catalog.h"
 #include "retaguarda/core/listing/listing_window.h"
@@ -377,7 +378,7 @@ class BackOffice {
   }
 
  private:
-  data::TDM1 dm_{data::TDM1::Build::Retaguarda};
+  data::TDM1 dm_{retaguarda::backOfficeDataModule()};
   std::unique_ptr<retaguarda::TPrincipalFrm> principal_;
   std::unique_ptr<search::TConsultaGeralListFrm> search_;
   std::unique_ptr<search::TSelectFrm> picker_;

@@ -13,6 +13,7 @@
 #include "db/testing/fresh_database.h"
 #include "ilha/app/principal_frm.h"
 #include "ilha/island_profile.h"
+#include "ilha/sale/island_data_module.h"
 #include "ilha/sale/bicoenc_temp_list_frm.h"
 #include "ilha/sale/venda_frm.h"
 #include "mirante/tests/mirante_fixture.h"
@@ -154,7 +155,7 @@ class RoadOfAFueling : public ::testing::Test {
   sim::ConcentratorSim sim{forecourt()};
   int concentratorPort = 0, webPort = 0;
   std::unique_ptr<testing::ProgramRun> monitor, web;
-  data::TDM1 dm{data::TDM1::Build::Ilha};
+  data::TDM1 dm{ilha::islandDataModule()};
   int couponsBefore = 0, waitingListed = -1;
 };
 

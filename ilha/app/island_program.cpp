@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "ilha/sale/island_data_module.h"
 #include "shared/widgets/config_frm.h"
 #include "ilha/island_profile.h"
 
@@ -20,7 +21,7 @@ constexpr search::SearchBehaviour kIslandSearch{.leavesOutKeyZero = true, .tells
 IslandProgram::IslandProgram(QStringList arguments, DispatcherFactory dispatcher, QString instanceName)
     : dispatcher_(std::move(dispatcher)) {
   app::StartupSteps steps;
-  steps.createDataModule = [this] { dm_ = std::make_unique<data::TDM1>(data::TDM1::Build::Ilha); };
+  steps.createDataModule = [this] { dm_ = std::make_unique<data::TDM1>(islandDataModule()); };
   steps.connect = [this](const db::ConnectionParams& params) {
     dm_->connectDatabase(params);
     // A lost connection is made again by the sales' next database work; a

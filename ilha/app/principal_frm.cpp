@@ -95,7 +95,7 @@ void TPrincipalFrm::buildMenus() {
 
   QMenu* ferramentas = menuBar()->addMenu("&Ferramentas");
   addItem(ferramentas, "CalculadoraMnu", "C&alculadora", {}, [this] {
-    retaguarda::TCalculadoraFrm calculator(this);
+    widgets::TCalculadoraFrm calculator(this);
     calculator.exec();
   });
   // With no child window, the side commands' key that acts is Fechar's.

@@ -60,8 +60,8 @@ QLabel* bigLabel(const QString& text, QWidget* parent, int size = 12) {
   return label;
 }
 
-retaguarda::DecimalEdit* amountEdit(int decimals, const QString& format, QWidget* parent) {
-  auto* edit = new retaguarda::DecimalEdit(decimals, format, parent);
+widgets::DecimalEdit* amountEdit(int decimals, const QString& format, QWidget* parent) {
+  auto* edit = new widgets::DecimalEdit(decimals, format, parent);
   edit->setRange(Decimal(), std::nullopt);  // "-" is ignored
   QFont font = edit->font();
   font.setPointSize(14);
@@ -70,13 +70,13 @@ retaguarda::DecimalEdit* amountEdit(int decimals, const QString& format, QWidget
 }
 
 // An entry with nothing typed in it.
-void empty(retaguarda::DecimalEdit* edit) {
+void empty(widgets::DecimalEdit* edit) {
   edit->setValue({});
   edit->clear();
 }
 
 // What an entry holds: nothing while its text is empty.
-std::optional<Decimal> entered(const retaguarda::DecimalEdit* edit) {
+std::optional<Decimal> entered(const widgets::DecimalEdit* edit) {
   if (edit->text().trimmed().isEmpty()) return std::nullopt;
   return edit->value();
 }
@@ -183,7 +183,7 @@ void TVendaFrm::buildLayout() {
   Edit1->setFont(big);
   Label4 = bigLabel("Qtd.:", Panel1);
   CurrencyEdit5 = amountEdit(3, ",0.000", Panel1);
-  connect(CurrencyEdit5, &retaguarda::DecimalEdit::valueEdited, this, [this] {
+  connect(CurrencyEdit5, &widgets::DecimalEdit::valueEdited, this, [this] {
     flow_->setQuantity(entered(CurrencyEdit5));
     draw();
   });
@@ -250,7 +250,7 @@ void TVendaFrm::buildLayout() {
   p7->addWidget(DBComboBox1, 1);
   Panel8 = new QWidget(this);
   CurrencyEdit6 = amountEdit(2, ",0.00", Panel8);
-  connect(CurrencyEdit6, &retaguarda::DecimalEdit::valueEdited, this, [this] {
+  connect(CurrencyEdit6, &widgets::DecimalEdit::valueEdited, this, [this] {
     flow_->setDiscount(entered(CurrencyEdit6));
     draw();
   });
@@ -264,7 +264,7 @@ void TVendaFrm::buildLayout() {
   CurrencyEdit4->setReadOnly(true);
   CurrencyEdit4->setFocusPolicy(Qt::NoFocus);
   CurrencyEdit4->setStyleSheet("color: blue;");
-  connect(CurrencyEdit3, &retaguarda::DecimalEdit::valueEdited, this, [this] {
+  connect(CurrencyEdit3, &widgets::DecimalEdit::valueEdited, this, [this] {
     flow_->setReceived(entered(CurrencyEdit3));
     draw();
   });
@@ -577,7 +577,7 @@ void TVendaFrm::draw() {
 // An entry takes the flow's value when the flow changed it; what the
 // cashier types stays as typed, and an emptied entry keeps what it shows
 // once it is closed.
-void TVendaFrm::showValue(retaguarda::DecimalEdit* edit, const std::optional<Decimal>& value) {
+void TVendaFrm::showValue(widgets::DecimalEdit* edit, const std::optional<Decimal>& value) {
   std::optional<Decimal>& drawn = drawnValues_[edit];
   if (value == drawn) return;
   drawn = value;

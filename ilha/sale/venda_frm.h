@@ -28,7 +28,7 @@
 #include "ilha/sale/sale_order.h"
 #include "shared/data/data_module.h"
 
-namespace vexo::retaguarda {
+namespace vexo::widgets {
 class DecimalEdit;
 }
 
@@ -79,14 +79,14 @@ class TVendaFrm : public QDialog {
   QComboBox* DBLookupComboBox1;  // attendant
   QLabel *DBText1, *Label12, *Label14, *Label15, *Label1, *Label13, *Label4, *Label6;
   QWidget *Panel1, *Panel4, *Panel6, *Panel7, *Panel8, *Panel9;
-  QLineEdit* Edit1;                        // reference or serial number
-  retaguarda::DecimalEdit* CurrencyEdit5;  // quantity
-  QLineEdit *DBEdit4, *DBEdit6;            // product name and price
-  retaguarda::DecimalEdit* CurrencyEdit1;  // line subtotal
-  QGroupBox* GroupBox1;                    // promotion
+  QLineEdit* Edit1;                     // reference or serial number
+  widgets::DecimalEdit* CurrencyEdit5;  // quantity
+  QLineEdit *DBEdit4, *DBEdit6;         // product name and price
+  widgets::DecimalEdit* CurrencyEdit1;  // line subtotal
+  QGroupBox* GroupBox1;                 // promotion
   QTreeWidget* ListView1;
   QComboBox* DBComboBox1;  // payment kind
-  retaguarda::DecimalEdit *CurrencyEdit6, *CurrencyEdit3, *CurrencyEdit4,
+  widgets::DecimalEdit *CurrencyEdit6, *CurrencyEdit3, *CurrencyEdit4,
       *CurrencyEdit2;  // discount, cash, change, total
   QLabel *Label9, *Label10;
   QLabel* StatusPanels[3];
@@ -121,7 +121,7 @@ class TVendaFrm : public QDialog {
   void drawList();
   void drawEntries();
   void drawStatus();
-  void showValue(retaguarda::DecimalEdit* edit, const std::optional<Decimal>& value);
+  void showValue(widgets::DecimalEdit* edit, const std::optional<Decimal>& value);
   QWidget* entryOf(SaleStep step) const;
 
   SaleContext context_;

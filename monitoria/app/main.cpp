@@ -16,6 +16,7 @@
 #include "shared/app/stop_signals.h"
 #include "shared/app/translations.h"
 #include "shared/config/config_file.h"
+#include "monitoria/forecourt/monitor_data_module.h"
 #include "shared/data/data_module.h"
 #include "shared/ui/error_message.h"
 #include "shared/ui/qt_prompt.h"
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
 
   db::ConnectionParams connection;
   app::StartupSteps steps;
-  steps.createDataModule = [&] { dm = std::make_unique<data::TDM1>(data::TDM1::Build::Monitoria); };
+  steps.createDataModule = [&] { dm = std::make_unique<data::TDM1>(monitoria::monitorDataModule()); };
   steps.connect = [&](const db::ConnectionParams& params) {
     connection = params;
     dm->connectDatabase(params);

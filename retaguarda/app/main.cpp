@@ -4,6 +4,7 @@
 
 #include "retaguarda/core/back_office_profile.h"
 #include "shared/widgets/config_frm.h"
+#include "retaguarda/core/back_office_datasets.h"
 #include "retaguarda/core/principal_frm.h"
 #include "shared/app/startup.h"
 #include "shared/app/guarded_application.h"
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<data::TDM1> dm;
   std::unique_ptr<retaguarda::TPrincipalFrm> principal;
   app::StartupSteps steps;
-  steps.createDataModule = [&] { dm = std::make_unique<data::TDM1>(data::TDM1::Build::Retaguarda); };
+  steps.createDataModule = [&] { dm = std::make_unique<data::TDM1>(retaguarda::backOfficeDataModule()); };
   steps.connect = [&](const db::ConnectionParams& params) { dm->connectDatabase(params); };
   steps.answers = [&] { return dm->connected() && dm->IBDatabase1().ping(); };
   steps.showSettings = [&] {

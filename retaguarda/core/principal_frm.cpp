@@ -440,7 +440,7 @@ void TPrincipalFrm::openItem(const QString& name) {
   } else if (name == "SobreoSoftware1") {
     showModal(new app::TSobreFrm(), true);
   } else if (name == "CalculadoraMnu") {
-    showModal(new TCalculadoraFrm(this), false);
+    showModal(new widgets::TCalculadoraFrm(this), false);
   } else if (name == "TpicosdaAjuda1") {
     ExecHelpFile();
   } else if (name == "Sair1") {

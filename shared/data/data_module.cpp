@@ -56,9 +56,9 @@ QString operationOf(Command command) {
   return {};
 }
 
-TDM1::TDM1(Build build, QObject* parent) : QObject(parent), build_(build) {
+TDM1::TDM1(DataModuleSetup setup, QObject* parent) : QObject(parent), setup_(std::move(setup)) {
   setObjectName("DM1");
-  if (build_ != Build::Monitoria) defineStationDatasets();
+  defineDatasets(setup_.datasets);
 }
 
 TDM1::~TDM1() { disconnectDatabase(); }
@@ -69,9 +69,7 @@ void TDM1::connectDatabase(const db::ConnectionParams& params) {
   disconnectDatabase();
   database_ = db::Attachment::connect(params);
   params_ = params;
-  auto options =
-      build_ == Build::Monitoria ? db::TransactionOptions::concurrency() : db::TransactionOptions::readCommitted();
-  transaction_ = std::make_unique<db::Transaction>(database_, options);
+  transaction_ = std::make_unique<db::Transaction>(database_, setup_.writing);
   auto reading = db::TransactionOptions::readCommitted();
   reading.readOnly = true;
   reader_ = std::make_unique<db::Transaction>(database_, reading);
@@ -144,7 +142,7 @@ db::Transaction& TDM1::readTransaction() {
 
 bool TDM1::IBConectado() {
   if (!database_.isOpen()) {
-    if (build_ != Build::Monitoria) {
+    if (setup_.tellsLostConnection) {
       HandleBtn({});
       ui::prompt().message("Atenção",
                            "Banco de dados indisponível, conexão com o banco de dados perdida...\n"
@@ -642,6 +640,17 @@ Dataset* TDM1::makeDataset(const QString& name, const QString& selectSql, const 
   if (options.previewKey && !options.listing) connect(d, &Dataset::afterInsert, this, [this, d] { AfterInsert(d); });
   all_.push_back(d);
   return d;
+}
+
+void TDM1::defineDatasets(const std::vector<DatasetDefinition>& definitions) {
+  for (const DatasetDefinition& d : definitions) {
+    DatasetOptions options;
+    options.table = d.table;
+    options.cachedUpdates = d.cached;
+    options.previewKey = d.previewKey;
+    Dataset* dataset = makeDataset(d.name, d.select, options);
+    if (d.heldWithOwner) holdWithOwner(dataset);
+  }
 }
 
 Dataset* TDM1::dataset(const QString& name) const {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "shared/data/command_host.h"
 #include "shared/data/dataset.h"
@@ -30,14 +31,33 @@ using FailureReport = std::function<bool(const std::exception&)>;
 
 enum class CloseAction { Free, None };
 
+// One dataset a program declares, with the statement and update mode its
+// windows expect (they replace some statements, a detail's parameter or a
+// filter; the text here is what the dataset runs until they do).
+struct DatasetDefinition {
+  const char* name;
+  const char* select;
+  const char* table;
+  bool cached;
+  bool previewKey;
+  // A detail whose rows belong with their owner's row (TDM1::holdWithOwner).
+  bool heldWithOwner = false;
+};
+
+// What a program hands its data module when it makes it: its own datasets
+// (made in their order), the isolation of the transaction its writes go
+// through, and whether a lost connection is told in a box.
+struct DataModuleSetup {
+  std::vector<DatasetDefinition> datasets{};
+  db::TransactionOptions writing = db::TransactionOptions::readCommitted();
+  bool tellsLostConnection = true;
+};
+
 class TDM1 : public QObject {
   Q_OBJECT
  public:
-  enum class Build { Retaguarda, Ilha, Monitoria };
-  explicit TDM1(Build build, QObject* parent = nullptr);
+  explicit TDM1(DataModuleSetup setup, QObject* parent = nullptr);
   ~TDM1() override;
-
-  Build build() const { return build_; }
 
   // --- connection (IBDatabase1, IBTransaction1)
   // Connects and starts the transaction; throws db::DbError on failure.
@@ -127,7 +147,7 @@ class TDM1 : public QObject {
   // --- key preview (after a row is appended)
   void AfterInsert(Dataset* dataset);
 
-  // --- datasets of this build
+  // --- the program's datasets
   // Creates a dataset on this module's transaction (the windows' own
   // queries come from here too).
   Dataset* makeDataset(const QString& name, const QString& selectSql, const DatasetOptions& options = {});
@@ -138,7 +158,7 @@ class TDM1 : public QObject {
   int CurrentSectorCode = 0;
 
  private:
-  void defineStationDatasets();
+  void defineDatasets(const std::vector<DatasetDefinition>& definitions);
   void endAndReopen(bool commit);
   // `between` run, then the registered datasets closed and opened again on
   // the rows they showed.
@@ -160,7 +180,7 @@ class TDM1 : public QObject {
   bool writeHeldRows(Dataset* owner);
   void forgetHeldRows(Dataset* owner);
 
-  Build build_;
+  DataModuleSetup setup_;
   db::Attachment database_;
   db::ConnectionParams params_;  // of the last connectDatabase()
   std::unique_ptr<db::DatabaseLink> link_;

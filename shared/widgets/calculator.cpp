@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
-namespace vexo::retaguarda {
+namespace vexo::widgets {
 
 QString Calculator::format(const Decimal& value) {
   QString text = QString::fromStdString(value.toString());
@@ -90,4 +90,4 @@ void TCalculadoraFrm::keyPressEvent(QKeyEvent* event) {
   else QDialog::keyPressEvent(event);
 }
 
-}  // namespace vexo::retaguarda
+}  // namespace vexo::widgets

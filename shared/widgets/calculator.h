@@ -7,7 +7,7 @@
 
 #include "base/text/decimal.h"
 
-namespace vexo::retaguarda {
+namespace vexo::widgets {
 
 // Keys: digits, ',', '+', '-', '*', '/', '=', 'C' (clear) and '<' (erase one).
 class Calculator {
@@ -41,4 +41,4 @@ class TCalculadoraFrm : public QDialog {
   QLineEdit* display_;
 };
 
-}  // namespace vexo::retaguarda
+}  // namespace vexo::widgets

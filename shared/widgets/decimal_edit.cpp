@@ -9,7 +9,7 @@
 #include "base/text/format.h"
 #include "shared/ui/prompt.h"
 
-namespace vexo::retaguarda {
+namespace vexo::widgets {
 
 std::optional<Decimal> readEntryNumber(const QString& text) {
   QString plain = text.trimmed();
@@ -218,4 +218,4 @@ void DecimalEdit::focusOutEvent(QFocusEvent* event) {
   showText(false);
 }
 
-}  // namespace vexo::retaguarda
+}  // namespace vexo::widgets

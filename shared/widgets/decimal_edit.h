@@ -20,7 +20,7 @@
 
 #include "base/text/decimal.h"
 
-namespace vexo::retaguarda {
+namespace vexo::widgets {
 
 class DecimalEdit : public QLineEdit {
   Q_OBJECT
@@ -85,4 +85,4 @@ class DecimalEdit : public QLineEdit {
 // text is not a number or too large for an exact decimal.
 std::optional<Decimal> readEntryNumber(const QString& text);
 
-}  // namespace vexo::retaguarda
+}  // namespace vexo::widgets

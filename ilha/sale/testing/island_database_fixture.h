@@ -6,6 +6,7 @@
 
 #include "db/testing/fresh_database.h"
 #include "ilha/island_profile.h"
+#include "ilha/sale/island_data_module.h"
 #include "shared/config/config_file.h"
 #include "shared/data/data_module.h"
 #include "shared/testing/recording_prompt.h"
@@ -17,7 +18,7 @@ class IslandDatabaseFixture : public ::testing::Test {
   vexo::testing::ScratchProgramDir dir;
   vexo::testing::RecordingPrompt prompt;
   db::testing::FreshDatabase database;
-  data::TDM1 dm{data::TDM1::Build::Ilha};
+  data::TDM1 dm{islandDataModule()};
 
   void SetUp() override {
     setCurrentProgram(ilha::program());

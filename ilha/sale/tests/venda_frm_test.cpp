@@ -467,7 +467,7 @@ class SaleScreenEntries : public SaleScreen {
     ASSERT_TRUE(window->DBComboBox1->hasFocus());
     window->DBComboBox1->setCurrentIndex(Dinheiro);
   }
-  void typeCase(retaguarda::DecimalEdit* box, const vexo::testing::EntryKeysCase& c) {
+  void typeCase(widgets::DecimalEdit* box, const vexo::testing::EntryKeysCase& c) {
     ASSERT_TRUE(box->hasFocus());
     ASSERT_EQ(box->selectedText(), box->text()) << "focused with its text selected";
     vexo::testing::typeEntryKeys(box, c.keys);

@@ -26,6 +26,7 @@
 #include "monitoria/forecourt/tests/station_rows.h"
 #include "monitoria/forecourt/zelt_utils.h"
 #include "platform/report/render.h"
+#include "monitoria/forecourt/monitor_data_module.h"
 #include "shared/data/data_module.h"
 #include "shared/db/db.h"
 #include "platform/testing/screenshot.h"
@@ -121,7 +122,7 @@ class ForecourtDay : public ::testing::Test {
   sim::ConcentratorSim sim;
   LoadedZelt32 zelt;
   HookedPrompt prompt;
-  data::TDM1 dm{data::TDM1::Build::Monitoria};
+  data::TDM1 dm{monitoria::monitorDataModule()};
   std::unique_ptr<RecordingQueue> recorder;
   std::unique_ptr<TMonitoriaFrm> window;
 };

@@ -11,6 +11,7 @@
 #include "shared/testing/wait_for.h"
 #include "monitoria/forecourt/tests/station_rows.h"
 #include "monitoria/forecourt/zelt.h"
+#include "monitoria/forecourt/monitor_data_module.h"
 #include "shared/data/data_module.h"
 #include "shared/db/db.h"
 #include "shared/program.h"
@@ -89,7 +90,7 @@ class EndToEnd : public ::testing::Test {
   testing::LoadedZelt32 zelt{ZELT32_LIBRARY, sim.start()};
   vexo::testing::RecordingPrompt prompt;
   vexo::testing::ManualClock clock{QDateTime(QDate(2024, 5, 10), QTime(18, 45))};  // held still: one authorisation
-  data::TDM1 dm{data::TDM1::Build::Monitoria};
+  data::TDM1 dm{monitoria::monitorDataModule()};
   std::unique_ptr<RecordingQueue> recorder;
   std::unique_ptr<TZelt> monitor;
   std::vector<char> states;

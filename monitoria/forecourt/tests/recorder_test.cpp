@@ -14,6 +14,7 @@
 #include "shared/testing/wait_for.h"
 #include "monitoria/forecourt/station.h"
 #include "monitoria/forecourt/tests/station_rows.h"
+#include "monitoria/forecourt/monitor_data_module.h"
 #include "shared/data/data_module.h"
 #include "shared/db/db.h"
 #include "shared/program.h"
@@ -345,7 +346,7 @@ TEST_F(Recording, AHeldRowDelaysOnlyItsOwnPumpsSale) {
 
 TEST_F(Recording, SucceedsAfterAnotherProgramChangedTheFuelAndReadsWhatIsCommitted) {
   setCurrentProgram(monitoria::program());
-  data::TDM1 dm(data::TDM1::Build::Monitoria);
+  data::TDM1 dm(monitoria::monitorDataModule());
   dm.connectDatabase(fresh.embedded());  // the monitor's snapshot begins
   EXPECT_EQ(dm.IBTransaction1()
                 .scalar("select PRC_VENDA from PRODUTOS where COD_PRODUTOS = :p", {{"p", gasolina}})

@@ -181,7 +181,7 @@ TProdutoCadFrm::TProdutoCadFrm(ChildContext& context, QWidget* parent)
   for (QLineEdit* edit : {nameEdit(), referenceEdit()}) edit->installEventFilter(this);
   connect(nameEdit(), &QLineEdit::textChanged, this, &TProdutoCadFrm::nameChanged);
   connect(referenceEdit(), &QLineEdit::textChanged, this, &TProdutoCadFrm::referenceChanged);
-  connect(decimalEntry("PRM_PRC"), &DecimalEdit::valueEdited, this, &TProdutoCadFrm::warnPromotion);
+  connect(decimalEntry("PRM_PRC"), &widgets::DecimalEdit::valueEdited, this, &TProdutoCadFrm::warnPromotion);
   connect(tabs(), &QTabWidget::currentChanged, this, [this](int page) {
     if (page == 0) Abilita();
   });
@@ -516,7 +516,7 @@ void TProdutoCadFrm::writeEntries() {
   row->setField("NOME", nameEdit()->text());
   row->setField("REFERENCIA", referenceEdit()->text());
   for (const QString& column : kFirstTabNumbers + kTaxRates) {
-    DecimalEdit* entry = decimalEntry(column);
+    widgets::DecimalEdit* entry = decimalEntry(column);
     const db::Value stored = row->field(column);
     if (inserting || stored.isNull() || (entry->edited() && stored.toDecimal() != entry->value()))
       row->setField(column, entry->value());

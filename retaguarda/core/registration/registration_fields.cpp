@@ -50,10 +50,10 @@ QWidget* RegistrationWindow::buildExtraField(const Field& field, FieldControls& 
       c.control = c.text;
       break;
     case FieldKind::UnboundDecimal:
-      c.decimal = new DecimalEdit(field.decimals, field.format, group_);
+      c.decimal = new widgets::DecimalEdit(field.decimals, field.format, group_);
       c.decimal->setRange(field.minimum, field.maximum);
       c.control = c.decimal;
-      connect(c.decimal, &DecimalEdit::valueEdited, this, &RegistrationWindow::refreshComputed);
+      connect(c.decimal, &widgets::DecimalEdit::valueEdited, this, &RegistrationWindow::refreshComputed);
       break;
     case FieldKind::Date: {
       c.edit = new QLineEdit(group_);
@@ -348,7 +348,7 @@ void RegistrationWindow::refreshComputed() {
 bool RegistrationWindow::entriesReadable() {
   if (!datesReadable()) return false;
   for (const Field& field : description_.fields) {
-    DecimalEdit* entry = decimalEntry(field.column);
+    widgets::DecimalEdit* entry = decimalEntry(field.column);
     if (entry && entry->isVisible() && !entry->readable()) {
       entry->refuse();
       return false;

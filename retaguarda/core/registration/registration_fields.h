@@ -60,8 +60,8 @@ struct RegistrationWindow::FieldControls {
   QLineEdit* edit = nullptr;   // Text, Display, Date, Picker (the name), Computed
   QLineEdit* view = nullptr;   // entries: the column's read-only view
   QStackedWidget* stack = nullptr;
-  DecimalEdit* decimal = nullptr;  // DecimalEntry, UnboundDecimal
-  QLineEdit* text = nullptr;       // TextEntry, UnboundText
+  widgets::DecimalEdit* decimal = nullptr;  // DecimalEntry, UnboundDecimal
+  QLineEdit* text = nullptr;                // TextEntry, UnboundText
   QComboBox* combo = nullptr;
   QCheckBox* check = nullptr;
   QButtonGroup* radios = nullptr;     // Radio

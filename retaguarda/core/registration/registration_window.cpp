@@ -199,7 +199,7 @@ QWidget* RegistrationWindow::buildField(const Field& field, FieldControls& c) {
         if (field.maxLength > 0) c.text->setMaxLength(field.maxLength);
         c.control = c.text;
       } else {
-        c.decimal = new DecimalEdit(field.decimals, field.format, c.stack);
+        c.decimal = new widgets::DecimalEdit(field.decimals, field.format, c.stack);
         c.decimal->setRange(field.minimum, field.maximum);
         c.control = c.decimal;
       }
@@ -313,7 +313,7 @@ QWidget* RegistrationWindow::control(const QString& column) const {
   return c ? c->control : nullptr;
 }
 
-DecimalEdit* RegistrationWindow::decimalEntry(const QString& column) const {
+widgets::DecimalEdit* RegistrationWindow::decimalEntry(const QString& column) const {
   auto* c = controlsOf(column);
   return c ? c->decimal : nullptr;
 }

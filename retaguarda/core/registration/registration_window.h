@@ -276,7 +276,7 @@ class RegistrationWindow : public QWidget {
   QLabel* label(const QString& column) const;
   // The control that takes the focus: the entry of an entry field.
   QWidget* control(const QString& column) const;
-  DecimalEdit* decimalEntry(const QString& column) const;
+  widgets::DecimalEdit* decimalEntry(const QString& column) const;
   QLineEdit* textEntry(const QString& column) const;
   QComboBox* list(const QString& column) const;
   QCheckBox* checkBox(const QString& column) const;

@@ -1,11 +1,12 @@
 #pragma once
-// A test of the back office's windows: the main window on a fresh database,
-// shown and active, with the search window and the customer picker, and the
-// child windows the test registers.
+// A test of the back office's windows: the main window on a fresh database
+// behind the back office's data module, shown and active, with the search
+// window and the customer picker, and the child windows the test registers.
 #include <QApplication>
 #include <QTest>
 #include <memory>
 
+#include "retaguarda/core/back_office_datasets.h"
 #include "retaguarda/core/back_office_profile.h"
 #include "retaguarda/core/child_catalog.h"
 #include "retaguarda/core/principal_frm.h"
@@ -21,12 +22,13 @@ class BackOfficeFixture : public vexo::testing::DataModuleFixture {
   std::unique_ptr<search::TConsultaGeralListFrm> search;
   std::unique_ptr<search::TSelectFrm> picker;
 
+  BackOfficeFixture() : DataModuleFixture(backOfficeDataModule(), program()) {}
+
   // The child windows the test's main window can open.
   virtual void registerWindows() {}
 
   void SetUp() override {
     DataModuleFixture::SetUp();
-    setCurrentProgram(program());
     clearChildCatalog();
     registerWindows();
     principal = std::make_unique<TPrincipalFrm>(dm);

@@ -365,7 +365,7 @@ TEST(Calculator, ExactDecimalsWithTheComma) {
       {"1/3=", "0,33333333"}, {"1/0=", "Erro"}, {"1/0=C5", "5"}, {"12<3=", "13"},
   };
   for (const Case& c : cases) {
-    Calculator calculator;
+    widgets::Calculator calculator;
     for (QChar key : c.keys) calculator.press(key);
     EXPECT_EQ(calculator.display(), c.display) << c.keys.toStdString();
   }

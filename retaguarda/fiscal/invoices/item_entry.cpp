@@ -16,7 +16,6 @@ namespace vexo::fiscal {
 namespace {
 
 using retaguarda::ChildContext;
-using retaguarda::DecimalEdit;
 using ui::Answer;
 using ui::Buttons;
 using ui::Icon;
@@ -107,14 +106,14 @@ void ItemEntry::connectAmounts() {
     return refusal.isEmpty() ? taxRefusal(w_.subtotal->value(), r) : refusal;
   });
   w_.subtotal->setCheck([this](const Decimal& s) { return taxRefusal(s, w_.ipi->value()); });
-  for (DecimalEdit* edit : {w_.quantity, w_.price, w_.discount})
-    if (edit) connect(edit, &DecimalEdit::valueEdited, this, &ItemEntry::quantityOrPriceChanged);
-  connect(w_.subtotal, &DecimalEdit::valueEdited, this, [this] {
+  for (widgets::DecimalEdit* edit : {w_.quantity, w_.price, w_.discount})
+    if (edit) connect(edit, &widgets::DecimalEdit::valueEdited, this, &ItemEntry::quantityOrPriceChanged);
+  connect(w_.subtotal, &widgets::DecimalEdit::valueEdited, this, [this] {
     computedSubtotal_.reset();
     subtotalOrRateChanged();
   });
-  connect(w_.ipi, &DecimalEdit::valueEdited, this, &ItemEntry::subtotalOrRateChanged);
-  connect(w_.ipiValue, &DecimalEdit::valueEdited, this, [this] { computedIpi_.reset(); });
+  connect(w_.ipi, &widgets::DecimalEdit::valueEdited, this, &ItemEntry::subtotalOrRateChanged);
+  connect(w_.ipiValue, &widgets::DecimalEdit::valueEdited, this, [this] { computedIpi_.reset(); });
 }
 
 bool ItemEntry::guarded(const std::function<void()>& work) { return app::guarded("Falha na busca do produto", work); }
@@ -162,7 +161,7 @@ void ItemEntry::clearValues() {
   const bool was = quiet_;
   quiet_ = true;
   for (QLineEdit* edit : {w_.classification, w_.situation, w_.unit}) edit->clear();
-  for (DecimalEdit* edit : {w_.quantity, w_.price, w_.discount, w_.subtotal, w_.icms, w_.ipi, w_.ipiValue})
+  for (widgets::DecimalEdit* edit : {w_.quantity, w_.price, w_.discount, w_.subtotal, w_.icms, w_.ipi, w_.ipiValue})
     if (edit) edit->setValue(Decimal());
   quiet_ = was;
   if (w_.serial) w_.serial->setChecked(false);
@@ -309,7 +308,7 @@ void ItemEntry::takeProduct(qint64 key) {
   put(w_.classification, options_.classificationColumn);
   put(w_.situation, "S_TRIB");
   put(w_.unit, "APR_UND");
-  auto number = [&](DecimalEdit* edit, const char* column) {
+  auto number = [&](widgets::DecimalEdit* edit, const char* column) {
     if (!p[column].isNull()) edit->setValue(p[column].toDecimal());
   };
   if (options_.priceFromProduct) number(w_.price, "PRC_VENDA");
@@ -566,7 +565,7 @@ bool ItemEntry::boxKey(QObject* watched, QKeyEvent* key) {
       tryAdd(false);
       return true;
     }
-    if (qobject_cast<DecimalEdit*>(watched) && items_.find(w_.reference->text()) >= 0) {
+    if (qobject_cast<widgets::DecimalEdit*>(watched) && items_.find(w_.reference->text()) >= 0) {
       tryAdd(true);
       return true;
     }

@@ -9,8 +9,6 @@
 
 namespace vexo::fiscal {
 
-using retaguarda::DecimalEdit;
-
 ItemEntryOptions ItemEntryOptions::outgoing() {
   ItemEntryOptions o;
   o.itemTable = "PEDIDOS_ITENS";
@@ -91,7 +89,7 @@ ItemEntryWidgets makeItemEntryWidgets(const ItemEntryOptions& o, QWidget* host) 
     return edit;
   };
   auto number = [&](const QString& name, int decimals, bool rate = false) {
-    auto* edit = new DecimalEdit(decimals, decimals == 2 ? "0.00" : "0." + QString(decimals, '0'), host);
+    auto* edit = new widgets::DecimalEdit(decimals, decimals == 2 ? "0.00" : "0." + QString(decimals, '0'), host);
     edit->setObjectName(name);
     edit->setRange(Decimal(), rate ? o.maxRate : std::nullopt);
     return edit;

@@ -53,8 +53,8 @@ struct ItemEntryWidgets {
          *unitLabel = nullptr, *quantityLabel = nullptr, *priceLabel = nullptr, *discountLabel = nullptr,
          *subtotalLabel = nullptr, *icmsLabel = nullptr, *ipiLabel = nullptr, *ipiValueLabel = nullptr;
   QLineEdit *reference = nullptr, *name = nullptr, *classification = nullptr, *situation = nullptr, *unit = nullptr;
-  retaguarda::DecimalEdit *quantity = nullptr, *price = nullptr, *discount = nullptr, *subtotal = nullptr,
-                          *icms = nullptr, *ipi = nullptr, *ipiValue = nullptr;
+  widgets::DecimalEdit *quantity = nullptr, *price = nullptr, *discount = nullptr, *subtotal = nullptr, *icms = nullptr,
+                       *ipi = nullptr, *ipiValue = nullptr;
   QCheckBox* serial = nullptr;
   QPushButton* add = nullptr;
   QToolButton* picker = nullptr;

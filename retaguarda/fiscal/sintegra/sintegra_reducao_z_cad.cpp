@@ -119,10 +119,11 @@ TSintegraReducaoZCadFrm::TSintegraReducaoZCadFrm(ChildContext& context, QWidget*
     AtualizaT_Geral();
     refreshComputed();
   };
-  for (const QString& column : kAmounts) connect(decimalEntry(column), &DecimalEdit::valueEdited, this, amountTyped);
+  for (const QString& column : kAmounts)
+    connect(decimalEntry(column), &widgets::DecimalEdit::valueEdited, this, amountTyped);
   for (int i = 1; i <= 5; ++i)
     for (const QString& column : {"ALIQUOTA0" + n(i), "VALOR_TPARCIAL0" + n(i)})
-      connect(decimalEntry(column), &DecimalEdit::valueEdited, this, amountTyped);
+      connect(decimalEntry(column), &widgets::DecimalEdit::valueEdited, this, amountTyped);
   control("NRO_SERIE_EQP")->installEventFilter(this);
   // The taxes and sums of the row shown (DataSource1DataChange).
   for (auto signal : {&data::Dataset::scrolled, &data::Dataset::rowsReset})

@@ -20,6 +20,7 @@
 
 #include "db/testing/fresh_database.h"
 #include "shared/data/data_module.h"
+#include "shared/data/testing/test_datasets.h"
 #include "shared/data/dataset_model.h"
 #include "shared/program.h"
 #include "shared/testing/recording_prompt.h"
@@ -113,7 +114,7 @@ TEST_F(DataModuleBench, FirstScreenDoesNotGrowWithTheTable) {
   for (int size : {1000, 100000}) {
     db::testing::FreshDatabase database;
     fill(database.embedded(), size, 0);
-    TDM1 dm{TDM1::Build::Retaguarda};
+    TDM1 dm{vexo::testing::testDataModule()};
     dm.connectDatabase(database.embedded());
     std::vector<double> runs;
     int fetched = 0;
@@ -154,7 +155,7 @@ DatasetList otherWindows(const TDM1& dm) {
 // open, over the database that Params reach; Way names it in the figures.
 void compareSaveWithBareUpdate(const db::ConnectionParams& params, const char* way,
                                const vexo::testing::RecordingPrompt& prompt) {
-  TDM1 dm{TDM1::Build::Retaguarda};
+  TDM1 dm{vexo::testing::testDataModule()};
   dm.connectDatabase(params);
   auto other = db::Attachment::connect(params);
   db::Transaction bare(other);
@@ -235,7 +236,7 @@ TEST_F(DataModuleBench, SavingOneRowThroughTheLocalServer) {
   db::ConnectionParams proxied = server;
   proxied.remote = true;
   proxied.serverName = proxy.hostAndPort();
-  TDM1 dm{TDM1::Build::Retaguarda};
+  TDM1 dm{vexo::testing::testDataModule()};
   dm.connectDatabase(proxied);
   auto other = db::Attachment::connect(proxied);
   db::Transaction bare(other);

@@ -101,7 +101,7 @@ TEST_F(DataModuleTest, KeyPreviewThenTheStoredKey) {
 }
 
 TEST_F(DataModuleTest, TwoStationsInsertingAtOnceEachShowTheirOwnStoredKey) {
-  TDM1 other{TDM1::Build::Retaguarda};
+  TDM1 other{vexo::testing::testDataModule()};
   other.connectDatabase(database.embedded());
   Dataset* otherPumps = other.dataset("DstBomba");
   dm.OpenIBArray({pumps()});

@@ -25,9 +25,9 @@ namespace {
 
 class ConfigFrmTest : public vexo::testing::DataModuleFixture {
  protected:
+  ConfigFrmTest() : DataModuleFixture(vexo::testing::testDataModule(), program()) {}
   void SetUp() override {
     DataModuleFixture::SetUp();
-    setCurrentProgram(program());
     CreateIniFile(program());  // as the start-up leaves it
   }
   QString ini() const { return dir.read("VexoPostoConfig.ini"); }

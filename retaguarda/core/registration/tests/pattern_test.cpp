@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Tanks, VolumeFitsTest,
 // ------------------------------------------------------------ numeric entry
 
 TEST(DecimalEditTest, TypedPointBecomesTheDecimalCommaAndTheRangeHolds) {
-  DecimalEdit entry(2, ",0.00 %");
+  widgets::DecimalEdit entry(2, ",0.00 %");
   entry.setRange(Decimal(0, 0), Decimal(100, 0));
   entry.clear();
   QTest::keyClicks(&entry, "12.5x");
@@ -84,7 +84,7 @@ TEST(DecimalEditTest, TypedPointBecomesTheDecimalCommaAndTheRangeHolds) {
   entry.clear();
   QTest::keyClicks(&entry, "150");
   EXPECT_EQ(entry.value(), Decimal(100, 0)) << "kept within 0 to 100";
-  DecimalEdit price(3, "R$ ,0.000");
+  widgets::DecimalEdit price(3, "R$ ,0.000");
   price.setValue(Decimal(1234567, 3));
   EXPECT_EQ(price.text(), "R$ 1.234,567") << "the display format while it has no focus";
 }

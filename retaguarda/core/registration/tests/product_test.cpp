@@ -28,7 +28,7 @@ class EntryKeysTest : public ::testing::TestWithParam<vexo::testing::EntryKeysCa
 TEST_P(EntryKeysTest, StoresWhatItShows) {
   const auto& c = GetParam();
   QWidget window;
-  auto* entry = new DecimalEdit(c.decimals, c.decimals == 2 ? ",0.00" : ",0.000", &window);
+  auto* entry = new widgets::DecimalEdit(c.decimals, c.decimals == 2 ? ",0.00" : ",0.000", &window);
   if (!c.negatives) entry->setRange(Decimal(0, 0), std::nullopt);
   auto* next = new QLineEdit(&window);
   (new QVBoxLayout(&window))->addWidget(entry);
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, EntryKeysTest, ::testing::ValuesIn(vexo::testing:
 // A pasted text that is not a number stays, in red, for the operator to mend.
 TEST(DecimalEditTest, APastedTextThatIsNotANumberIsNeverTakenForTheOldValue) {
   QWidget window;
-  auto* entry = new DecimalEdit(2, ",0.00", &window);
+  auto* entry = new widgets::DecimalEdit(2, ",0.00", &window);
   (new QVBoxLayout(&window))->addWidget(entry);
   window.show();
   QApplication::setActiveWindow(&window);
@@ -269,7 +269,7 @@ TEST_F(ProductWindowTest, APriceTypedWithAPointAfterAClickIsStoredAsShown) {
   openProducts();
   ASSERT_TRUE(window->showReference("O1"));
   click(Command::Alterar);
-  DecimalEdit* price = window->decimalEntry("PRC_VENDA");
+  widgets::DecimalEdit* price = window->decimalEntry("PRC_VENDA");
   ASSERT_EQ(price->text(), "0,00");
   QTest::mouseClick(price, Qt::LeftButton, {}, price->rect().center());
   QTest::keyClicks(price, "5.5");
@@ -283,7 +283,7 @@ TEST_F(ProductWindowTest, AnEntryThatIsNotANumberRefusesTheSave) {
   openProducts();
   ASSERT_TRUE(window->showReference("O1"));
   click(Command::Alterar);
-  DecimalEdit* stock = window->decimalEntry("EST_ATUAL");
+  widgets::DecimalEdit* stock = window->decimalEntry("EST_ATUAL");
   stock->setFocus();
   stock->selectAll();
   stock->insert("1-5");                    // pasted: typed, the "-" would be refused

@@ -22,7 +22,6 @@
 namespace vexo::fiscal {
 
 using data::DatasetState;
-using retaguarda::DecimalEdit;
 using retaguarda::Field;
 using retaguarda::FieldKind;
 using retaguarda::Keys;
@@ -387,8 +386,8 @@ void TEntradaNFCadFrm::connectHeaderTaxes() {
     };
     decimalEntry(base)->setCheck([this, rate](const Decimal& b) { return taxRefusal(b, decimalEntry(rate)->value()); });
     decimalEntry(rate)->setCheck([this, base](const Decimal& r) { return taxRefusal(decimalEntry(base)->value(), r); });
-    connect(decimalEntry(base), &DecimalEdit::valueEdited, this, update);
-    connect(decimalEntry(rate), &DecimalEdit::valueEdited, this, update);
+    connect(decimalEntry(base), &widgets::DecimalEdit::valueEdited, this, update);
+    connect(decimalEntry(rate), &widgets::DecimalEdit::valueEdited, this, update);
   };
   follow("BASE_ICMS", "ALIQUOTA_ICMS", "VALOR_ICMS");
   follow("BASE_IPI", "ALIQUOTA_IPI", "VALOR_IPI");

@@ -47,13 +47,13 @@ class TEntradaNFCadFrm : public retaguarda::RegistrationWindow {
   ItemEntry& itemEntry() const { return *entry_; }
   QLineEdit* referenceEdit() const { return entry_->widgets().reference; }
   QLineEdit* nameEdit() const { return entry_->widgets().name; }
-  retaguarda::DecimalEdit* quantityEdit() const { return entry_->widgets().quantity; }
-  retaguarda::DecimalEdit* priceEdit() const { return entry_->widgets().price; }
-  retaguarda::DecimalEdit* discountEdit() const { return entry_->widgets().discount; }
-  retaguarda::DecimalEdit* subtotalEdit() const { return entry_->widgets().subtotal; }
-  retaguarda::DecimalEdit* icmsEdit() const { return entry_->widgets().icms; }
-  retaguarda::DecimalEdit* ipiEdit() const { return entry_->widgets().ipi; }
-  retaguarda::DecimalEdit* ipiValueEdit() const { return entry_->widgets().ipiValue; }
+  widgets::DecimalEdit* quantityEdit() const { return entry_->widgets().quantity; }
+  widgets::DecimalEdit* priceEdit() const { return entry_->widgets().price; }
+  widgets::DecimalEdit* discountEdit() const { return entry_->widgets().discount; }
+  widgets::DecimalEdit* subtotalEdit() const { return entry_->widgets().subtotal; }
+  widgets::DecimalEdit* icmsEdit() const { return entry_->widgets().icms; }
+  widgets::DecimalEdit* ipiEdit() const { return entry_->widgets().ipi; }
+  widgets::DecimalEdit* ipiValueEdit() const { return entry_->widgets().ipiValue; }
   QCheckBox* serialCheck() const { return entry_->widgets().serial; }
   QTreeWidget* itemList() const { return itemList_; }
   QGroupBox* productPanel() const { return entry_->widgets().found; }

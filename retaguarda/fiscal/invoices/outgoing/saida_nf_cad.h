@@ -78,12 +78,12 @@ class TSaidaNFCadFrm : public retaguarda::RegistrationWindow {
   QLineEdit* ncmEdit() const { return entry_->widgets().classification; }
   QLineEdit* situationEdit() const { return entry_->widgets().situation; }
   QLineEdit* unitEdit() const { return entry_->widgets().unit; }
-  retaguarda::DecimalEdit* quantityEdit() const { return entry_->widgets().quantity; }
-  retaguarda::DecimalEdit* priceEdit() const { return entry_->widgets().price; }
-  retaguarda::DecimalEdit* subtotalEdit() const { return entry_->widgets().subtotal; }
-  retaguarda::DecimalEdit* icmsEdit() const { return entry_->widgets().icms; }
-  retaguarda::DecimalEdit* ipiEdit() const { return entry_->widgets().ipi; }
-  retaguarda::DecimalEdit* ipiValueEdit() const { return entry_->widgets().ipiValue; }
+  widgets::DecimalEdit* quantityEdit() const { return entry_->widgets().quantity; }
+  widgets::DecimalEdit* priceEdit() const { return entry_->widgets().price; }
+  widgets::DecimalEdit* subtotalEdit() const { return entry_->widgets().subtotal; }
+  widgets::DecimalEdit* icmsEdit() const { return entry_->widgets().icms; }
+  widgets::DecimalEdit* ipiEdit() const { return entry_->widgets().ipi; }
+  widgets::DecimalEdit* ipiValueEdit() const { return entry_->widgets().ipiValue; }
   QPushButton* Button1() const { return entry_->widgets().add; }
   QLabel* itemLabel(const QString& caption) const { return entry_->widgets().label(caption); }
   QGroupBox* Panel5() const { return entry_->widgets().found; }

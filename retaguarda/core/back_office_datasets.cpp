@@ -1,21 +1,13 @@
-// The shared registration datasets of the back office's and the island's
-// data modules, with the statements and update modes the windows expect.
-#include "shared/data/data_module.h"
+#include "retaguarda/core/back_office_datasets.h"
 
-namespace vexo::data {
+namespace vexo::retaguarda {
 namespace {
 
-struct DatasetDefinition {
-  const char* name;
-  const char* select;
-  const char* table;
-  bool cached;
-  bool previewKey;
-};
-
 // The windows replace some statements (a detail's parameter, a filter); the
-// text here is what a dataset runs until they do.
-const DatasetDefinition kStationDatasets[] = {
+// text here is what a dataset runs until they do. The contact channels
+// belong with their customer or contact person: those of one being inserted
+// are written with it.
+const data::DatasetDefinition kDatasets[] = {
     {"DstBomba", "select * from BOMBA order by ID_BOMBA", "BOMBA", false, true},
     {"DstBico", "select * from BICO where COD_BOMBA = :COD_BOMBA order by ID_BICO", "BICO", false, true},
     {"DstFrentista", "select * from FRENTISTA", "FRENTISTA", false, true},
@@ -31,9 +23,9 @@ const DatasetDefinition kStationDatasets[] = {
     {"DstCadastro", "select * from CADASTRO order by CODCLI", "CADASTRO", true, true},
     {"DstSubGrupoP", "select * from SUBGRUPOP where CODGRUPOP = :CODGRUPOP ORDER BY NOME", "SUBGRUPOP", true, true},
     {"DstCadastroFrm", "select * from CADASTROFRM where CODCLI = :CODCLI order by CODTIPOFRM", "CADASTROFRM", true,
-     true},
+     true, true},
     {"DstGrupoP", "select * from GRUPOP ORDER BY NOME", "GRUPOP", true, true},
-    {"DstContatoFrm", "select * from CONTATOFRM where CODCONT = :CODCONT order by CODTIPOFRM", "CONTATOFRM", true,
+    {"DstContatoFrm", "select * from CONTATOFRM where CODCONT = :CODCONT order by CODTIPOFRM", "CONTATOFRM", true, true,
      true},
     {"DstClasse", "select * from CLASSE ORDER BY NOME", "CLASSE", true, true},
     {"DstTipoFrm", "select * from TIPOFRM", "TIPOFRM", true, true},
@@ -57,26 +49,8 @@ const DatasetDefinition kStationDatasets[] = {
     {"QryTipoFrm", "select * from TIPOFRM order by NOME", "TIPOFRM", true, true},
 };
 
-// The island declares only these.
-const char* const kIslandDatasets[] = {"DstTanque", "DstTribECF", "DstSintegra_R60", "DstSintegra_Info",
-                                       "DstSintegra_GNRE"};
-
 }  // namespace
 
-void TDM1::defineStationDatasets() {
-  for (const auto& d : kStationDatasets) {
-    if (build_ == Build::Ilha && std::none_of(std::begin(kIslandDatasets), std::end(kIslandDatasets),
-                                              [&](const char* name) { return QString(name) == d.name; }))
-      continue;
-    DatasetOptions options;
-    options.table = d.table;
-    options.cachedUpdates = d.cached;
-    options.previewKey = build_ == Build::Ilha || d.previewKey;
-    Dataset* dataset = makeDataset(d.name, d.select, options);
-    // The contact channels belong with their customer or contact person:
-    // those of one being inserted are written with it.
-    if (QString(d.name) == "DstCadastroFrm" || QString(d.name) == "DstContatoFrm") holdWithOwner(dataset);
-  }
-}
+data::DataModuleSetup backOfficeDataModule() { return {.datasets = {std::begin(kDatasets), std::end(kDatasets)}}; }
 
-}  // namespace vexo::data
+}  // namespace vexo::retaguarda

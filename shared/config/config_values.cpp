@@ -5,6 +5,7 @@
 #include "shared/config/secret.h"
 
 #include <QStringList>
+#include <stdexcept>
 #include <type_traits>
 #include <variant>
 
@@ -227,6 +228,8 @@ void saveDatabase(Saver& save, const ConfigValues& v, const ConfigValues& was) {
 }
 
 void saveConfigValues(Config& config, const ConfigValues& v, const ConfigValues& was, const SettingsPolicy& policy) {
+  // A policy without its order would save nothing and say it had.
+  if (!policy.save) throw std::logic_error("settings policy without its order of writing");
   Saver save(config);
   policy.save(save, v, was);
 }

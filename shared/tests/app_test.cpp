@@ -8,14 +8,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ilha/island_profile.h"
-#include "retaguarda/core/back_office_profile.h"
 #include "shared/app/about_box.h"
 #include "shared/app/second_copy.h"
 #include "shared/app/splash.h"
 #include "shared/app/translations.h"
 #include "shared/log/audit_log.h"
 #include "shared/testing/recording_prompt.h"
+#include "shared/testing/test_program.h"
 
 using namespace vexo;
 using namespace vexo::app;
@@ -48,37 +47,45 @@ TEST_F(AppTest, QtsOwnButtonsReadInPortuguese) {
   EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text().remove(u'&'), "Cancelar");
 }
 
+// The box and the log name the profile's product, and the log's second line
+// is the profile's own (each program's texts are checked in e2e/).
 TEST_F(AppTest, SecondCopyIsRefusedAndAsksTheFirstToComeForward) {
   struct Case {
-    const ProgramProfile& program;
-    QString box, erro, msg;
+    QString instance, product, logLine, stem;
+    QString box, erro;
   } cases[] = {
-      {retaguarda::program(), "Quorvel Software\nO Aplicativo Vexo-Posto já está sendo executado.\nVerifique!",
-       "Erro :: Tentativa de Abertura de mais de uma Instância \"Vexo-Posto\".",
-       "Msg  :: O Aplicativo Vexo-Posto já está sendo executado."},
-      {ilha::program(), "Quorvel Software\nO Aplicativo VexoPosto já está sendo executado.\nVerifique!",
-       "Erro :: Tentativa de Abertura de mais de uma Instância \"VexoPosto\".",
-       "Msg  :: O Aplicativo \"VexoPosto\" já está sendo executado."},
+      {"Teste", "Vexo-Teste", "Msg  :: O Aplicativo Vexo-Teste já está sendo executado.", "TesteLog",
+       "Quorvel Software\nO Aplicativo Vexo-Teste já está sendo executado.\nVerifique!",
+       "Erro :: Tentativa de Abertura de mais de uma Instância \"Vexo-Teste\"."},
+      {"Caixa", "VexoCaixa", "Msg  :: O Aplicativo \"VexoCaixa\" já está sendo executado.", "CaixaLog",
+       "Quorvel Software\nO Aplicativo VexoCaixa já está sendo executado.\nVerifique!",
+       "Erro :: Tentativa de Abertura de mais de uma Instância \"VexoCaixa\"."},
   };
   for (const auto& c : cases) {
-    setCurrentProgram(c.program);
+    ProgramProfile program = vexo::testing::testProgram();
+    program.instanceName = c.instance;
+    program.productName = c.product;
+    program.secondCopyLogLine = c.logLine;
+    program.logStem = c.stem;
+    setCurrentProgram(program);
     prompt.boxes.clear();
-    QString testName = mutexName(c.program) + "-test-" + QString::number(QCoreApplication::applicationPid());
+    QString testName = mutexName(program) + "-test-" + QString::number(QCoreApplication::applicationPid());
+    EXPECT_TRUE(testName.startsWith(c.instance + "-"));
     SingleInstance first(testName);
-    ASSERT_TRUE(claimSingleCopy(first, c.program));
+    ASSERT_TRUE(claimSingleCopy(first, program));
     QSignalSpy raised(&first, &SingleInstance::raiseRequested);
 
     SingleInstance second(testName);
-    EXPECT_FALSE(claimSingleCopy(second, c.program));
+    EXPECT_FALSE(claimSingleCopy(second, program));
     EXPECT_TRUE(raised.wait(2000)) << "the running copy is asked to come forward";
     ASSERT_EQ(prompt.boxes.size(), 1u);
     EXPECT_EQ(prompt.boxes[0].title, "Atenção!");
     EXPECT_EQ(prompt.boxes[0].text, c.box);
-    QString log = dir.read(QFileInfo(auditLogPath(c.program)).fileName());
-    EXPECT_TRUE(log.endsWith("16/12/2026 10:00:00 - " + c.erro + "\n                  - " + c.msg + "\n"))
+    QString log = dir.read(c.stem + "122026.log");
+    EXPECT_TRUE(log.endsWith("16/12/2026 10:00:00 - " + c.erro + "\n                  - " + c.logLine + "\n"))
         << log.toStdString();
   }
-  setCurrentProgram(retaguarda::program());
+  setCurrentProgram(vexo::testing::testProgram());
 }
 
 TEST_F(AppTest, LockIsReleasedWhenTheCopyEnds) {

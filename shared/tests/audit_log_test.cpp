@@ -5,16 +5,17 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ilha/island_profile.h"
-#include "mirante/mirante_profile.h"
-#include "monitoria/forecourt/monitor_profile.h"
-#include "retaguarda/core/back_office_profile.h"
+#include <QDir>
+#include <QFileInfo>
+
 #include "shared/testing/recording_prompt.h"
+#include "shared/testing/test_program.h"
 
 using namespace vexo;
 using vexo::testing::ManualClock;
 using vexo::testing::RecordingPrompt;
 using vexo::testing::ScratchProgramDir;
+using vexo::testing::testProgram;
 
 namespace {
 
@@ -32,14 +33,14 @@ class AuditLogTest : public ::testing::Test {
   ScratchProgramDir dir;
   RecordingPrompt prompt;
   ManualClock clock{QDateTime(QDate(2026, 11, 30), QTime(23, 59, 58))};
-  void TearDown() override { setCurrentProgram(retaguarda::program()); }
+  void SetUp() override { setCurrentProgram(testProgram()); }
+  void TearDown() override { setCurrentProgram(testProgram()); }
 };
 
 TEST_F(AuditLogTest, NewMonthFileGetsTheHeaderThenLinesAppend) {
-  setCurrentProgram(retaguarda::program());
   WriteErrorLog("Problemas ao tentar acessar a Base de Dados do Interbase", "Erro ao tentar acessar.");
   WriteLog("Att  :: Inserção de registro", true);
-  EXPECT_EQ(dir.read("QuorvelLog112026.log").toStdString(),
+  EXPECT_EQ(dir.read("TesteLog112026.log").toStdString(),
             std::string(kHeader) +
                 "30/11/2026 23:59:58 - Erro :: Problemas ao tentar acessar a Base de Dados do Interbase\n"
                 "                  - Msg  :: Erro ao tentar acessar.\n"
@@ -47,7 +48,7 @@ TEST_F(AuditLogTest, NewMonthFileGetsTheHeaderThenLinesAppend) {
 
   clock.moment = clock.moment.addSecs(3);  // a new month begins a new file
   WriteLog("Msg :: segundo mês", true);
-  EXPECT_EQ(dir.read("QuorvelLog122026.log").toStdString(),
+  EXPECT_EQ(dir.read("TesteLog122026.log").toStdString(),
             std::string(kHeader) + "01/12/2026 00:00:01 - Msg :: segundo mês\n");
   EXPECT_TRUE(prompt.boxes.empty());
 }
@@ -55,8 +56,7 @@ TEST_F(AuditLogTest, NewMonthFileGetsTheHeaderThenLinesAppend) {
 // The log stays open between lines: each line still goes to the end of the
 // file its path names at that moment.
 TEST_F(AuditLogTest, LinesFollowTheFileThePathNamesNow) {
-  setCurrentProgram(retaguarda::program());
-  const auto log = dir.path() / "QuorvelLog112026.log";
+  const auto log = dir.path() / "TesteLog112026.log";
   WriteLog("primeira", true);
   std::ofstream(log, std::ios::app) << "linha de outra instância\n";
   WriteLog("segunda", true);
@@ -65,33 +65,55 @@ TEST_F(AuditLogTest, LinesFollowTheFileThePathNamesNow) {
   EXPECT_EQ(dir.read("guardado.log").toStdString(), std::string(kHeader) +
                                                         "30/11/2026 23:59:58 - primeira\nlinha de outra instância\n"
                                                         "30/11/2026 23:59:58 - segunda\n");
-  EXPECT_EQ(dir.read("QuorvelLog112026.log").toStdString(), std::string(kHeader) + "30/11/2026 23:59:58 - terceira\n");
+  EXPECT_EQ(dir.read("TesteLog112026.log").toStdString(), std::string(kHeader) + "30/11/2026 23:59:58 - terceira\n");
 
   std::filesystem::remove(log);
   WriteLog("quarta", false);
-  EXPECT_EQ(dir.read("QuorvelLog112026.log").toStdString(), std::string(kHeader) + "                  - quarta\n");
+  EXPECT_EQ(dir.read("TesteLog112026.log").toStdString(), std::string(kHeader) + "                  - quarta\n");
   EXPECT_TRUE(prompt.boxes.empty());
 }
 
+// The profile names the file and the continuation's indent; one that keeps
+// no log writes nothing, and one without a stem has no file at all. (Each
+// program's own log is checked above the programs, in e2e/.)
 TEST_F(AuditLogTest, EachProgramItsOwnStemAndTheMonitorNone) {
-  setCurrentProgram(ilha::program());
-  WriteLog("Cancela_Cupom_Bematech_Fi2 :: ok", false);
-  EXPECT_TRUE(dir.read("VEXOPostoLog112026.log").endsWith(" \n                  - Cancela_Cupom_Bematech_Fi2 :: ok\n"));
-
-  std::filesystem::remove(dir.path() / "VEXOPostoLog112026.log");
-  setCurrentProgram(monitoria::program());
-  WriteErrorLog("a", "b");
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "VEXOPostoLog112026.log"));
-  EXPECT_TRUE(auditLogPath(mirante::program()).isEmpty());
+  struct Case {
+    QString stem;
+    int indent;
+    bool enabled;
+    QString file;  // the month's file; empty: none
+    QString ends;  // how it ends after the line; empty: nothing written
+  } cases[] = {
+      {"CaixaLog", 18, true, "CaixaLog112026.log", " \n                  - Cancela_Cupom_Bematech_Fi2 :: ok\n"},
+      {"PistaLog", 20, true, "PistaLog112026.log", " \n                    - Cancela_Cupom_Bematech_Fi2 :: ok\n"},
+      {"PistaLog", 20, false, "PistaLog112026.log", ""},
+      {"", 0, false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    ProgramProfile program = testProgram();
+    program.logStem = c.stem;
+    program.logIndent = c.indent;
+    program.logEnabled = c.enabled;
+    setCurrentProgram(program);
+    EXPECT_EQ(QFileInfo(auditLogPath(program)).fileName(), c.file);
+    WriteLog("Cancela_Cupom_Bematech_Fi2 :: ok", false);
+    WriteErrorLog("a", "b");
+    const QStringList logs = QDir(dir.text()).entryList({"*.log"}, QDir::Files);
+    EXPECT_EQ(logs, c.ends.isEmpty() ? QStringList{} : QStringList{c.file});
+    if (!c.ends.isEmpty()) {
+      EXPECT_TRUE(dir.read(c.file).contains(c.ends)) << dir.read(c.file).toStdString();
+    }
+    for (const QString& log : logs) QFile::remove(dir.text() + "/" + log);
+  }
+  EXPECT_TRUE(prompt.boxes.empty());
 }
 
 TEST_F(AuditLogTest, WriteFailureShowsABoxAndThrowsNothing) {
-  setCurrentProgram(retaguarda::program());
-  std::filesystem::create_directory(dir.path() / "QuorvelLog112026.log");
+  std::filesystem::create_directory(dir.path() / "TesteLog112026.log");
   EXPECT_NO_THROW(WriteLog("perdida", true));
   ASSERT_EQ(prompt.boxes.size(), 1u);
-  EXPECT_EQ(prompt.boxes[0].text,
-            "Erro ao tentar gravar registro de LOG no arquivo: \n" + auditLogPath(retaguarda::program()));
+  EXPECT_EQ(prompt.boxes[0].text, "Erro ao tentar gravar registro de LOG no arquivo: \n" + auditLogPath(testProgram()));
   EXPECT_EQ(prompt.busyDepth, 0);
 }
 

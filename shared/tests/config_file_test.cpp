@@ -13,12 +13,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include "ilha/island_profile.h"
-#include "mirante/mirante_profile.h"
-#include "monitoria/forecourt/monitor_profile.h"
-#include "retaguarda/core/back_office_profile.h"
 #include "shared/config/secret.h"
 #include "shared/testing/recording_prompt.h"
+#include "shared/testing/test_program.h"
 
 using namespace vexo;
 using vexo::testing::ManualClock;
@@ -26,6 +23,17 @@ using vexo::testing::RecordingPrompt;
 using vexo::testing::ScratchProgramDir;
 
 namespace {
+
+// The test program writing the keys of the given set. The programs' own
+// profiles, and what their files hold, are checked above them (e2e/).
+ProgramProfile writing(ConfigKeySet keys) {
+  ProgramProfile program = vexo::testing::testProgram();
+  program.configKeys = keys;
+  return program;
+}
+
+const ProgramProfile backOfficeKeys = writing(ConfigKeySet::BackOffice), islandKeys = writing(ConfigKeySet::Island),
+                     forecourtKeys = writing(ConfigKeySet::Forecourt), webKeys = writing(ConfigKeySet::Web);
 
 class ConfigFileTest : public ::testing::Test {
  protected:
@@ -43,13 +51,13 @@ TEST_F(ConfigFileTest, EachProgramWritesItsSectionsInOrder) {
     std::vector<std::string> sections;
     size_t keys;
   } cases[] = {
-      {retaguarda::program(),
+      {backOfficeKeys,
        {"PRODUTO", "NSerie", "Login", "Discador", "OS", "PROMOCAO", "ECF", "NOTAFISCAL", "ORCAMENTO", "BOLETO",
         "COTACAO", "MULTILOJA", "IBDB", "LOG", "HELP"},
        108},
-      {ilha::program(), {"Login", "PROMOCAO", "ECF", "BOLETO", "MULTILOJA", "IBDB", "LOG", "HELP"}, 54},
-      {monitoria::program(), {"Login", "ECF", "BOLETO", "IBDB", "LOG", "HELP"}, 49},
-      {mirante::program(), {"IBDB"}, 9},
+      {islandKeys, {"Login", "PROMOCAO", "ECF", "BOLETO", "MULTILOJA", "IBDB", "LOG", "HELP"}, 54},
+      {forecourtKeys, {"Login", "ECF", "BOLETO", "IBDB", "LOG", "HELP"}, 49},
+      {webKeys, {"IBDB"}, 9},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(dir.path() / "VexoPostoConfig.ini");
@@ -58,19 +66,19 @@ TEST_F(ConfigFileTest, EachProgramWritesItsSectionsInOrder) {
     EXPECT_EQ(ini().sections(), c.sections);
     size_t keys = 0;
     for (const auto& s : c.sections) keys += ini().keys(s).size();
-    EXPECT_EQ(keys, c.keys) << c.program.title.toStdString();
+    EXPECT_EQ(keys, c.keys) << int(c.program.configKeys);
     EXPECT_EQ(defaultEntries(c.program).size(), c.keys);
   }
   EXPECT_TRUE(prompt.boxes.empty());
 }
 
 TEST_F(ConfigFileTest, KeyOrderOfTheDatabaseSection) {
-  CreateIniFile(retaguarda::program());
+  CreateIniFile(backOfficeKeys);
   EXPECT_EQ(ini().keys("IBDB"),
             (std::vector<std::string>{"UserName", "Password", "SQLRole", "CharacterSet", "LoginPrompt", "ConexaoRemota",
                                       "VexoFcIbServerName", "VexoFcIbDBPath", "VexoFcIbScriptPath"}));
   std::filesystem::remove(dir.path() / "VexoPostoConfig.ini");
-  CreateIniFile(ilha::program());
+  CreateIniFile(islandKeys);
   EXPECT_EQ(ini().keys("IBDB"),
             (std::vector<std::string>{"UserName", "Password", "SQLRole", "CharacterSet", "LoginPrompt", "ConexaoRemota",
                                       "IbServerName", "IbDBPath", "IbScriptPath"}));
@@ -80,7 +88,7 @@ TEST_F(ConfigFileTest, KeyOrderOfTheDatabaseSection) {
 }
 
 TEST_F(ConfigFileTest, LaterProgramsOnlyAddWhatIsMissing) {
-  CreateIniFile(retaguarda::program());
+  CreateIniFile(backOfficeKeys);
   EXPECT_EQ(value("IBDB", "IbDBPath"), "<missing>");
   auto edited = ini();
   edited.writeString("ECF", "MsgP", "Posto Boa Viagem");
@@ -88,13 +96,13 @@ TEST_F(ConfigFileTest, LaterProgramsOnlyAddWhatIsMissing) {
   edited.writeString("ECF", "DefTVal", "");
 
   clock.moment = clock.moment.addDays(40);
-  CreateIniFile(ilha::program());
+  CreateIniFile(islandKeys);
   EXPECT_EQ(value("IBDB", "IbServerName"), "");
   EXPECT_EQ(value("IBDB", "IbDBPath"), dir.text().toStdString() + "/Banco/VexoPosto.IB");
   EXPECT_EQ(value("ECF", "MsgP"), "Posto Boa Viagem");
   EXPECT_EQ(value("Login", "LembrarSenha"), "1");
   EXPECT_EQ(value("ECF", "DefTVal"), "") << "an empty value counts as existing";
-  EXPECT_EQ(value("ECF", "UltimaZ"), "07/03/2026 09:05:01") << "the back office's value stays";
+  EXPECT_EQ(value("ECF", "UltimaZ"), "07/03/2026 09:05:01") << "the first program's value stays";
 
   auto withoutKey = ini();
   std::vector<std::string> keysBefore = withoutKey.keys("ECF");
@@ -105,27 +113,40 @@ TEST_F(ConfigFileTest, LaterProgramsOnlyAddWhatIsMissing) {
   ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
   out.write(file.toUtf8());
   out.close();
-  CreateIniFile(ilha::program());
+  CreateIniFile(islandKeys);
   EXPECT_EQ(ini().keys("ECF"), keysBefore);
   EXPECT_EQ(value("ECF", "CodPDV"), "0");
 }
 
 TEST_F(ConfigFileTest, MonitorFirstLeavesADrawerThatReadsInstalled) {
-  CreateIniFile(monitoria::program());
-  CreateIniFile(ilha::program());
+  CreateIniFile(forecourtKeys);
+  CreateIniFile(islandKeys);
   EXPECT_EQ(value("ECF", "GavetaInstalada"), "3");
   EXPECT_TRUE(ini().readBool("ECF", "GavetaInstalada", false));
 }
 
+// The printer's promotional message, wherever the file holds one, names the
+// maker's site, or its phone for a program that asks for it.
+TEST_F(ConfigFileTest, PromotionalMessageNamesTheSiteOrThePhone) {
+  for (auto [withPhone, message] :
+       {std::pair{false, "Vexo-Posto - www.quorvel.com.br"}, {true, "Vexo-Posto - Fone (11) 3000-0000"}}) {
+    std::filesystem::remove(dir.path() / "VexoPostoConfig.ini");
+    ProgramProfile program = backOfficeKeys;
+    program.promotionWithPhone = withPhone;
+    CreateIniFile(program);
+    for (const char* section : {"ECF", "ORCAMENTO", "BOLETO"}) EXPECT_EQ(value(section, "MsgP"), message) << section;
+  }
+}
+
 TEST_F(ConfigFileTest, FailureShowsTheBoxAndLogsTheBackOfficePair) {
   std::filesystem::create_directory(dir.path() / "VexoPostoConfig.ini");  // cannot become a file
-  setCurrentProgram(retaguarda::program());
-  QString path = CreateIniFile(retaguarda::program());
+  setCurrentProgram(vexo::testing::testProgram());
+  QString path = CreateIniFile(vexo::testing::testProgram());
   EXPECT_EQ(path, dir.text() + "/VexoPostoConfig.ini");
   ASSERT_EQ(prompt.boxes.size(), 1u);
   EXPECT_EQ(prompt.boxes[0].text, "Erro no processo de criação de arquivo INI de Configurações Default.");
   EXPECT_EQ(prompt.boxes[0].title, "Atenção");
-  QString log = dir.read("QuorvelLog032026.log");
+  QString log = dir.read("TesteLog032026.log");
   EXPECT_TRUE(
       log.contains("07/03/2026 09:05:01 - Erro :: Problemas ao Iniciar processo de criação de arquivo "
                    "INI default - DM1.Procedure CreateIniFile\n"
@@ -138,14 +159,14 @@ TEST_F(ConfigFileTest, FailureShowsTheBoxAndLogsTheBackOfficePair) {
 // A program holding the file's lock (stopped in a debugger, say) holds up
 // another's start-up for a few seconds, then the box says what is wrong.
 TEST_F(ConfigFileTest, AHeldLockEndsTheStartUpsWaitWithAClearBox) {
-  CreateIniFile(monitoria::program());
+  CreateIniFile(forecourtKeys);
   const QString lock = dir.text() + "/VexoPostoConfig.ini.lock";
   int holder = ::open(lock.toLocal8Bit().constData(), O_RDWR);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);
   ::unlink((dir.text() + "/VexoPostoConfig.ini").toLocal8Bit().constData());  // every key is missing again
   const auto started = std::chrono::steady_clock::now();
-  CreateIniFile(monitoria::program());
+  CreateIniFile(forecourtKeys);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the wait ends";
   ::close(holder);
   ASSERT_EQ(prompt.boxes.size(), 1u);
@@ -157,23 +178,23 @@ TEST_F(ConfigFileTest, AHeldLockEndsTheStartUpsWaitWithAClearBox) {
 }
 
 TEST_F(ConfigFileTest, PasswordIsStoredProtectedAndReadInEveryForm) {
-  CreateIniFile(mirante::program());
+  CreateIniFile(webKeys);
   EXPECT_FALSE(dir.read("VexoPostoConfig.ini").contains(defaultDatabasePassword()));
   EXPECT_TRUE(config::isProtected(QString::fromStdString(value("IBDB", "Password"))));
   Config config(dir.text() + "/VexoPostoConfig.ini");
-  EXPECT_EQ(readConnectionSettings(config, mirante::program()).password, "bluefinch");
+  EXPECT_EQ(readConnectionSettings(config, webKeys).password, "bluefinch");
 
   config.writeString("IBDB", "Password", "typed by hand");
-  EXPECT_EQ(readConnectionSettings(config, mirante::program()).password, "typed by hand");
+  EXPECT_EQ(readConnectionSettings(config, webKeys).password, "typed by hand");
 
   config.writeString("IBDB", "Password", config::protectSecret("çãé senha"));
-  EXPECT_EQ(readConnectionSettings(config, mirante::program()).password, "çãé senha");
+  EXPECT_EQ(readConnectionSettings(config, webKeys).password, "çãé senha");
 
   QString damaged = config::protectSecret("secret");
   const int inside = 12;  // a character of the nonce, never a padding bit
   damaged[inside] = damaged[inside] == 'A' ? 'B' : 'A';
   config.writeString("IBDB", "Password", damaged);
-  auto settings = readConnectionSettings(config, mirante::program());
+  auto settings = readConnectionSettings(config, webKeys);
   EXPECT_TRUE(settings.passwordUnreadable);
   EXPECT_TRUE(settings.password.isEmpty());
 }
@@ -207,7 +228,7 @@ mode_t modeOf(const QString& path) {
 // The password's key lives beside the file, for the station's users only:
 // the file alone (a copy, a backup, another user's look) does not open it.
 TEST_F(ConfigFileTest, ThePasswordNeedsTheStationsKeyFile) {
-  CreateIniFile(mirante::program());
+  CreateIniFile(webKeys);
   const QString stored = QString::fromStdString(value("IBDB", "Password"));
   EXPECT_TRUE(stored.startsWith("enc2:")) << stored.toStdString();
   const QString keyFile = dir.text() + "/VexoPostoConfig.key";
@@ -219,13 +240,11 @@ TEST_F(ConfigFileTest, ThePasswordNeedsTheStationsKeyFile) {
   ASSERT_TRUE(elsewhere.mkpath("."));
   ASSERT_TRUE(QFile::copy(dir.text() + "/VexoPostoConfig.ini", elsewhere.filePath("VexoPostoConfig.ini")));
   EXPECT_EQ(config::revealSecret(stored, elsewhere.filePath("VexoPostoConfig.ini").toStdString()), std::nullopt);
-  EXPECT_TRUE(
-      readConnectionSettings(Config(elsewhere.filePath("VexoPostoConfig.ini")), mirante::program()).passwordUnreadable);
+  EXPECT_TRUE(readConnectionSettings(Config(elsewhere.filePath("VexoPostoConfig.ini")), webKeys).passwordUnreadable);
 
   // A second program that protects a value uses the same key.
   EXPECT_EQ(config::revealSecret(config::protectSecret("outra")), "outra");
-  EXPECT_EQ(readConnectionSettings(Config(dir.text() + "/VexoPostoConfig.ini"), mirante::program()).password,
-            "bluefinch");
+  EXPECT_EQ(readConnectionSettings(Config(dir.text() + "/VexoPostoConfig.ini"), webKeys).password, "bluefinch");
 
   // Files written by earlier builds keep working.
   const QString old = machineSealed("senha antiga");
@@ -235,20 +254,34 @@ TEST_F(ConfigFileTest, ThePasswordNeedsTheStationsKeyFile) {
 }
 
 TEST_F(ConfigFileTest, ConnectionSettingsAndReadDefaults) {
+  // Where [IBDB] names none, a profile's own database (below the program
+  // directory, or else a Windows path) and server name are read.
+  struct Case {
+    QString inProgramDir, windowsPath, serverDefault;
+    QString path;  // the end of the database path read
+  } cases[] = {
+      {"/Banco/VexoPosto.IB", "", "Erro Lendo ServerName", dir.text() + "/Banco/VexoPosto.IB"},
+      {"/BancoIB/VexoPosto.IB", "", "", dir.text() + "/BancoIB/VexoPosto.IB"},
+      {"", "C:\\VexoPosto\\Banco\\VexoPosto.IB", "", "/VexoPosto/Banco/VexoPosto.IB"},
+  };
   Config config(dir.text() + "/VexoPostoConfig.ini");
-  auto back = readConnectionSettings(config, retaguarda::program());
-  EXPECT_EQ(back.serverName, "Erro Lendo ServerName");
-  EXPECT_EQ(back.databaseName(), dir.text() + "/Banco/VexoPosto.IB") << "local, with the read default";
-  EXPECT_EQ(back.user, "SYSDBA");
-  EXPECT_EQ(back.password, "bluefinch");
-  EXPECT_EQ(readConnectionSettings(config, monitoria::program()).databasePath, dir.text() + "/BancoIB/VexoPosto.IB");
-  EXPECT_TRUE(
-      readConnectionSettings(config, mirante::program()).databasePath.endsWith("/VexoPosto/Banco/VexoPosto.IB"));
+  for (const Case& c : cases) {
+    ProgramProfile program = vexo::testing::testProgram();
+    program.databaseInProgramDir = c.inProgramDir;
+    program.databaseWindowsPath = c.windowsPath;
+    program.serverNameDefault = c.serverDefault;
+    auto read = readConnectionSettings(config, program);
+    EXPECT_EQ(read.serverName, c.serverDefault);
+    EXPECT_TRUE(read.databaseName().endsWith(c.path))
+        << "local, with the read default: " << read.databaseName().toStdString();
+    EXPECT_EQ(read.user, "SYSDBA");
+    EXPECT_EQ(read.password, "bluefinch");
+  }
 
   config.writeString("IBDB", "ConexaoRemota", "1");
   config.writeString("IBDB", "IbServerName", "servidor");
   config.writeString("IBDB", "IbDBPath", "/dados/posto.fdb");
-  EXPECT_EQ(readConnectionSettings(config, ilha::program()).databaseName(), "servidor:/dados/posto.fdb");
+  EXPECT_EQ(readConnectionSettings(config, islandKeys).databaseName(), "servidor:/dados/posto.fdb");
 }
 
 TEST(MonthTag, IsMonthAndYearOfTheShortDate) {

@@ -6,15 +6,15 @@
 #include <QFileInfo>
 #include <QTcpServer>
 
-#include "ilha/island_profile.h"
-#include "retaguarda/core/back_office_profile.h"
 #include "shared/app/startup.h"
 #include "shared/config/secret.h"
 #include "shared/log/audit_log.h"
 #include "shared/testing/recording_prompt.h"
+#include "shared/testing/test_program.h"
 
 using namespace vexo;
 using namespace vexo::app;
+using vexo::testing::testProgram;
 
 namespace {
 
@@ -51,7 +51,7 @@ class StartupTest : public ::testing::Test {
   vexo::testing::ManualClock clock{QDateTime(QDate(2026, 12, 16), QTime(10, 0, 0))};
   QString instance = "startup-test-" + QString::number(QCoreApplication::applicationPid());
 
-  QString log(const ProgramProfile& program = retaguarda::program()) const {
+  QString log(const ProgramProfile& program = testProgram()) const {
     return dir.read(QFileInfo(auditLogPath(program)).fileName());
   }
   void writeIni(const QString& text) {
@@ -66,42 +66,41 @@ TEST_F(StartupTest, ConnectsAndRunsTheStepsInOrder) {
                                   {QStringList{"Retaguarda", "NS"}, true},
                                   {QStringList{"Retaguarda", "ns"}, false}}) {
     FakeProgram program;
-    Startup startup(retaguarda::program(), arguments, program.steps(), instance);
+    Startup startup(testProgram(), arguments, program.steps(), instance);
     ASSERT_EQ(startup.run(), Startup::Outcome::Started);
     EXPECT_EQ(startup.splashShown(), shown) << arguments.join(' ').toStdString();
-    EXPECT_EQ(startup.splashHistory(),
-              QStringList({"Carregando programa Frente de Loja...", "Carregando Base de Dados...",
-                           "Testando Base de Dados...", "Base de Dados OK :: Conectando...",
-                           "Carregando Telas do Sistema...", "Finalizando..."}));
+    EXPECT_EQ(startup.splashHistory(), QStringList({"Carregando programa de teste...", "Carregando Base de Dados...",
+                                                    "Testando Base de Dados...", "Base de Dados OK :: Conectando...",
+                                                    "Carregando Telas do Sistema...", "Finalizando..."}));
     EXPECT_EQ(startup.progress(), 100);
     EXPECT_EQ(program.dataModules, 1);
     EXPECT_EQ(startup.mainWindow(), program.window);
-    EXPECT_EQ(QApplication::applicationDisplayName(), "Vexo-Posto :: Retaguarda");
+    EXPECT_EQ(QApplication::applicationDisplayName(), "Vexo-Posto :: Teste");
     EXPECT_TRUE(prompt.boxes.empty());
-    // Only the back office's keys were written: a local database beside the program.
+    // Only the back office's keys were written (the test program's): a local
+    // database beside the program.
     EXPECT_FALSE(program.params.remote);
     EXPECT_EQ(program.params.databasePath, dir.text() + "/Banco/VexoPosto.IB");
     EXPECT_EQ(program.params.user, "SYSDBA");
     EXPECT_EQ(program.params.password, "bluefinch");
   }
-  EXPECT_EQ(ilha::program().firstStartupStep, "Carregando Aplicativo...");
 }
 
 TEST_F(StartupTest, SecondCopyIsRefusedBeforeAnyWindow) {
   FakeProgram first, second;
-  Startup running(retaguarda::program(), {"Retaguarda", "ns"}, first.steps(), instance);
+  Startup running(testProgram(), {"Retaguarda", "ns"}, first.steps(), instance);
   ASSERT_EQ(running.run(), Startup::Outcome::Started);
 
-  Startup again(retaguarda::program(), {"Retaguarda"}, second.steps(), instance);
+  Startup again(testProgram(), {"Retaguarda"}, second.steps(), instance);
   EXPECT_EQ(again.run(), Startup::Outcome::SecondCopy);
   EXPECT_EQ(second.dataModules, 0);
   EXPECT_EQ(second.window, nullptr);
   ASSERT_EQ(prompt.boxes.size(), 1u);
   EXPECT_EQ(prompt.boxes[0].title, "Atenção!");
-  EXPECT_EQ(prompt.boxes[0].text, "Quorvel Software\nO Aplicativo Vexo-Posto já está sendo executado.\nVerifique!");
+  EXPECT_EQ(prompt.boxes[0].text, "Quorvel Software\nO Aplicativo Vexo-Teste já está sendo executado.\nVerifique!");
   EXPECT_TRUE(
       log().endsWith("16/12/2026 10:00:00 - Erro :: Tentativa de Abertura de mais de uma Instância "
-                     "\"Vexo-Posto\".\n                  - Msg  :: O Aplicativo Vexo-Posto já está sendo "
+                     "\"Vexo-Teste\".\n                  - Msg  :: O Aplicativo Vexo-Teste já está sendo "
                      "executado.\n"))
       << log().toStdString();
 }
@@ -110,7 +109,7 @@ TEST_F(StartupTest, RemoteDatabaseAndMissingLocalServer) {
   writeIni("[IBDB]\nConexaoRemota=1\nIbServerName=servidor\nIbDBPath=/dados/posto.ib\n");
   FakeProgram remote;
   remote.serverRunning = false;
-  Startup first(retaguarda::program(), {"Retaguarda", "ns"}, remote.steps(), instance);
+  Startup first(testProgram(), {"Retaguarda", "ns"}, remote.steps(), instance);
   ASSERT_EQ(first.run(), Startup::Outcome::Started);
   EXPECT_TRUE(prompt.boxes.empty()) << "a remote database needs no local server";
   EXPECT_EQ(db::databaseName(remote.params), "servidor:/dados/posto.ib");
@@ -119,7 +118,7 @@ TEST_F(StartupTest, RemoteDatabaseAndMissingLocalServer) {
 TEST_F(StartupTest, LocalServerMissingWarnsAndStillConnects) {
   FakeProgram program;
   program.serverRunning = false;
-  Startup startup(retaguarda::program(), {"Retaguarda", "ns"}, program.steps(), instance);
+  Startup startup(testProgram(), {"Retaguarda", "ns"}, program.steps(), instance);
   EXPECT_EQ(startup.run(), Startup::Outcome::Started);
   EXPECT_EQ(program.connectCalls, 1);
   ASSERT_EQ(prompt.boxes.size(), 1u);
@@ -167,7 +166,7 @@ TEST_F(StartupTest, ConnectionFailurePathsLogAskAndOfferTheSettings) {
     FakeProgram program;
     program.connects = c.connects;
     program.answersAfter = c.answers;
-    Startup startup(retaguarda::program(), {"Retaguarda", "ns"}, program.steps(c.withSettings), instance);
+    Startup startup(testProgram(), {"Retaguarda", "ns"}, program.steps(c.withSettings), instance);
     EXPECT_EQ(startup.run(), Startup::Outcome::ConnectionFailed);
     EXPECT_EQ(program.window, nullptr) << "no main window";
     EXPECT_EQ(program.settingsShown, c.settings);
@@ -182,7 +181,7 @@ TEST_F(StartupTest, ConnectionFailurePathsLogAskAndOfferTheSettings) {
   // The question's default is No: an unanswered box ends without the settings.
   FakeProgram unanswered;
   unanswered.connects = false;
-  Startup startup(retaguarda::program(), {"Retaguarda", "ns"}, unanswered.steps(), instance);
+  Startup startup(testProgram(), {"Retaguarda", "ns"}, unanswered.steps(), instance);
   EXPECT_EQ(startup.run(), Startup::Outcome::ConnectionFailed);
   EXPECT_EQ(unanswered.settingsShown, 0);
 }
@@ -190,7 +189,7 @@ TEST_F(StartupTest, ConnectionFailurePathsLogAskAndOfferTheSettings) {
 TEST_F(StartupTest, UnreadablePasswordIsAFailedStepAndNeverLogged) {
   writeIni("[IBDB]\nPassword=enc1:bm90LWEtc2VhbGVkLXZhbHVl\n");
   FakeProgram program;
-  Startup startup(retaguarda::program(), {"Retaguarda", "ns"}, program.steps(), instance);
+  Startup startup(testProgram(), {"Retaguarda", "ns"}, program.steps(), instance);
   EXPECT_EQ(startup.run(), Startup::Outcome::ConnectionFailed);
   EXPECT_EQ(program.connectCalls, 0);
   EXPECT_TRUE(log().contains("Erro :: Problemas ao tentar acessar Base de Dados do Interbase"));

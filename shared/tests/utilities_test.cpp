@@ -3,11 +3,10 @@
 #include <QDir>
 #include <QFile>
 
-#include "ilha/island_profile.h"
 #include "platform/os/shell.h"
-#include "retaguarda/core/back_office_profile.h"
 #include "shared/config/config_file.h"
 #include "shared/testing/recording_prompt.h"
+#include "shared/testing/test_program.h"
 #include "shared/util/files.h"
 #include "shared/util/methods.h"
 #include "shared/util/strings.h"
@@ -110,7 +109,7 @@ class ShellFilesTest : public ::testing::Test {
   }
   void TearDown() override {
     ::unsetenv("VEXO_SHELL_OPEN");
-    setCurrentProgram(retaguarda::program());
+    setCurrentProgram(vexo::testing::testProgram());
   }
   void touch(const QString& name) {
     QFile f(dir.text() + "/" + name);
@@ -142,18 +141,18 @@ TEST_F(ShellFilesTest, ExecFileOpensOrExplainsTheResult) {
 
 TEST_F(ShellFilesTest, IslandHelpRemembersTheLocatedFile) {
   vexo::testing::ManualClock clock{QDateTime(QDate(2026, 5, 4), QTime(8, 0, 0))};
-  setCurrentProgram(ilha::program());
+  setCurrentProgram(vexo::testing::testProgram());
   touch("manual.pdf");
   prompt.answers = {ui::Answer::Yes};
   prompt.files = {dir.text() + "/manual.pdf"};
   ExecHelpFile();
   Config config(dir.text() + "/VexoPostoConfig.ini");
-  EXPECT_EQ(config.readString("HELP", "HelpFilePath", ""), dir.text() + "/manual.pdf");
-  QString log = dir.read("VEXOPostoLog052026.log");
+  EXPECT_EQ(config.readString("HELP", "TesteHelpFilePath", ""), dir.text() + "/manual.pdf");
+  QString log = dir.read("TesteLog052026.log");
   EXPECT_TRUE(log.contains("04/05/2026 08:00:00 - Erro :: Impossível localizar arquivo de help em: " + dir.text() +
-                           "/AJUDA VEXOPosto.chm\n"));
+                           "/AJUDA TESTE.chm\n"));
   EXPECT_TRUE(log.contains("Msg :: Alterado path do arquivo de help de: " + dir.text() +
-                           "/AJUDA VEXOPosto.chm para: " + dir.text() + "/manual.pdf\n"));
+                           "/AJUDA TESTE.chm para: " + dir.text() + "/manual.pdf\n"));
 
   prompt.boxes.clear();
   ExecHelpFile();  // opens without asking now
@@ -163,13 +162,13 @@ TEST_F(ShellFilesTest, IslandHelpRemembersTheLocatedFile) {
 
 TEST_F(ShellFilesTest, HelpOverAnUnreadableSettingsFileSaysSoAndLogsWhy) {
   vexo::testing::ManualClock clock{QDateTime(QDate(2026, 5, 4), QTime(8, 0, 0))};
-  setCurrentProgram(ilha::program());
+  setCurrentProgram(vexo::testing::testProgram());
   const QString ini = dir.text() + "/VexoPostoConfig.ini";
   ASSERT_TRUE(QDir().mkdir(ini));  // there, but no file that can be read
   ExecHelpFile();
   ASSERT_FALSE(prompt.boxes.empty());
   EXPECT_EQ(prompt.boxes.back().text, "Erro no processo de execução do arquivo de Ajuda");
-  const QString log = dir.read("VEXOPostoLog052026.log");
+  const QString log = dir.read("TesteLog052026.log");
   EXPECT_TRUE(
       log.contains("Erro :: Falha na Execução do arquivo de Help (Procedure ExecHelpFile)\n"
                    "                  - Causa:: Não foi possível ler o arquivo de Configurações " +

@@ -3,22 +3,22 @@
 namespace vexo::ilha {
 namespace {
 
-using retaguarda::ConfigValues;
-using retaguarda::Saver;
+using config::ConfigValues;
+using config::Saver;
 
 // The island has no "Usar ECF", leaves the withdrawal drawer key alone and
 // writes the keys of its hidden tabs back between its own.
 void saveIsland(Saver& save, const ConfigValues& v, const ConfigValues& was) {
-  using K = retaguarda::SettingsKey;
-  retaguarda::saveHidden(save, v, was, {"OS"});
-  retaguarda::saveKeys(save, v, was,
-                       {K::COM, K::TipoECF, K::GavetaInstalada, K::EnableGavetaTest, K::MsgP, K::EnableMsgP,
-                        K::DefTNome, K::DefTVal, K::GavetaInterv, K::GavetaVenda});
-  retaguarda::saveBemafiPort(v);
-  retaguarda::saveHidden(save, v, was, {"NOTAFISCAL", "ORCAMENTO", "BOLETO", "COTACAO", "MULTILOJA"});
-  retaguarda::saveDatabase(save, v, was);
-  retaguarda::saveHidden(save, v, was, {"LOG"});
-  retaguarda::saveKeys(save, v, was, {K::HelpFilePath});
+  using K = config::SettingsKey;
+  config::saveHidden(save, v, was, {"OS"});
+  config::saveKeys(save, v, was,
+                   {K::COM, K::TipoECF, K::GavetaInstalada, K::EnableGavetaTest, K::MsgP, K::EnableMsgP, K::DefTNome,
+                    K::DefTVal, K::GavetaInterv, K::GavetaVenda});
+  config::saveBemafiPort(v);
+  config::saveHidden(save, v, was, {"NOTAFISCAL", "ORCAMENTO", "BOLETO", "COTACAO", "MULTILOJA"});
+  config::saveDatabase(save, v, was);
+  config::saveHidden(save, v, was, {"LOG"});
+  config::saveKeys(save, v, was, {K::HelpFilePath});
 }
 
 }  // namespace
@@ -47,8 +47,8 @@ const ProgramProfile& program() {
   return profile;
 }
 
-const retaguarda::SettingsPolicy& settingsPolicy() {
-  static const retaguarda::SettingsPolicy policy{
+const config::SettingsPolicy& settingsPolicy() {
+  static const config::SettingsPolicy policy{
       .ecfUseBox = false,
       .withdrawalDrawerInert = true,
       .drawerOptionsFollowClicks = true,

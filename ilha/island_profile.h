@@ -7,6 +7,6 @@
 namespace vexo::ilha {
 
 const ProgramProfile& program();
-const retaguarda::SettingsPolicy& settingsPolicy();
+const config::SettingsPolicy& settingsPolicy();
 
 }  // namespace vexo::ilha

@@ -31,7 +31,7 @@ IslandProgram::IslandProgram(QStringList arguments, DispatcherFactory dispatcher
   steps.answers = [this] { return dm_->connected() && dm_->IBDatabase1().ping(); };
   // Before the main window exists: no printer tab, no tax rows.
   steps.showSettings = [this] {
-    retaguarda::TConfigFrm settings(*dm_, {ilha::settingsPolicy(), false});
+    widgets::TConfigFrm settings(*dm_, {ilha::settingsPolicy(), false});
     settings.exec();
   };
   steps.createMainWindow = [this] {

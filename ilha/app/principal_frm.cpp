@@ -284,7 +284,7 @@ SaleContext TPrincipalFrm::saleContext() {
 void TPrincipalFrm::ConfigMnuClick() {
   setEnabled(false);
   {
-    retaguarda::TConfigFrm settings(dm_, {ilha::settingsPolicy(), true}, this);
+    widgets::TConfigFrm settings(dm_, {ilha::settingsPolicy(), true}, this);
     settings.exec();
   }
   setEnabled(true);

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   steps.connect = [&](const db::ConnectionParams& params) { dm->connectDatabase(params); };
   steps.answers = [&] { return dm->connected() && dm->IBDatabase1().ping(); };
   steps.showSettings = [&] {
-    retaguarda::TConfigFrm settings(*dm, {retaguarda::settingsPolicy()});
+    widgets::TConfigFrm settings(*dm, {retaguarda::settingsPolicy()});
     settings.exec();
   };
   steps.createMainWindow = [&] {

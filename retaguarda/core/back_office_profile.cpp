@@ -4,14 +4,14 @@ namespace vexo::retaguarda {
 namespace {
 
 // Every key of its window, the printer's first.
-void saveBackOffice(Saver& save, const ConfigValues& v, const ConfigValues& was) {
-  using K = SettingsKey;
-  saveKeys(save, v, was,
-           {K::TipoECF, K::COM, K::EnableMsgP, K::GavetaInstalada, K::EnableGavetaTest, K::GavetaSanRe, K::GavetaInterv,
-            K::GavetaVenda, K::MsgP, K::DefTNome, K::DefTVal, K::UsaECF});
-  saveBemafiPort(v);
-  saveDatabase(save, v, was);
-  saveKeys(save, v, was, {K::HelpFilePath, K::EnableLogFile, K::LogoPath});
+void saveBackOffice(config::Saver& save, const config::ConfigValues& v, const config::ConfigValues& was) {
+  using K = config::SettingsKey;
+  config::saveKeys(save, v, was,
+                   {K::TipoECF, K::COM, K::EnableMsgP, K::GavetaInstalada, K::EnableGavetaTest, K::GavetaSanRe,
+                    K::GavetaInterv, K::GavetaVenda, K::MsgP, K::DefTNome, K::DefTVal, K::UsaECF});
+  config::saveBemafiPort(v);
+  config::saveDatabase(save, v, was);
+  config::saveKeys(save, v, was, {K::HelpFilePath, K::EnableLogFile, K::LogoPath});
 }
 
 }  // namespace
@@ -39,8 +39,8 @@ const ProgramProfile& program() {
   return profile;
 }
 
-const SettingsPolicy& settingsPolicy() {
-  static const SettingsPolicy policy{
+const config::SettingsPolicy& settingsPolicy() {
+  static const config::SettingsPolicy policy{
       .ecfUseBox = true,
       .withdrawalDrawerInert = false,
       .drawerOptionsFollowClicks = false,

@@ -7,6 +7,6 @@
 namespace vexo::retaguarda {
 
 const ProgramProfile& program();
-const SettingsPolicy& settingsPolicy();
+const config::SettingsPolicy& settingsPolicy();
 
 }  // namespace vexo::retaguarda

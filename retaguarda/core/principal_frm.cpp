@@ -436,7 +436,7 @@ void TPrincipalFrm::openItem(const QString& name) {
       break;
   }
   if (name == "ConfigMnu") {
-    showModal(new TConfigFrm(dm_, {settingsPolicy()}), true);
+    showModal(new widgets::TConfigFrm(dm_, {settingsPolicy()}), true);
   } else if (name == "SobreoSoftware1") {
     showModal(new app::TSobreFrm(), true);
   } else if (name == "CalculadoraMnu") {

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <variant>
 
-namespace vexo::retaguarda {
+namespace vexo::config {
 namespace {
 
 bool sameValue(HiddenKey::Kind kind, const QString& a, const QString& b) {
@@ -234,4 +234,4 @@ void saveConfigValues(Config& config, const ConfigValues& v, const ConfigValues&
   policy.save(save, v, was);
 }
 
-}  // namespace vexo::retaguarda
+}  // namespace vexo::config

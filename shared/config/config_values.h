@@ -10,7 +10,7 @@
 
 #include "shared/config/config_file.h"
 
-namespace vexo::retaguarda {
+namespace vexo::config {
 
 struct ConfigValues {
   // [ECF], tab "Impressora Fiscal  "
@@ -146,4 +146,4 @@ QString bemafiIniPath();
 // The folder of a database path, without a trailing separator.
 QString databaseFolder(const QString& path);
 
-}  // namespace vexo::retaguarda
+}  // namespace vexo::config

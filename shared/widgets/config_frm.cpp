@@ -19,7 +19,7 @@
 #include "shared/ui/error_message.h"
 #include "base/text/format.h"
 
-namespace vexo::retaguarda {
+namespace vexo::widgets {
 namespace {
 
 using ui::Answer;
@@ -373,7 +373,7 @@ void TConfigFrm::showEvent(QShowEvent* event) {
 void TConfigFrm::LoadDefaultIniVars() {
   try {
     Config config(CreateIniFile());
-    loaded_ = loadConfigValues(config, policy());
+    loaded_ = vexo::config::loadConfigValues(config, policy());
     setFieldValues(loaded_);
     unreadReason_.clear();
   } catch (const std::exception& error) {
@@ -389,7 +389,7 @@ void TConfigFrm::LoadDefaultIniVars() {
   }
 }
 
-void TConfigFrm::setFieldValues(const ConfigValues& v) {
+void TConfigFrm::setFieldValues(const config::ConfigValues& v) {
   ComboBox1->setCurrentIndex(v.tipoECF);
   ComboBox2->setCurrentIndex(v.comIndex);
   EnableMsgP->setChecked(v.enableMsgP);
@@ -423,8 +423,8 @@ void TConfigFrm::setFieldValues(const ConfigValues& v) {
   showLogo();
 }
 
-ConfigValues TConfigFrm::fieldValues() const {
-  ConfigValues v = loaded_;
+config::ConfigValues TConfigFrm::fieldValues() const {
+  config::ConfigValues v = loaded_;
   auto index = [](const QComboBox* box, int fallback) {
     return box->currentIndex() < 0 ? fallback : box->currentIndex();
   };
@@ -477,7 +477,7 @@ bool TConfigFrm::writeSettings() {
   }
   try {
     Config config(CreateIniFile());
-    saveConfigValues(config, fieldValues(), loaded_, policy());
+    vexo::config::saveConfigValues(config, fieldValues(), loaded_, policy());
     loaded_ = fieldValues();
     if (policy().taxRowsWithWindow && !dm_.connected()) {
       // Without a connection there are no tax rows to write: say so.
@@ -577,4 +577,4 @@ void TConfigFrm::closeEvent(QCloseEvent* event) {
   }
 }
 
-}  // namespace vexo::retaguarda
+}  // namespace vexo::widgets

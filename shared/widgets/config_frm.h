@@ -25,10 +25,10 @@
 #include "shared/data/data_module.h"
 #include "shared/data/field_binder.h"
 
-namespace vexo::retaguarda {
+namespace vexo::widgets {
 
 struct ConfigFrmOptions {
-  const SettingsPolicy& policy;
+  const config::SettingsPolicy& policy;
   // The fiscal printer tab; the island hides it before its main window exists.
   bool printerTab = true;
 };
@@ -39,11 +39,11 @@ class TConfigFrm : public QDialog {
   TConfigFrm(data::TDM1& dm, ConfigFrmOptions options, QWidget* parent = nullptr);
   ~TConfigFrm() override;
 
-  const SettingsPolicy& policy() const { return options_.policy; }
+  const config::SettingsPolicy& policy() const { return options_.policy; }
 
   data::Dataset* DstTribECF() const { return tributos_; }
-  ConfigValues fieldValues() const;
-  void setFieldValues(const ConfigValues& values);
+  config::ConfigValues fieldValues() const;
+  void setFieldValues(const config::ConfigValues& values);
   bool taxGridUnlocked() const { return DBGrid1->isEnabled(); }
   // The settings file could not be read: the fields are not its values, and
   // nothing is saved until it is read again.
@@ -117,9 +117,9 @@ class TConfigFrm : public QDialog {
   ConfigFrmOptions options_;
   data::Dataset* tributos_;
   data::FieldBinder* binder_;
-  ConfigValues loaded_;
+  config::ConfigValues loaded_;
   bool closing_ = false;
   QString unreadReason_;  // why the file could not be read, for the box
 };
 
-}  // namespace vexo::retaguarda
+}  // namespace vexo::widgets

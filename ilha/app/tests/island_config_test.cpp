@@ -14,8 +14,8 @@
 
 using namespace vexo;
 using namespace vexo::ilha;
-using retaguarda::TConfigFrm;
 using ui::Answer;
+using widgets::TConfigFrm;
 
 namespace {
 
@@ -156,10 +156,10 @@ TEST_F(IslandConfig, ANewDatabasePathWritesItsFolderFirst) {
   QFile::remove(dir.text() + "/VexoPostoConfig.ini");
   Config bare(dir.text() + "/VexoPostoConfig.ini");
   bare.writeString("IBDB", "UserName", "SYSDBA");
-  const retaguarda::ConfigValues loaded = retaguarda::loadConfigValues(bare, ilha::settingsPolicy());
-  retaguarda::ConfigValues changed = loaded;
+  const config::ConfigValues loaded = config::loadConfigValues(bare, ilha::settingsPolicy());
+  config::ConfigValues changed = loaded;
   changed.databasePath = "/dados/outro/Posto.gdb";
-  retaguarda::saveConfigValues(bare, changed, loaded, ilha::settingsPolicy());
+  config::saveConfigValues(bare, changed, loaded, ilha::settingsPolicy());
   const QString text = ini();
   const int dirAt = text.indexOf("IbDBDir=/dados/outro\n"), pathAt = text.indexOf("IbDBPath=/dados/outro/Posto.gdb\n");
   ASSERT_GE(dirAt, 0) << text.toStdString();

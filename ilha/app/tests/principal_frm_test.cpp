@@ -253,7 +253,7 @@ TEST_F(IslandStartup, ConnectionFailureOffersTheIslandsSettingsWindow) {
   bool printerTab = true;
   bool island = false;
   vexo::testing::ModalWatch watch([&](QWidget* modal) {
-    if (auto* settings = qobject_cast<retaguarda::TConfigFrm*>(modal)) {
+    if (auto* settings = qobject_cast<widgets::TConfigFrm*>(modal)) {
       island = &settings->policy() == &ilha::settingsPolicy();
       printerTab = settings->Tabs->isTabVisible(0);
       settings->SairBtn->click();

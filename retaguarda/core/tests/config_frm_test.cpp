@@ -1,4 +1,4 @@
-// The settings window offscreen, in the back office's form, over a scratch
+// The back office's settings window offscreen, over a scratch
 // configuration file and a fresh station database.
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 using namespace vexo;
 using namespace vexo::retaguarda;
 using ui::Answer;
+using widgets::TConfigFrm;
 
 namespace {
 

@@ -138,7 +138,7 @@ TEST_F(ConfigFileTest, PromotionalMessageNamesTheSiteOrThePhone) {
   }
 }
 
-TEST_F(ConfigFileTest, FailureShowsTheBoxAndLogsTheBackOfficePair) {
+TEST_F(ConfigFileTest, FailureShowsTheBoxAndLogsThePair) {
   std::filesystem::create_directory(dir.path() / "VexoPostoConfig.ini");  // cannot become a file
   setCurrentProgram(vexo::testing::testProgram());
   QString path = CreateIniFile(vexo::testing::testProgram());

@@ -139,7 +139,7 @@ TEST_F(ShellFilesTest, ExecFileOpensOrExplainsTheResult) {
   EXPECT_EQ(shellResultMessage(33, "x"), "");
 }
 
-TEST_F(ShellFilesTest, IslandHelpRemembersTheLocatedFile) {
+TEST_F(ShellFilesTest, HelpRemembersTheLocatedFile) {
   vexo::testing::ManualClock clock{QDateTime(QDate(2026, 5, 4), QTime(8, 0, 0))};
   setCurrentProgram(vexo::testing::testProgram());
   touch("manual.pdf");

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "fiscom32/fiscom32.h"
@@ -154,19 +155,25 @@ TEST_F(Fiscom32OnEmulator, LinkFaultsAreFailures) {
 
 TEST_F(Fiscom32OnEmulator, ALateAnswerNeverAnswersTheCommandsAfterIt) {
   sellCoupon();
-  std::mutex mutex;
-  std::condition_variable answered;
-  int answers = 0;
-  printer.setObserver([&](const std::string&, const std::string&) {
-    std::lock_guard lock(mutex);
-    ++answers;
-    answered.notify_all();
+  // The printer's thread tells each answer after writing it, so it may tell
+  // the last one after this test's body has ended: the count it writes to
+  // lives as long as the observer does.
+  struct Answers {
+    std::mutex mutex;
+    std::condition_variable told;
+    int count = 0;
+  };
+  auto answers = std::make_shared<Answers>();
+  printer.setObserver([answers](const std::string&, const std::string&) {
+    std::lock_guard lock(answers->mutex);
+    ++answers->count;
+    answers->told.notify_all();
   });
   printer.inject(LinkFault::lateAck(2500));
   EXPECT_EQ(TxFujitsu("2A"), 0) << "no ACK within 2 seconds";
   {
-    std::unique_lock lock(mutex);
-    ASSERT_TRUE(answered.wait_for(lock, std::chrono::seconds(10), [&] { return answers == 1; }));
+    std::unique_lock lock(answers->mutex);
+    ASSERT_TRUE(answers->told.wait_for(lock, std::chrono::seconds(10), [&] { return answers->count == 1; }));
   }
   // The printer did cancel the coupon; its late answer waits on the line.
   Answer none = command("2A");

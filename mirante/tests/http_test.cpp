@@ -445,6 +445,9 @@ TEST_F(MiranteHttp, AFailedQueryAlertsAndKeepsThePage) {
   startServer();
   Browser b = onPage("IWLink1");
   b.search("abastecimentos", "10/03/2024", "11/03/2024");
+  // The search's snapshot ends after its answer; cut before that, its commit
+  // would meet the loss, and the next search would connect again unseen.
+  ASSERT_TRUE(waitFor([&] { return serverTransactions() == 0; }));
   {
     db::Transaction t(station);  // the server ends the web monitor's connection
     t.execute("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and MON$SYSTEM_FLAG = 0");
@@ -463,6 +466,7 @@ TEST_F(MiranteHttp, ASessionWhoseConnectionTheServerDroppedStillEnds) {
   startServer();
   Browser b = onPage("IWLink1");
   b.search("abastecimentos", "10/03/2024", "11/03/2024");
+  ASSERT_TRUE(waitFor([&] { return serverTransactions() == 0; }));  // the search's snapshot ended
   {
     db::Transaction t(station);  // e.g. the database server restarted during the night
     t.execute("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and MON$SYSTEM_FLAG = 0");

@@ -78,13 +78,22 @@ void MiranteTest::addAttendant(int code, const QString& name) {
   t.commit();
 }
 
+namespace {
+// The web monitor's connections are every user connection but the test's own.
+const char* const kWebMonitorConnections =
+    "select MON$ATTACHMENT_ID from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and "
+    "MON$SYSTEM_FLAG = 0";
+}  // namespace
+
 int MiranteTest::serverConnections() {
   db::Transaction t(station);
-  return t
-      .scalar(
-          "select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and "
-          "MON$SYSTEM_FLAG = 0")
-      .toInt();
+  return t.scalar(QStringLiteral("select count(*) from (%1)").arg(kWebMonitorConnections)).toInt();
+}
+
+int MiranteTest::serverTransactions() {
+  db::Transaction t(station);
+  const QString sql = "select count(*) from MON$TRANSACTIONS where MON$ATTACHMENT_ID in (%1)";
+  return t.scalar(sql.arg(kWebMonitorConnections)).toInt();
 }
 
 QString MiranteTest::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(server->port()); }

@@ -58,6 +58,8 @@ class MiranteTest : public ::testing::Test {
 
   // The web monitor's connections to the database, as the server counts them.
   int serverConnections();
+  // Transactions open on the web monitor's connections.
+  int serverTransactions();
 
   QString baseUrl() const;
   std::unique_ptr<httplib::Client> client() const;

@@ -13,6 +13,7 @@
 #include "shared/config/config_file.h"
 #include "shared/testing/entry_keys.h"
 #include "platform/testing/modal_watch.h"
+#include "shared/testing/wait_for.h"
 
 namespace vexo::retaguarda::testing {
 namespace {
@@ -98,7 +99,7 @@ class ProductWindowTest : public StationTest {
     window->nameEdit()->setFocus();
     QTest::keyClicks(window->nameEdit(), text);
     ASSERT_TRUE(window->searchTimer()->isActive()) << "the search waits for the typing pause";
-    QTRY_VERIFY_WITH_TIMEOUT(!window->searchTimer()->isActive(), 5000);
+    ASSERT_TRUE(vexo::testing::waitFor([&] { return !window->searchTimer()->isActive(); }));
   }
   db::Value column(const QString& reference, const QString& name) {
     return stored("select " + name + " from PRODUTOS where REFERENCIA = :R", {{"R", reference}});
@@ -455,7 +456,7 @@ TEST_F(ProductWindowTest, EveryNameSearchShowsWhatItFoundAlike) {
   auto* customers = open<TClienteCadFrm>("CadCliMnu");
   ASSERT_TRUE(customers);
   QTest::keyClicks(customers->nameEdit(), "OLE");
-  QTRY_VERIFY_WITH_TIMEOUT(!customers->searchTimer()->isActive(), 5000);
+  ASSERT_TRUE(vexo::testing::waitFor([&] { return !customers->searchTimer()->isActive(); }));
 
   struct Case {
     const char* what;

@@ -11,6 +11,7 @@
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
 #include "retaguarda/fiscal/sintegra/tests/sintegra_fixture.h"
 #include "retaguarda/fiscal/sintegra/z_reduction.h"
+#include "shared/testing/wait_for.h"
 
 namespace vexo::fiscal::testing {
 namespace {
@@ -175,7 +176,7 @@ TEST_F(FiscalRegistrationTest, ABadDateLeftByEnterIsOneBox) {
   EXPECT_EQ(boxTexts(), QStringList{"Digite uma Data valida"});
   QFocusEvent toTheBox(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
   QApplication::sendEvent(serial, &toTheBox);
-  QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(date), 20000);
+  ASSERT_TRUE(vexo::testing::waitFor([&] { return QApplication::focusWidget() == date; }));
   EXPECT_EQ(boxTexts(), QStringList{"Digite uma Data valida"}) << "one box per bad entry";
 
   // The serial left empty by the operator still says so.

@@ -406,9 +406,9 @@ TEST_F(EntradaNfCadTest, WithoutAnInformantTheClerkIsToldWhereToRegisterItAndThe
   exec(
       "insert into SINTEGRA_INFO (UF, CONTRIBUINTE_IPI, SUBSTITUTO_TRIBUTARIO, ENABLED_SINTEGRA) values ('SP', 0, "
       "0, 1)");
-  w->list("CFOP")->clearFocus();
-  w->list("CFOP")->setFocus();
-  QTRY_VERIFY_WITH_TIMEOUT(w->list("CFOP")->findData("1102") >= 0, 20000);
+  QFocusEvent clerkComesBack(QEvent::FocusIn, Qt::TabFocusReason);  // to the list, as by Tab
+  QApplication::sendEvent(w->list("CFOP"), &clerkComesBack);
+  ASSERT_GE(w->list("CFOP")->findData("1102"), 0);
   choose(w->list("CFOP"), "1102");
   prompt.boxes.clear();
   click(Command::Save);

@@ -1,7 +1,9 @@
 #pragma once
 // For tests that open a modal window and wait in its loop: a callback runs
 // every 10 ms while a modal window is up, and a modal window still open
-// after 20 s is closed, so a failing test ends instead of hanging.
+// after 20 s is closed and fails the test, which ends instead of hanging.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -18,7 +20,10 @@ class ModalWatch {
     tick_.start(10);
     deadline_.setSingleShot(true);
     QObject::connect(&deadline_, &QTimer::timeout, [] {
-      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) return;
+      ADD_FAILURE() << "a modal window (" << modal->metaObject()->className() << ") was left open for 20 s";
+      modal->close();
     });
     deadline_.start(20000);
   }

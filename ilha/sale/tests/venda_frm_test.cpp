@@ -247,7 +247,10 @@ TEST_F(SaleScreen, FuelingPickerLeavesOutTheFuelingsInTheOrderAndTakesTheAttenda
   EXPECT_EQ(window->attendantCode(), 2) << "an attendant 0 leaves it unchanged";
 
   withPicker<TVendaBicoEnc_TempListFrm>([&] { key(window->Edit1, Qt::Key_F7); },
-                                        [&](TVendaBicoEnc_TempListFrm& p) { key(p.Edit2, Qt::Key_F3); });
+                                        [&](TVendaBicoEnc_TempListFrm& p) {
+                                          key(p.Edit2, Qt::Key_F3);
+                                          key(p.Edit2, Qt::Key_Escape);  // the box said so: away
+                                        });
   EXPECT_EQ(prompt.boxes.back().text, "Não há abastecimento em aberto referente a esta bomba.");
   EXPECT_EQ(window->order().rowCount(), 2);
   EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from BICOENC_TEMP").toInt(), 3) << "the picker writes nothing";

@@ -416,7 +416,8 @@ TEST_F(MiranteHttp, AFailedConnectionAlertsWithoutShowingTheLogin) {
     const char* what;
     QMap<QString, QString> ibdb;
   } cases[] = {
-      {"wrong password", {{"Password", "not-the-password-3141"}}},
+      // Its mark has letters no session's hexadecimal address holds.
+      {"wrong password", {{"Password", "not-the-password-qwz"}}},
       // The name becomes ":" + the path, which no server serves.
       {"remote without a server", {{"ConexaoRemota", "1"}, {"IbServerName", ""}}},
       {"no such file", {{"IbDBPath", login.databasePath + ".missing"}}},
@@ -432,7 +433,7 @@ TEST_F(MiranteHttp, AFailedConnectionAlertsWithoutShowingTheLogin) {
     b.click("principal", "IWLink1");
     const QString listed = b.search("abastecimentos", "10/03/2024", "11/03/2024");
     EXPECT_EQ(alertsOf(listed), QStringList{kConnectionFailed});
-    for (const QString& secret : {login.password, login.user, login.databasePath, QString("3141")})
+    for (const QString& secret : {login.password, login.user, login.databasePath, QString("qwz")})
       EXPECT_FALSE(listed.contains(secret));
     EXPECT_TRUE(listed.contains(kHint));  // the page keeps its state
     EXPECT_EQ(serverConnections(), 0);

@@ -32,17 +32,10 @@ const ProgramProfile& program() {
       .secondCopyLogLine = "Msg  :: O Aplicativo \"VexoPosto\" já está sendo executado.",
       .firstStartupStep = "Carregando Aplicativo...",
       .logStem = "VEXOPostoLog",
-      .logIndent = 18,
       .logEnabled = true,
-      .helpKey = "HelpFilePath",
-      .helpFileName = "AJUDA VEXOPosto.chm",
       .commandName = "Ilha",
       .commandDescription = "O ponto de venda da ilha: vende os abastecimentos e os produtos.",
       .configKeys = ConfigKeySet::Island,
-      .promotionWithPhone = false,
-      .databaseInProgramDir = "/Banco/VexoPosto.IB",
-      .databaseWindowsPath = {},
-      .serverNameDefault = "Erro Lendo ServerName",
   };
   return profile;
 }

@@ -13,35 +13,37 @@ namespace vexo {
 // data: nothing else looks at it.
 enum class ConfigKeySet { BackOffice, Island, Forecourt, Web };
 
+// Its fields start at what most of the programs share, so that a program's
+// profile names only what is its own.
 struct ProgramProfile {
-  QString title;         // the window titles' "Vexo-Posto :: Retaguarda" and the like
-  QString instanceName;  // of its single copy, and the application's name
+  QString title{};         // the window titles' "Vexo-Posto :: Retaguarda" and the like
+  QString instanceName{};  // of its single copy, and the application's name
   // How its second-copy box and audit log name the product, and its log
   // line when a second copy is refused.
-  QString productName;
-  QString secondCopyLogLine;
-  QString firstStartupStep;  // the splash's first text
+  QString productName = "Vexo-Posto";
+  QString secondCopyLogLine = "Msg  :: O Aplicativo Vexo-Posto já está sendo executado.";
+  QString firstStartupStep = "Carregando programa Frente de Loja...";  // the splash's first text
   // Its audit log: the file's name before the month (empty: no log file),
   // the indent of a line's continuation, and whether it writes at all.
-  QString logStem;
+  QString logStem{};
   int logIndent = 18;
   bool logEnabled = false;
   // Its help file: the [HELP] key, and the file in the program directory
   // when the key is missing.
-  QString helpKey;
-  QString helpFileName;
+  QString helpKey = "HelpFilePath";
+  QString helpFileName = "AJUDA VEXOPosto.chm";
   // Its command line: the name in the usage and what the program is.
-  QString commandName;
-  QString commandDescription;
+  QString commandName{};
+  QString commandDescription{};
   // Its configuration file: the keys it writes; the printer's promotional
   // message names the maker's phone rather than its site; the database path
   // read when [IBDB] has none (below the program directory, or else a
   // Windows path); and the server name read when none is set.
   ConfigKeySet configKeys = ConfigKeySet::BackOffice;
   bool promotionWithPhone = false;
-  QString databaseInProgramDir;
-  QString databaseWindowsPath;
-  QString serverNameDefault;
+  QString databaseInProgramDir = "/Banco/VexoPosto.IB";
+  QString databaseWindowsPath{};
+  QString serverNameDefault = "Erro Lendo ServerName";
 };
 
 // The running program's profile; until a program hands its own, an empty

@@ -20,21 +20,12 @@ const ProgramProfile& program() {
   static const ProgramProfile profile{
       .title = "Vexo-Posto :: Retaguarda",
       .instanceName = "Retaguarda",
-      .productName = "Vexo-Posto",
-      .secondCopyLogLine = "Msg  :: O Aplicativo Vexo-Posto já está sendo executado.",
-      .firstStartupStep = "Carregando programa Frente de Loja...",
       .logStem = "QuorvelLog",
-      .logIndent = 18,
       .logEnabled = true,
       .helpKey = "VexoFcHelpFilePath",
       .helpFileName = "AJUDA VEXOFC.chm",
       .commandName = "Retaguarda",
       .commandDescription = "A retaguarda do posto: cadastros, notas fiscais e relatórios.",
-      .configKeys = ConfigKeySet::BackOffice,
-      .promotionWithPhone = false,
-      .databaseInProgramDir = "/Banco/VexoPosto.IB",
-      .databaseWindowsPath = {},
-      .serverNameDefault = "Erro Lendo ServerName",
   };
   return profile;
 }

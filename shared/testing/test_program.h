@@ -16,12 +16,9 @@ inline const ProgramProfile& testProgram() {
     p.secondCopyLogLine = "Msg  :: O Aplicativo Vexo-Teste já está sendo executado.";
     p.firstStartupStep = "Carregando programa de teste...";
     p.logStem = "TesteLog";
-    p.logIndent = 18;
     p.logEnabled = true;
     p.helpKey = "TesteHelpFilePath";
     p.helpFileName = "AJUDA TESTE.chm";
-    p.configKeys = ConfigKeySet::BackOffice;
-    p.databaseInProgramDir = "/Banco/VexoPosto.IB";
     return p;
   }();
   return profile;

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <map>
 
+#include "base/text/format.h"
 #include "platform/sintegra/fields.h"
 
 namespace vexo::sintegra {
@@ -44,9 +45,19 @@ QString documentNumber(const QString& value, const QString& modelField) {
   return digits("Número", value, 6);
 }
 
+// A party abroad (UF "EX") has zeros for CNPJ and "ISENTO" for state
+// registration.
+bool abroad(const QString& ufValue) { return ufValue.trimmed().compare(u"EX", Qt::CaseInsensitive) == 0; }
+QString partyCnpj(const QString& cnpj, const QString& ufValue, const char* label = "CNPJ") {
+  return abroad(ufValue) ? QString(14, u'0') : digits(label, cnpj, 14);
+}
+QString partyRegistration(const QString& registration, const QString& ufValue) {
+  return stateRegistration(abroad(ufValue) ? QStringLiteral("ISENTO") : registration, 14);
+}
+
 QString situation(const QString& value) { return choice("Situação", value, kSituations); }
-QString rate4(const QString& label, const QString& value) { return amount(label, value, 4, 2); }
-QString money(const QString& label, const QString& value, int width) { return amount(label, value, width, 2); }
+QString rate4(const char* label, const QString& value) { return amount(label, value, 4, 2); }
+QString money(const char* label, const QString& value, int width) { return amount(label, value, width, 2); }
 
 // Record 10's purpose: the list offers normal, total and additive
 // rectification and undoing, whose code is 5 (there is no code 4).
@@ -142,7 +153,7 @@ QString build(const Registro11Campos& c) {
 QString build(const Registro50Campos& c) {
   return record("0050", [&]() -> QString {
     QString m = model(c.modelo);
-    return "50" + digits("CNPJ", c.cnpj, 14) + stateRegistration(c.inscEstadual, 14) + date("Emissao", c.data) +
+    return "50" + partyCnpj(c.cnpj, c.uf) + partyRegistration(c.inscEstadual, c.uf) + date("Emissao", c.data) +
            uf("UF", c.uf) + m + alpha(c.serie.trimmed(), 3) + documentNumber(c.numero, m) + digits("CFOP", c.cfop, 4) +
            choice("Emitente", c.emitente, kEmitters) + money("Valor_Total", c.valorTotal, 13) +
            money("Base ICMS", c.baseIcms, 13) + money("Valor ICMS", c.valorIcms, 13) + money("Isenta", c.isenta, 13) +
@@ -152,7 +163,7 @@ QString build(const Registro50Campos& c) {
 
 QString build(const Registro51Campos& c) {
   return record("0051", [&]() -> QString {
-    return "51" + digits("CNPJ", c.cnpj, 14) + stateRegistration(c.inscEstadual, 14) + date("Emissao", c.data) +
+    return "51" + partyCnpj(c.cnpj, c.uf) + partyRegistration(c.inscEstadual, c.uf) + date("Emissao", c.data) +
            uf("UF", c.uf) + alpha(c.serie.trimmed(), 3) + documentNumber(c.numero, {}) + digits("CFOP", c.cfop, 4) +
            money("Valor Total", c.valorTotal, 13) + money("Valor IPI", c.valorIpi, 13) +
            money("Isenta IPI", c.isentaIpi, 13) + money("Outras IPI", c.outrasIpi, 13) + blanks(20) +
@@ -164,7 +175,7 @@ QString build(const Registro53Campos& c) {
   return record("0053", [&]() -> QString {
     QString m = model(c.modelo);
     QString anticipation = c.codAntecipacao.trimmed();
-    return "53" + digits("CNPJ", c.cnpj, 14) + stateRegistration(c.inscEstadual, 14) + date("Emissao", c.data) +
+    return "53" + partyCnpj(c.cnpj, c.uf) + partyRegistration(c.inscEstadual, c.uf) + date("Emissao", c.data) +
            uf("UF", c.uf) + m + alpha(c.serie.trimmed(), 3) + documentNumber(c.numero, m) + digits("CFOP", c.cfop, 4) +
            choice("Emitente", c.emitente, kEmitters) + money("Base ICMS", c.baseIcmsSt, 13) +
            money("ICMS Retido", c.icmsRetido, 13) + money("Despesas", c.despesasAcessorias, 13) +
@@ -172,35 +183,107 @@ QString build(const Registro53Campos& c) {
   });
 }
 
+namespace {
+
+// An amount of a record 54 text: zero when empty.
+Decimal decimalOf(const char* label, const QString& value) {
+  if (value.trimmed().isEmpty()) return {};
+  const auto number = text::parseNumber(value);
+  if (!number) throw FieldError{"Campo " + QString::fromUtf8(label) + ": valor inválido \"" + value + "\""};
+  return *number;
+}
+qint64 wholeOf(const char* label, const QString& value, int width) { return digits(label, value, width).toLongLong(); }
+
+// N2 of the model from its text, without making one; the system's "1A" is 01.
+void writeModel(LineWriter& line, QStringView value) {
+  const QStringView m = value.trimmed();
+  if (m.compare(u"1A", Qt::CaseInsensitive) == 0) return line.text(u"01");
+  line.digits("Modelo", m, 2);
+}
+bool keepsLastSixDigits(QStringView modelValue) {
+  const QStringView m = modelValue.trimmed();
+  return m == u"06" || m == u"6" || m == u"22";
+}
+
+}  // namespace
+
 QString build(const Registro54Campos& c) {
+  Registro54Valores values;
+  try {
+    values = Registro54Valores{.cnpj = c.cnpj,
+                               .modelo = c.modelo,
+                               .serie = c.serie,
+                               .numero = c.numero,
+                               .cst = c.cst,
+                               .codProduto = c.codProduto,
+                               .cfop = wholeOf("CFOP", c.cfop, 4),
+                               .numeroItem = wholeOf("Nº Item", c.numeroItem, 3),
+                               .quantidade = decimalOf("Quantidade", c.quantidade),
+                               .valorProduto = decimalOf("Valor Produto", c.valorProduto),
+                               .desconto = decimalOf("Valor Desconto", c.desconto),
+                               .baseIcms = decimalOf("Base ICMS", c.baseIcms),
+                               .baseIcmsSt = decimalOf("Base ICMS Subst", c.baseIcmsSt),
+                               .valorIpi = decimalOf("Valor IPI", c.valorIpi),
+                               .aliquota = decimalOf("Aliquota ICMS", c.aliquota)};
+  } catch (const FieldError& e) {
+    return "-0054" + e.message;
+  }
+  return build(values);
+}
+
+QString build(const Registro54Valores& v) {
   return record("0054", [&]() -> QString {
-    QString m = model(c.modelo);
-    return "54" + digits("CNPJ", c.cnpj, 14) + m + alpha(c.serie.trimmed(), 3) + documentNumber(c.numero, m) +
-           digits("CFOP", c.cfop, 4) + alpha(c.cst.trimmed(), 3) + digits("Nº Item", c.numeroItem, 3) +
-           whole("Codigo Produto", c.codProduto, 14) + amount("Quantidade", c.quantidade, 11, 3) +
-           money("Valor Produto", c.valorProduto, 12) + money("Valor Desconto", c.desconto, 12) +
-           money("Base ICMS", c.baseIcms, 12) + money("Base ICMS Subst", c.baseIcmsSt, 12) +
-           money("Valor IPI", c.valorIpi, 12) + rate4("Aliquota ICMS", c.aliquota);
+    LineWriter line(u"54");
+    line.digits("CNPJ", v.cnpj, 14);
+    writeModel(line, v.modelo);
+    line.alpha(v.serie.trimmed(), 3);
+    if (keepsLastSixDigits(v.modelo)) line.text(digits("Número", v.numero.toString(), 30).right(6));
+    else line.digits("Número", v.numero, 6);
+    line.number("CFOP", v.cfop, 4);
+    line.alpha(v.cst.trimmed(), 3);
+    line.number("Nº Item", v.numeroItem, 3);
+    line.whole("Codigo Produto", v.codProduto, 14);
+    line.amount("Quantidade", v.quantidade, 11, 3);
+    line.amount("Valor Produto", v.valorProduto, 12, 2);
+    line.amount("Valor Desconto", v.desconto, 12, 2);
+    line.amount("Base ICMS", v.baseIcms, 12, 2);
+    line.amount("Base ICMS Subst", v.baseIcmsSt, 12, 2);
+    line.amount("Valor IPI", v.valorIpi, 12, 2);
+    line.amount("Aliquota ICMS", v.aliquota, 4, 2);
+    return line.take();
   });
 }
 
 namespace {
 // Record 54's line with its 12-digit amount at Position (counted from 1)
 // replaced.
-QString with54Amount(const QString& line, int position, const QString& label, const QString& value) {
+QString with54Amount(const QString& line, int position, const char* label, const Decimal& value) {
   return record("0054", [&]() -> QString {
     if (!line.startsWith(u"54") || line.size() != kLineLength) throw FieldError{"Registro 54 inválido"};
-    return line.left(position - 1) + money(label, value, 12) + line.mid(position - 1 + 12);
+    LineWriter amount(u"", 12);
+    amount.amount(label, value, 12, 2);
+    QString out = line;
+    out.replace(position - 1, 12, amount.take());
+    return out;
   });
+}
+Decimal amountAt(const QString& line, int position, int width, int decimals) {
+  return Decimal(line.mid(position - 1, width).toLongLong(), decimals);
 }
 }  // namespace
 
-QString withBaseIcms54(const QString& line, const QString& baseIcms) {
+QString withBaseIcms54(const QString& line, const Decimal& baseIcms) {
   return with54Amount(line, 87, "Base ICMS", baseIcms);
 }
 
-QString withBaseIcmsSt54(const QString& line, const QString& baseIcmsSt) {
+QString withBaseIcmsSt54(const QString& line, const Decimal& baseIcmsSt) {
   return with54Amount(line, 99, "Base ICMS Subst", baseIcmsSt);
+}
+
+Valores54 amountsOf54(const QString& line) {
+  if (!line.startsWith(u"54") || line.size() != kLineLength) return {};
+  return {amountAt(line, 52, 11, 3), amountAt(line, 63, 12, 2), amountAt(line, 75, 12, 2), amountAt(line, 87, 12, 2),
+          amountAt(line, 99, 12, 2)};
 }
 
 QString build(const Registro55Campos& c) {
@@ -231,7 +314,7 @@ QString build(const Registro60ACampos& c) {
 
 QString build(const Registro70Campos& c) {
   return record("0070", [&]() -> QString {
-    return "70" + digits("CNPJ", c.cnpj, 14) + stateRegistration(c.inscEstadual, 14) + date("Emissao", c.data) +
+    return "70" + partyCnpj(c.cnpj, c.uf) + partyRegistration(c.inscEstadual, c.uf) + date("Emissao", c.data) +
            uf("UF", c.uf) + model(c.modelo) + alpha(c.serie.trimmed(), 1) + alpha(c.subserie.trimmed(), 2) +
            documentNumber(c.numero, {}) + digits("CFOP", c.cfop, 4) + money("Total", c.valorTotal, 13) +
            money("Base ICMS", c.baseIcms, 14) + money("Valor ICMS", c.valorIcms, 14) + money("Isenta", c.isenta, 14) +
@@ -247,8 +330,9 @@ QString build(const Registro74Campos& c) {
         ownInOwnHands && c.ufPossuidor.trimmed().isEmpty() ? blanks(2) : uf("UF Possuidor", c.ufPossuidor);
     return "74" + date("Data do Inventário", c.data) + whole("Código do Produto", c.codProduto, 14) +
            amount("Quantidade", c.quantidade, 13, 3) + money("Valor do Produto", c.valorProduto, 13) + posse +
-           (ownInOwnHands ? QString(14, u'0') : digits("CNPJ Possuidor", c.cnpjPossuidor, 14)) +
-           (ownInOwnHands ? blanks(14) : stateRegistration(c.inscEstadualPossuidor, 14)) + possessorUf + blanks(45);
+           (ownInOwnHands ? QString(14, u'0') : partyCnpj(c.cnpjPossuidor, c.ufPossuidor, "CNPJ Possuidor")) +
+           (ownInOwnHands ? blanks(14) : partyRegistration(c.inscEstadualPossuidor, c.ufPossuidor)) + possessorUf +
+           blanks(45);
   });
 }
 
@@ -278,6 +362,7 @@ QString Registro50(const Registro50Campos& c) { return counted(50, build(c)); }
 QString Registro51(const Registro51Campos& c) { return counted(51, build(c)); }
 QString Registro53(const Registro53Campos& c) { return counted(53, build(c)); }
 QString Registro54(const Registro54Campos& c) { return counted(54, build(c)); }
+QString Registro54(const Registro54Valores& v) { return counted(54, build(v)); }
 QString Registro55(const Registro55Campos& c) { return counted(55, build(c)); }
 QString Registro60M(const Registro60MCampos& c) { return counted(60, build(c)); }
 QString Registro60A(const Registro60ACampos& c) { return counted(60, build(c)); }

@@ -10,10 +10,13 @@
 // Value forms accepted: dates "dd/mm/yyyy" (a time after them is ignored);
 // amounts in the Brazilian form ("1234,56", "1.234,56", "12"), rounded half
 // away from zero to the field's decimals; numbers and documents with or
-// without punctuation.
+// without punctuation. A party abroad (UF "EX") has no CNPJ and no state
+// registration in the file: zeros and "ISENTO", whatever was passed.
 #include <QString>
 #include <QStringList>
 #include <vector>
+
+#include "base/text/decimal.h"
 
 namespace vexo::sintegra {
 
@@ -41,6 +44,14 @@ struct Registro53Campos {
 struct Registro54Campos {
   QString cnpj, modelo, serie, numero, cfop, cst, numeroItem, codProduto;
   QString quantidade, valorProduto, desconto, baseIcms, baseIcmsSt, valorIpi, aliquota;
+};
+// Record 54 from the values themselves, for the many items of a month: the
+// line is written as the values come, with no text made for a field. The
+// same layout and refusals as Registro54Campos, which comes down to it.
+struct Registro54Valores {
+  QStringView cnpj, modelo, serie, numero, cst, codProduto;
+  qint64 cfop = 0, numeroItem = 0;
+  Decimal quantidade{}, valorProduto{}, desconto{}, baseIcms{}, baseIcmsSt{}, valorIpi{}, aliquota{};
 };
 struct Registro55Campos {
   QString cnpj, inscEstadual, data, uf, ufFavorecida, banco, agencia, numeroGnre, valor;
@@ -79,6 +90,7 @@ QString build(const Registro50Campos&);
 QString build(const Registro51Campos&);
 QString build(const Registro53Campos&);
 QString build(const Registro54Campos&);
+QString build(const Registro54Valores&);
 QString build(const Registro55Campos&);
 QString build(const Registro60MCampos&);
 QString build(const Registro60ACampos&);
@@ -88,8 +100,14 @@ QString build(const Registro75Campos&);
 
 // Record 54's line with another ICMS base or substitution base (the item's
 // share of its note's), or the error line when it does not fit the field.
-QString withBaseIcms54(const QString& line, const QString& baseIcms);
-QString withBaseIcmsSt54(const QString& line, const QString& baseIcmsSt);
+QString withBaseIcms54(const QString& line, const Decimal& baseIcms);
+QString withBaseIcmsSt54(const QString& line, const Decimal& baseIcmsSt);
+// The amounts of a record 54 line, as written: its quantity (three
+// decimals), product value, discount, ICMS base and substitution base.
+struct Valores54 {
+  Decimal quantidade, valorProduto, desconto, baseIcms, baseIcmsSt;
+};
+Valores54 amountsOf54(const QString& line);
 
 // One file: Inicia_SIntegra forgets the lines counted so far, Finaliza_SIntegra
 // ends the file. A cancelled run simply never calls Finaliza_SIntegra.
@@ -103,6 +121,7 @@ QString Registro50(const Registro50Campos&);
 QString Registro51(const Registro51Campos&);
 QString Registro53(const Registro53Campos&);
 QString Registro54(const Registro54Campos&);
+QString Registro54(const Registro54Valores&);
 QString Registro55(const Registro55Campos&);
 QString Registro60M(const Registro60MCampos&);
 QString Registro60A(const Registro60ACampos&);

@@ -30,6 +30,21 @@ Registro50Campos note50() {
           "N"};
 }
 
+// Record 54 of 1,5 of product 7891000100103 at 8,97 and 17 %.
+QString line54() {
+  return "54" + kCnpj +
+         "01"
+         "1  "
+         "001234"
+         "5102"
+         "060"
+         "001"
+         "7891000100103 "
+         "00000001500"
+         "000000000897" +
+         z(12) + z(12) + z(12) + z(12) + "1700";
+}
+
 // Every record built from typical display texts, against its line composed
 // field by field from the public layout.
 struct LineCase {
@@ -118,18 +133,62 @@ std::vector<LineCase> lineCases() {
            b(29)},
       {"54",
        build(Registro54Campos{kCnpj, "01", "1", "1234", "5102", "060", "1", "7891000100103", "1,50", "8,97", "0,00",
-                              "0", "0", "0", "0,00"}),
-       "54" + kCnpj +
+                              "0", "0", "0", "17,00"}),
+       line54()},
+      {"54 from the values themselves",
+       build(Registro54Valores{.cnpj = u"11.222.333/0001-81",
+                               .modelo = u"1A",
+                               .serie = u" 1",
+                               .numero = u"1234",
+                               .cst = u"060",
+                               .codProduto = u"7891000100103",
+                               .cfop = 5102,
+                               .numeroItem = 1,
+                               .quantidade = vexo::Decimal(15, 1),
+                               .valorProduto = vexo::Decimal(8965, 3),
+                               .aliquota = vexo::Decimal::fromInt(17)}),
+       line54()},
+      {"50 of a party abroad: zeros and ISENTO",
+       [] {
+         Registro50Campos c = note50();
+         c.cnpj = "98-7654321";
+         c.inscEstadual = "FR 12345";
+         c.uf = "ex";
+         return build(c);
+       }(),
+       "50" + z(14) + "ISENTO" + b(8) +
+           "20240115"
+           "EX"
            "01"
            "1  "
            "001234"
            "5102"
-           "060"
-           "001"
-           "7891000100103 "
-           "00000001500"
-           "000000000897" +
-           z(12) + z(12) + z(12) + z(12) + "0000"},
+           "P"
+           "0000000123456"
+           "0000000100000"
+           "0000000017000" +
+           z(13) +
+           "0000000003457"
+           "1700"
+           "N"},
+      {"74 of a party abroad",
+       build(Registro74Campos{"31/12/2023", "OLEO", "1", "10", "3", "98-7654321", "", "EX", ""}),
+       "74"
+       "20231231"
+       "OLEO" +
+           b(10) +
+           "0000000001000"
+           "0000000001000"
+           "3" +
+           z(14) + "ISENTO" + b(8) + "EX" + b(45)},
+      {"75 writes signs as their nearest ASCII",
+       build(Registro75Campos{"01/01/2024", "31/01/2024", "OLEO", "", "Óleo D’Oeste – ½ litro “extra” 2×", "LT", "0",
+                              "0", "0", ""}),
+       "75"
+       "20240101"
+       "20240131"
+       "OLEO" +
+           b(10) + b(8) + "Oleo D'Oeste - 1/2 litro \"extra\" 2x" + b(18) + "LT" + b(4) + z(5) + z(4) + z(5) + z(13)},
       {"55",
        build(Registro55Campos{kCnpj, "ISENTO", "20/01/2024", "SP", "MG", "1", "1234", "ABC123", "55,10",
                               "25/01/2024 00:00:00", "01/2024", "Protocolo 41/08"}),

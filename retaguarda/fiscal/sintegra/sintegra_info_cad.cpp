@@ -5,6 +5,7 @@
 
 #include "platform/sintegra/documents.h"
 #include "platform/sintegra/fields.h"
+#include "retaguarda/fiscal/sintegra/sintegra_records.h"
 #include "shared/ui/prompt.h"
 #include "base/text/states.h"
 
@@ -85,6 +86,14 @@ InformantWarning informantWarning(const QString& cnpj, const QString& inscEstadu
   return w;
 }
 
+void addFileProblems(InformantWarning& warning, const std::function<QString(const QString& column)>& typed) {
+  for (const InformantProblem& p : informantProblems(typed)) {
+    if (warning.columns.contains(p.column) || typed(p.column).isEmpty()) continue;
+    warning.text += "\n - " + p.caption + " " + p.message + ": o arquivo do SIntegra não comporta esse valor.";
+    warning.columns << p.column;
+  }
+}
+
 TSintegraInfoCadFrm::TSintegraInfoCadFrm(ChildContext& context, QWidget* parent)
     : SearchableRegistrationWindow(context, informants(), search(), parent) {
   withoutNumber_ = new QCheckBox("s/n", GroupBox1());
@@ -129,11 +138,13 @@ void TSintegraInfoCadFrm::arrangeExtra(DatasetState state) {
   control("COMPLEMENTO")->setEnabled(!without);
 }
 
-// The three numbers checked through the SINTEGRA library: any wrong one
-// stops the save before anything is written.
+// The three numbers checked through the SINTEGRA library, and the values
+// records 10 and 11 of the file cannot hold (an 11-digit fax): any wrong
+// one stops the save before anything is written.
 bool TSintegraInfoCadFrm::checkBeforeMandatory() {
   for (const char* column : {"CGC", "INSC_EST", "CEP"}) restoreLabel(column);
-  const InformantWarning w = informantWarning(typed("CGC"), typed("INSC_EST"), typed("CEP"), typed("UF"));
+  InformantWarning w = informantWarning(typed("CGC"), typed("INSC_EST"), typed("CEP"), typed("UF"));
+  addFileProblems(w, [this](const QString& column) { return typed(column); });
   if (w.text.isEmpty()) return true;
   for (const QString& column : w.columns) markMissing(column);
   ui::prompt().message("Atenção", "Aviso:" + w.text, ui::Icon::Information);

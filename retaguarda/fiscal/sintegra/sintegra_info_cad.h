@@ -6,6 +6,7 @@
 // SINTEGRA library and stores nothing while any of them is wrong; a street
 // without number ("s/n") keeps "s/n" as its complement.
 #include <QCheckBox>
+#include <functional>
 
 #include "retaguarda/core/registration/registration_window.h"
 
@@ -19,6 +20,9 @@ struct InformantWarning {
 };
 InformantWarning informantWarning(const QString& cnpj, const QString& inscEstadual, const QString& cep,
                                   const QString& uf);
+// Adds the typed values that the file's records 10 and 11 cannot hold,
+// each value given by its column.
+void addFileProblems(InformantWarning& warning, const std::function<QString(const QString& column)>& typed);
 
 class TSintegraInfoCadFrm : public retaguarda::SearchableRegistrationWindow {
   Q_OBJECT

@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 
+#include "platform/sintegra/fields.h"
 #include "platform/sintegra/records.h"
 #include "shared/db/statement.h"
 #include "base/text/format.h"
@@ -46,10 +47,13 @@ QString shortDate(const db::Value& v) {
 }
 
 QString stateRegistration(const db::Value& v) {
+  const QString typed = text(v).trimmed();
   QString digits;
-  for (QChar c : text(v))
+  for (QChar c : typed)
     if (c >= '0' && c <= '9') digits += c;
-  return digits.isEmpty() ? QStringLiteral("ISENTO") : digits;
+  if (digits.isEmpty()) return QStringLiteral("ISENTO");
+  // An SP rural producer's registration keeps its leading P.
+  return typed.startsWith(u'P', Qt::CaseInsensitive) ? "P" + digits : digits;
 }
 
 QString noteNumber(const db::Value& v) { return text(v).right(7).trimmed(); }
@@ -197,10 +201,13 @@ QStringList noteColumns(const NoteTable& t) {
           "N.VALOR_ISENTO_IPI",
           "N.VALOR_ISENTO_ICMS",
           "N.OUTRAS_DESPESAS",
+          "N.VALOR_FRETE",
+          "N.VALOR_SEGURO",
+          "N.ALIQUOTA_ICMS NOTE_RATE",
           "N.BASE_ICMS NOTE_BASE_ICMS",
           "N.VALOR_ICMS NOTE_VALOR_ICMS",
           "N.BASE_ICMS_SUBST",
-          "N.ICMS_RETIDO",
+          "N.VALOR_ICMS_SUBST",
           "N.BRANCOS",
           "N.SITUACAO_NF"};
 }
@@ -231,14 +238,11 @@ QString notesOfTheMonth(const QString& models, const QString& condition = {}) {
   });
 }
 
-// An item's ICMS base and tax as its note's window sums the note's: the
-// item's own where it carries one, else its subtotal at its rate. The
-// incoming note's window puts the note's whole base into every item, so
-// there the item's subtotal stands for its base. They weigh each rate's
-// share of the note's stored base and tax.
-const QString kItemTaxed = "IIF(I.ALIQUOTA_ICMS > 0, I.SUBTOTAL, 0)";
-QString itemBase(const NoteTable& t) { return t.incoming ? kItemTaxed : "COALESCE(I.BASE_ICMS, " + kItemTaxed + ")"; }
-const QString kItemIcms = "COALESCE(I.VALOR_ICMS, IIF(I.ALIQUOTA_ICMS > 0, I.SUBTOTAL * I.ALIQUOTA_ICMS / 100, 0))";
+// An item's ICMS base and tax as they weigh in its note's: its own, as its
+// note's store keeps it, where it has one, else its subtotal at its rate.
+// An item without a rate has no base.
+const QString kItemBase = "IIF(I.ALIQUOTA_ICMS > 0, COALESCE(I.BASE_ICMS, I.SUBTOTAL), 0)";
+const QString kItemIcms = "COALESCE(I.VALOR_ICMS, " + kItemBase + " * I.ALIQUOTA_ICMS / 100)";
 
 // A cancelled note (situação S, or X when reported late) has its record 50
 // of zeros and no items in the file.
@@ -250,21 +254,24 @@ QString rateGroupsOfTheMonth() {
     return "SELECT " + QString::number(t.incoming) + " INCOMING, I." + t.key +
            " DOC_KEY, I.ALIQUOTA_ICMS GROUP_RATE, SUM(I.SUBTOTAL) GROUP_SUBTOTAL, SUM(COALESCE(I.VALOR_IPI, 0)) "
            "GROUP_IPI, SUM(" +
-           itemBase(t) + ") GROUP_BASE_ICMS, SUM(" + kItemIcms + ") GROUP_VALOR_ICMS FROM " + t.table + " N JOIN " +
+           kItemBase + ") GROUP_BASE_ICMS, SUM(" + kItemIcms + ") GROUP_VALOR_ICMS FROM " + t.table + " N JOIN " +
            t.items + " I ON " + itemsOf(t) + ofTheMonth(t, kFiveModels) + " GROUP BY I." + t.key + ", I.ALIQUOTA_ICMS";
   });
 }
 
-// The items of the notes not cancelled, in no order, each with its base
-// as it weighs in its note's.
+// The items of the notes not cancelled, in no order, each with its bases
+// as its note's store keeps them (none on the outgoing note's items), its
+// price, and its own NCM (the outgoing item's, the incoming item's class).
 QString itemsOfTheNotes() {
   return bothKinds([](const NoteTable& t) {
     return "SELECT " + QString::number(t.incoming) + " INCOMING, N." + t.key + " DOC_KEY, I." + t.itemKey +
-           " ITEM_KEY, N.CNPJ_" + t.party + " CNPJ, N.MODELO_NF, N.SERIE_NF, N.NUM_NF, N.CFOP, " + momentOf(t) +
-           " DOC_MOMENT, I.S_TRIB, I.NUM_ITEM, I.REF_PRODUTOS, I.QUANTIDADE, I.SUBTOTAL, I.VALOR_DESCONTO, " +
-           itemBase(t) +
-           " BASE_ICMS, I.BASE_ICMS_SUBST, N.BASE_ICMS_SUBST NOTE_BASE_ICMS_SUBST, I.VALOR_IPI, I.ALIQUOTA_ICMS FROM " +
-           t.table + " N JOIN " + t.items + " I ON " + itemsOf(t) + ofTheMonth(t, kFiveModels) + kNotCancelled;
+           " ITEM_KEY, N.CNPJ_" + t.party + " CNPJ, N.UF_" + t.party +
+           " UF, N.MODELO_NF, N.SERIE_NF, N.NUM_NF, N.CFOP, " + momentOf(t) +
+           " DOC_MOMENT, I.S_TRIB, I.NUM_ITEM, I.REF_PRODUTOS, I.QUANTIDADE, I." +
+           (t.incoming ? "PRC_CUSTO" : "PRC_VENDA") + " PRICE, I.SUBTOTAL, I.VALOR_DESCONTO, I.BASE_ICMS, " +
+           "I.BASE_ICMS_SUBST, N.BASE_ICMS_SUBST NOTE_BASE_ICMS_SUBST, I.VALOR_IPI, I.ALIQUOTA_ICMS, I." +
+           (t.incoming ? "CL_FIS" : "CODIGO_NCM") + " ITEM_NCM FROM " + t.table + " N JOIN " + t.items + " I ON " +
+           itemsOf(t) + ofTheMonth(t, kFiveModels) + kNotCancelled;
   });
 }
 
@@ -278,6 +285,8 @@ const QString kCodeBytes = "CAST(I.REF_PRODUTOS AS VARCHAR(30) CHARACTER SET OCT
 // outgoing note's item keeps one of its own too); a code of the inventory
 // whose product is gone keeps the item's name (MISSING 1). SOURCE orders
 // the descriptions of one code: outgoing notes, incoming ones, inventory.
+// The reduction of the base and the substitution base come from the items'
+// records 54, which say what the notes hold.
 QString productsOfTheMonth(bool withInventory) {
   const QString noText = "CAST(NULL AS VARCHAR(15))";
   QString sql = bothKinds([&](const NoteTable& t) {
@@ -285,7 +294,7 @@ QString productsOfTheMonth(bool withInventory) {
            " SOURCE, P.CODIGO_NCM PRODUCT_NCM, P.CL_FIS PRODUCT_CL_FIS, " +
            (t.incoming ? noText : QString("I.CODIGO_NCM")) +
            " ITEM_NCM, I.CL_FIS ITEM_CL_FIS, I.PRODUTO, I.APR_UND, I.S_TRIB, I.ALIQUOTA_IPI, COALESCE(P.ALIQUOTA_ICMS, "
-           "I.ALIQUOTA_ICMS) ALIQUOTA_ICMS, I.REDUCAO_BASE_ICMS, I.BASE_ICMS_SUBST FROM (SELECT MIN(I." +
+           "I.ALIQUOTA_ICMS) ALIQUOTA_ICMS FROM (SELECT MIN(I." +
            t.itemKey + ") FIRST_ITEM FROM " + t.table + " N JOIN " + t.items + " I ON " + itemsOf(t) +
            ofTheMonth(t, kFiveModels) + kNotCancelled + " GROUP BY " + kCodeBytes + ") F JOIN " + t.items + " I ON I." +
            t.itemKey + " = F.FIRST_ITEM LEFT JOIN PRODUTOS P ON P.REFERENCIA = I.REF_PRODUTOS";
@@ -293,9 +302,8 @@ QString productsOfTheMonth(bool withInventory) {
   if (withInventory)
     sql += "\nUNION ALL\nSELECT V.COD_PRODUTOS, IIF(P.COD_PRODUTOS IS NULL, 1, 0), 2, P.CODIGO_NCM, P.CL_FIS, " +
            noText + ", " + noText +
-           ", COALESCE(P.NOME, V.PRODUTO), P.APR_UND, P.S_TRIB, P.ALIQUOTA_IPI, P.ALIQUOTA_ICMS, "
-           "P.REDUCAO_BASE_ICMS, P.BASE_ICMS_SUBST FROM INVENTARIO_ITENS V LEFT JOIN PRODUTOS P ON P.REFERENCIA = "
-           "V.COD_PRODUTOS WHERE V.COD_INVENTARIO = :COD_INVENTARIO";
+           ", COALESCE(P.NOME, V.PRODUTO), P.APR_UND, P.S_TRIB, P.ALIQUOTA_IPI, P.ALIQUOTA_ICMS FROM INVENTARIO_ITENS "
+           "V LEFT JOIN PRODUTOS P ON P.REFERENCIA = V.COD_PRODUTOS WHERE V.COD_INVENTARIO = :COD_INVENTARIO";
   return sql;
 }
 
@@ -380,56 +388,129 @@ Decimal storedOr(const db::Value& stored, const std::vector<Decimal>& weights) {
   return sum;
 }
 
+bool anyWeight(const std::vector<Decimal>& weights) {
+  return std::any_of(weights.begin(), weights.end(), [](const Decimal& w) { return !w.isZero(); });
+}
+// Shares by the weights, or by the fallback where none has a weight.
+std::vector<Decimal> shareOut(const Decimal& whole, const std::vector<Decimal>& weights,
+                              const std::vector<Decimal>& fallback) {
+  return apportion(whole, anyWeight(weights) ? weights : fallback);
+}
+// The weights of the groups that Keep picks, zero for the others.
+std::vector<Decimal> only(const std::vector<Decimal>& weights, const std::vector<bool>& keep) {
+  std::vector<Decimal> out(weights.size());
+  for (std::size_t g = 0; g < weights.size(); ++g)
+    if (keep[g]) out[g] = weights[g];
+  return out;
+}
+Decimal sumOf(const std::vector<Decimal>& values) {
+  Decimal sum;
+  for (const Decimal& v : values) sum += v;
+  return sum;
+}
+
+// What the items of one ICMS rate of a note carry.
+struct RateSums {
+  db::Value rate;
+  Decimal value;       // their subtotals and IPI
+  Decimal base, icms;  // weights of the note's base and tax
+};
+// The figures the note stores.
+struct NoteFigures {
+  db::Value rate, base, icms;
+  Decimal total, exempt, others;
+};
+// The record 50 of one rate.
+struct RateFigures {
+  db::Value rate;
+  Decimal total, base, icms, exempt, others;
+};
+
+// The note's stored figures shared among its rates, so that its records
+// 50 add up to it, each to the cent with the last rate taking what the
+// rounding leaves:
+// - what the note adds to its items or takes from them (freight,
+//   insurance, other charges, discount) goes with the rates' values;
+// - the ICMS base and tax go to the rates with ICMS, weighed by their
+//   items' own;
+// - the exempt amount fills what each rate's total holds beyond its base,
+//   the rates without ICMS first (and keeps what no room holds); the other
+//   amounts what is then left.
+// A note without items has one record of its own figures.
+std::vector<RateFigures> shareNote(const NoteFigures& note, const std::vector<RateSums>& rates) {
+  if (rates.empty())
+    return {{note.rate, note.total, note.base.toDecimal(), note.icms.toDecimal(), note.exempt, note.others}};
+  const std::size_t n = rates.size();
+  std::vector<Decimal> values(n), baseWeights(n), icmsWeights(n);
+  std::vector<bool> taxed(n), untaxed(n);
+  for (std::size_t g = 0; g < n; ++g) {
+    values[g] = rates[g].value;
+    baseWeights[g] = rates[g].base;
+    icmsWeights[g] = rates[g].icms;
+    taxed[g] = rates[g].rate.toDecimal() > Decimal();
+    untaxed[g] = !taxed[g];
+  }
+  const std::vector<Decimal> charges = apportion(note.total - sumOf(values), values);
+  const std::vector<Decimal> bases = apportion(storedOr(note.base, baseWeights), baseWeights);
+  const std::vector<Decimal> taxes = apportion(storedOr(note.icms, icmsWeights), icmsWeights);
+  std::vector<RateFigures> out(n);
+  std::vector<Decimal> room(n);  // of each total beyond its base
+  for (std::size_t g = 0; g < n; ++g) {
+    out[g] = {rates[g].rate, values[g] + charges[g], bases[g], taxes[g], {}, {}};
+    room[g] = std::max(Decimal(), out[g].total - out[g].base);
+  }
+  const Decimal untaxedRoom = sumOf(only(room, untaxed));
+  const Decimal first = note.exempt > untaxedRoom ? untaxedRoom : note.exempt;
+  const std::vector<Decimal> exemptUntaxed = shareOut(first, only(room, untaxed), only(values, untaxed));
+  // Beyond that room, the exempt amount stays with the items without ICMS.
+  const std::vector<Decimal> exemptTaxed = shareOut(note.exempt - first, only(room, taxed),
+                                                    anyWeight(only(values, untaxed)) ? only(values, untaxed) : values);
+  std::vector<Decimal> left(n);
+  for (std::size_t g = 0; g < n; ++g) {
+    out[g].exempt = exemptUntaxed[g] + exemptTaxed[g];
+    left[g] = std::max(Decimal(), room[g] - out[g].exempt);
+  }
+  const std::vector<Decimal> others = shareOut(note.others, left, values);
+  for (std::size_t g = 0; g < n; ++g) out[g].others = others[g];
+  return out;
+}
+
 // The rows of record 50: each note with each of its rate groups (a note
-// without items with none), numbered within the note from the lowest rate,
-// with what the note's items carry in all. Each group's base and ICMS are
-// its share of the note's stored ones, weighed by its items'.
+// without items with one of its own), numbered within the note from the
+// lowest rate, with the group's share of the note's figures.
 std::vector<db::Row> withRateGroups(const std::vector<db::Row>& notes, std::vector<db::Row> groups) {
   std::vector<db::Row> out;
   if (notes.empty()) return out;
   sortRows(groups, {"INCOMING", "DOC_KEY", "GROUP_RATE"});
-  const Column kind = "INCOMING", key = "DOC_KEY", subtotal = "GROUP_SUBTOTAL", ipi = "GROUP_IPI";
-  std::map<std::pair<qint64, qint64>, std::pair<std::size_t, std::size_t>> ofNote;  // first group, count
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    auto& range = ofNote.try_emplace({kind.of(groups[i]).toInt64(), key.of(groups[i]).toInt64()}, i, 0).first->second;
-    ++range.second;
-  }
-  const QStringList added{"GROUP_RATE", "GROUP_SUBTOTAL", "GROUP_IPI", "GROUP_BASE_ICMS", "GROUP_VALOR_ICMS"};
-  std::vector<int> addedAt;  // where they lie in a group's row
-  for (const QString& name : added) addedAt.push_back(groups.empty() ? -1 : groups.front().indexOf(name));
+  const Column kind = "INCOMING", key = "DOC_KEY", rate = "GROUP_RATE", subtotal = "GROUP_SUBTOTAL", ipi = "GROUP_IPI",
+               base = "GROUP_BASE_ICMS", icms = "GROUP_VALOR_ICMS";
+  std::map<std::pair<qint64, qint64>, std::vector<RateSums>> ofNote;
+  for (const db::Row& g : groups)
+    ofNote[{kind.of(g).toInt64(), key.of(g).toInt64()}].push_back({rate.of(g),
+                                                                   subtotal.of(g).toDecimal() + ipi.of(g).toDecimal(),
+                                                                   base.of(g).toDecimal(), icms.of(g).toDecimal()});
   auto columns = std::make_shared<std::vector<db::Column>>(notes.front().columns());
-  for (const QString& name : added + QStringList{"GROUP_NO", "ITEMS_TOTAL"}) {
+  for (const char* name : {"GROUP_RATE", "GROUP_TOTAL", "GROUP_BASE_ICMS", "GROUP_VALOR_ICMS", "GROUP_EXEMPT",
+                           "GROUP_OTHERS", "GROUP_NO"}) {
     db::Column column;
     column.name = name;
     columns->push_back(std::move(column));
   }
-  const Column base = "GROUP_BASE_ICMS", icms = "GROUP_VALOR_ICMS", noteBase = "NOTE_BASE_ICMS",
-               noteIcms = "NOTE_VALOR_ICMS";
-  const int baseAt = 3, icmsAt = 4;  // in added
+  const Column noteRate = "NOTE_RATE", noteBase = "NOTE_BASE_ICMS", noteIcms = "NOTE_VALOR_ICMS",
+               total = "VALOR_TOTALNF", exempt = "VALOR_ISENTO_ICMS", others = "OUTRAS_DESPESAS";
   out.reserve(groups.size() + notes.size());
+  static const std::vector<RateSums> none;
   for (const db::Row& note : notes) {
     const auto found = ofNote.find({kind.of(note).toInt64(), key.of(note).toInt64()});
-    const auto [first, count] = found == ofNote.end() ? std::pair<std::size_t, std::size_t>{0, 0} : found->second;
-    Decimal carried;
-    std::vector<Decimal> baseWeights, icmsWeights;
-    for (std::size_t g = first; g < first + count; ++g) {
-      carried += subtotal.of(groups[g]).toDecimal() + ipi.of(groups[g]).toDecimal();
-      baseWeights.push_back(base.of(groups[g]).toDecimal());
-      icmsWeights.push_back(icms.of(groups[g]).toDecimal());
-    }
-    const auto baseShares = apportion(storedOr(noteBase.of(note), baseWeights), baseWeights);
-    const auto icmsShares = apportion(storedOr(noteIcms.of(note), icmsWeights), icmsWeights);
-    for (std::size_t g = first; g < first + std::max<std::size_t>(count, 1); ++g) {
-      std::vector<db::Value> values;
+    const NoteFigures figures{noteRate.of(note),          noteBase.of(note),           noteIcms.of(note),
+                              total.of(note).toDecimal(), exempt.of(note).toDecimal(), others.of(note).toDecimal()};
+    qint64 number = 0;
+    for (const RateFigures& f : shareNote(figures, found == ofNote.end() ? none : found->second)) {
+      std::vector<db::Value> values = note.values();
       values.reserve(columns->size());
-      values = note.values();
-      for (int at : addedAt) values.push_back(count ? groups[g][at] : db::Value());
-      if (count) {
-        values[note.values().size() + baseAt] = baseShares[g - first];
-        values[note.values().size() + icmsAt] = icmsShares[g - first];
-      }
-      values.push_back(qint64(g - first + 1));
-      values.push_back(carried);
+      for (const db::Value& v : {f.rate, db::Value(f.total), db::Value(f.base), db::Value(f.icms), db::Value(f.exempt),
+                                 db::Value(f.others), db::Value(++number)})
+        values.push_back(v);
       out.emplace_back(columns, std::move(values));
     }
   }
@@ -455,15 +536,10 @@ std::vector<Field<Campos>> joined(std::vector<Field<Campos>> head, const std::ve
   return head;
 }
 
-// Record 50 of one rate group. The groups of a note add up to the note: the
-// first also carries what no item holds (freight, insurance, other charges,
-// the IPI outside the items) and the note's exempt and other amounts. A
+// Record 50 of one rate group, its share of the note (withRateGroups). A
 // cancelled note keeps its identity with zeros.
-// The columns of the rows of record 50 its amounts look at.
 struct NoteColumns {
-  Column situation = "SITUACAO_NF", groupNo = "GROUP_NO", subtotal = "GROUP_SUBTOTAL", ipi = "GROUP_IPI",
-         noteTotal = "VALOR_TOTALNF", itemsTotal = "ITEMS_TOTAL", exempt = "VALOR_ISENTO_ICMS",
-         others = "OUTRAS_DESPESAS";
+  Column situation = "SITUACAO_NF", groupNo = "GROUP_NO";
   bool cancelled(const db::Row& r) const {
     const QString s = situation.of(r).toString().trimmed().toUpper();
     return s == "S" || s == "X";
@@ -471,9 +547,9 @@ struct NoteColumns {
   bool firstGroup(const db::Row& r) const { return groupNo.of(r).toInt() == 1; }
 };
 // An amount of the note's record: zero on a cancelled note.
-Format<db::Row> noteAmount(Decimal (*value)(const NoteColumns&, const db::Row&)) {
+Format<db::Row> noteAmount(Decimal (*value)(const db::Row&)) {
   return [value, c = NoteColumns()](const db::Row& r) {
-    return amount(c.cancelled(r) ? db::Value() : db::Value(value(c, r)));
+    return amount(c.cancelled(r) ? db::Value() : db::Value(value(r)));
   };
 }
 Format<db::Row> noteAmount(const char* column) {
@@ -481,16 +557,10 @@ Format<db::Row> noteAmount(const char* column) {
     return amount(c.cancelled(r) ? db::Value() : value.of(r));
   };
 }
-Decimal groupTotal(const NoteColumns& c, const db::Row& r) {
-  Decimal total = c.subtotal.of(r).toDecimal() + c.ipi.of(r).toDecimal();
-  if (c.firstGroup(r)) total += c.noteTotal.of(r).toDecimal() - c.itemsTotal.of(r).toDecimal();
-  return total;
-}
-Decimal exemptOfNote(const NoteColumns& c, const db::Row& r) {
-  return c.firstGroup(r) ? c.exempt.of(r).toDecimal() : Decimal();
-}
-Decimal othersOfNote(const NoteColumns& c, const db::Row& r) {
-  return c.firstGroup(r) ? c.others.of(r).toDecimal() : Decimal();
+// Record 53's accessory expenses: freight, insurance and the other charges.
+Decimal expensesOf(const db::Row& r) {
+  static const Column freight = "VALOR_FRETE", insurance = "VALOR_SEGURO", others = "OUTRAS_DESPESAS";
+  return freight.of(r).toDecimal() + insurance.of(r).toDecimal() + others.of(r).toDecimal();
 }
 
 Layout<lib::Registro50Campos> record50() {
@@ -501,11 +571,11 @@ Layout<lib::Registro50Campos> record50() {
                                       {"    Nro: ", &C::numero, as(noteNumber, "NUM_NF")},
                                       {"    CFOP: ", &C::cfop, as("CFOP")},
                                       {"    Emitente: ", &C::emitente, as("EMITENTE_NF")},
-                                      {"    Valor_Total: ", &C::valorTotal, noteAmount(groupTotal)},
+                                      {"    Valor_Total: ", &C::valorTotal, noteAmount("GROUP_TOTAL")},
                                       {"    Base ICMS: ", &C::baseIcms, noteAmount("GROUP_BASE_ICMS")},
                                       {"    Valor ICMS: ", &C::valorIcms, noteAmount("GROUP_VALOR_ICMS")},
-                                      {"    Isenta: ", &C::isenta, noteAmount(exemptOfNote)},
-                                      {"    Outras: ", &C::outras, noteAmount(othersOfNote)},
+                                      {"    Isenta: ", &C::isenta, noteAmount("GROUP_EXEMPT")},
+                                      {"    Outras: ", &C::outras, noteAmount("GROUP_OTHERS")},
                                       {"    Aliquota: ", &C::aliquota, noteAmount("GROUP_RATE"),
                                        [c = NoteColumns()](const db::Row& r) {
                                          return hundredfold(c.cancelled(r) ? db::Value() : r["GROUP_RATE"]);
@@ -536,8 +606,8 @@ Layout<lib::Registro53Campos> record53() {
                                       {"    CFOP: ", &C::cfop, as("CFOP")},
                                       {"    Emitente: ", &C::emitente, as("EMITENTE_NF")},
                                       {"    Base ICMS: ", &C::baseIcmsSt, noteAmount("BASE_ICMS_SUBST")},
-                                      {"    ICMS Retido: ", &C::icmsRetido, noteAmount("ICMS_RETIDO")},
-                                      {"    Despesas: ", &C::despesasAcessorias, noteAmount("OUTRAS_DESPESAS")},
+                                      {"    ICMS Retido: ", &C::icmsRetido, noteAmount("VALOR_ICMS_SUBST")},
+                                      {"    Despesas: ", &C::despesasAcessorias, noteAmount(expensesOf)},
                                       {"    Situacao: ", &C::situacao, as("SITUACAO_NF")},
                                       {{}, &C::codAntecipacao, ifIncoming("", " ")},
                                       {"    Brancos: ", &C::brancos, as("BRANCOS")}})};
@@ -547,28 +617,6 @@ Layout<lib::Registro53Campos> record53() {
 using CodeOf = std::function<QString(const QString& reference)>;
 Format<db::Row> productCodeOf(const CodeOf& codeOf, const char* column) {
   return [codeOf, c = Column(column)](const db::Row& r) { return codeOf(text(c.of(r)).trimmed()); };
-}
-
-Layout<lib::Registro54Campos> record54(const CodeOf& codeOf) {
-  using C = lib::Registro54Campos;
-  return {lib::Registro54,
-          {{"    Cod_Pedidos: ", nullptr, kDocKey},
-           {"    Cod_Pedidos_Itens: ", nullptr, as("ITEM_KEY")},
-           {"    CNPJ: ", &C::cnpj, as("CNPJ")},
-           {"    Modelo: ", &C::modelo, as("MODELO_NF")},
-           {"    Serie: ", &C::serie, as("SERIE_NF")},
-           {"    Nro: ", &C::numero, as(noteNumber, "NUM_NF")},
-           {"    CFOP: ", &C::cfop, as("CFOP")},
-           {"    CST: ", &C::cst, as("S_TRIB")},
-           {"    Nº Item: ", &C::numeroItem, as("NUM_ITEM")},
-           {"    Codigo Produto: ", &C::codProduto, productCodeOf(codeOf, "REF_PRODUTOS")},
-           {"    Quantidade: ", &C::quantidade, as(quantity, "QUANTIDADE")},
-           {"    Valor Produto: ", &C::valorProduto, as(amount, "SUBTOTAL")},
-           {"    Valor Desconto: ", &C::desconto, as(amount, "VALOR_DESCONTO")},
-           {"    Base ICMS: ", &C::baseIcms, as(amount, "BASE_ICMS")},
-           {"    Base ICMS Subst: ", &C::baseIcmsSt, as(amount, "BASE_ICMS_SUBST")},
-           {"    Valor IPI: ", &C::valorIpi, as(amount, "VALOR_IPI")},
-           {"    Aliquota ICMS: ", &C::aliquota, as(amount, "ALIQUOTA_ICMS"), as(hundredfold, "ALIQUOTA_ICMS")}}};
 }
 
 Layout<lib::Registro55Campos> record55() {
@@ -662,7 +710,8 @@ Layout<lib::Registro74Campos> record74(const CodeOf& codeOf) {
            {"    Valor do Produto: ", &C::valorProduto, as(general, "VALOR_PRODUTO")},
            {"    Código de Posse: ", &C::codPosse, as(wholeNumber, "COD_POSSE")},
            {"    CNPJ Possuidor/Proprietário: ", &C::cnpjPossuidor, as("CNPJ_POSSUIDOR")},
-           {"    Insc.Est Possuidor/Proprietário: ", &C::inscEstadualPossuidor, as("IE_EST_POSSUIDOR")},
+           {"    Insc.Est Possuidor/Proprietário: ", &C::inscEstadualPossuidor,
+            as(stateRegistration, "IE_EST_POSSUIDOR"), as("IE_EST_POSSUIDOR")},
            {"    UF Possuidor/Proprietário: ", &C::ufPossuidor, as("UF_POSSUIDOR")},
            {{}, &C::brancos, fixed(QString())}}};
 }
@@ -682,27 +731,68 @@ Format<db::Row> ncm() {
       };
 }
 
-Layout<lib::Registro75Campos> record75(const QString& start, const QString& end, const CodeOf& codeOf) {
+// Record 75 of one product for one period: the NCM of the period where
+// the month's notes changed it, else the product's.
+using Described = SintegraRecords::Described;
+Format<Described> ofProduct(const Format<db::Row>& format) {
+  return [format](const Described& d) { return format(*d.product); };
+}
+Format<Described> rateOf(const Decimal Described::*rate) {
+  return [rate](const Described& d) { return amount(db::Value(d.*rate)); };
+}
+
+Layout<lib::Registro75Campos, Described> record75(const CodeOf& codeOf) {
   using C = lib::Registro75Campos;
   return {lib::Registro75,
-          {{"    Data Inicial: ", &C::dataInicial, fixed(start)},
-           {"    Data Final: ", &C::dataFinal, fixed(end)},
-           {"    Codigo Produto: ", &C::codProduto, productCodeOf(codeOf, "REF_PRODUTOS")},
-           {"    NCM: ", &C::ncm, ncm()},
-           {"    Descricao: ", &C::descricao, as("PRODUTO")},
-           {"    Unidade: ", &C::unidade, as("APR_UND")},
-           {"    CST: ", nullptr, as("S_TRIB")},
-           {"    Aliquota IPI: ", &C::aliquotaIpi, as(amount, "ALIQUOTA_IPI"), as(hundredfold, "ALIQUOTA_IPI")},
-           {"    Aliquota ICMS: ", &C::aliquotaIcms, as(amount, "ALIQUOTA_ICMS"), as(hundredfold, "ALIQUOTA_ICMS")},
-           {"    Reducao Base ICMS: ", &C::reducaoBase, as(amount, "REDUCAO_BASE_ICMS"),
-            as(hundredfold, "REDUCAO_BASE_ICMS")},
-           {"    Base ICMS Subst: ", &C::baseIcmsSt, as("BASE_ICMS_SUBST")}}};
+          {{"    Data Inicial: ", &C::dataInicial, [](const Described& d) { return d.start; }},
+           {"    Data Final: ", &C::dataFinal, [](const Described& d) { return d.end; }},
+           {"    Codigo Produto: ", &C::codProduto, ofProduct(productCodeOf(codeOf, "REF_PRODUTOS"))},
+           {"    NCM: ", &C::ncm, [n = ncm()](const Described& d) { return d.ncm.isEmpty() ? n(*d.product) : d.ncm; }},
+           {"    Descricao: ", &C::descricao, ofProduct(as("PRODUTO"))},
+           {"    Unidade: ", &C::unidade, ofProduct(as("APR_UND"))},
+           {"    CST: ", nullptr, ofProduct(as("S_TRIB"))},
+           {"    Aliquota IPI: ", &C::aliquotaIpi, ofProduct(as(amount, "ALIQUOTA_IPI")),
+            ofProduct(as(hundredfold, "ALIQUOTA_IPI"))},
+           {"    Aliquota ICMS: ", &C::aliquotaIcms, ofProduct(as(amount, "ALIQUOTA_ICMS")),
+            ofProduct(as(hundredfold, "ALIQUOTA_ICMS"))},
+           {"    Reducao Base ICMS: ", &C::reducaoBase, rateOf(&Described::reduction),
+            [](const Described& d) { return text::formatGeneral(d.reduction * Decimal::fromInt(100)); }},
+           {"    Base ICMS Subst: ", &C::baseIcmsSt, rateOf(&Described::unitSubstitution)}}};
 }
 
 QString listingText(const QStringList& lines) { return "\n\n" + lines.join('\n'); }
 QString productCode(const db::Value& v) { return text(v).trimmed(); }
 
 }  // namespace
+
+std::vector<InformantProblem> informantProblems(const std::function<QString(const QString& column)>& value) {
+  // The fields that records 10 and 11 refuse (the others are cut to their
+  // width): the numbers, with at most so many digits, and the state.
+  const struct {
+    const char* column;
+    const char* caption;
+    int digits;  // 0: the state
+  } checked[] = {{"CGC", "CNPJ", 14}, {"UF", "UF", 0},   {"FAX", "FAX", 10},
+                 {"NRO", "Nº", 5},    {"CEP", "CEP", 8}, {"TELEFONE", "Telefone", 12}};
+  std::vector<InformantProblem> out;
+  for (const auto& field : checked) {
+    const QString typed = value(field.column).trimmed();
+    try {
+      if (field.digits == 0) lib::field::uf(field.caption, typed);
+      else lib::field::digits(field.caption, typed, field.digits);
+    } catch (const lib::FieldError& e) {
+      // The builder's message names the field: "Campo FAX: valor ...".
+      out.push_back({field.column, QString::fromUtf8(field.caption) + ":",
+                     e.message.section(": ", 1) +
+                         (field.digits ? " (no máximo " + QString::number(field.digits) + " dígitos)" : "")});
+    }
+  }
+  return out;
+}
+
+std::vector<InformantProblem> informantProblems(const db::Row& informant) {
+  return informantProblems([&](const QString& column) { return informant.size() ? text(informant[column]) : ""; });
+}
 
 SintegraRecords::SintegraRecords(RowSource& rows, SintegraOptions options, LineHandler handleLine)
     : rows_(rows), options_(std::move(options)), handleLine_(std::move(handleLine)) {}
@@ -890,8 +980,8 @@ bool SintegraRecords::sRegistro53(QString& errors, RecordCounts& counts) {
   const int before = counts.failed;
   if (!taxSubstitute()) return true;
   fetching(53);
-  // Only the notes with substitution: a substitution base or a retained tax.
-  const QString withSubstitution = " AND (COALESCE(N.BASE_ICMS_SUBST, 0) <> 0 OR COALESCE(N.ICMS_RETIDO, 0) <> 0)";
+  // Only the notes with substitution: a substitution base or its tax.
+  const QString withSubstitution = " AND (COALESCE(N.BASE_ICMS_SUBST, 0) <> 0 OR COALESCE(N.VALOR_ICMS_SUBST, 0) <> 0)";
   eachRow(sorted(rows_.rows(notesOfTheMonth(kTwoModels, withSubstitution), period()), kByDate), record53(),
           delivering(53, errors, counts));
   return counts.failed == before;
@@ -916,104 +1006,242 @@ GuidePlace guidePlace(const QString& line) {
 }
 }  // namespace
 
+namespace {
+
+// The text of a value without copying it, where it is a text.
+QStringView viewOf(const db::Value& v) {
+  if (const auto* s = std::get_if<QString>(&v.storage())) return *s;
+  return {};
+}
+// An item whose tax situation charges substitution on the note: x10, x30, x70.
+bool underSubstitution(const db::Value& cst) {
+  const QStringView s = viewOf(cst).trimmed();
+  if (s.size() < 2) return false;
+  const QStringView code = s.sliced(s.size() - 2);
+  return code == u"10" || code == u"30" || code == u"70";
+}
+bool isAbroad(const db::Value& uf) { return viewOf(uf).trimmed().compare(u"EX", Qt::CaseInsensitive) == 0; }
+QString digitsOf(const QString& text) {
+  QString digits;
+  for (QChar c : text)
+    if (c >= '0' && c <= '9') digits += c;
+  return digits;
+}
+
+// The listing of a refused record 54, from what went into it.
+QStringList listing54(const db::Value& note, const db::Value& item, const db::Row& row,
+                      const lib::Registro54Valores& v) {
+  const auto decimal = [](const Decimal& d) { return amount(db::Value(d)); };
+  return {"    Cod_Pedidos: " + text(note),
+          "    Cod_Pedidos_Itens: " + text(item),
+          "    CNPJ: " + v.cnpj.toString(),
+          "    Modelo: " + v.modelo.toString(),
+          "    Serie: " + v.serie.toString(),
+          "    Nro: " + v.numero.toString(),
+          "    CFOP: " + QString::number(v.cfop),
+          "    CST: " + v.cst.toString(),
+          "    Nº Item: " + QString::number(v.numeroItem),
+          "    Codigo Produto: " + v.codProduto.toString(),
+          "    Quantidade: " + quantity(db::Value(v.quantidade)),
+          "    Valor Produto: " + decimal(v.valorProduto),
+          "    Valor Desconto: " + decimal(v.desconto),
+          "    Base ICMS: " + decimal(v.baseIcms),
+          "    Base ICMS Subst: " + decimal(v.baseIcmsSt),
+          "    Valor IPI: " + decimal(v.valorIpi),
+          "    Aliquota ICMS: " + hundredfold(row["ALIQUOTA_ICMS"])};
+}
+
+// One item of the month's notes: its record 54 and what its shares need.
+struct Item54 {
+  GuidePlace place;
+  std::array<db::Value, 4> order;  // kind, moment, note, item: among lines alike in the guide's order
+  QString line;
+  QStringList listing;  // of a line the builder refused
+  SintegraRecords::RateGroup group;
+  Decimal value;                        // its subtotal, which weighs its shares
+  std::optional<Decimal> base;          // its own ICMS base, as stored
+  std::optional<Decimal> substitution;  // its own substitution base, as stored
+  Decimal noteSubstitution;
+  bool underSubstitution = false;
+};
+
+// Sets an amount of a built line; a line refused by it keeps the listing.
+void set54(Item54& item, QString (*with)(const QString&, const Decimal&), const char* caption, const Decimal& value) {
+  item.line = with(item.line, value);
+  if (lib::isErrorLine(item.line))
+    item.listing = {"    Cod_Pedidos: " + text(item.order[2]), "    Nº Item: " + text(item.order[3]),
+                    QString(caption) + amount(db::Value(value))};
+}
+
+// The ICMS base of the items that keep none of their own (the outgoing
+// note's): what their rate's record 50 holds beyond the others', shared by
+// their values, the last taking the cent.
+void shareBases(std::vector<Item54*>& items, const std::map<SintegraRecords::RateGroup, Decimal>& shares) {
+  std::map<SintegraRecords::RateGroup, std::vector<Item54*>> ofGroup;
+  for (Item54* item : items)
+    if (!lib::isErrorLine(item->line) && item->group.rate > 0) ofGroup[item->group].push_back(item);
+  for (const auto& [group, members] : ofGroup) {
+    const auto share = shares.find(group);
+    if (share == shares.end()) continue;
+    Decimal left = share->second;
+    std::vector<Item54*> without;
+    std::vector<Decimal> weights;
+    for (Item54* item : members) {
+      if (item->base) {
+        left -= item->base->rounded(2);
+      } else {
+        without.push_back(item);
+        weights.push_back(item->value);
+      }
+    }
+    if (without.empty()) continue;
+    const std::vector<Decimal> parts = apportion(left, weights);
+    for (std::size_t k = 0; k < without.size(); ++k)
+      if (!parts[k].isZero()) set54(*without[k], lib::withBaseIcms54, "    Base ICMS: ", parts[k]);
+  }
+}
+
+// The substitution base of a note goes to its items under substitution (all
+// of them where none says so), each keeping its own where those add up to
+// the note's; otherwise the note's is shared among them by their values,
+// the last taking the cent. The others carry none.
+void shareSubstitution(std::vector<Item54*>& items) {
+  std::map<std::pair<int, qint64>, std::vector<Item54*>> ofNote;
+  for (Item54* item : items)
+    if (!item->noteSubstitution.isZero() || (item->substitution && !item->substitution->isZero()))
+      ofNote[{item->group.kind, item->group.note}].push_back(item);
+  for (auto& [note, members] : ofNote) {
+    const bool named =
+        std::any_of(members.begin(), members.end(), [](const Item54* i) { return i->underSubstitution; });
+    std::vector<Item54*> carrying;
+    Decimal own;
+    bool allOwn = true;
+    for (Item54* item : members) {
+      if (named && !item->underSubstitution) {
+        if (item->substitution && !item->substitution->isZero())
+          set54(*item, lib::withBaseIcmsSt54, "    Base ICMS Subst: ", Decimal());
+        continue;
+      }
+      carrying.push_back(item);
+      allOwn = allOwn && item->substitution;
+      own += item->substitution.value_or(Decimal()).rounded(2);
+    }
+    const Decimal whole = members.front()->noteSubstitution.rounded(2);
+    if (carrying.empty() || (allOwn && own == whole)) continue;
+    std::vector<Decimal> weights;
+    for (const Item54* item : carrying) weights.push_back(item->value);
+    const std::vector<Decimal> parts = apportion(whole, weights);
+    for (std::size_t k = 0; k < carrying.size(); ++k)
+      if (parts[k] != carrying[k]->substitution.value_or(Decimal()).rounded(2))
+        set54(*carrying[k], lib::withBaseIcmsSt54, "    Base ICMS Subst: ", parts[k]);
+  }
+}
+
+// What record 75 tells of a product from an item's record 54: the part of
+// its value the base leaves out, in percent, and its substitution base per
+// unit.
+void describeFrom(const QString& line, Decimal& reduction, Decimal& unitSubstitution) {
+  const lib::Valores54 v = lib::amountsOf54(line);
+  const Decimal net = v.valorProduto - v.desconto;
+  reduction = v.baseIcms > Decimal() && v.baseIcms < net
+                  ? Decimal::fromInt(100) - (v.baseIcms * Decimal::fromInt(100)).dividedBy(net, 2)
+                  : Decimal();
+  unitSubstitution = v.quantidade > Decimal() ? v.baseIcmsSt.dividedBy(v.quantidade, 2) : Decimal();
+}
+
+}  // namespace
+
+void SintegraRecords::usedIn54(const QString& code, const db::Value& moment, const db::Value& ncm, std::size_t item) {
+  ProductMonth& product = products_[code];
+  const qint64 when = moment.toInt64();
+  const QString typed = ncm.isNull() ? QString() : ncm.toString();
+  if (product.lastUse < 0 || typed != product.lastNcm) {
+    const QString digits = digitsOf(typed);
+    const auto found =
+        std::find_if(product.uses.begin(), product.uses.end(), [&](const NcmUse& use) { return use.ncm == digits; });
+    if (found == product.uses.end()) {
+      product.uses.push_back({digits, when, when, item, {}, {}});
+      product.lastUse = int(product.uses.size()) - 1;
+    } else {
+      product.lastUse = int(found - product.uses.begin());
+    }
+    product.lastNcm = typed;
+  }
+  NcmUse& use = product.uses[std::size_t(product.lastUse)];
+  if (when < use.first) {
+    use.first = when;
+    use.firstItem = item;
+  }
+  use.last = std::max(use.last, when);
+}
+
 bool SintegraRecords::sRegistro54(QString& errors, RecordCounts& counts) {
   const int before = counts.failed;
   fetching(54);
   // The most numerous record: each item's line is built as its row comes,
-  // and only the lines are kept to be put in order, not the rows.
-  struct Item {
-    GuidePlace place;
-    std::array<db::Value, 4> order;  // kind, moment, note, item: among lines alike in the guide's order
-    QString line;
-    QStringList listing;  // of a line the builder refused
-    RateGroup group;
-    Decimal base;                              // the item's own, as its line has it
-    Decimal value;                             // its subtotal
-    std::optional<Decimal> wholeSubstitution;  // the note's substitution base, where the item carries it whole
-  };
-  std::vector<Item> items;
-  const auto layout = record54([this](const QString& reference) { return fileCode(reference); });
-  const Column kind = "INCOMING", moment = "DOC_MOMENT", note = "DOC_KEY", number = "NUM_ITEM", code = "REF_PRODUTOS",
-               rate = "ALIQUOTA_ICMS", base = "BASE_ICMS", subtotal = "SUBTOTAL", substitution = "BASE_ICMS_SUBST",
-               noteSubstitution = "NOTE_BASE_ICMS_SUBST";
+  // straight from the row's values, and only the lines are kept to be put
+  // in order, not the rows.
+  std::vector<Item54> items;
+  const Column kind = "INCOMING", moment = "DOC_MOMENT", note = "DOC_KEY", itemKey = "ITEM_KEY", cnpj = "CNPJ",
+               uf = "UF", model = "MODELO_NF", series = "SERIE_NF", number = "NUM_NF", cfop = "CFOP", cst = "S_TRIB",
+               itemNo = "NUM_ITEM", code = "REF_PRODUTOS", amountOf = "QUANTIDADE", price = "PRICE",
+               subtotal = "SUBTOTAL", discount = "VALOR_DESCONTO", base = "BASE_ICMS", substitution = "BASE_ICMS_SUBST",
+               noteSubstitution = "NOTE_BASE_ICMS_SUBST", ipi = "VALOR_IPI", rate = "ALIQUOTA_ICMS", ncm = "ITEM_NCM";
+  const auto stored = [](const db::Value& v) { return v.isNull() ? std::optional<Decimal>() : v.toDecimal(); };
   rows_.forEach(itemsOfTheNotes(), period(), [&](const db::Row& row) {
-    productCodes_.insert(fileCode(productCode(code.of(row))));
-    Item item;
-    item.line = lineOf(layout, row);
-    item.place = guidePlace(item.line);
-    item.order = {kind.of(row), moment.of(row), note.of(row), number.of(row)};
+    const QString fileCode = this->fileCode(productCode(code.of(row)));
+    usedIn54(fileCode, moment.of(row), ncm.of(row), items.size());
+    Item54 item;
+    item.order = {kind.of(row), moment.of(row), note.of(row), itemNo.of(row)};
     item.group = rateGroup(kind.of(row), note.of(row), rate.of(row));
-    item.base = base.of(row).toDecimal();
     item.value = subtotal.of(row).toDecimal();
-    const Decimal carried = substitution.of(row).toDecimal();
-    if (!carried.isZero() && carried == noteSubstitution.of(row).toDecimal()) item.wholeSubstitution = carried;
-    if (lib::isErrorLine(item.line)) item.listing = listingOf(layout, row, kind.of(row).toInt() == 1);
+    item.base = stored(base.of(row));
+    item.substitution = stored(substitution.of(row));
+    item.noteSubstitution = noteSubstitution.of(row).toDecimal();
+    item.underSubstitution = underSubstitution(cst.of(row));
+    const Decimal quantityOf = amountOf.of(row).toDecimal(), discountOf = discount.of(row).toDecimal(),
+                  rateOf = rate.of(row).toDecimal();
+    const db::Value& priceOf = price.of(row);
+    const QStringView numberOf = viewOf(number.of(row));
+    const lib::Registro54Valores v{
+        .cnpj = isAbroad(uf.of(row)) ? QStringView() : viewOf(cnpj.of(row)),
+        .modelo = viewOf(model.of(row)),
+        .serie = viewOf(series.of(row)),
+        .numero = numberOf.sliced(std::max<qsizetype>(0, numberOf.size() - 7)).trimmed(),
+        .cst = viewOf(cst.of(row)),
+        .codProduto = fileCode,
+        .cfop = cfop.of(row).toInt64(),
+        .numeroItem = itemNo.of(row).toInt64(),
+        .quantidade = quantityOf,
+        // quantity x price, the discount apart
+        .valorProduto = priceOf.isNull() ? item.value + discountOf : (quantityOf * priceOf.toDecimal()).rounded(2),
+        .desconto = discountOf,
+        .baseIcms = rateOf > Decimal() ? item.base.value_or(Decimal()) : Decimal(),
+        .baseIcmsSt = item.substitution.value_or(Decimal()),
+        .valorIpi = ipi.of(row).toDecimal(),
+        .aliquota = rateOf};
+    item.line = lib::Registro54(v);
+    item.place = guidePlace(item.line);
+    if (lib::isErrorLine(item.line)) item.listing = listing54(note.of(row), itemKey.of(row), row, v);
     items.push_back(std::move(item));
   });
   if (!items.empty()) productRecords_ = true;
   // The items stay where they are; their places are sorted.
-  std::vector<Item*> inOrder;
+  std::vector<Item54*> inOrder;
   inOrder.reserve(items.size());
-  for (Item& item : items) inOrder.push_back(&item);
-  std::stable_sort(inOrder.begin(), inOrder.end(), [](const Item* a, const Item* b) {
+  for (Item54& item : items) inOrder.push_back(&item);
+  std::stable_sort(inOrder.begin(), inOrder.end(), [](const Item54* a, const Item54* b) {
     if (a->place != b->place) return a->place < b->place;
     return std::lexicographical_compare(a->order.begin(), a->order.end(), b->order.begin(), b->order.end(),
                                         sortsBefore);
   });
-  // Each rate's base of a note, as record 50 reports it, goes to its items
-  // in proportion to their own, the last taking the rounding cent.
-  std::map<RateGroup, std::vector<Item*>> ofGroup;
-  for (Item* item : inOrder)
-    if (!lib::isErrorLine(item->line)) ofGroup[item->group].push_back(item);
-  const auto& shares = baseShares();
-  for (const auto& [group, members] : ofGroup) {
-    const auto share = shares.find(group);
-    if (share == shares.end()) continue;
-    std::vector<Decimal> weights;
-    Decimal written;
-    for (const Item* item : members) {
-      weights.push_back(item->base);
-      written += item->base.rounded(2);
-    }
-    if (written == share->second) continue;
-    const std::vector<Decimal> parts = apportion(share->second, weights);
-    for (std::size_t k = 0; k < members.size(); ++k) {
-      Item& item = *members[k];
-      if (parts[k] == item.base.rounded(2)) continue;
-      item.line = lib::withBaseIcms54(item.line, amount(db::Value(parts[k])));
-      if (lib::isErrorLine(item.line))
-        item.listing = {"    Cod_Pedidos: " + text(item.order[2]), "    Nº Item: " + text(item.order[3]),
-                        "    Base ICMS: " + amount(db::Value(parts[k]))};
-    }
-  }
-  // The incoming note's window puts the note's whole substitution base into
-  // each item: where every item of a note carries it whole, it goes to
-  // them in proportion to their values.
-  std::map<std::pair<int, qint64>, std::vector<Item*>> ofNote;
-  for (const Item* item : inOrder)
-    if (item->wholeSubstitution) ofNote[{item->group.kind, item->group.note}];
-  if (!ofNote.empty())
-    for (Item* item : inOrder)
-      if (const auto found = ofNote.find({item->group.kind, item->group.note}); found != ofNote.end())
-        found->second.push_back(item);
-  for (const auto& [key, members] : ofNote) {
-    const bool whole = members.size() > 1 && std::all_of(members.begin(), members.end(), [](const Item* item) {
-                         return item->wholeSubstitution && !lib::isErrorLine(item->line);
-                       });
-    if (!whole) continue;
-    std::vector<Decimal> weights;
-    for (const Item* item : members) weights.push_back(item->value);
-    const std::vector<Decimal> parts = apportion(*members.front()->wholeSubstitution, weights);
-    for (std::size_t k = 0; k < members.size(); ++k) {
-      Item& item = *members[k];
-      item.line = lib::withBaseIcmsSt54(item.line, amount(db::Value(parts[k])));
-      if (lib::isErrorLine(item.line))
-        item.listing = {"    Cod_Pedidos: " + text(item.order[2]), "    Nº Item: " + text(item.order[3]),
-                        "    Base ICMS Subst: " + amount(db::Value(parts[k]))};
-    }
-  }
+  shareBases(inOrder, baseShares());
+  shareSubstitution(inOrder);
+  for (auto& [product, month] : products_)
+    for (NcmUse& use : month.uses)
+      if (use.firstItem < items.size()) describeFrom(items[use.firstItem].line, use.reduction, use.unitSubstitution);
   const auto deliver = delivering(54, errors, counts);
-  for (const Item* item : inOrder)
+  for (const Item54* item : inOrder)
     if (!deliver(item->line, [&] { return item->listing; })) break;
   return counts.failed == before;
 }
@@ -1071,9 +1299,10 @@ QStringList valuesWithoutRate(const db::Row& z) {
 bool SintegraRecords::sRegistro60(QString& errors, RecordCounts& counts) {
   const int before = counts.failed;
   fetching(60);
+  // By day, then by printer, as the guide orders them.
   const auto reductions = rows_.rows(
       "SELECT * FROM sintegra_r60 WHERE\n(data_emissao BETWEEN "
-      ":data_ini AND :data_fim)\nORDER BY data_emissao",
+      ":data_ini AND :data_fim)\nORDER BY CAST(data_emissao AS DATE), nro_serie_eqp, cod_sintegra_r60",
       {{"data_ini", periodStart(options_.month)}, {"data_fim", periodEnd(options_.month)}});
   const auto master = record60M();
   const auto analytic = record60A();
@@ -1116,9 +1345,43 @@ bool SintegraRecords::sRegistro74(QString& errors, RecordCounts& counts) {
       {{"COD_INVENTARIO", options_.inventory}});
   if (!items.empty()) productRecords_ = true;
   const CodeOf codeOf = [this](const QString& reference) { return fileCode(reference); };
-  for (const db::Row& item : items) productCodes_.insert(codeOf(productCode(item["COD_PRODUTOS"])));
+  for (const db::Row& item : items) products_[codeOf(productCode(item["COD_PRODUTOS"]))];
   eachRow(items, record74(codeOf), delivering(74, errors, counts));
   return counts.failed == before;
+}
+
+std::vector<SintegraRecords::Described> SintegraRecords::periodsOf(const QString& code, const db::Row& product) const {
+  const QString monthStart = shortDate(periodStart(options_.month)), monthEnd = shortDate(periodEnd(options_.month));
+  const auto found = products_.find(code);
+  std::vector<NcmUse> uses;
+  if (found != products_.end())
+    std::copy_if(found->second.uses.begin(), found->second.uses.end(), std::back_inserter(uses),
+                 [](const NcmUse& use) { return !use.ncm.isEmpty(); });
+  std::sort(uses.begin(), uses.end(), [](const NcmUse& a, const NcmUse& b) { return a.first < b.first; });
+  if (uses.size() < 2) {
+    // One description for the month, from the product's first item.
+    Described one{&product, monthStart, monthEnd, {}, {}, {}};
+    if (found != products_.end() && !found->second.uses.empty()) {
+      const auto first = std::min_element(found->second.uses.begin(), found->second.uses.end(),
+                                          [](const NcmUse& a, const NcmUse& b) { return a.first < b.first; });
+      one.reduction = first->reduction;
+      one.unitSubstitution = first->unitSubstitution;
+    }
+    return {one};
+  }
+  // The NCM changed during the month: one description for each NCM, from
+  // the day of its first note to the day before the next NCM's.
+  const QDate base(2000, 1, 1);
+  const auto dayOf = [&](qint64 moment) { return base.addDays(moment / (24 * 3600 * 1000)); };
+  std::vector<Described> out;
+  for (std::size_t k = 0; k < uses.size(); ++k) {
+    const QDate from = k == 0 ? periodStart(options_.month).date() : dayOf(uses[k].first);
+    const QDate to = k + 1 == uses.size() ? periodEnd(options_.month).date() : dayOf(uses[k + 1].first).addDays(-1);
+    if (to < from) continue;  // changed again the same day: the later NCM has it
+    out.push_back({&product, text::formatDate(from), text::formatDate(to), uses[k].ncm, uses[k].reduction,
+                   uses[k].unitSubstitution});
+  }
+  return out;
 }
 
 bool SintegraRecords::sRegistro75(QString& errors, RecordCounts& counts) {
@@ -1128,36 +1391,31 @@ bool SintegraRecords::sRegistro75(QString& errors, RecordCounts& counts) {
   db::Params params = period();
   if (withInventory) params.set("COD_INVENTARIO", options_.inventory);
   const CodeOf codeOf = [this](const QString& reference) { return fileCode(reference); };
-  const auto layout = record75(shortDate(periodStart(options_.month)), shortDate(periodEnd(options_.month)), codeOf);
+  const auto layout = record75(codeOf);
   // One record per code, from its first row, in the order of the codes as
   // the file has them.
   const auto products =
       sorted(rows_.rows(productsOfTheMonth(withInventory), params), {"REF_PRODUTOS", "MISSING", "SOURCE"});
-  std::vector<std::pair<QString, const db::Row*>> described;
-  QSet<QString> seen, written;
+  std::map<QString, const db::Row*> described;
   for (const db::Row& product : products) {
-    const QString code = codeOf(productCode(product["REF_PRODUTOS"]));
-    if (seen.contains(code)) {
-      if (onRecord) onRecord(75, counts);
-      continue;
-    }
-    seen.insert(code);
-    described.emplace_back(code, &product);
+    if (!described.emplace(codeOf(productCode(product["REF_PRODUTOS"])), &product).second && onRecord)
+      onRecord(75, counts);
   }
-  std::stable_sort(described.begin(), described.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  QSet<QString> written;
   for (const auto& [code, row] : described) {
-    const db::Row& product = *row;
-    if (product["MISSING"].toInt() == 1)
+    if ((*row)["MISSING"].toInt() == 1)
       warn("Produto " + code +
            " do inventário não está mais cadastrado: o registro 75 leva o nome do item, sem NCM, unidade e "
            "alíquotas.");
-    const int failed = counts.failed;
-    const bool go = deliver(
-        75, lineOf(layout, product), [&] { return listingOf(layout, product); }, errors, counts);
-    if (counts.failed == failed) written.insert(code);
-    if (!go) return counts.failed == before;
+    for (const Described& period : periodsOf(code, *row)) {
+      const int failed = counts.failed;
+      const bool go = deliver(
+          75, lineOf(layout, period), [&] { return listingOf(layout, period); }, errors, counts);
+      if (counts.failed == failed) written.insert(code);
+      if (!go) return counts.failed == before;
+    }
   }
-  for (const QString& code : productCodes_)
+  for (const auto& [code, month] : products_)
     if (!written.contains(code)) warn("Produto " + code + " dos registros 54/74 ficou sem registro 75.");
   return counts.failed == before;
 }

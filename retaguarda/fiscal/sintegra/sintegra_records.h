@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/text/decimal.h"
 #include "shared/db/transaction.h"
 #include "shared/db/value.h"
 
@@ -69,11 +70,23 @@ QString text(const db::Value& value);       // as text; empty for null
 QString amount(const db::Value& value);     // rounded to 4 places, then "0.00"
 QString quantity(const db::Value& value);   // three decimals, "0.000"
 QString shortDate(const db::Value& value);  // dd/mm/yyyy
-// Digits only; a party without registration (blank or "ISENTO") is "ISENTO".
+// Digits only, but the leading P of an SP rural producer's; a party
+// without registration (blank or "ISENTO") is "ISENTO".
 QString stateRegistration(const db::Value& value);
 QString noteNumber(const db::Value& value);  // the last seven characters, trimmed
 QString general(const db::Value& value);     // shortest decimal form ("1,5")
 }  // namespace sintegra_text
+
+// A value of the informant that records 10 and 11 cannot carry, named by
+// its label in "Cadastro :: Informante do SIntegra", where it is corrected.
+struct InformantProblem {
+  QString column;   // of SINTEGRA_INFO
+  QString caption;  // of the window
+  QString message;  // what is wrong, in the caption's words
+};
+// The problems of the informant's values, each given by its column.
+std::vector<InformantProblem> informantProblems(const std::function<QString(const QString& column)>& value);
+std::vector<InformantProblem> informantProblems(const db::Row& informant);
 
 struct RecordCounts {
   int written = 0;
@@ -121,6 +134,21 @@ class SintegraRecords {
   // 75 has products to describe.
   bool productRecords() const { return productRecords_; }
 
+  // The ICMS rate of a note's items: its record 50.
+  struct RateGroup {
+    int kind = 0;     // 1 incoming
+    qint64 note = 0;  // its key
+    qint64 rate = 0;  // in thousandths; -1 without a rate
+    bool operator<(const RateGroup& o) const { return std::tie(kind, note, rate) < std::tie(o.kind, o.note, o.rate); }
+  };
+  // Record 75 of a product for a period.
+  struct Described {
+    const db::Row* product;  // its description
+    QString start, end;      // short dates
+    QString ncm;             // where the month's notes changed it; empty: the product's
+    Decimal reduction, unitSubstitution;
+  };
+
  private:
   bool isCancelled() const { return cancelled && cancelled(); }
   void fetching(int record) const;
@@ -133,13 +161,6 @@ class SintegraRecords {
   auto delivering(int record, QString& errors, RecordCounts& counts);
   db::Params period() const;
 
-  // The ICMS rate of a note's items: its record 50.
-  struct RateGroup {
-    int kind = 0;     // 1 incoming
-    qint64 note = 0;  // its key
-    qint64 rate = 0;  // in thousandths; -1 without a rate
-    bool operator<(const RateGroup& o) const { return std::tie(kind, note, rate) < std::tie(o.kind, o.note, o.rate); }
-  };
   static RateGroup rateGroup(const db::Value& kind, const db::Value& note, const db::Value& rate);
   // Record 50's rows, read once: the month's notes by date, each with its
   // rate groups and their shares of the note's base and tax.
@@ -156,8 +177,27 @@ class SintegraRecords {
   std::vector<db::Row> informant_;
   bool informantRead_ = false;
   bool productRecords_ = false;
-  // Product codes of records 54 and 74, each of which needs its record 75.
-  QSet<QString> productCodes_;
+  // The items of a product in the month's records 54 under one NCM of
+  // their own: from when to when, and what the first of them tells record 75.
+  struct NcmUse {
+    QString ncm;                          // digits only; empty where the items give none
+    qint64 first = 0, last = 0;           // the moments of their notes, in ms since 2000
+    std::size_t firstItem = 0;            // the first of them, in the routine's order
+    Decimal reduction, unitSubstitution;  // of the base, in percent; the substitution base of a unit
+  };
+  struct ProductMonth {
+    std::vector<NcmUse> uses;  // in the order first seen
+    QString lastNcm;           // as the last item had it
+    int lastUse = -1;
+  };
+  // The periods of a product's records 75: the month, or one for each NCM
+  // the month's notes gave it.
+  std::vector<Described> periodsOf(const QString& code, const db::Row& product) const;
+  // Notes that the item Item of record 54 holds the product under Ncm.
+  void usedIn54(const QString& code, const db::Value& moment, const db::Value& ncm, std::size_t item);
+  // The product codes of records 54 and 74, each of which needs its record
+  // 75, with their uses in the notes.
+  std::map<QString, ProductMonth> products_;
   std::optional<std::vector<db::Row>> noteRates_;
   std::optional<std::map<RateGroup, Decimal>> baseShares_;
   QHash<QString, QString> longCodes_;  // a reference too long for the file, and its code there

@@ -147,8 +147,22 @@ SintegraRun::Outcome SintegraRun::run() {
   return Outcome::Done;
 }
 
+// Why a file without its record 10, 11 or 90 is not written, and what to
+// correct where.
+QString SintegraRun::refusal(int record, SintegraRecords& records) const {
+  QString text = "O arquivo SINTEGRA não foi gerado: sem o registro tipo " + type(record) +
+                 " a Secretaria da Fazenda recusa o arquivo inteiro.";
+  if (records.informant().size() == 0)
+    return text + "\nCadastre o informante em Cadastro :: Informante do SIntegra e gere o arquivo de novo.";
+  const std::vector<InformantProblem> problems = informantProblems(records.informant());
+  if (problems.empty()) return text + "\nGere o arquivo de novo; se o erro voltar, informe o suporte.";
+  text += "\nCorrija em Cadastro :: Informante do SIntegra e gere o arquivo de novo:";
+  for (const InformantProblem& p : problems) text += "\n - " + p.caption + " " + p.message;
+  return text;
+}
+
 SintegraRun::Outcome SintegraRun::records(SintegraRecords& records) {
-  // Records 10 and 11: one each.
+  // Records 10 and 11: one each. The file cannot go without either.
   for (int record : {10, 11}) {
     QString errors;
     const bool ok = record == 10 ? records.sRegistro10(errors) : records.sRegistro11(errors);
@@ -156,6 +170,10 @@ SintegraRun::Outcome SintegraRun::records(SintegraRecords& records) {
     else
       log_("Erro durante criação do Registro tipo " + type(record) + ".\n Log de Erros: \n" + errors, LogColour::Red);
     (ok ? totals_.written : totals_.failed) += 1;
+    if (!ok) {
+      log_(refusal(record, records), LogColour::Red);
+      return Outcome::Failed;
+    }
     if (process()) return Outcome::Cancelled;
   }
 
@@ -189,6 +207,10 @@ SintegraRun::Outcome SintegraRun::records(SintegraRecords& records) {
   log_(ok ? "1 Registro(s) tipo 90 gerado(s) com sucesso." : "Erro durante criação do Registro tipo 90",
        ok ? LogColour::Green : LogColour::Red);
   (ok ? totals_.written : totals_.failed) += 1;
+  if (!ok) {
+    log_(refusal(90, records), LogColour::Red);
+    return Outcome::Failed;
+  }
   return process() ? Outcome::Cancelled : Outcome::Done;
 }
 

@@ -5,8 +5,9 @@
 //
 // The file is written to a temporary file beside the target, which it
 // replaces only when the run ends well: a cancelled run, or one stopped by a
-// database or file error, leaves the target as it was (a half file could be
-// handed to the tax office as if it were complete).
+// database or file error or by a refused record 10, 11 or 90 (without which
+// the tax office refuses the file), leaves the target as it was (a half file
+// could be handed to the tax office as if it were complete).
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -60,6 +61,7 @@ class SintegraRun {
   // The log lines of a record type that returned counts.
   void logType(int record, const RecordCounts& counts, bool ok, const QString& errors);
   Outcome records(SintegraRecords& records);
+  QString refusal(int record, SintegraRecords& records) const;
 
   RowSource& rows_;
   SintegraOptions options_;

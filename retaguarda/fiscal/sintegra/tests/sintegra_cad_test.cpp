@@ -255,6 +255,32 @@ TEST_F(InformantTest, WrongNumbersAreWarnedTogetherAndNothingIsStored) {
   for (const char* c : {"CGC", "INSC_EST", "CEP"}) EXPECT_TRUE(marked(w->label(c))) << c;
 }
 
+// What records 10 and 11 of the file cannot hold is refused on save, each
+// field named: an 11-digit fax, a number of six digits, a 13-digit phone.
+TEST_F(InformantTest, WhatTheFileCannotHoldIsRefused) {
+  auto* w = fill("11.222.333/0001-81", "110.042.490.114", "01310100");
+  type(w, "FAX", "(11) 93333-4444");
+  type(w, "NRO", "100000");
+  type(w, "TELEFONE", "55 11 93333-4444");
+  click(Command::Save);
+  EXPECT_EQ(boxTexts().back(),
+            "Aviso:"
+            "\n - FAX: valor maior que o campo \"(11) 93333-4444\" (no máximo 10 dígitos): o arquivo do SIntegra não "
+            "comporta esse valor."
+            "\n - Nº: valor maior que o campo \"100000\" (no máximo 5 dígitos): o arquivo do SIntegra não comporta "
+            "esse valor."
+            "\n - Telefone: valor maior que o campo \"55 11 93333-4444\" (no máximo 12 dígitos): o arquivo do "
+            "SIntegra não comporta esse valor.");
+  EXPECT_EQ(count("SINTEGRA_INFO"), 0);
+  for (const char* c : {"FAX", "NRO", "TELEFONE"}) EXPECT_TRUE(marked(w->label(c))) << c;
+  type(w, "FAX", "(11) 3333-4444");
+  type(w, "NRO", "1000");
+  type(w, "TELEFONE", "(11) 93333-4444");
+  click(Command::Save);
+  EXPECT_EQ(w->mainDataset()->state(), DatasetState::Browse) << boxTexts().join('|').toStdString();
+  EXPECT_EQ(count("SINTEGRA_INFO"), 1);
+}
+
 TEST_F(InformantTest, WithoutNumberTheComplementSaysSoAndASecondInformantIsRefused) {
   auto* w = fill("11.222.333/0001-81", "110.042.490.114", "01310100");
   w->CheckBox1()->click();

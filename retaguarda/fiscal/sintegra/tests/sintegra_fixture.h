@@ -151,7 +151,7 @@ class SintegraStation : public ::testing::Test {
         "UF_DESTINATARIO, DATAHORA_EMISSAO, "
         "VALOR_TOTALNF, VALOR_IPI, VALOR_ISENTO_IPI, OUTRAS_DESPESAS, "
         "VALOR_ISENTO_ICMS, BASE_ICMS, "
-        "BASE_ICMS_SUBST, ICMS_RETIDO, SITUACAO_NF) values (1, 0, 1, 1, 0, "
+        "BASE_ICMS_SUBST, VALOR_ICMS_SUBST, SITUACAO_NF) values (1, 0, 1, 1, 0, "
         "'1A', :NUM, '1', 5102, 'P', "
         "'11.222.333/0001-81', 'ISENTO', :UF, :D, 152.5, 0, 0, 2.5, 0, 150, "
         "0, 0, 'N')",
@@ -189,7 +189,7 @@ class SintegraStation : public ::testing::Test {
         "DATAHORA_RECEBIMENTO, VALOR_TOTALNF, VALOR_IPI, "
         "VALOR_ISENTO_IPI, BASE_ICMS, VALOR_ICMS, OUTRAS_DESPESAS, "
         "VALOR_ISENTO_ICMS, BASE_ICMS_SUBST, "
-        "ICMS_RETIDO, SITUACAO_NF) values (1, 0, '01', '5678', 1102, 'T', "
+        "VALOR_ICMS_SUBST, SITUACAO_NF) values (1, 0, '01', '5678', 1102, 'T', "
         "'99.999.999/0001-91', "
         "'110.042.490.114', 'SP', '2024-03-09 08:00:00', '2024-03-10 "
         "09:00:00', 200, 10, 0, 190, 32.3, 0, 0, 0, "

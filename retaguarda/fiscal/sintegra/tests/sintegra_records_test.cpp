@@ -77,14 +77,15 @@ TEST_F(SintegraRecordsTest, EveryRecordOfTheMonthHasItsFieldsAtThePublicPosition
        {"11" + X("AV PAULISTA", 34) + "01000" + X("LOJA 2", 22) + X("BELA VISTA", 15) + "01310100" + X("MARIA", 28) +
         N("1133334444", 12)}},
       // One per rate of each note: 7 % and 17 % of the outgoing note, then the
-      // incoming note. The rate records of a note add up to it: the first
-      // carries the charges outside the items (2,50) and the note's other
-      // amounts; the incoming note's total holds its items' IPI.
+      // incoming note. The rate records of a note add up to it: the charges
+      // outside the items (other charges of 2,50) go with the rates' values,
+      // 2,50 x 50/150 = 0,83 and the last 1,67, and so do the other amounts;
+      // the incoming note's total holds its items' IPI.
       {"50",
-       {"50" + customer + "20240305" + "SP" + "01" + X("1", 3) + "001234" + "5102" + "P" + N(5250, 13) + N(5000, 13) +
-            N(350, 13) + zero13 + N(250, 13) + "0700" + "N",
-        "50" + customer + "20240305" + "SP" + "01" + X("1", 3) + "001234" + "5102" + "P" + N(10000, 13) + N(10000, 13) +
-            N(1700, 13) + zero13 + zero13 + "1700" + "N",
+       {"50" + customer + "20240305" + "SP" + "01" + X("1", 3) + "001234" + "5102" + "P" + N(5083, 13) + N(5000, 13) +
+            N(350, 13) + zero13 + N(83, 13) + "0700" + "N",
+        "50" + customer + "20240305" + "SP" + "01" + X("1", 3) + "001234" + "5102" + "P" + N(10167, 13) + N(10000, 13) +
+            N(1700, 13) + zero13 + N(167, 13) + "1700" + "N",
         "50" + supplier + "20240310" + "SP" + "01" + X("", 3) + "005678" + "1102" + "T" + N(20000, 13) + N(19000, 13) +
             N(3230, 13) + zero13 + zero13 + "1700" + "N"}},
       {"51",
@@ -202,10 +203,17 @@ struct LayoutCase {
   bool withInventory = false;
 };
 
+// Each item of the incoming note keeps its own ICMS base, as the note's
+// store keeps it (the note's base shared by the items' values).
+void ownBases(SintegraStation& s, qint64 note, const std::vector<std::pair<int, const char*>>& bases) {
+  for (const auto& [item, base] : bases)
+    s.exec("update NF_ENTRADA_ITENS set BASE_ICMS = :B where COD_NF_ENTRADA = :N and NUM_ITEM = :I",
+           {{"B", base}, {"N", note}, {"I", item}});
+}
+
 // An incoming note of 100,00 at 17 % and 50,00 at the second rate, with
-// its ICMS and substitution base, saved as the incoming note's window
-// saves it: every item carries the note's whole base and substitution base
-// and no tax of its own.
+// its ICMS and substitution base, saved through the incoming note's store,
+// each item with its own ICMS base.
 void incomingNoteOf150(SintegraStation& s, int secondRate, int icms, int substitutionBase = 0) {
   const qint64 supplier = s.insert(
       "CADASTRO", "CODCLI",
@@ -232,8 +240,9 @@ void incomingNoteOf150(SintegraStation& s, int secondRate, int icms, int substit
     note.items.push_back(item);
   }
   db::Transaction t(s.db);
-  saveIncomingNote(t, note);
+  const qint64 key = saveIncomingNote(t, note);
   t.commit();
+  ownBases(s, key, {{1, "100"}, {2, "50"}});
 }
 
 qint64 marchInventory(SintegraStation& s, const QString& date = "2024-02-29 00:00:00") {
@@ -288,15 +297,15 @@ const LayoutCase kLayoutCases[] = {
        s.note(true, {{"DATAHORA_EMISSAO", "2024-02-29 08:00:00"},
                      {"DATAHORA_RECEBIMENTO", "2024-03-02 09:00:00"},
                      {"BASE_ICMS_SUBST", "100"},
-                     {"ICMS_RETIDO", "18"}});
+                     {"VALOR_ICMS_SUBST", "18"}});
      },
      "53",
      1,
      {{0, 31, 8, "20240302"}, {0, 57, 26, N(10000, 13) + N(1800, 13)}}},
     {"53LeavesOutTheNotesWithoutSubstitution",
      [](SintegraStation& s) {
-       s.note(false, {{"NUM_NF", "1"}, {"BASE_ICMS_SUBST", 0}, {"ICMS_RETIDO", 0}, {"OUTRAS_DESPESAS", 0}});
-       s.note(false, {{"NUM_NF", "2"}, {"ICMS_RETIDO", "5"}});
+       s.note(false, {{"NUM_NF", "1"}, {"BASE_ICMS_SUBST", 0}, {"VALOR_ICMS_SUBST", 0}, {"OUTRAS_DESPESAS", 0}});
+       s.note(false, {{"NUM_NF", "2"}, {"VALOR_ICMS_SUBST", "5"}});
      },
      "53",
      1,
@@ -326,8 +335,11 @@ const LayoutCase kLayoutCases[] = {
      1,
      {{0, 17, 14, X("ISENTO", 14)}}},
     {"50sRecordsOfANoteAddUpToTheNote",
-     // Items 600 at 17 % and 400 at 12 %, IPI 30 and freight 20 outside
-     // them: total 1.050,00, exempt 15,00 and other 5,00 once.
+     // Items 400 at 12 % and 600 at 17 %, IPI 30 and freight 20 outside
+     // them (50,00): 50 x 400/1.000 = 20,00 and the last 30,00, totals
+     // 420,00 and 630,00. The exempt 15,00 fills what the totals hold beyond
+     // their bases (20 and 30): 15 x 20/50 = 6,00 and the last 9,00; the
+     // other 5,00 what is left (14 and 21): 2,00 and the last 3,00.
      [](SintegraStation& s) {
        const qint64 n = s.note(false, {{"VALOR_TOTALNF", 1050}, {"VALOR_ISENTO_ICMS", 15}, {"OUTRAS_DESPESAS", 5}});
        s.item(false, n, {{"SUBTOTAL", 600}, {"BASE_ICMS", 600}, {"VALOR_ICMS", 102}});
@@ -336,8 +348,142 @@ const LayoutCase kLayoutCases[] = {
      },
      "50",
      2,
-     {{0, 57, 69, N(45000, 13) + N(40000, 13) + N(4800, 13) + N(1500, 13) + N(500, 13) + "1200"},
-      {1, 57, 69, N(60000, 13) + N(60000, 13) + N(10200, 13) + N(0, 13) + N(0, 13) + "1700"}}},
+     {{0, 57, 69, N(42000, 13) + N(40000, 13) + N(4800, 13) + N(600, 13) + N(200, 13) + "1200"},
+      {1, 57, 69, N(63000, 13) + N(60000, 13) + N(10200, 13) + N(900, 13) + N(300, 13) + "1700"}}},
+    {"50sShareTheNotesDiscountByValueAndTheExemptGoesToItsItems",
+     // 40,00 exempt and 100,00 at 18 %, a discount of 10,00: -10 x 40/140 =
+     // -2,86 and the last -7,14, totals 37,14 and 92,86; the exempt 40,00
+     // stays with the exempt item, base and ICMS with the taxed one.
+     [](SintegraStation& s) {
+       const qint64 n = s.note(false, {{"VALOR_TOTALNF", 130}, {"DESCONTO", 10}, {"BASE_ICMS", 100},
+                                       {"VALOR_ICMS", 18}, {"VALOR_ISENTO_ICMS", 40}});
+       s.item(false, n, {{"SUBTOTAL", 40}, {"ALIQUOTA_ICMS", 0}, {"S_TRIB", "040"}});
+       s.item(false, n, {{"NUM_ITEM", 2}, {"SUBTOTAL", 100}, {"ALIQUOTA_ICMS", 18}});
+     },
+     "50",
+     2,
+     {{0, 57, 69, N(3714, 13) + N(0, 13) + N(0, 13) + N(4000, 13) + N(0, 13) + "0000"},
+      {1, 57, 69, N(9286, 13) + N(10000, 13) + N(1800, 13) + N(0, 13) + N(0, 13) + "1800"}}},
+    {"50sOfAReducedBaseOverTwoRatesHoldTheExemptPartWhereItIs",
+     // 200,00 at 12 % and 100,00 at 18 %, the base reduced to 180,00 and the
+     // part left out (120,00) typed as exempt: bases 180 x 200/300 = 120,00
+     // and 60,00, ICMS 14,40 and 10,80 (weighed 24 : 18), exempt 80,00 and
+     // 40,00: each record's base and exempt make its total.
+     [](SintegraStation& s) {
+       const qint64 n = s.note(false, {{"VALOR_TOTALNF", 300}, {"BASE_ICMS", 180}, {"VALOR_ICMS", "25.20"},
+                                       {"VALOR_ISENTO_ICMS", 120}});
+       s.item(false, n, {{"SUBTOTAL", 200}, {"ALIQUOTA_ICMS", 12}});
+       s.item(false, n, {{"NUM_ITEM", 2}, {"SUBTOTAL", 100}, {"ALIQUOTA_ICMS", 18}});
+     },
+     "50",
+     2,
+     {{0, 57, 69, N(20000, 13) + N(12000, 13) + N(1440, 13) + N(8000, 13) + N(0, 13) + "1200"},
+      {1, 57, 69, N(10000, 13) + N(6000, 13) + N(1080, 13) + N(4000, 13) + N(0, 13) + "1800"}}},
+    {"50OfANoteWithoutItemsIsTheNotesOwn",
+     [](SintegraStation& s) {
+       s.note(false, {{"VALOR_TOTALNF", 500}, {"BASE_ICMS", 500}, {"VALOR_ICMS", 90}, {"ALIQUOTA_ICMS", 18}});
+     },
+     "50",
+     1,
+     {{0, 57, 70, N(50000, 13) + N(50000, 13) + N(9000, 13) + N(0, 13) + N(0, 13) + "1800" + "N"}}},
+    {"53ReportsTheSubstitutionTaxTheWindowsWriteAndFreightInItsExpenses",
+     [](SintegraStation& s) {
+       s.note(true, {{"BASE_ICMS_SUBST", 100}, {"VALOR_ICMS_SUBST", 18}, {"VALOR_FRETE", "12.50"},
+                     {"VALOR_SEGURO", 3}, {"OUTRAS_DESPESAS", "4.50"}});
+     },
+     "53",
+     1,
+     {{0, 57, 39, N(10000, 13) + N(1800, 13) + N(2000, 13)}}},
+    {"54sProductValueIsQuantityTimesPriceWithTheDiscountApart",
+     // 3 x 12,50 = 37,50 less 10 %: discount 3,75, subtotal 33,75.
+     [](SintegraStation& s) {
+       s.item(true, s.note(true),
+              {{"QUANTIDADE", 3}, {"PRC_CUSTO", "12.5"}, {"VALOR_DESCONTO", "3.75"}, {"SUBTOTAL", "33.75"}});
+     },
+     "54",
+     1,
+     {{0, 52, 35, N(3000, 11) + N(3750, 12) + N(375, 12)}}},
+    {"54sSubstitutionBaseGoesOnlyToTheItemsUnderSubstitution",
+     // 90,00 over the items of CST 010 (100,00) and 070 (200,00): 90 x
+     // 100/300 = 30,00 and the last 60,00; the item of CST 000 has none.
+     [](SintegraStation& s) {
+       const qint64 n = s.note(false, {{"BASE_ICMS_SUBST", 90}});
+       s.item(false, n, {{"SUBTOTAL", 100}, {"S_TRIB", "010"}});
+       s.item(false, n, {{"NUM_ITEM", 2}, {"SUBTOTAL", 50}, {"S_TRIB", "000"}});
+       s.item(false, n, {{"NUM_ITEM", 3}, {"SUBTOTAL", 200}, {"S_TRIB", "070"}});
+     },
+     "54",
+     3,
+     {{0, 99, 12, N(3000, 12)}, {1, 99, 12, N(0, 12)}, {2, 99, 12, N(6000, 12)}}},
+    {"APartyAbroadHasZerosAndIsentoIn50And54",
+     [](SintegraStation& s) {
+       s.item(false, s.note(false, {{"CNPJ_DESTINATARIO", "98-7654321"}, {"IE_DESTINATARIO", "FR123"},
+                                    {"UF_DESTINATARIO", "EX"}, {"CFOP", 7102}}));
+     },
+     "50",
+     1,
+     {{0, 3, 38, N(0, 14) + X("ISENTO", 14) + "20240305" + "EX"}}},
+    {"APartyAbroadsItemsHaveZerosForCnpj",
+     [](SintegraStation& s) {
+       s.item(false, s.note(false, {{"CNPJ_DESTINATARIO", "98-7654321"}, {"UF_DESTINATARIO", "EX"}}));
+     },
+     "54",
+     1,
+     {{0, 3, 14, N(0, 14)}}},
+    {"AnSpRuralProducerKeepsTheLeadingP",
+     [](SintegraStation& s) { s.item(false, s.note(false, {{"IE_DESTINATARIO", "P-01100424.3/002"}})); },
+     "50",
+     1,
+     {{0, 17, 14, X("P011004243002", 14)}}},
+    {"74OfAPersonWithoutRegistrationIsIsento",
+     [](SintegraStation& s) {
+       s.insert("INVENTARIO_ITENS", "COD_INVENTARIO_ITENS",
+                {{"COD_INVENTARIO", marchInventory(s)},
+                 {"COD_PRODUTOS", "A1"},
+                 {"PRODUTO", "OLEO"},
+                 {"COD_POSSE", 2},
+                 {"QUANTIDADE", 1},
+                 {"VALOR_PRODUTO", 10},
+                 {"CNPJ_POSSUIDOR", "111.444.777-35"},
+                 {"UF_POSSUIDOR", "SP"}},
+                {});
+     },
+     "74",
+     1,
+     {{0, 51, 31, "2" + N("11144477735", 14) + X("ISENTO", 14) + "SP"}},
+     {},
+     true},
+    {"60MsOfOneDayComeByPrinter",
+     // BE0002 registered before BE0001.
+     [](SintegraStation& s) {
+       for (const char* serial : {"BE0002", "BE0001"})
+         zReduction(s, {{"NRO_SERIE_EQP", serial}, {"VALOR_VENDA_BRUTA", 0}, {"VALOR_TOTAL_GERAL", 0}});
+     },
+     "60",
+     2,
+     {{0, 1, 31, "60M20240305" + X("BE0001", 20)}, {1, 1, 31, "60M20240305" + X("BE0002", 20)}}},
+    {"75sReductionAndSubstitutionBaseAreWhatTheItemsCarry",
+     // 2 x 50,00 at 18 % with the base reduced to 60,00: 40,00 % left out;
+     // a substitution base of 150,00 for the two: 75,00 a unit.
+     [](SintegraStation& s) {
+       const qint64 n = s.note(false, {{"VALOR_TOTALNF", 100}, {"BASE_ICMS", 60}, {"VALOR_ICMS", "10.80"},
+                                       {"BASE_ICMS_SUBST", 150}});
+       s.item(false, n, {{"QUANTIDADE", 2}, {"SUBTOTAL", 100}, {"ALIQUOTA_ICMS", 18}, {"S_TRIB", "010"}});
+     },
+     "75",
+     1,
+     {{0, 109, 18, "04000" + N(7500, 13)}}},
+    {"75IsOnePerNcmWhenTheMonthsNotesChangedIt",
+     [](SintegraStation& s) {
+       s.item(false, s.note(false, {{"NUM_NF", "1"}, {"DATAHORA_EMISSAO", "2024-03-20 10:00:00"}}),
+              {{"CODIGO_NCM", "2710.19.99"}});
+       s.item(false, s.note(false, {{"NUM_NF", "2"}, {"DATAHORA_EMISSAO", "2024-03-05 10:00:00"}}),
+              {{"CODIGO_NCM", "2710.19.32"}});
+     },
+     "75",
+     2,
+     {{0, 3, 38, "2024030120240319" + X("A1", 14) + "27101932"},
+      {1, 3, 38, "2024032020240331" + X("A1", 14) + "27101999"}}},
     {"50sBasesAndTaxesOfAnIncomingNoteAreEachRatesOwn",
      // Saved as the incoming note's window saves it: every item carries the
      // note's whole base and no tax of its own. 100,00 at 17 % and 50,00 at
@@ -536,7 +682,7 @@ const LayoutCase kLayoutCases[] = {
      {{0, 87, 12, N(6667, 12)}, {1, 87, 12, N(3333, 12)}}},
     {"53IsNotWrittenForExpensesAlone",
      [](SintegraStation& s) {
-       s.note(false, {{"NUM_NF", "3"}, {"BASE_ICMS_SUBST", 0}, {"ICMS_RETIDO", 0}, {"OUTRAS_DESPESAS", 7}});
+       s.note(false, {{"NUM_NF", "3"}, {"BASE_ICMS_SUBST", 0}, {"VALOR_ICMS_SUBST", 0}, {"OUTRAS_DESPESAS", 7}});
        s.note(false, {{"NUM_NF", "4"}, {"BASE_ICMS_SUBST", 100}, {"OUTRAS_DESPESAS", 7}});
      },
      "53",
@@ -605,15 +751,17 @@ INSTANTIATE_TEST_SUITE_P(Faults, LayoutCaseTest, ::testing::ValuesIn(kLayoutCase
 // ------------------------------------------------- a month as it comes
 // Forty outgoing notes as the outgoing note's window stores them (figures on
 // the note, none on its items) and twelve incoming ones through the incoming
-// note's store (each item with the note's whole base), made with one to
-// four items at 0, 7, 12, 17, 18 and 25 %, IPI, freight, insurance, other
-// charges, discounts, bases reduced to 58,33 %, ICMS rounded item by item,
-// substitution bases, a product code of 16 characters and a cancelled note. Every figure is
+// note's store (each item with its own base), made with one to four items
+// at 0, 7, 12, 17, 18 and 25 %, IPI, freight, insurance, other charges,
+// discounts on the note and on the items, bases reduced to 58,33 %, ICMS
+// rounded item by item, substitution bases on an item under substitution, a
+// product code of 16 characters and a cancelled note. Every figure is
 // worked out here in cents; the file must report each note as stored.
 
 struct MonthNote {
   QString key;  // CNPJ, model, series and number as records 50 and 54 write them
   qint64 total = 0, base = 0, icms = 0, exempt = 0, other = 0, charges = 0, substitution = 0;  // cents
+  std::map<int, qint64> gross;  // each item's quantity x price
   bool cancelled = false;
 };
 
@@ -635,28 +783,30 @@ std::vector<MonthNote> fillMonth(SintegraStation& s) {
     struct Line {
       QString reference;
       int rate;
-      qint64 quantity, price, subtotal, ipi;
+      qint64 quantity, price, subtotal, ipi, discount = 0, base = 0;
     };
     std::vector<Line> lines;
+    MonthNote n;
     qint64 products = 0, ipi = 0, base = 0, icms = 0, exempt = 0;
     for (int j = 0; j < 1 + i % 4; ++j) {
       Line l{references[(i + j) % 5], rates[(i * 3 + j) % 6], 1 + j, 1035 + (i * 7 + j * 3) % 23 * 100, 0, 0};
-      l.subtotal = l.quantity * l.price;
+      n.gross[j + 1] = l.quantity * l.price;
+      if (incoming && i % 4 == 2) l.discount = l.quantity * l.price / 5;  // 20 % off the item
+      l.subtotal = l.quantity * l.price - l.discount;
       l.ipi = i % 5 == 0 ? (l.subtotal + 5) / 10 : 0;  // 10 %
       products += l.subtotal;
       ipi += l.ipi;
       if (l.rate == 0) {
         exempt += l.subtotal;
       } else {
-        const qint64 itemBase = reduced ? (l.subtotal * 5833 + 5000) / 10000 : l.subtotal;
-        base += itemBase;
-        icms += (itemBase * l.rate + 50) / 100;  // rounded item by item, as the window does
+        l.base = reduced ? (l.subtotal * 5833 + 5000) / 10000 : l.subtotal;
+        base += l.base;
+        icms += (l.base * l.rate + 50) / 100;  // rounded item by item, as the window does
       }
       lines.push_back(l);
     }
     const qint64 freight = i % 3 == 0 ? 1250 : 0, insurance = i % 4 == 1 ? 320 : 0, other = i % 6 == 2 ? 475 : 0,
                  discount = !incoming && i % 7 == 3 ? 500 : 0;
-    MonthNote n;
     n.total = products + ipi + freight + insurance + other - discount;
     n.base = base;
     n.icms = icms;
@@ -717,17 +867,24 @@ std::vector<MonthNote> fillMonth(SintegraStation& s) {
         item.reference = l.reference;
         item.name = "PRODUTO " + l.reference;
         item.unit = "UN";
-        item.taxSituation = "000";
+        // The first item bears the note's substitution.
+        item.taxSituation = n.substitution && note.items.empty() ? "010" : "000";
         item.quantity = Decimal::fromInt(l.quantity);
         item.unitPrice = money(l.price);
+        item.discountPercent = Decimal::fromInt(l.discount ? 20 : 0);
+        item.discountAmount = money(l.discount);
         item.subtotal = money(l.subtotal);
         item.icmsRate = Decimal::fromInt(l.rate);
         item.ipiValue = money(l.ipi);
         note.items.push_back(item);
       }
       db::Transaction t(s.db);
-      saveIncomingNote(t, note);
+      const qint64 key = saveIncomingNote(t, note);
       t.commit();
+      int item = 0;
+      for (const Line& l : lines)
+        s.exec("update NF_ENTRADA_ITENS set BASE_ICMS = :B where COD_NF_ENTRADA = :N and NUM_ITEM = :I",
+               {{"B", money(l.base)}, {"N", key}, {"I", ++item}});
     }
     notes.push_back(n);
   }
@@ -761,10 +918,15 @@ TEST_F(SintegraRecordsTest, EveryNoteOfAMonthIsReportedAsItsBooksHoldIt) {
   QStringList order;
   QSet<QString> described;
   for (const QString& l : b.lines.at("75")) described.insert(l.mid(18, 14));
+  std::map<QString, qint64> gross;  // of each item, as record 54 writes it
   for (const QString& l : b.lines.at("54")) {
     Sums& s = fiftyFour[l.mid(2, 25)];
-    s.items += cents(l.mid(62, 12)) + cents(l.mid(110, 12));
+    s.items += cents(l.mid(62, 12)) - cents(l.mid(74, 12)) + cents(l.mid(110, 12));
     s.substitution += cents(l.mid(98, 12));
+    gross[l.mid(2, 25) + l.mid(34, 3)] = cents(l.mid(62, 12));
+    if (l.mid(31, 3) != "010") {
+      EXPECT_EQ(cents(l.mid(98, 12)), 0) << "no substitution on " << l.toStdString();
+    }
     s.baseByRate[l.mid(122, 4)] += cents(l.mid(86, 12));
     ++s.records;
     order << l.mid(2, 14) + l.mid(18, 9) + l.mid(34, 3);
@@ -792,6 +954,8 @@ TEST_F(SintegraRecordsTest, EveryNoteOfAMonthIsReportedAsItsBooksHoldIt) {
     ASSERT_TRUE(fiftyFour.count(n.key));
     const Sums& items = fiftyFour.at(n.key);
     EXPECT_EQ(items.items + n.charges, f.total) << "the items' values and IPI with the note's charges";
+    for (const auto& [item, value] : n.gross)
+      EXPECT_EQ(gross[n.key + QString::number(item).rightJustified(3, u'0')], value) << "quantity x price of " << item;
     EXPECT_EQ(items.baseByRate, f.baseByRate) << "each rate's base, item by item";
     EXPECT_EQ(items.substitution, n.substitution) << "the substitution base, item by item";
   }

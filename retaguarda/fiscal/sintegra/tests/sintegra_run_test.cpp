@@ -8,6 +8,8 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,7 +85,7 @@ TEST_F(SintegraRunTest, AnEmptyMonthGivesRecords10_11And90) {
 
 TEST_F(SintegraRunTest, Record90CountsEveryTypeOfTheFile) {
   wholeStation();
-  exec("update PEDIDOS set BASE_ICMS_SUBST = 100, ICMS_RETIDO = 18");  // a record 53: ten types
+  exec("update PEDIDOS set BASE_ICMS_SUBST = 100, VALOR_ICMS_SUBST = 18");  // a record 53: ten types
   writeFile(target, "an older file\r\n");
   EXPECT_EQ(run(march(inventory())), SintegraRun::Outcome::Done);
   const QStringList lines = fileLines(target);
@@ -142,6 +144,53 @@ TEST_F(SintegraRunTest, ACancelledOrFailedRunLeavesThePreviousFile) {
   EXPECT_TRUE(log.back().text.contains("arquivo incompleto")) << log.back().text.toStdString();
   EXPECT_EQ(log.back().colour, LogColour::Red);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"sintegra.txt"});
+}
+
+// A fax of 11 digits, which record 10 cannot hold (and which an informant
+// stored before the window refused it may have): no file, the previous one
+// as it was, and the log says what to correct where. Without an informant,
+// the log says to register it.
+TEST_F(SintegraRunTest, ARefusedRecord10StopsTheRunAndSaysWhatToCorrectWhere) {
+  wholeStation();
+  exec("update SINTEGRA_INFO set FAX = '(11) 93333-4444'");
+  writeFile(target, "the file of last month\r\n");
+  EXPECT_EQ(run(march()), SintegraRun::Outcome::Failed);
+  EXPECT_EQ(readFile(target), "the file of last month\r\n");
+  QStringList texts;
+  for (const Logged& l : log) texts << l.text;
+  const QString all = texts.join('\n');
+  EXPECT_TRUE(all.contains("O arquivo SINTEGRA não foi gerado: sem o registro tipo 10")) << all.toStdString();
+  EXPECT_TRUE(
+      all.contains("Corrija em Cadastro :: Informante do SIntegra e gere o arquivo de novo:\n"
+                   " - FAX: valor maior que o campo \"(11) 93333-4444\" (no máximo 10 dígitos)"))
+      << all.toStdString();
+  EXPECT_FALSE(all.contains("concluída")) << all.toStdString();
+  EXPECT_FALSE(all.contains("tipo 50")) << "nothing after record 10";
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"sintegra.txt"});
+
+  exec("delete from SINTEGRA_INFO");
+  log.clear();
+  EXPECT_EQ(run(march()), SintegraRun::Outcome::Failed);
+  EXPECT_EQ(readFile(target), "the file of last month\r\n");
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const Logged& l) {
+    return l.text.contains("Cadastre o informante em Cadastro :: Informante do SIntegra") && l.colour == LogColour::Red;
+  }));
+}
+
+// The tool that writes the file outside the back office ends with a
+// failure status, and writes nothing.
+TEST_F(SintegraRunTest, TheToolEndsInFailureWhenRecord10IsRefused) {
+  informant();
+  exec("update SINTEGRA_INFO set FAX = '119333344445'");
+  db.close();
+  QProcess tool;
+  tool.start(QStringLiteral(SINTEGRA_BENCH), {"--database", QString::fromStdString(fresh.file().string()), "--month",
+                                              "03/2024", "--out", target, "--embedded"});
+  ASSERT_TRUE(tool.waitForFinished(120000));
+  const QString err = QString::fromUtf8(tool.readAllStandardError());
+  EXPECT_EQ(tool.exitCode(), 1) << err.toStdString();
+  EXPECT_TRUE(err.contains(" - FAX: valor maior que o campo")) << err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(target));
 }
 
 // ------------------------------------------------------------------ window

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <map>
 
 #include "platform/sintegra/fields.h"
@@ -1054,7 +1055,7 @@ QStringList listing54(const db::Value& note, const db::Value& item, const db::Ro
 // One item of the month's notes: its record 54 and what its shares need.
 struct Item54 {
   GuidePlace place;
-  std::array<db::Value, 4> order;  // kind, moment, note, item: among lines alike in the guide's order
+  std::array<qint64, 4> order;  // kind, moment, note, item: among lines alike in the guide's order
   QString line;
   QStringList listing;  // of a line the builder refused
   SintegraRecords::RateGroup group;
@@ -1069,14 +1070,14 @@ struct Item54 {
 void set54(Item54& item, QString (*with)(const QString&, const Decimal&), const char* caption, const Decimal& value) {
   item.line = with(item.line, value);
   if (lib::isErrorLine(item.line))
-    item.listing = {"    Cod_Pedidos: " + text(item.order[2]), "    Nº Item: " + text(item.order[3]),
-                    QString(caption) + amount(db::Value(value))};
+    item.listing = {"    Cod_Pedidos: " + QString::number(item.order[2]),
+                    "    Nº Item: " + QString::number(item.order[3]), QString(caption) + amount(db::Value(value))};
 }
 
 // The ICMS base of the items that keep none of their own (the outgoing
 // note's): what their rate's record 50 holds beyond the others', shared by
 // their values, the last taking the cent.
-void shareBases(std::vector<Item54*>& items, const std::map<SintegraRecords::RateGroup, Decimal>& shares) {
+void shareBases(const std::vector<Item54*>& items, const std::map<SintegraRecords::RateGroup, Decimal>& shares) {
   std::map<SintegraRecords::RateGroup, std::vector<Item54*>> ofGroup;
   for (Item54* item : items)
     if (!lib::isErrorLine(item->line) && item->group.rate > 0) ofGroup[item->group].push_back(item);
@@ -1105,7 +1106,7 @@ void shareBases(std::vector<Item54*>& items, const std::map<SintegraRecords::Rat
 // of them where none says so), each keeping its own where those add up to
 // the note's; otherwise the note's is shared among them by their values,
 // the last taking the cent. The others carry none.
-void shareSubstitution(std::vector<Item54*>& items) {
+void shareSubstitution(const std::vector<Item54*>& items) {
   std::map<std::pair<int, qint64>, std::vector<Item54*>> ofNote;
   for (Item54* item : items)
     if (!item->noteSubstitution.isZero() || (item->substitution && !item->substitution->isZero()))
@@ -1181,7 +1182,7 @@ bool SintegraRecords::sRegistro54(QString& errors, RecordCounts& counts) {
   // The most numerous record: each item's line is built as its row comes,
   // straight from the row's values, and only the lines are kept to be put
   // in order, not the rows.
-  std::vector<Item54> items;
+  std::deque<Item54> items;  // never moved: the rows are many
   const Column kind = "INCOMING", moment = "DOC_MOMENT", note = "DOC_KEY", itemKey = "ITEM_KEY", cnpj = "CNPJ",
                uf = "UF", model = "MODELO_NF", series = "SERIE_NF", number = "NUM_NF", cfop = "CFOP", cst = "S_TRIB",
                itemNo = "NUM_ITEM", code = "REF_PRODUTOS", amountOf = "QUANTIDADE", price = "PRICE",
@@ -1192,7 +1193,7 @@ bool SintegraRecords::sRegistro54(QString& errors, RecordCounts& counts) {
     const QString fileCode = this->fileCode(productCode(code.of(row)));
     usedIn54(fileCode, moment.of(row), ncm.of(row), items.size());
     Item54 item;
-    item.order = {kind.of(row), moment.of(row), note.of(row), itemNo.of(row)};
+    item.order = {kind.of(row).toInt64(), moment.of(row).toInt64(), note.of(row).toInt64(), itemNo.of(row).toInt64()};
     item.group = rateGroup(kind.of(row), note.of(row), rate.of(row));
     item.value = subtotal.of(row).toDecimal();
     item.base = stored(base.of(row));
@@ -1231,13 +1232,11 @@ bool SintegraRecords::sRegistro54(QString& errors, RecordCounts& counts) {
   inOrder.reserve(items.size());
   for (Item54& item : items) inOrder.push_back(&item);
   std::stable_sort(inOrder.begin(), inOrder.end(), [](const Item54* a, const Item54* b) {
-    if (a->place != b->place) return a->place < b->place;
-    return std::lexicographical_compare(a->order.begin(), a->order.end(), b->order.begin(), b->order.end(),
-                                        sortsBefore);
+    return std::tie(a->place, a->order) < std::tie(b->place, b->order);
   });
   shareBases(inOrder, baseShares());
   shareSubstitution(inOrder);
-  for (auto& [product, month] : products_)
+  for (ProductMonth& month : products_)
     for (NcmUse& use : month.uses)
       if (use.firstItem < items.size()) describeFrom(items[use.firstItem].line, use.reduction, use.unitSubstitution);
   const auto deliver = delivering(54, errors, counts);
@@ -1352,18 +1351,18 @@ bool SintegraRecords::sRegistro74(QString& errors, RecordCounts& counts) {
 
 std::vector<SintegraRecords::Described> SintegraRecords::periodsOf(const QString& code, const db::Row& product) const {
   const QString monthStart = shortDate(periodStart(options_.month)), monthEnd = shortDate(periodEnd(options_.month));
-  const auto found = products_.find(code);
+  const auto found = products_.constFind(code);
+  const std::vector<NcmUse> none;
+  const std::vector<NcmUse>& all = found == products_.cend() ? none : found->uses;
   std::vector<NcmUse> uses;
-  if (found != products_.end())
-    std::copy_if(found->second.uses.begin(), found->second.uses.end(), std::back_inserter(uses),
-                 [](const NcmUse& use) { return !use.ncm.isEmpty(); });
+  std::copy_if(all.begin(), all.end(), std::back_inserter(uses), [](const NcmUse& use) { return !use.ncm.isEmpty(); });
   std::sort(uses.begin(), uses.end(), [](const NcmUse& a, const NcmUse& b) { return a.first < b.first; });
   if (uses.size() < 2) {
     // One description for the month, from the product's first item.
     Described one{&product, monthStart, monthEnd, {}, {}, {}};
-    if (found != products_.end() && !found->second.uses.empty()) {
-      const auto first = std::min_element(found->second.uses.begin(), found->second.uses.end(),
-                                          [](const NcmUse& a, const NcmUse& b) { return a.first < b.first; });
+    if (!all.empty()) {
+      const auto first =
+          std::min_element(all.begin(), all.end(), [](const NcmUse& a, const NcmUse& b) { return a.first < b.first; });
       one.reduction = first->reduction;
       one.unitSubstitution = first->unitSubstitution;
     }
@@ -1415,7 +1414,9 @@ bool SintegraRecords::sRegistro75(QString& errors, RecordCounts& counts) {
       if (!go) return counts.failed == before;
     }
   }
-  for (const auto& [code, month] : products_)
+  QStringList codes = products_.keys();
+  codes.sort();
+  for (const QString& code : codes)
     if (!written.contains(code)) warn("Produto " + code + " dos registros 54/74 ficou sem registro 75.");
   return counts.failed == before;
 }

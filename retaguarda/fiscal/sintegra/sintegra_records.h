@@ -197,7 +197,7 @@ class SintegraRecords {
   void usedIn54(const QString& code, const db::Value& moment, const db::Value& ncm, std::size_t item);
   // The product codes of records 54 and 74, each of which needs its record
   // 75, with their uses in the notes.
-  std::map<QString, ProductMonth> products_;
+  QHash<QString, ProductMonth> products_;
   std::optional<std::vector<db::Row>> noteRates_;
   std::optional<std::map<RateGroup, Decimal>> baseShares_;
   QHash<QString, QString> longCodes_;  // a reference too long for the file, and its code there

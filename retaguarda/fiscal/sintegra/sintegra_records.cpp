@@ -1078,9 +1078,14 @@ void set54(Item54& item, QString (*with)(const QString&, const Decimal&), const 
 // note's): what their rate's record 50 holds beyond the others', shared by
 // their values, the last taking the cent.
 void shareBases(const std::vector<Item54*>& items, const std::map<SintegraRecords::RateGroup, Decimal>& shares) {
+  // Only the rates where an item keeps no base of its own.
   std::map<SintegraRecords::RateGroup, std::vector<Item54*>> ofGroup;
+  for (const Item54* item : items)
+    if (!item->base && item->group.rate > 0) ofGroup[item->group];
+  if (ofGroup.empty()) return;
   for (Item54* item : items)
-    if (!lib::isErrorLine(item->line) && item->group.rate > 0) ofGroup[item->group].push_back(item);
+    if (!lib::isErrorLine(item->line) && item->group.rate > 0)
+      if (const auto found = ofGroup.find(item->group); found != ofGroup.end()) found->second.push_back(item);
   for (const auto& [group, members] : ofGroup) {
     const auto share = shares.find(group);
     if (share == shares.end()) continue;

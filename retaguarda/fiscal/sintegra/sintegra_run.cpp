@@ -39,8 +39,8 @@ class SintegraRun::Output {
       log_("Arquivo de saída criado: " + file_.fileName(), LogColour::Green);
       created_ = true;
     }
-    const QByteArray bytes = (line + "\r\n").toLatin1();
-    if (file_.write(bytes) != bytes.size()) throw FileError(FileError::Write, file_);
+    const QByteArray bytes = line.toLatin1();
+    if (file_.write(bytes) != bytes.size() || file_.write("\r\n", 2) != 2) throw FileError(FileError::Write, file_);
     return true;
   }
 

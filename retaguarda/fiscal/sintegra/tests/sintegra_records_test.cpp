@@ -9,6 +9,7 @@
 #include "platform/sintegra/records.h"
 #include "retaguarda/fiscal/inventory/inventory_store.h"
 #include "retaguarda/fiscal/invoices/incoming/entrada_nf_store.h"
+#include "retaguarda/fiscal/invoices/outgoing/saida_nf_store.h"
 #include "retaguarda/fiscal/sintegra/tests/sintegra_fixture.h"
 
 namespace vexo::fiscal::testing {
@@ -749,8 +750,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, LayoutCaseTest, ::testing::ValuesIn(kLayoutCase
                          [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
 
 // ------------------------------------------------- a month as it comes
-// Forty outgoing notes as the outgoing note's window stores them (figures on
-// the note, none on its items) and twelve incoming ones through the incoming
+// Forty outgoing notes through the outgoing note's store (figures on the
+// note, none on its items) and twelve incoming ones through the incoming
 // note's store (each item with its own base), made with one to four items
 // at 0, 7, 12, 17, 18 and 25 %, IPI, freight, insurance, other charges,
 // discounts on the note and on the items, bases reduced to 58,33 %, ICMS
@@ -833,24 +834,29 @@ std::vector<MonthNote> fillMonth(SintegraStation& s) {
                                      {"DATAHORA_EMISSAO", QDateTime(QDate(2024, 3, 1 + i % 28), QTime(10, 0))},
                                      {"DESCONTO", money(discount)},
                                      {"SITUACAO_NF", cancelled ? "S" : "N"}});
-      const qint64 key = s.note(false, figures);
-      int item = 0;
-      for (const Line& l : lines)
-        s.insert("PEDIDOS_ITENS", "COD_PEDIDOS_ITENS",
-                 {{"COD_PEDIDOS", key},
-                  {"NUM_ITEM", ++item},
-                  {"COD_PRODUTOS", productKeys.at(l.reference)},
-                  {"REF_PRODUTOS", l.reference},
-                  {"PRODUTO", "PRODUTO " + l.reference},
-                  {"S_TRIB", "000"},
-                  {"APR_UND", "UN"},
-                  {"QUANTIDADE", Decimal::fromInt(l.quantity)},
-                  {"PRC_VENDA", money(l.price)},
-                  {"SUBTOTAL", money(l.subtotal)},
-                  {"ALIQUOTA_ICMS", Decimal::fromInt(l.rate)},
-                  {"ALIQUOTA_IPI", Decimal::fromInt(l.ipi ? 10 : 0)},
-                  {"VALOR_IPI", money(l.ipi)}},
-                 {});
+      OutgoingNote note;
+      for (const auto& [column, value] : figures) note.header.set(column, value);
+      for (const auto& [column, value] : SintegraStation::Columns{
+               {"SERIE_NF", "1"}, {"CFOP", 5102}, {"IE_DESTINATARIO", "110042490114"}, {"UF_DESTINATARIO", "SP"}})
+        note.header.set(column, value);
+      for (auto l = lines.rbegin(); l != lines.rend(); ++l) {  // the list shows the newest on top
+        NoteItem item;
+        item.reference = l->reference;
+        item.name = "PRODUTO " + l->reference;
+        item.situation = "000";
+        item.unit = "UN";
+        item.quantity = Decimal::fromInt(l->quantity);
+        item.unitPrice = money(l->price);
+        item.subtotal = money(l->subtotal);
+        item.ipiValue = money(l->ipi);
+        item.icmsRate = Decimal::fromInt(l->rate);
+        item.ipiRate = Decimal::fromInt(l->ipi ? 10 : 0);
+        item.productKey = productKeys.at(l->reference);
+        note.items.addOnTop(item);
+      }
+      db::Transaction t(s.db);
+      saveOutgoingNote(t, note);
+      t.commit();
     } else {
       n.key = QString("99999999000191") + "01" + X("", 3) + number.rightJustified(6, u'0');
       IncomingNote note;

@@ -314,6 +314,24 @@ TEST_F(SintegraWindowTest, ARunLogsInColourAndLeavesTheWindowIdle) {
   EXPECT_TRUE(rtf.contains("Gera\\u231?\\u227?o de arquivo magn\\u233?tico"));
 }
 
+// The window says in red what to correct where, and keeps last month's file.
+TEST_F(SintegraWindowTest, ARefusedInformantIsShownInRedAndLastMonthsFileStays) {
+  informant();
+  exec("update SINTEGRA_INFO set FAX = '11933334444'");
+  auto w = window();
+  writeFile(w->Edit1()->text(), "the file of last month\r\n");
+  QTest::mouseClick(w->BitBtn1(), Qt::LeftButton);
+  ASSERT_TRUE(ended(*w));
+  const QString shown = w->RichEdit1()->toPlainText();
+  EXPECT_TRUE(shown.contains(" - FAX: valor maior que o campo \"11933334444\" (no máximo 10 dígitos)"))
+      << shown.toStdString();
+  EXPECT_FALSE(shown.contains("Registro(s) gerado(s) com sucesso.")) << shown.toStdString();
+  EXPECT_TRUE(logAsRtf(*w->RichEdit1()->document()).contains("\\red255\\green0\\blue0;"));
+  EXPECT_EQ(readFile(w->Edit1()->text()), "the file of last month\r\n");
+  EXPECT_TRUE(w->BitBtn1()->isEnabled());
+  screenshot(w.get(), "sintegra_window_refused");
+}
+
 TEST_F(SintegraWindowTest, DuringARunTheWindowAnswersAndEscStopsIt) {
   informant();
   auto w = window();

@@ -1,6 +1,7 @@
 #include "shared/app/single_instance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <unistd.h>
@@ -10,9 +11,16 @@
 namespace vexo::app {
 namespace {
 
+// The user's runtime folder; without one, a folder of the user's own home,
+// never a shared one such as /tmp, where another user could take the
+// lock's name first and keep the program from starting.
 QString runtimeDirectory() {
   QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  return dir.isEmpty() ? QDir::tempPath() : dir;
+  if (!dir.isEmpty()) return dir;
+  const QString own = QDir::homePath() + "/.cache/vexoposto";
+  QDir().mkpath(own);
+  QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return own;
 }
 
 std::filesystem::path stationDirectory() { return os::programDirectory(); }

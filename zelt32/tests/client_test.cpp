@@ -5,7 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <random>
 #include <thread>
 
 #include "sim/concentrator/concentrator_sim.h"
@@ -175,6 +178,54 @@ TEST_F(ClientTest, MalformedRepliesAreNeverReadings) {
   ASSERT_EQ(client_.lerVenda(1, &product, &level, &ml, &cents, &price), 0);
   EXPECT_EQ(ml, 20500);
   EXPECT_EQ(cents, 11870);
+}
+
+// Seeded hostile sale replies: a byte or two of a good reply changed. A
+// reply still well formed is read exactly as its digits say; any other
+// leaves the out values as they were.
+TEST_F(ClientTest, SeededHostileSalesAreReadExactlyOrNotAtAll) {
+  std::mt19937 random(61);
+  const std::string bytes = std::string("0123456789 +-xAZ:p~") + NUL + STX + ETX + ACK + char(0x7f) + char(0xc3);
+  auto pick = [&](int n) { return int(random() % unsigned(n)); };
+  int taken = 0, refused = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string content = format("A01%c%d%08d%08d%d%04d0", char('0' + pick(65)), 1 + pick(2), pick(99999999),
+                                 pick(99999999), 1 + pick(4), pick(9999));
+    for (int changes = 1 + pick(2); changes > 0; --changes)
+      content[std::size_t(1 + pick(26))] = bytes[std::size_t(pick(int(bytes.size())))];
+    // What a careful reader makes of it: the content up to the first ETX
+    // must be 27 printable characters, "A01", a product 0-64, a level 1-2
+    // and digits where the figures are.
+    const std::string seen = content.substr(0, content.find(ETX));
+    auto digits = [&](std::size_t at, std::size_t n) {
+      return std::all_of(seen.begin() + long(at), seen.begin() + long(at + n),
+                         [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const bool good = seen.size() == 27 &&
+                      std::all_of(seen.begin(), seen.end(), [](char c) { return c >= 0x20 && c < 0x7f; }) &&
+                      seen.compare(0, 3, "A01") == 0 && seen[3] >= '0' && seen[3] <= 'p' &&
+                      (seen[4] == '1' || seen[4] == '2') && digits(5, 8) && digits(13, 8) && digits(22, 4);
+    sim_.inject(Fault::reply(STX + content + ETX));
+    int product = -7, level = -7, ml = -7, cents = -7, price = -7;
+    const int result = client_.lerVenda(1, &product, &level, &ml, &cents, &price);
+    SCOPED_TRACE(wire::printable(content));
+    if (good) {
+      ++taken;
+      ASSERT_EQ(result, 0);
+      EXPECT_EQ(product, seen[3] - '0');
+      EXPECT_EQ(level, seen[4] - '0');
+      EXPECT_EQ(ml, std::stoi(seen.substr(5, 8)));
+      EXPECT_EQ(cents, std::stoi(seen.substr(13, 8)));
+      EXPECT_EQ(price, std::stoi(seen.substr(22, 4)));
+    } else {
+      ++refused;
+      EXPECT_EQ(result, 2);
+      EXPECT_EQ(std::vector<int>({product, level, ml, cents, price}), std::vector<int>(5, -7));
+    }
+  }
+  std::printf("seeded hostile sales: %d read, %d refused\n", taken, refused);
+  EXPECT_GT(taken, 0);
+  EXPECT_GT(refused, 0);
 }
 
 // An idle pump's sale is product 0, the concentrator's "no sale".

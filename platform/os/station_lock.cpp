@@ -24,8 +24,27 @@ std::string readHolder(int fd) {
   return holder;
 }
 
+// The cause in the words of the station's users.
+std::string cause(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return "sem permissão";
+    case ENOENT:
+      return "a pasta não existe";
+    case ELOOP:
+      return "é um link";
+    case EISDIR:
+      return "é uma pasta";
+    case EROFS:
+      return "disco somente para leitura";
+    default:
+      return std::strerror(error);
+  }
+}
+
 [[noreturn]] void fail(const std::filesystem::path& file, const char* what) {
-  throw StationLockError(std::string(what) + " " + file.string() + ": " + std::strerror(errno));
+  throw StationLockError(std::string(what) + " " + file.string() + ": " + cause(errno));
 }
 
 }  // namespace
@@ -54,8 +73,7 @@ std::unique_ptr<StationLock> StationLock::take(const std::filesystem::path& file
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
-    errno = EINVAL;
-    fail(file, "O arquivo de trava não é um arquivo comum:");
+    throw StationLockError("O arquivo de trava " + file.string() + " não é um arquivo comum.");
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;

@@ -18,6 +18,9 @@ enum class ConfigKeySet { BackOffice, Island, Forecourt, Web };
 struct ProgramProfile {
   QString title{};         // the window titles' "Vexo-Posto :: Retaguarda" and the like
   QString instanceName{};  // of its single copy, and the application's name
+  // Its single copy is the station's, whoever starts it (a lock in the
+  // station's directory), rather than each user session's.
+  bool oneCopyPerStation = false;
   // How its second-copy box and audit log name the product, and its log
   // line when a second copy is refused.
   QString productName = "Vexo-Posto";

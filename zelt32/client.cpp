@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "zelt32/protocol.h"
 #include "zelt32/wire.h"
@@ -23,8 +24,15 @@ bool nozzleOk(int nozzle) { return within(nozzle, 1, 4); }
 bool productOk(int product) { return within(product, wire::kFirstProduct, wire::kLastProduct); }
 bool presetOk(int value) { return within(value, 0, 99999); }
 
-int field(const std::string& content, std::size_t at, std::size_t width) {
-  return static_cast<int>(parseDigits(std::string_view(content).substr(at, width)));
+bool allDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A field of nothing but digits (at most 9: it fits an int), or nothing.
+std::optional<int> digitsAt(std::string_view content, std::size_t at, std::size_t width) {
+  std::string_view text = content.substr(at, width);
+  if (text.size() != width || !allDigits(text)) return std::nullopt;
+  return static_cast<int>(parseDigits(text));
 }
 
 template <typename T>
@@ -41,7 +49,8 @@ void putText(char* out, std::string_view text) {
 }  // namespace
 
 Client::Client(const Settings& settings)
-    : log_(settings.logFile), connection_(std::make_unique<Connection>(settings, log_)) {}
+    : log_(settings.logFile, settings.logByteLimit, settings.logFilesKept),
+      connection_(std::make_unique<Connection>(settings, log_)) {}
 
 Client::~Client() { connection_.reset(); }
 
@@ -50,12 +59,38 @@ int Client::command(const std::string& text) {
   return reply.result != kDone ? reply.result : decodeReply(reply.bytes).result;
 }
 
-int Client::read(const std::string& text, std::size_t replySize, std::size_t expectedContent, std::string& content) {
-  auto reply = connection_->exchange(text, replySize, expectedContent);
+int Client::read(const ReadCommand& read, std::string& content) {
+  auto reply = connection_->exchange(read.command, read.replySize, read.length);
   if (reply.result != kDone) return reply.result;
-  auto decoded = decodeReply(reply.bytes);
-  content = std::move(decoded.content);
-  return decoded.result;
+  return checkRead(read, reply.bytes, content);
+}
+
+int Client::checkRead(const ReadCommand& read, std::string_view reply, std::string& content) {
+  auto decoded = decodeReply(reply);
+  if (decoded.result == kRefused) return kRefused;
+  const bool framed = reply.size() >= 2 && reply.front() == wire::kStx && reply.back() == wire::kEtx;
+  const std::string_view inside = framed ? reply.substr(1, reply.size() - 2) : reply;
+  if (read.length && inside.size() != read.length) {
+    log_.write("BOMBA %d - %s - Cumprimento [%d] da resposta [%s] esta errada.", read.pump, read.name,
+               static_cast<int>(decoded.content.size()), wire::shown(decoded.content).c_str());
+    return kNoConnection;
+  }
+  if (!framed) return badReply(read.name, read.pump, reply, "moldura");
+  if (!std::all_of(inside.begin(), inside.end(), [](char c) { return c >= 0x20 && c < 0x7f; }))
+    return badReply(read.name, read.pump, reply, "caracteres");
+  if (inside.substr(0, read.command.size()) != read.command) return badReply(read.name, read.pump, reply, "comando");
+  content = std::string(inside);
+  return kDone;
+}
+
+int Client::readSale(const char* name, int pump, std::string& sale) {
+  const std::string command = format("A%02d", pump);
+  return read({name, pump, command, kReplySize, kSaleLength}, sale);
+}
+
+int Client::badReply(const char* name, int pump, std::string_view reply, const char* what) {
+  log_.write("BOMBA %d - %s - Resposta [%s] invalida (%s).", pump, name, wire::shown(reply).c_str(), what);
+  return kNoConnection;
 }
 
 int Client::pumpCommand(char letter, int pump) {
@@ -115,80 +150,87 @@ int Client::lerEstado(int pump, char* states) {
     log_.write("%s - Parametro incorreto. Nro de Bomba %d", "ZeltLerEstado", pump);
     return kRefused;
   }
+  const std::string command = format("B%02d", pump);
   std::string content;
-  int result = read(format("B%02d", pump), kStateReplySize, 0, content);
+  int result = read({"ZeltLerEstado", pump, command, kStateReplySize, 0}, content);
   if (result != kDone) return result;
-  std::string_view text = content.size() > 3 ? std::string_view(content).substr(3, kMaxStates) : "";
-  putText(states, text);
+  // One state digit per pump: one for a single pump, at least one for all.
+  std::string_view text = std::string_view(content).substr(command.size());
+  const bool fits = pump == 0 ? !text.empty() : text.size() == 1;
+  if (!fits || !allDigits(text)) return badReply("ZeltLerEstado", pump, content, "estados");
+  putText(states, text.substr(0, kMaxStates));
   return kDone;
 }
 
 int Client::lerVenda(int pump, int* product, int* priceLevel, int* millilitres, int* cents, int* price) {
   if (!pumpOk(pump)) return kRefused;
   std::string sale;
-  int result = read(format("A%02d", pump), kReplySize, kSaleLength, sale);
+  int result = readSale("ZeltLerVenda", pump, sale);
   if (result != kDone) return result;
-  if (sale.size() != kSaleLength) {
-    log_.write("BOMBA %d - %s - Cumprimento [%d] da resposta [%s] esta errada.", pump, "ZeltLerVenda",
-               static_cast<int>(sale.size()), wire::printable(sale).c_str());
-    return kNoConnection;
-  }
-  int saleProduct = wire::productFromCharacter(sale[3]);
-  int saleLevel = sale[4] - '0';
-  int saleMl = field(sale, 5, 8), saleCents = field(sale, 13, 8), salePrice = field(sale, 22, 4);
+  // Product 0 is the concentrator's "no sale" (a pump that never sold).
+  const int saleProduct = wire::productFromCharacter(sale[3]);
+  if (saleProduct != 0 && !productOk(saleProduct)) return badReply("ZeltLerVenda", pump, sale, "produto");
+  if (!levelOk(sale[4] - '0')) return badReply("ZeltLerVenda", pump, sale, "nivel de preco");
+  const auto saleMl = digitsAt(sale, 5, 8), saleCents = digitsAt(sale, 13, 8), salePrice = digitsAt(sale, 22, 4);
+  if (!saleMl || !saleCents || !salePrice) return badReply("ZeltLerVenda", pump, sale, "valores");
+  const int saleLevel = sale[4] - '0';
   put(product, saleProduct);
   put(priceLevel, saleLevel);
-  put(millilitres, saleMl);
-  put(cents, saleCents);
-  put(price, salePrice);
+  put(millilitres, *saleMl);
+  put(cents, *saleCents);
+  put(price, *salePrice);
   log_.write("BOMBA %d - %s - Venda reportada: Produto[%d] NivelDePreco[%d] Mililitros[%d] Preco[%d] Dinheiro[%d]",
-             pump, "ZeltLerVenda", saleProduct, saleLevel, saleMl, salePrice, saleCents);
+             pump, "ZeltLerVenda", saleProduct, saleLevel, *saleMl, *salePrice, *saleCents);
   return kDone;
 }
 
 int Client::lerRTM(int pump, int* cents) {
   if (!pumpOk(pump)) return kRefused;
   std::string sale;
-  int result = read(format("A%02d", pump), kReplySize, kSaleLength, sale);
+  int result = readSale("ZeltLerRTM", pump, sale);
   if (result != kDone) return result;
-  if (sale.size() != kSaleLength) return kNoConnection;
-  put(cents, field(sale, 13, 8));
+  const auto running = digitsAt(sale, 13, 8);
+  if (!running) return badReply("ZeltLerRTM", pump, sale, "valor");
+  put(cents, *running);
   return kDone;
 }
 
 int Client::lerTotais(int pump, int product, int priceLevel, char* volumeTotal, char* moneyTotal, int* price) {
   if (!pumpOk(pump) || !productOk(product) || !levelOk(priceLevel)) return kRefused;
+  const std::string command = format("C%02d%c%d", pump, wire::productCharacter(product), priceLevel);
   std::string totals;
-  int result =
-      read(format("C%02d%c%d", pump, wire::productCharacter(product), priceLevel), kReplySize, kTotalsLength, totals);
+  // The reply names the pump, the product and the level it is for.
+  int result = read({"ZeltLerTotais", pump, command, kReplySize, kTotalsLength}, totals);
   if (result != kDone) return result;
-  if (totals.size() != kTotalsLength) return kNoConnection;
   std::string_view volume = std::string_view(totals).substr(5, 10);
   std::string_view money = std::string_view(totals).substr(15, 10);
-  int unitPrice = field(totals, 26, 4);
+  const auto unitPrice = digitsAt(totals, 26, 4);
+  if (!allDigits(volume) || !allDigits(money) || !unitPrice) return badReply("ZeltLerTotais", pump, totals, "valores");
   putText(volumeTotal, volume);
   putText(moneyTotal, money);
-  put(price, unitPrice);
+  put(price, *unitPrice);
   // Totals pass 2^31 on a busy pump: they are logged as 64-bit numbers.
   log_.write("BOMBA %d - %s - Produto[%d] - NivelDePreco[%d] - EncLitros[%lld] EncDinh[%lld] Preço[%d]", pump,
              "ZeltLerTotais", product, priceLevel, static_cast<long long>(parseDigits(volume, 18)),
-             static_cast<long long>(parseDigits(money, 18)), unitPrice);
+             static_cast<long long>(parseDigits(money, 18)), *unitPrice);
   return kDone;
 }
 
 int Client::lerPaginaTag(int pump, int page, char* text) {
   if (!pumpOk(pump) || !within(page, 1, 9)) return kRefused;
-  std::string content;
-  int result = read(format("Q%02d%d", pump, page), kReplySize, 0, content);
-  if (result != kDone) return result;
-  // The page is the 16 characters from position 4; what the reply lacks of
-  // them reads as '0'.
-  std::string pageText(kTagPageLength, '0');
-  if (content.size() >= 5) {
-    auto available = std::string_view(content).substr(4, kTagPageLength);
-    std::copy(available.begin(), available.end(), pageText.begin());
+  const std::string command = format("Q%02d%d", pump, page);
+  auto reply = connection_->exchange(command, kReplySize, command.size() + kTagPageLength);
+  if (reply.result != kDone) return reply.result;
+  // A pump without tag pages answers ACK: a page of zeros.
+  if (reply.bytes.size() == 1 && reply.bytes.front() == wire::kAck) {
+    putText(text, std::string(kTagPageLength, '0'));
+    return kDone;
   }
-  putText(text, pageText);
+  std::string content;
+  int result =
+      checkRead({"ZeltLerPaginaTag", pump, command, kReplySize, command.size() + kTagPageLength}, reply.bytes, content);
+  if (result != kDone) return result;
+  putText(text, std::string_view(content).substr(command.size()));
   return kDone;
 }
 

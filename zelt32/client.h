@@ -11,6 +11,7 @@
 // skipped.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "zelt32/connection.h"
 #include "zelt32/log.h"
@@ -70,8 +71,23 @@ class Client {
   int command(const std::string& text);
   // A command of a letter and a pump number 1..99.
   int pumpCommand(char letter, int pump);
-  // Sends a read command; on 0, `content` holds the reply's content.
-  int read(const std::string& text, std::size_t replySize, std::size_t expectedContent, std::string& content);
+  // A read command and what its reply must be: framed by STX and ETX,
+  // printable, of `length` characters between them (0: any), beginning
+  // with the command itself (its letter, pump and what else it names).
+  struct ReadCommand {
+    const char* name;  // the export's, for the log
+    int pump;
+    std::string command;
+    std::size_t replySize;
+    std::size_t length;
+  };
+  // Sends a read command; on 0, `content` holds the reply's checked content.
+  // A reply that is not the command's is 2, logged with (a part of) it.
+  int read(const ReadCommand& read, std::string& content);
+  int checkRead(const ReadCommand& read, std::string_view reply, std::string& content);
+  int readSale(const char* name, int pump, std::string& sale);
+  // Logs a reply whose `what` is wrong and answers 2.
+  int badReply(const char* name, int pump, std::string_view reply, const char* what);
   int closeConnections(const char* name);
 
   Log log_;

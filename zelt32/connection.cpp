@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
@@ -23,6 +24,9 @@ constexpr const char* kThreadTag = "KeepSocketAlive";
 constexpr const char* kSendTag = "SendSocketMessage";
 
 using Clock = std::chrono::steady_clock;
+
+// How much of the stale bytes a log line shows.
+constexpr std::size_t kShownStaleBytes = 160;
 
 unsigned lastSocketError() { return static_cast<unsigned>(windowsSocketError(errno)); }
 
@@ -227,34 +231,53 @@ Connection::Reply Connection::exchange(std::string_view command, std::size_t rep
   }
   int fd = socket_;
   if (exit_ || fd < 0 || broken_) return {kNoConnection, {}};
-  if (!discardStale(fd)) return {kNoConnection, {}};
+  // The limit holds for the whole command, the stale bytes' clearing included.
+  const auto deadline = Clock::now() + settings_.replyLimit;
+  if (!discardStale(fd, deadline)) return {kNoConnection, {}};
   if (int error = sendAll(fd, command)) {
     markBroken(fd);
     log_.write("%s - Error [%u] sending data.", kSendTag, static_cast<unsigned>(error));
     return {error, {}};
   }
-  return receiveReply(fd, replySize, expectedContent);
+  return receiveReply(fd, replySize, expectedContent, deadline);
 }
 
-// Reads and logs whatever waits before a command is sent. False when the
-// server has closed the connection meanwhile (the thread reports that).
-bool Connection::discardStale(int fd) {
-  std::string stale = std::move(leftover_);
+// Reads and logs whatever waits before a command is sent, up to a bound in
+// bytes and time: a server that goes on sending past it cannot be told
+// from its reply, so the connection goes (the thread makes it again). False
+// when the connection is no good for the command.
+bool Connection::discardStale(int fd, Clock::time_point limit) {
+  std::string seen = std::move(leftover_);  // what the log line shows of them
+  std::size_t count = seen.size();
   leftover_.clear();
-  bool open = true;
+  const auto deadline = std::min(limit, Clock::now() + settings_.staleTimeLimit);
+  bool open = true, flooded = false;
   for (;;) {
+    if (count > settings_.staleByteLimit || Clock::now() >= deadline) {
+      flooded = true;
+      break;
+    }
     char buffer[512];
     ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (n > 0) {
-      stale.append(buffer, static_cast<std::size_t>(n));
+      count += static_cast<std::size_t>(n);
+      if (seen.size() < kShownStaleBytes) seen.append(buffer, std::min(static_cast<std::size_t>(n), kShownStaleBytes));
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     open = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     break;
   }
-  if (!stale.empty())
-    log_.write("%s - Discarded [%zu] stale bytes [%s]", kSendTag, stale.size(), wire::printable(stale).c_str());
+  if (count > 0) {
+    std::string shown = wire::shown(seen, kShownStaleBytes);
+    if (count > seen.size()) shown += "...";
+    log_.write("%s - Discarded [%zu] stale bytes [%s]", kSendTag, count, shown.c_str());
+  }
+  if (flooded) {
+    log_.write("%s - Server keeps sending unasked: connection dropped.", kSendTag);
+    markBroken(fd);
+    return false;
+  }
   return open;
 }
 
@@ -275,9 +298,9 @@ int Connection::sendAll(int fd, std::string_view data) {
   return 0;
 }
 
-Connection::Reply Connection::receiveReply(int fd, std::size_t replySize, std::size_t expectedContent) {
+Connection::Reply Connection::receiveReply(int fd, std::size_t replySize, std::size_t expectedContent,
+                                           Clock::time_point deadline) {
   const std::size_t capacity = replySize > 1 ? replySize - 1 : 1;
-  const auto deadline = Clock::now() + settings_.replyLimit;
   Clock::time_point lastByte;
   std::string received;
   for (;;) {

@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -65,9 +66,10 @@ class Connection {
   void finishFirstAttempt();
   void pause(milliseconds duration);
 
-  bool discardStale(int fd);
+  using Clock = std::chrono::steady_clock;
+  bool discardStale(int fd, Clock::time_point deadline);
   int sendAll(int fd, std::string_view data);
-  Reply receiveReply(int fd, std::size_t replySize, std::size_t expectedContent);
+  Reply receiveReply(int fd, std::size_t replySize, std::size_t expectedContent, Clock::time_point deadline);
   void markBroken(int fd);
 
   const Settings settings_;

@@ -37,7 +37,8 @@ std::string format(const char* fmt, ...) {
   return out;
 }
 
-Log::Log(std::filesystem::path file) : file_(std::move(file)) {}
+Log::Log(std::filesystem::path file, std::uintmax_t byteLimit, int filesKept)
+    : file_(std::move(file)), byteLimit_(byteLimit), filesKept_(filesKept) {}
 
 void Log::write(const char* fmt, ...) {
   va_list args;
@@ -47,8 +48,10 @@ void Log::write(const char* fmt, ...) {
   line(message);
 }
 
-void Log::line(const std::string& message) {
+void Log::line(const std::string& whole) {
+  const std::string message = whole.size() <= kMaxLineLength ? whole : whole.substr(0, kMaxLineLength) + "...(cortado)";
   std::lock_guard lock(mutex_);
+  rollOver();
   std::FILE* out = std::fopen(file_.c_str(), "ab");
   if (!out && file_.has_parent_path()) {  // our stand-in for c:\ may not exist yet
     std::error_code ignored;
@@ -61,6 +64,23 @@ void Log::line(const std::string& message) {
   }
   std::printf("%s\n", message.c_str());
   std::fflush(stdout);
+}
+
+// Once the file has reached its limit it becomes file.1, file.1 becomes
+// file.2 and so on; the oldest beyond the files kept goes.
+void Log::rollOver() {
+  std::error_code error;
+  if (byteLimit_ == 0 || file_.empty()) return;
+  const auto size = std::filesystem::file_size(file_, error);
+  if (error || size < byteLimit_) return;
+  auto numbered = [this](int n) { return std::filesystem::path(file_.string() + "." + std::to_string(n)); };
+  if (filesKept_ <= 0) {
+    std::filesystem::remove(file_, error);
+    return;
+  }
+  std::filesystem::remove(numbered(filesKept_), error);
+  for (int n = filesKept_ - 1; n >= 1; --n) std::filesystem::rename(numbered(n), numbered(n + 1), error);
+  std::filesystem::rename(file_, numbered(1), error);
 }
 
 }  // namespace vexo::zelt

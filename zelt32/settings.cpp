@@ -25,6 +25,10 @@ Settings Settings::station() {
   try {
     vexo::os::IniProfile zeltIni(vexo::os::windowsDirectory() / "Zelt.ini");
     settings.host = zeltIni.readString("DLL", "IP", "127.0.0.1").substr(0, 499);
+    const long long kilobytes = zeltIni.readInteger("DLL", "TamanhoMaximoLogKB", 10240);
+    if (kilobytes > 0) settings.logByteLimit = static_cast<std::uintmax_t>(kilobytes) * 1024;
+    const long long kept = zeltIni.readInteger("DLL", "ArquivosDeLog", 5);
+    if (kept >= 0 && kept <= 99) settings.logFilesKept = static_cast<int>(kept);
   } catch (const std::exception&) {
     // an unreadable file reads as a missing one
   }

@@ -40,4 +40,11 @@ inline std::string printable(std::string_view bytes) {
   return out;
 }
 
+// The same, bounded for a log line: the first `limit` bytes (a whole reply
+// fits), then how many more there were.
+inline std::string shown(std::string_view bytes, std::size_t limit = 160) {
+  if (bytes.size() <= limit) return printable(bytes);
+  return printable(bytes.substr(0, limit)) + "...(+" + std::to_string(bytes.size() - limit) + " bytes)";
+}
+
 }  // namespace vexo::zelt::wire

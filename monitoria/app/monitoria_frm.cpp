@@ -109,13 +109,6 @@ QMessageBox* TMonitoriaFrm::notice(int pump, int kind) const {
   return it == notices_.end() ? nullptr : it->second.data();
 }
 
-std::vector<QMessageBox*> TMonitoriaFrm::openNotices() const {
-  std::vector<QMessageBox*> open;
-  for (const auto& [key, box] : notices_)
-    if (box && box->isVisible()) open.push_back(box);
-  return open;
-}
-
 // One box per pump and kind of failure (and one for the concentrator, one
 // for the database), not modal: the same failure again takes over its box.
 void TMonitoriaFrm::showNotice(int pump, int kind, const QString& text) {

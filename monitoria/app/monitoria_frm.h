@@ -76,7 +76,6 @@ class TMonitoriaFrm : public QMainWindow {
   // null when none is open. Every notice shown or given a new text, in
   // order.
   QMessageBox* notice(int pump, int kind) const;
-  std::vector<QMessageBox*> openNotices() const;
   const QStringList& noticesShown() const { return noticesShown_; }
 
   // The modal windows while they are open.

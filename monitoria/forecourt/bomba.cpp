@@ -35,7 +35,10 @@ TBico* TBomba::addNozzle(const NozzleSetup& setup) {
 
 void TBomba::SetEstado(char state) {
   state_ = state;
-  if (state != '3') saleMayBeRecorded_ = saleUnread_ = false;
+  if (state != '3') {
+    saleMayBeRecorded_ = saleUnread_ = false;
+    unmappedProduct_ = 0;
+  }
   stateText_ = EstadoToStr(state);
   emit OnStatus(this, state_, stateText_);
 }
@@ -65,9 +68,17 @@ bool TBomba::LerVenda() {
     if (!bico->LerTotais()) return false;
     fuelings.assign(1, bico->fueling(attendantCode()));
   }
-  const bool recorded = fuelings.empty() || recorder_.record(fuelings, std::exchange(saleMayBeRecorded_, true));
-  pending_ = recorded ? Pending::Confirming : Pending::Recording;
   movedOnMeanwhile_ = saleUnread_ = false;
+  if (fuelings.empty()) {
+    // A fuel no nozzle of the pump sells: nothing to record it under. It
+    // stays at the concentrator, unconfirmed, until the registrations map
+    // the fuel to a nozzle (the next run of the monitor reads it then).
+    unmappedProduct_ = product;
+    emit OnLerVenda(this, product, level, millilitres, cents, price, saleProductName_);
+    return true;
+  }
+  const bool recorded = recorder_.record(fuelings, std::exchange(saleMayBeRecorded_, true));
+  pending_ = recorded ? Pending::Confirming : Pending::Recording;
   emit OnLerVenda(this, product, level, millilitres, cents, price, saleProductName_);
   finishSale('3');
   return true;

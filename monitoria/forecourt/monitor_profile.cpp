@@ -8,6 +8,7 @@ const ProgramProfile& program() {
   static const ProgramProfile profile{
       .title = "Vexo-Posto :: Monitoria",
       .instanceName = "Monitoria",
+      .oneCopyPerStation = true,  // the concentrator serves one client
       .logStem = "VEXOPostoLog",
       .logIndent = 20,
       .commandName = "Monitoria",

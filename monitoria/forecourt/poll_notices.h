@@ -22,10 +22,11 @@ namespace vexo::monitoria {
 // failed (FunctionCode, kLerEstado for the concentrator as a whole), or one
 // of these.
 enum NoticeKind : int {
-  kSaleFailure = 100,  // a pump's sale could not be done with (a bad reply, the recorder refused it)
-  kRecording = 101,    // the recorder could not record a pump's sale yet
-  kDatabase = 102,     // the database out of reach (pump 0)
-  kPassFailure = 103,  // a pass ended by an unforeseen error (pump 0)
+  kSaleFailure = 100,      // a pump's sale could not be done with (a bad reply, the recorder refused it)
+  kRecording = 101,        // the recorder could not record a pump's sale yet
+  kDatabase = 102,         // the database out of reach (pump 0)
+  kPassFailure = 103,      // a pass ended by an unforeseen error (pump 0)
+  kUnmappedProduct = 104,  // a pump's sale of a fuel none of its nozzles sells
 };
 
 struct NoticeChange {

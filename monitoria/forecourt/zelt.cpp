@@ -141,6 +141,7 @@ void TZelt::endPass() {
 }
 
 void TZelt::pollPump(TBomba& pump, char state) {
+  const bool waitedUnmapped = pump.unmappedProduct() != 0;
   if (state == '2' && pump.watchRunningAmount()) pump.LerRTM();
   if (pump.autoAuthorise() && (state == '5' || state == '1') && authorisationDue(pump)) {
     pump.AutorizarBomba();
@@ -154,6 +155,11 @@ void TZelt::pollPump(TBomba& pump, char state) {
     return;
   }
   if (state != pump.state()) pump.SetEstado(state);
+  // Told on every pass while it waits, so the notice stands until the pump
+  // moves on.
+  if (pump.unmappedProduct())
+    notices_.failed(pump.number(), kUnmappedProduct, UnmappedProductToStr(pump.number(), pump.unmappedProduct()));
+  else if (waitedUnmapped) notices_.answered(pump.number());
 }
 
 bool TZelt::authorisationDue(const TBomba& pump) const {

@@ -107,6 +107,15 @@ bool TestNoError(int code, int result) {
   return false;
 }
 
+QString UnmappedProductToStr(int pump, int product) {
+  return QStringLiteral(
+             "Bomba %1: a venda terminada é do produto %2 do concentrador, que nenhum bico desta bomba "
+             "vende.\nEla fica guardada no concentrador, sem ser gravada: associe o produto a um bico no "
+             "cadastro da pista e abra a Monitoria de novo.")
+      .arg(pump, 2, 10, QChar('0'))
+      .arg(product);
+}
+
 QString SaleFailureToStr(int pump, const std::exception& error) {
   const QString pumpText = QStringLiteral("Bomba %1: ").arg(pump, 2, 10, QChar('0'));
   const auto* db = dynamic_cast<const db::DbError*>(&error);

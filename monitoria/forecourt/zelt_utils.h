@@ -63,6 +63,9 @@ class ResultCheck {
 // 03: o abastecimento não pôde ser gravado..."): a sentence for the user;
 // the error's own text goes to the logs (LogFailure).
 QString SaleFailureToStr(int pump, const std::exception& error);
+// The notice of a pump whose finished sale is of a fuel none of its nozzles
+// sells: it waits at the concentrator until the fuel is mapped.
+QString UnmappedProductToStr(int pump, int product);
 // The notice of a database out of reach.
 QString DatabaseOutageToStr();
 // A failure told in a notice: the audit log (off in this program) and the

@@ -163,7 +163,10 @@ QString EmulatedPrinter::printoutPath() const { return directory_ + "/bobina.txt
 
 std::optional<FiscalMemory> EmulatedPrinter::memory() const {
   QString serial = faults_.serialNumber();
-  return loadFiscalMemory(memoryPath(), serial.isEmpty() ? kDefaultSerial : serial, nullptr);
+  QString error;
+  auto memory = loadFiscalMemory(memoryPath(), serial.isEmpty() ? kDefaultSerial : serial, &error);
+  if (!memory) qWarning("%s", qUtf8Printable(error));  // the printer refuses its work: the cause for the operator
+  return memory;
 }
 
 bool EmulatedPrinter::couponOpen() const {

@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <algorithm>
+#include <cmath>
 
 namespace vexo::ecf {
 namespace {
@@ -14,26 +16,109 @@ template <int D>
 QJsonValue out(Fixed<D> v) {
   return QString::number(v.units);
 }
-template <int D>
-Fixed<D> in(const QJsonValue& v) {
-  return {v.toString().toLongLong()};
-}
+
+// What the file may hold: no figure so large that the printer's own sums
+// and shares of it could overflow. A grand total of 17 digits; a coupon's
+// figures (its items, discount, payments) of 9 digits, whose products stay
+// within 64 bits.
+constexpr qint64 kMaxTotal = 99'999'999'999'999'999;
+constexpr qint64 kMaxCouponFigure = 999'999'999;
+constexpr qint64 kMaxCounter = 999'999'999;
+
+// Reads the memory file's fields, checking each: a field that is missing
+// takes its default (an older file), one that is there must be what it
+// says, in its range. The first wrong field is kept, named by its path in
+// the file ("openCoupon.items[2].total"), and the memory is then no good.
+class Reader {
+ public:
+  bool failed() const { return !error_.isEmpty(); }
+  const QString& error() const { return error_; }
+
+  int integer(const QJsonObject& o, const QString& key, const QString& at, int fallback, qint64 max = kMaxCounter) {
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined()) return fallback;
+    const double d = v.toDouble(-1);
+    if (!v.isDouble() || d != std::floor(d) || d < 0 || d > double(max)) {
+      wrong(at + key, "não é um número inteiro de 0 a " + QString::number(max));
+      return fallback;
+    }
+    return int(d);
+  }
+  template <int D>
+  Fixed<D> amount(const QJsonObject& o, const QString& key, const QString& at, qint64 max = kMaxTotal) {
+    return amountOf<D>(o.value(key), at + key, max);
+  }
+  template <int D>
+  Fixed<D> amountOf(const QJsonValue& v, const QString& name, qint64 max = kMaxTotal) {
+    if (v.isUndefined()) return {};
+    const QString text = v.toString();
+    bool ok = v.isString() && !text.isEmpty() && text.size() <= 18 &&
+              std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const qint64 units = ok ? text.toLongLong(&ok) : 0;
+    if (!ok || units > max) {
+      wrong(name, "não é um valor de 0 a " + QString::number(max));
+      return {};
+    }
+    return {units};
+  }
+  QString text(const QJsonObject& o, const QString& key, const QString& at) {
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined() || v.isNull()) return {};
+    if (!v.isString()) wrong(at + key, "não é um texto");
+    return v.toString();
+  }
+  bool flag(const QJsonObject& o, const QString& key, const QString& at) {
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined()) return false;
+    if (!v.isBool()) wrong(at + key, "não é verdadeiro nem falso");
+    return v.toBool();
+  }
+  QDate date(const QJsonObject& o, const QString& key, const QString& at) {
+    return moment<QDate>(o, key, at, "não é uma data");
+  }
+  QDateTime dateTime(const QJsonObject& o, const QString& key, const QString& at) {
+    return moment<QDateTime>(o, key, at, "não é uma data e hora");
+  }
+  // A date or a moment in ISO form; empty: none.
+  template <class T>
+  T moment(const QJsonObject& o, const QString& key, const QString& at, const char* why) {
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined() || v.isNull() || (v.isString() && v.toString().isEmpty())) return {};
+    T t = T::fromString(v.toString(), Qt::ISODate);
+    if (!t.isValid()) wrong(at + key, why);
+    return t;
+  }
+  QJsonObject object(const QJsonObject& o, const QString& key, const QString& at) {
+    const QJsonValue v = o.value(key);
+    if (!v.isUndefined() && !v.isObject()) wrong(at + key, "não é um registro");
+    return v.toObject();
+  }
+  QJsonArray array(const QJsonObject& o, const QString& key, const QString& at) {
+    const QJsonValue v = o.value(key);
+    if (!v.isUndefined() && !v.isArray()) wrong(at + key, "não é uma lista");
+    return v.toArray();
+  }
+  Totalizers totalizers(const QJsonObject& o, const QString& key, const QString& at) {
+    Totalizers t;
+    const QJsonObject all = object(o, key, at);
+    for (auto it = all.begin(); it != all.end(); ++it) t[it.key()] = amountOf<2>(it.value(), at + key + "." + it.key());
+    return t;
+  }
+  void wrong(const QString& field, const QString& why) {
+    if (error_.isEmpty()) error_ = "o campo \"" + field + "\" " + why;
+  }
+
+ private:
+  QString error_;
+};
 
 QJsonValue out(const QDate& d) { return d.isValid() ? QJsonValue(d.toString(Qt::ISODate)) : QJsonValue(); }
-QDate inDate(const QJsonValue& v) { return QDate::fromString(v.toString(), Qt::ISODate); }
 
 QJsonObject out(const Totalizers& t) {
   QJsonObject o;
   for (const auto& [key, value] : t) o[key] = out(value);
   return o;
 }
-Totalizers inTotalizers(const QJsonValue& v) {
-  Totalizers t;
-  const QJsonObject o = v.toObject();
-  for (auto it = o.begin(); it != o.end(); ++it) t[it.key()] = in<2>(it.value());
-  return t;
-}
-
 QJsonObject out(const CouponItem& i) {
   return {{"code", i.code},
           {"description", i.description},
@@ -43,9 +128,14 @@ QJsonObject out(const CouponItem& i) {
           {"discount", out(i.discount)},
           {"total", out(i.total)}};
 }
-CouponItem inItem(const QJsonObject& o) {
-  return {o["code"].toString(),  o["description"].toString(), o["totalizer"].toString(), in<4>(o["quantity"]),
-          in<3>(o["unitPrice"]), in<2>(o["discount"]),        in<2>(o["total"])};
+CouponItem inItem(Reader& r, const QJsonObject& o, const QString& at) {
+  return {r.text(o, "code", at),
+          r.text(o, "description", at),
+          r.text(o, "totalizer", at),
+          r.amount<4>(o, "quantity", at, kMaxCouponFigure),
+          r.amount<3>(o, "unitPrice", at, kMaxCouponFigure),
+          r.amount<2>(o, "discount", at, kMaxCouponFigure),
+          r.amount<2>(o, "total", at, kMaxCouponFigure)};
 }
 
 QJsonObject out(const Reduction& r) {
@@ -58,9 +148,15 @@ QJsonObject out(const Reduction& r) {
           {"grandTotal", out(r.grandTotal)},
           {"totalizers", out(r.totalizers)}};
 }
-Reduction inReduction(const QJsonObject& o) {
-  return {inDate(o["day"]), o["firstCoo"].toInt(), o["lastCoo"].toInt(),   o["crz"].toInt(),
-          o["cro"].toInt(), in<2>(o["gross"]),     in<2>(o["grandTotal"]), inTotalizers(o["totalizers"])};
+Reduction inReduction(Reader& r, const QJsonObject& o, const QString& at) {
+  return {r.date(o, "day", at),
+          r.integer(o, "firstCoo", at, 0),
+          r.integer(o, "lastCoo", at, 0),
+          r.integer(o, "crz", at, 0),
+          r.integer(o, "cro", at, 0),
+          r.amount<2>(o, "gross", at),
+          r.amount<2>(o, "grandTotal", at),
+          r.totalizers(o, "totalizers", at)};
 }
 
 QJsonObject toJson(const FiscalMemory& m) {
@@ -104,46 +200,65 @@ QJsonObject toJson(const FiscalMemory& m) {
   return o;
 }
 
-FiscalMemory fromJson(const QJsonObject& o) {
+FiscalMemory fromJson(Reader& r, const QJsonObject& o) {
   FiscalMemory m;
-  m.serialNumber = o["serialNumber"].toString();
-  m.orderNumber = o["orderNumber"].toInt(1);
-  m.coo = o["coo"].toInt();
-  m.crz = o["crz"].toInt();
-  m.cro = o["cro"].toInt(1);
-  m.grandTotal = in<2>(o["grandTotal"]);
-  m.rates.clear();
-  for (const auto& r : o["rates"].toArray()) m.rates.push_back(r.toInt());
-  m.movementDay = inDate(o["movementDay"]);
-  m.closedDay = inDate(o["closedDay"]);
-  m.lastReductionAt = QDateTime::fromString(o["lastReductionAt"].toString(), Qt::ISODate);
-  m.dayFirstCoo = o["dayFirstCoo"].toInt();
-  m.dayGross = in<2>(o["dayGross"]);
-  m.dayTotals = inTotalizers(o["dayTotals"]);
-  m.daylightSaving = o["daylightSaving"].toBool();
-  m.lastReadingX = inDate(o["lastReadingX"]);
-  m.drawerOpenReads = o["drawerOpenReads"].toInt();
+  m.serialNumber = r.text(o, "serialNumber", {});
+  m.orderNumber = r.integer(o, "orderNumber", {}, 1);
+  m.coo = r.integer(o, "coo", {}, 0);
+  m.crz = r.integer(o, "crz", {}, 0);
+  m.cro = r.integer(o, "cro", {}, 1);
+  m.grandTotal = r.amount<2>(o, "grandTotal", {});
+  if (o.contains("rates")) {
+    m.rates.clear();
+    const QJsonArray rates = r.array(o, "rates", {});
+    for (int i = 0; i < rates.size(); ++i)
+      m.rates.push_back(r.integer(QJsonObject{{"rate", rates[i]}}, "rate", QString("rates[%1].").arg(i), 0, 9999));
+  }
+  m.movementDay = r.date(o, "movementDay", {});
+  m.closedDay = r.date(o, "closedDay", {});
+  m.lastReductionAt = r.dateTime(o, "lastReductionAt", {});
+  m.dayFirstCoo = r.integer(o, "dayFirstCoo", {}, 0);
+  m.dayGross = r.amount<2>(o, "dayGross", {});
+  m.dayTotals = r.totalizers(o, "dayTotals", {});
+  m.daylightSaving = r.flag(o, "daylightSaving", {});
+  m.lastReadingX = r.date(o, "lastReadingX", {});
+  m.drawerOpenReads = r.integer(o, "drawerOpenReads", {}, 0, 1000);
   if (o.contains("openCoupon")) {
-    QJsonObject c = o["openCoupon"].toObject();
+    const QJsonObject c = r.object(o, "openCoupon", {});
+    const QString at = "openCoupon.";
     OpenCoupon coupon;
-    coupon.coo = c["coo"].toInt();
-    coupon.customerId = c["customerId"].toString();
-    for (const auto& i : c["items"].toArray()) coupon.items.push_back(inItem(i.toObject()));
-    coupon.totalled = c["totalled"].toBool();
-    coupon.surcharge = c["surcharge"].toBool();
-    coupon.adjustment = in<2>(c["adjustment"]);
-    for (const auto& p : c["payments"].toArray())
-      coupon.payments.push_back({p.toObject()["form"].toString(), in<2>(p.toObject()["amount"])});
+    coupon.coo = r.integer(c, "coo", at, 0);
+    coupon.customerId = r.text(c, "customerId", at);
+    const QJsonArray items = r.array(c, "items", at);
+    for (int i = 0; i < items.size(); ++i) {
+      if (!items[i].isObject()) r.wrong(at + QString("items[%1]").arg(i), "não é um registro");
+      coupon.items.push_back(inItem(r, items[i].toObject(), at + QString("items[%1].").arg(i)));
+    }
+    coupon.totalled = r.flag(c, "totalled", at);
+    coupon.surcharge = r.flag(c, "surcharge", at);
+    coupon.adjustment = r.amount<2>(c, "adjustment", at, kMaxCouponFigure);
+    const QJsonArray payments = r.array(c, "payments", at);
+    for (int i = 0; i < payments.size(); ++i) {
+      const QString here = at + QString("payments[%1].").arg(i);
+      if (!payments[i].isObject()) r.wrong(at + QString("payments[%1]").arg(i), "não é um registro");
+      const QJsonObject p = payments[i].toObject();
+      coupon.payments.push_back({r.text(p, "form", here), r.amount<2>(p, "amount", here, kMaxCouponFigure)});
+    }
+    // The shares of a discount are figured on the whole coupon.
+    if (coupon.subtotal().units > kMaxCouponFigure) r.wrong(at + "items", "somam mais que o máximo de um cupom");
     m.openCoupon = coupon;
   }
   if (o.contains("lastCoupon")) {
-    QJsonObject c = o["lastCoupon"].toObject();
-    m.lastCoupon = LastCoupon{c["coo"].toInt(), inTotalizers(c["net"]), in<2>(c["total"]), c["cancellable"].toBool()};
+    const QJsonObject c = r.object(o, "lastCoupon", {});
+    const QString at = "lastCoupon.";
+    m.lastCoupon = LastCoupon{r.integer(c, "coo", at, 0), r.totalizers(c, "net", at), r.amount<2>(c, "total", at),
+                              r.flag(c, "cancellable", at)};
   }
-  if (o.contains("lastReduction")) m.lastReduction = inReduction(o["lastReduction"].toObject());
+  if (o.contains("lastReduction")) m.lastReduction = inReduction(r, r.object(o, "lastReduction", {}), "lastReduction.");
   if (o.contains("lastPrintout")) {
-    QJsonObject p = o["lastPrintout"].toObject();
-    m.lastPrintout = LastPrintout{p["offset"].toString().toLongLong(), p["text"].toString()};
+    const QJsonObject p = r.object(o, "lastPrintout", {});
+    const QString at = "lastPrintout.";
+    m.lastPrintout = LastPrintout{r.amount<0>(p, "offset", at).units, r.text(p, "text", at)};
   }
   return m;
 }
@@ -179,7 +294,13 @@ std::optional<FiscalMemory> loadFiscalMemory(const QString& path, const QString&
     if (error) *error = "Memória fiscal ilegível: " + path;
     return std::nullopt;
   }
-  return fromJson(doc.object());
+  Reader reader;
+  FiscalMemory memory = fromJson(reader, doc.object());
+  if (reader.failed()) {
+    if (error) *error = "Memória fiscal ilegível: " + path + ": " + reader.error();
+    return std::nullopt;
+  }
+  return memory;
 }
 
 bool saveFiscalMemory(const QString& path, const FiscalMemory& memory, QString* error) {

@@ -45,7 +45,8 @@ Startup::Startup(const ProgramProfile& program, QStringList arguments, StartupSt
     : program_(program),
       arguments_(std::move(arguments)),
       steps_(std::move(steps)),
-      instance_(instanceName.isEmpty() ? mutexName(program) : instanceName) {
+      instance_(instanceName.isEmpty() ? mutexName(program) : instanceName,
+                program.oneCopyPerStation ? SingleInstance::Scope::Station : SingleInstance::Scope::Session) {
   if (!steps_.localServerRunning) steps_.localServerRunning = [] { return probeLocalServer(); };
 }
 

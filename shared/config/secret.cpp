@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/os/core_dumps.h"
 #include "platform/os/ini_profile.h"
 #include "platform/os/paths.h"
 
@@ -132,6 +133,8 @@ QString protectSecret(const QString& plain, const std::filesystem::path& configF
 }
 
 std::optional<QString> revealSecret(const QString& stored, const std::filesystem::path& configFile) {
+  // From here on the process holds the password: no core file may keep it.
+  os::disableCoreDumps();
   std::optional<QByteArray> plain;
   if (stored.startsWith(kPrefix)) {
     auto keyFile = readKeyFile(keyFileOf(configFile));

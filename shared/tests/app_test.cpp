@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -86,6 +87,33 @@ TEST_F(AppTest, SecondCopyIsRefusedAndAsksTheFirstToComeForward) {
         << log.toStdString();
   }
   setCurrentProgram(vexo::testing::testProgram());
+}
+
+// A station's copy holds its lock in the station's directory, whatever the
+// runtime folder of whoever starts the next one; the refusal says who runs
+// the first and where.
+TEST_F(AppTest, AStationsSecondCopyIsRefusedWhateverItsRuntimeFolder) {
+  ProgramProfile program = vexo::testing::testProgram();
+  setCurrentProgram(program);
+  const QString name = "station-test-" + QString::number(QCoreApplication::applicationPid());
+  SingleInstance first(name, SingleInstance::Scope::Station);
+  ASSERT_TRUE(claimSingleCopy(first, program));
+  EXPECT_TRUE(QFile::exists(dir.text() + "/" + name + ".lock"));
+
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  for (const char* folder : {"/nonexistent-runtime", ""}) {
+    qputenv("XDG_RUNTIME_DIR", folder);
+    SingleInstance second(name, SingleInstance::Scope::Station);
+    prompt.boxes.clear();
+    EXPECT_FALSE(claimSingleCopy(second, program)) << folder;
+    ASSERT_EQ(prompt.boxes.size(), 1u);
+    EXPECT_EQ(prompt.boxes[0].text,
+              "Quorvel Software\nO Aplicativo Vexo-Teste já está sendo executado.\nVerifique!"
+              "\n\nEm execução por " +
+                  QString::fromStdString(os::StationLock::thisProcess()) +
+                  QString(" (processo %1).").arg(QCoreApplication::applicationPid()));
+  }
+  qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
 TEST_F(AppTest, LockIsReleasedWhenTheCopyEnds) {

@@ -5,7 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <random>
 #include <thread>
 
 #include "sim/concentrator/concentrator_sim.h"
@@ -16,11 +19,13 @@ namespace vexo::zelt {
 namespace {
 
 using namespace testing;
+using ::testing::AnyOf;
 using ::testing::Contains;
+using ::testing::HasSubstr;
 using ::testing::Not;
 using vexo::sim::Fault;
 
-const std::string ACK(1, wire::kAck), STX(1, wire::kStx), ETX(1, wire::kEtx);
+const std::string ACK(1, wire::kAck), STX(1, wire::kStx), ETX(1, wire::kEtx), NUL(1, '\0');
 
 class ClientTest : public ::testing::Test {
  protected:
@@ -65,13 +70,171 @@ TEST_F(ClientTest, AckToAReadCommand) {
   EXPECT_EQ(client_.lerVenda(1, &value, &value, &value, &value, &value), 2);
   EXPECT_EQ(client_.lerRTM(1, &value), 2);
   EXPECT_EQ(client_.lerTotais(1, 1, 1, total, total, &value), 2);
-  EXPECT_EQ(client_.lerEstado(0, states), 0);
+  EXPECT_EQ(client_.lerEstado(0, states), 2) << "an ACK holds no states";
   EXPECT_EQ(client_.lerPaginaTag(1, 1, page), 0);
   EXPECT_EQ(value, -7);
   EXPECT_STREQ(total, "x");
-  EXPECT_STREQ(states, "") << "an ACK gives an empty state text";
-  EXPECT_STREQ(page, "0000000000000000");
+  EXPECT_STREQ(states, "x");
+  EXPECT_STREQ(page, "0000000000000000") << "a pump without tag pages";
   EXPECT_EQ(countOf(log(), "BOMBA 1 - ZeltLerVenda - Cumprimento [0] da resposta [] esta errada."), 1);
+}
+
+// Replies that are not the answer to the command sent: each is 2, leaves
+// the out values as they were and is logged, whatever it holds.
+TEST_F(ClientTest, MalformedRepliesAreNeverReadings) {
+  // A good reply of each read, with `text` put at `at`.
+  const std::string sale =
+      "A011100020500000118701579"
+      "00";  // 20.5 L, 118.70, at 5.790
+  const std::string totals =
+      "C0111"
+      "0000012345"
+      "0000050000"
+      "1"
+      "5790";
+  auto framed = [](std::string content, std::size_t at = 0, std::string text = {}) {
+    return STX + content.replace(at, text.size(), text) + ETX;
+  };
+  struct Case {
+    const char* what;
+    std::string reply;
+  };
+  const std::vector<std::pair<char, std::vector<Case>>> reads = {
+      {'A',
+       {{"another pump's sale", framed(sale, 1, "02")},
+        {"another command's reply", framed(sale, 0, "C")},
+        {"product 144", framed(sale, 3, std::string(1, char(144 + 48)))},
+        {"product beyond 64", framed(sale, 3, "q")},
+        {"level 5", framed(sale, 4, "5")},
+        {"a sign for the level", framed(sale, 4, "-")},
+        {"negative millilitres", framed(sale, 5, "-0020500")},
+        {"cents with a letter", framed(sale, 13, "57x41026")},
+        {"blank fields", framed(sale, 5, std::string(16, ' '))},
+        {"a negative price", framed(sale, 22, "-579")},
+        {"a NUL inside", framed(sale, 10, NUL)},
+        {"non-ASCII", framed(sale, 10, std::string(1, char(0xe9)))},
+        {"no frame", sale},
+        {"no ETX", STX + sale + "X"},
+        {"cut short", STX + sale.substr(0, 20) + ETX}}},
+      {'R',
+       {{"another pump's running amount", framed(sale, 1, "02")},
+        {"a running amount with a letter", framed(sale, 13, "0001187O")}}},
+      {'C',
+       {{"another pump's totals", framed(totals, 1, "02")},
+        {"another product's totals", framed(totals, 3, "2")},
+        {"another level's totals", framed(totals, 4, "2")},
+        {"a volume total with letters", framed(totals, 5, "12345ABCDE")},
+        {"a blank money total", framed(totals, 15, std::string(10, ' '))},
+        {"a negative price", framed(totals, 26, "-579")},
+        {"a sale's reply", framed(sale)}}},
+      {'B',
+       {{"no states", framed("B00")},
+        {"a letter for a state", framed("B0011x1")},
+        {"a NUL for a state", framed("B0011" + NUL + "1")},
+        {"another command's reply", framed("A00111")},
+        {"no frame", "B001111"}}},
+      {'Q',
+       {{"a page cut short", framed("Q011AB")},
+        {"another page", framed("Q012ABCDEF0123456789")},
+        {"a control byte", framed("Q011ABCDEF012345678" + std::string(1, char(0x1b)))}}},
+  };
+  for (const auto& [read, cases] : reads) {
+    for (const Case& c : cases) {
+      sim_.inject(Fault::reply(c.reply));
+      int value = -7;
+      char text[100] = "x", money[11] = "x";
+      int result = -1;
+      switch (read) {
+        case 'A':
+          result = client_.lerVenda(1, &value, &value, &value, &value, &value);
+          break;
+        case 'R':
+          result = client_.lerRTM(1, &value);
+          break;
+        case 'C':
+          result = client_.lerTotais(1, 1, 1, text, money, &value);
+          break;
+        case 'B':
+          result = client_.lerEstado(0, text);
+          break;
+        case 'Q':
+          result = client_.lerPaginaTag(1, 1, text);
+          break;
+      }
+      EXPECT_EQ(result, 2) << read << ": " << c.what;
+      EXPECT_EQ(value, -7) << read << ": " << c.what;
+      EXPECT_STREQ(text, "x") << read << ": " << c.what;
+      EXPECT_STREQ(money, "x") << read << ": " << c.what;
+      auto lines = log();
+      ASSERT_FALSE(lines.empty());
+      EXPECT_THAT(lines.back(), AnyOf(HasSubstr("invalida"), HasSubstr("esta errada"))) << read << ": " << c.what;
+      EXPECT_THAT(lines.back(), HasSubstr(read == 'B' ? "BOMBA 0 - ZeltLerEstado" : "BOMBA 1 - Zelt"))
+          << read << ": " << c.what;
+    }
+  }
+  // A good reply after all of them reads as it should.
+  finishSaleOnPump1();
+  int product = 0, level = 0, ml = 0, cents = 0, price = 0;
+  ASSERT_EQ(client_.lerVenda(1, &product, &level, &ml, &cents, &price), 0);
+  EXPECT_EQ(ml, 20500);
+  EXPECT_EQ(cents, 11870);
+}
+
+// Seeded hostile sale replies: a byte or two of a good reply changed. A
+// reply still well formed is read exactly as its digits say; any other
+// leaves the out values as they were.
+TEST_F(ClientTest, SeededHostileSalesAreReadExactlyOrNotAtAll) {
+  std::mt19937 random(61);
+  const std::string bytes = std::string("0123456789 +-xAZ:p~") + NUL + STX + ETX + ACK + char(0x7f) + char(0xc3);
+  auto pick = [&](int n) { return int(random() % unsigned(n)); };
+  int taken = 0, refused = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string content = format("A01%c%d%08d%08d%d%04d0", char('0' + pick(65)), 1 + pick(2), pick(99999999),
+                                 pick(99999999), 1 + pick(4), pick(9999));
+    for (int changes = 1 + pick(2); changes > 0; --changes)
+      content[std::size_t(1 + pick(26))] = bytes[std::size_t(pick(int(bytes.size())))];
+    // What a careful reader makes of it: the content up to the first ETX
+    // must be 27 printable characters, "A01", a product 0-64, a level 1-2
+    // and digits where the figures are.
+    const std::string seen = content.substr(0, content.find(ETX));
+    auto digits = [&](std::size_t at, std::size_t n) {
+      return std::all_of(seen.begin() + long(at), seen.begin() + long(at + n),
+                         [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const bool good = seen.size() == 27 &&
+                      std::all_of(seen.begin(), seen.end(), [](char c) { return c >= 0x20 && c < 0x7f; }) &&
+                      seen.compare(0, 3, "A01") == 0 && seen[3] >= '0' && seen[3] <= 'p' &&
+                      (seen[4] == '1' || seen[4] == '2') && digits(5, 8) && digits(13, 8) && digits(22, 4);
+    sim_.inject(Fault::reply(STX + content + ETX));
+    int product = -7, level = -7, ml = -7, cents = -7, price = -7;
+    const int result = client_.lerVenda(1, &product, &level, &ml, &cents, &price);
+    SCOPED_TRACE(wire::printable(content));
+    if (good) {
+      ++taken;
+      ASSERT_EQ(result, 0);
+      EXPECT_EQ(product, seen[3] - '0');
+      EXPECT_EQ(level, seen[4] - '0');
+      EXPECT_EQ(ml, std::stoi(seen.substr(5, 8)));
+      EXPECT_EQ(cents, std::stoi(seen.substr(13, 8)));
+      EXPECT_EQ(price, std::stoi(seen.substr(22, 4)));
+    } else {
+      ++refused;
+      EXPECT_EQ(result, 2);
+      EXPECT_EQ(std::vector<int>({product, level, ml, cents, price}), std::vector<int>(5, -7));
+    }
+  }
+  std::printf("seeded hostile sales: %d read, %d refused\n", taken, refused);
+  EXPECT_GT(taken, 0);
+  EXPECT_GT(refused, 0);
+}
+
+// An idle pump's sale is product 0, the concentrator's "no sale".
+TEST_F(ClientTest, TheSaleOfAPumpThatNeverSold) {
+  int product = -1, level = 0, ml = -1, cents = -1, price = -1;
+  ASSERT_EQ(client_.lerVenda(1, &product, &level, &ml, &cents, &price), 0);
+  EXPECT_EQ(product, 0);
+  EXPECT_EQ(ml, 0);
+  EXPECT_EQ(cents, 0);
 }
 
 TEST_F(ClientTest, ReadRepliesOfTheWrongLength) {
@@ -96,13 +259,13 @@ TEST_F(ClientTest, RepliesWithoutFraming) {
   finishSaleOnPump1();
   int product = 0, level = 0, ml = 0, cents = 0, price = 0;
   sim_.inject(Fault::noFraming());
-  EXPECT_EQ(client_.lerVenda(1, &product, &level, &ml, &cents, &price), 0) << "27 characters without STX and ETX";
-  EXPECT_EQ(ml, 20500);
-  EXPECT_EQ(cents, 11870);
+  EXPECT_EQ(client_.lerVenda(1, &product, &level, &ml, &cents, &price), 2) << "27 characters without STX and ETX";
+  EXPECT_THAT(log(), Contains("BOMBA 1 - ZeltLerVenda - Resposta [A01110002050000011870157900] invalida (moldura)."));
 
   sim_.inject(Fault::noStx());  // taken whole, its ETX makes 28 characters
   EXPECT_EQ(client_.lerVenda(1, &product, &level, &ml, &cents, &price), 2);
   EXPECT_THAT(log(), Contains(::testing::HasSubstr("Cumprimento [28] da resposta [A01110002050000011870157900<03>]")));
+  EXPECT_EQ(ml, 0);
 }
 
 TEST_F(ClientTest, OddRepliesToAckCommands) {
@@ -154,15 +317,9 @@ TEST_F(ClientTest, TagPages) {
   char page[17];
   ASSERT_EQ(client_.lerPaginaTag(2, 3, page), 0);
   EXPECT_STREQ(page, "ABCDEF0123456789");
-  std::pair<std::string, const char*> shortReplies[] = {
-      {STX + "Q02" + ETX, "0000000000000000"},     // shorter than 5
-      {STX + "Q023AB" + ETX, "AB00000000000000"},  // what is missing reads as '0'
-  };
-  for (auto& [reply, expected] : shortReplies) {
-    sim_.inject(Fault::reply(reply));
-    ASSERT_EQ(client_.lerPaginaTag(2, 3, page), 0);
-    EXPECT_STREQ(page, expected);
-  }
+  sim_.inject(Fault::reply(STX + "Q023AB" + ETX));
+  EXPECT_EQ(client_.lerPaginaTag(2, 3, page), 2) << "a page cut short";
+  EXPECT_STREQ(page, "ABCDEF0123456789");
 }
 
 TEST_F(ClientTest, LogLinesOfRefusedArguments) {

@@ -2,6 +2,10 @@
 // pieces, the end of the connection and its log lines.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+
+#include <atomic>
+#include <cstdio>
 
 #include "shared/testing/tcp_proxy.h"
 #include "sim/concentrator/concentrator_sim.h"
@@ -15,6 +19,55 @@ using namespace testing;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using vexo::sim::Fault;
+
+// A server that sends without end to every client it takes, until it goes.
+class EndlessSender {
+ public:
+  EndlessSender() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    ::listen(listener_, 4);
+    socklen_t size = sizeof at;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size);
+    port_ = ntohs(at.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~EndlessSender() {
+    stop_ = true;
+    thread_.join();
+    ::close(listener_);
+  }
+  std::uint16_t port() const { return port_; }
+  std::uint64_t sent() const { return sent_; }
+
+ private:
+  void serve() {
+    const std::string burst(64 * 1024, 'x');
+    while (!stop_) {
+      pollfd waiting{listener_, POLLIN, 0};
+      if (::poll(&waiting, 1, 20) <= 0) continue;
+      int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) continue;
+      while (!stop_) {
+        pollfd out{client, POLLOUT, 0};
+        if (::poll(&out, 1, 20) <= 0) continue;
+        ssize_t n = ::send(client, burst.data(), burst.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno != EAGAIN) break;  // the client went: take the next one
+        if (n > 0) sent_ += std::uint64_t(n);
+      }
+      ::close(client);
+    }
+  }
+
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::uint64_t> sent_{0};
+  std::thread thread_;
+};
 
 class TransportTest : public ::testing::Test {
  protected:
@@ -210,6 +263,55 @@ TEST_F(TransportTest, HostNames) {
       EXPECT_THAT(lines, Contains("KeepSocketAlive - Error [10049] connecting to socket server.")) << c.host;
     }
   }
+}
+
+// A concentrator that never stops sending holds no call past its limit, and
+// its bytes fill neither the memory nor the log: the clearing of stale
+// bytes stops at its bound and drops the connection.
+TEST_F(TransportTest, AServerThatNeverStopsSendingHoldsNoCallPastItsLimit) {
+  EndlessSender server;
+  Settings limited = settings(server.port());
+  limited.replyLimit = 1500ms;
+  limited.logByteLimit = 16 * 1024;
+  limited.logFilesKept = 2;
+  Client client(limited);
+  milliseconds longest{0};
+  for (int call = 0; call < 20; ++call) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_NE(statesOf(client), 0) << "bytes nobody asked for are no states";
+    longest = std::max(longest, std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start));
+  }
+  std::printf("endless sender: %llu bytes sent, longest call %lld ms (limit %lld ms)\n",
+              static_cast<unsigned long long>(server.sent()), static_cast<long long>(longest.count()),
+              static_cast<long long>(limited.replyLimit.count()));
+  // Far below the many seconds an unbounded clearing takes, on any machine.
+  EXPECT_LT(longest, limited.replyLimit + 5s);
+  EXPECT_THAT(log(), Contains("SendSocketMessage - Server keeps sending unasked: connection dropped."));
+  std::error_code none;
+  for (const auto& file : {logFile(), std::filesystem::path(logFile().string() + ".1")}) {
+    if (!std::filesystem::exists(file)) continue;
+    EXPECT_LT(std::filesystem::file_size(file, none), limited.logByteLimit + 4 * Log::kMaxLineLength) << file;
+    for (const auto& line : rawLogLines(file)) EXPECT_LE(line.size(), Log::kMaxLineLength + 40) << file;
+  }
+}
+
+TEST_F(TransportTest, TheLogRollsOverKeepingTheLastFiles) {
+  Log log(logFile(), 4000, 2);
+  for (int i = 0; i < 400; ++i) log.write("line %03d %s", i, std::string(40, '.').c_str());
+  log.line(std::string(3 * Log::kMaxLineLength, 'y'));
+  auto numbered = [&](int n) { return std::filesystem::path(logFile().string() + "." + std::to_string(n)); };
+  EXPECT_TRUE(std::filesystem::exists(numbered(1)));
+  EXPECT_TRUE(std::filesystem::exists(numbered(2)));
+  EXPECT_FALSE(std::filesystem::exists(numbered(3))) << "only the last two are kept";
+  // The newest lines are in the file, those before them in .1.
+  auto newest = logMessages(logFile()), older = logMessages(numbered(1));
+  ASSERT_FALSE(newest.empty());
+  ASSERT_FALSE(older.empty());
+  EXPECT_EQ(newest.back(), std::string(Log::kMaxLineLength, 'y') + "...(cortado)");
+  EXPECT_THAT(older.back(), HasSubstr("line "));
+  std::error_code none;
+  EXPECT_LT(std::filesystem::file_size(logFile(), none), 4000u + 2 * Log::kMaxLineLength);
+  EXPECT_LT(std::filesystem::file_size(numbered(1), none), 4000u + 2 * Log::kMaxLineLength);
 }
 
 TEST_F(TransportTest, LogFileLines) {

@@ -179,6 +179,11 @@ TEST_F(ForecourtDay, FuelingsAreRecordedWhileTheWindowsAreOpenInScreenshots) {
   sim.forecourt().liftNozzle(2, 1);
   EXPECT_TRUE(shows(2, '2')) << "polled and authorised with the notice open";
   notice->close();
+  // A sale of a fuel the pump's nozzles do not sell, waiting at the concentrator.
+  emit window->monitor()->OnNotice(2, kUnmappedProduct, UnmappedProductToStr(2, 7));
+  ASSERT_NE(window->notice(2, kUnmappedProduct), nullptr);
+  save(*window->notice(2, kUnmappedProduct), "notice-unmapped-product");
+  window->notice(2, kUnmappedProduct)->close();
 
   save(allPumpsReport(*window->monitor()), "report-all-pumps");
   save(legendReport(window->logoPath()), "report-legend");

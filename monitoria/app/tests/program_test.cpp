@@ -1,14 +1,21 @@
 // The Monitoria program itself, on the local database server and the
 // concentrator simulator: SIGTERM ends it with a notice open and a sale
 // still unconfirmed, and the restarted program confirms that sale without a
-// second record and records the one finished while it was away; a second
-// copy refuses without ever reaching the concentrator.
+// second record and records the one finished while it was away; replies
+// that are not what they answer are never taken for a sale; a second copy
+// of the station, whoever starts it, refuses without ever reaching the
+// concentrator; and the running program writes no core file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
+
+#include <QFile>
+#include <QRegularExpression>
 
 #include "db/testing/fresh_database.h"
 #include "shared/testing/wait_for.h"
@@ -34,12 +41,13 @@ class MonitoriaProgram : public ::testing::Test {
   }
   void TearDown() override { db.close(); }
 
-  // A run of the program, which ends on SIGTERM; `beside`: a copy that
-  // finds that one's single-copy claim.
+  // A run of the program, which ends on SIGTERM; `beside`: a copy of the
+  // same station (its directory), with a runtime folder of its own, as
+  // another user or session has.
   std::unique_ptr<vexo::testing::ProgramRun> start(vexo::testing::ProgramRun* beside = nullptr) {
     auto run = std::make_unique<vexo::testing::ProgramRun>(MONITORIA_PROGRAM, *fresh.server());
     run->environment().insert("VEXO_ZELT_PORT", QString::number(port));
-    if (beside) run->environment().insert("XDG_RUNTIME_DIR", beside->environment().value("XDG_RUNTIME_DIR"));
+    if (beside) run->environment().insert("VEXO_PROGRAM_DIR", beside->folder());
     run->keepErrorOutput();
     run->start();
     return run;
@@ -53,6 +61,15 @@ class MonitoriaProgram : public ::testing::Test {
     int n = tr.scalar("select count(*) from BICOENC where ID_BOMBA = :p", {{"p", pump}}).toInt();
     tr.commit();
     return n;
+  }
+  // The recorded litres and amount of the pump's fuelings, as text.
+  std::string recorded(int pump) {
+    db::Transaction tr(db);
+    auto text = tr.scalar("select list(LITROS || ' ' || DINHEIRO) from BICOENC where ID_BOMBA = :p", {{"p", pump}})
+                    .toString()
+                    .toStdString();
+    tr.commit();
+    return text;
   }
   bool received(const std::string& command) {
     auto all = sim.commands();
@@ -124,14 +141,21 @@ TEST_F(MonitoriaProgram, EndsOnSigtermAndConfirmsItsPendingSaleAfterARestart) {
   EXPECT_TRUE(monitor->terminate());
 }
 
-// The concentrator serves one client, so a second copy that connected
-// would throw the running one off: it refuses (its box stays open, as no
-// one answers it) without the concentrator ever seeing it.
-TEST_F(MonitoriaProgram, ASecondCopyRefusesWithoutReachingTheConcentrator) {
+// The concentrator serves one client, so a second copy of the station that
+// connected would throw the running one off: started under another runtime
+// folder (another user's, another session's), it refuses with a box that
+// says where the first one runs (the box stays open, as no one answers it),
+// without the concentrator ever seeing it.
+TEST_F(MonitoriaProgram, ASecondCopyOfTheStationRefusesWithoutReachingTheConcentrator) {
   auto running = start();
   ASSERT_TRUE(sim.waitForConnections(1, std::chrono::seconds(20)));
   ASSERT_TRUE(waitFor([&] { return stateRequests() > 10; }, 20000));
   auto second = start(running.get());
+  ASSERT_NE(second->environment().value("XDG_RUNTIME_DIR"), running->environment().value("XDG_RUNTIME_DIR"));
+  const QString where = QString("(processo %1)").arg(running->process().processId());
+  ASSERT_TRUE(second->waitForErrorOutput(QRegularExpression(QRegularExpression::escape(where))).hasMatch())
+      << "the refusal names the running copy";
+  EXPECT_TRUE(second->errorOutput().contains("já está sendo executado")) << second->errorOutput().toStdString();
   sim.clearCommands();
   // Fifty passes of the running copy (about 5 s) with the second one up.
   ASSERT_TRUE(sim.waitForCommands(50, std::chrono::seconds(30)));
@@ -143,6 +167,64 @@ TEST_F(MonitoriaProgram, ASecondCopyRefusesWithoutReachingTheConcentrator) {
   customer(1);
   ASSERT_TRUE(waitFor([&] { return fuelings(1) == 1; }, 20000)) << "the running copy polls on";
   EXPECT_TRUE(running->terminate());
+}
+
+// Sale replies that are not pump 1's sale, or hold what no sale holds, are
+// read again until the good one comes, which is recorded once and then
+// confirmed. A well-formed sale of a fuel no nozzle of pump 2 sells is
+// neither recorded nor confirmed: it waits at the concentrator, told in the
+// pump's notice.
+TEST_F(MonitoriaProgram, HostileSaleRepliesAreReadAgainAndAnUnmappedFuelIsNeverConfirmed) {
+  const std::string STX(1, zelt::wire::kStx), ETX(1, zelt::wire::kEtx);
+  const std::string sale =
+      "A011100020500000118701579"
+      "00";
+  auto with = [&](std::size_t at, std::string text) {
+    return STX + std::string(sale).replace(at, text.size(), text) + ETX;
+  };
+  const std::vector<std::string> hostile = {
+      with(1, "02"),                            // another pump's sale
+      with(3, std::string(1, char(144 + 48))),  // product 144
+      with(13, "57x41026"),                     // cents with a letter
+      with(5, "-0020500"),                      // negative millilitres
+      with(10, std::string(1, '\0')),           // a NUL
+      sale,                                     // no frame
+      STX + "C01" + ETX,                        // another command's reply
+  };
+  for (const auto& reply : hostile) sim.inject(sim::Fault::reply(reply).on("A01"));
+  // Pump 2's concentrator reports fuel 2 (Etanol), which no nozzle of it sells.
+  const std::string etanol = with(1, "02").replace(4, 1, "2");
+  sim.inject(sim::Fault::reply(etanol).on("A02").times(1000000));
+  auto monitor = start();
+  ASSERT_TRUE(sim.waitForConnections(1, std::chrono::seconds(20)));
+  customer(1);
+  customer(2);
+  ASSERT_TRUE(waitFor([&] { return received("R01"); }, 20000));
+  auto all = sim.commands();
+  const auto firstConfirmation = std::find(all.begin(), all.end(), "R01");
+  EXPECT_EQ(long(std::count(all.begin(), firstConfirmation, "A01")), long(hostile.size()) + 1)
+      << "every hostile reply read again, the good one confirmed";
+  EXPECT_EQ(fuelings(1), 1);
+  EXPECT_EQ(recorded(1), "20.500 118.700") << "the good reply's sale";
+
+  ASSERT_TRUE(monitor->waitForErrorOutput(QRegularExpression("Bomba 02: a venda terminada é do produto 2")).hasMatch());
+  sim.clearCommands();
+  ASSERT_TRUE(sim.waitForCommands(50, std::chrono::seconds(30)));
+  EXPECT_FALSE(received("R02")) << "never confirmed";
+  EXPECT_EQ(fuelings(2), 0);
+  EXPECT_EQ(sim.forecourt().state(2), PumpState::EndOfSale) << "the sale waits at the concentrator";
+  EXPECT_TRUE(monitor->terminate());
+}
+
+// Once it holds the database password, the program writes no core file.
+TEST_F(MonitoriaProgram, WritesNoCoreFile) {
+  auto monitor = start();
+  ASSERT_TRUE(sim.waitForConnections(1, std::chrono::seconds(20)));
+  QFile limits(QString("/proc/%1/limits").arg(monitor->process().processId()));
+  ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+  const QString text = QString::fromLatin1(limits.readAll());
+  EXPECT_TRUE(QRegularExpression("Max core file size\\s+0\\s+0\\s").match(text).hasMatch()) << text.toStdString();
+  EXPECT_TRUE(monitor->terminate());
 }
 
 }  // namespace

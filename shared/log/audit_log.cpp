@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <mutex>
 
+#include "platform/os/group_files.h"
 #include "shared/config/config_file.h"
 #include "shared/config/maker.h"
 #include "base/text/format.h"
@@ -73,8 +74,9 @@ class OpenLog {
     fd_ = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd_ < 0 && errno == ENOENT) {
       // Of two programs creating it at once, one writes the header.
-      fd_ = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      fd_ = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, os::kGroupFileMode);
       *created = fd_ >= 0;
+      if (*created) os::shareWithGroup(fd_);  // every user of the station writes its lines
       if (fd_ < 0 && errno == EEXIST) fd_ = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     }
     struct stat opened {};

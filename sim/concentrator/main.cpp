@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
     config.traffic.customersPerMinute = double(wholeNumber(line, "--customers-per-minute", 0, 600));
   if (line.has("--address")) config.address = line.value("--address");
 
+  // Stopped cleanly from the moment it says where it listens.
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
   ConcentratorSim sim(config.forecourt);
   try {
     sim.start(config.port, config.address);
@@ -95,8 +98,6 @@ int main(int argc, char** argv) {
   });
   customers.start();
 
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
   while (!stopRequested) {
     struct timespec pause {
       0, 100'000'000

@@ -98,6 +98,9 @@ int main(int argc, char** argv) {
                                               "gp2000-sim: escolha outro caminho");
   }
 
+  // Stopped cleanly (its link removed) from the moment it says its port.
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
   vexo::sim::Gp2000Sim printer(directory);
   std::string port;
   try {
@@ -123,8 +126,6 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   });
 
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
   while (!stopRequested) {
     struct timespec pause {
       0, 100'000'000

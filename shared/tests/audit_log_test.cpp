@@ -1,6 +1,7 @@
 #include "shared/log/audit_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -118,3 +119,15 @@ TEST_F(AuditLogTest, WriteFailureShowsABoxAndThrowsNothing) {
 }
 
 }  // namespace
+
+// Every user of the station writes its lines into the month's file, whatever
+// the umask of the one who made it.
+TEST_F(AuditLogTest, ANewFileIsTheGroupsToWrite) {
+  const mode_t before = ::umask(077);
+  WriteLog("Msg :: primeira", true);
+  ::umask(before);
+  const auto permissions = std::filesystem::status(dir.path() / "TesteLog112026.log").permissions();
+  using std::filesystem::perms;
+  EXPECT_EQ(permissions & (perms::group_read | perms::group_write), perms::group_read | perms::group_write);
+  EXPECT_EQ(permissions & perms::others_all, perms::none);
+}

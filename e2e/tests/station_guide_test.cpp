@@ -365,6 +365,10 @@ TEST_F(StationGuide, MakesAStationWhoseInstalledProgramsRecordAndSellAFueling) {
   os::IniProfile ini(config.toStdString());
   EXPECT_EQ(ini.readString("IBDB", "IbDBPath", ""), database.toStdString());
   EXPECT_EQ(ini.readString("IBDB", "UserName", ""), stationUser.toStdString());
+  // Every key the web monitor completes, so that its service, which may not
+  // write the file, finds none missing.
+  for (const char* key : {"SQLRole", "CharacterSet", "LoginPrompt", "IbServerName", "IbScriptPath"})
+    EXPECT_TRUE(ini.keyExists("IBDB", key)) << key;
   if (const group* station = ::getgrnam("vexoposto")) {
     struct stat file {};
     ASSERT_EQ(::stat(config.toLocal8Bit(), &file), 0);

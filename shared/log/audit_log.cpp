@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include "platform/os/group_files.h"
@@ -141,8 +142,12 @@ void WriteLog(const QString& msg, bool stamped) {
   const QString line = stamped ? text::formatDateTime(now, u"dd/mm/yyyy hh:nn:ss") + " - " + msg + '\n'
                                : QString(program.logIndent, u' ') + "- " + msg + '\n';
   static const QByteArray kHeader = headerText();
-  if (!openLog().append(path, kHeader, line.toUtf8()))
-    ui::prompt().message("Atenção", "Erro ao tentar gravar registro de LOG no arquivo: \n" + path, ui::Icon::Error);
+  if (!openLog().append(path, kHeader, line.toUtf8())) {
+    // The cause (another user's file, say) is what the user can act on.
+    const QString cause = QString::fromLocal8Bit(std::strerror(errno));
+    ui::prompt().message("Atenção", "Erro ao tentar gravar registro de LOG no arquivo: \n" + path + "\n" + cause,
+                         ui::Icon::Error);
+  }
 }
 
 void WriteErrorLog(const QString& erro, const QString& msg) {

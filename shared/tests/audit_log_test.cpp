@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -114,7 +116,8 @@ TEST_F(AuditLogTest, WriteFailureShowsABoxAndThrowsNothing) {
   std::filesystem::create_directory(dir.path() / "TesteLog112026.log");
   EXPECT_NO_THROW(WriteLog("perdida", true));
   ASSERT_EQ(prompt.boxes.size(), 1u);
-  EXPECT_EQ(prompt.boxes[0].text, "Erro ao tentar gravar registro de LOG no arquivo: \n" + auditLogPath(testProgram()));
+  EXPECT_EQ(prompt.boxes[0].text, "Erro ao tentar gravar registro de LOG no arquivo: \n" + auditLogPath(testProgram()) +
+                                      "\n" + QString::fromLocal8Bit(std::strerror(EISDIR)));
   EXPECT_EQ(prompt.busyDepth, 0);
 }
 

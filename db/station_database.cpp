@@ -100,10 +100,9 @@ void runScript(const Attachment& attachment, const QString& script, const Script
         }
       }
     } catch (const DbError& e) {
-      throw DbError(QStringLiteral("statement %1 of the script failed: %2\n%3")
-                        .arg(done + 1)
-                        .arg(e.message(), statement.left(200)),
-                    e.sqlCode(), e.codes(), e.sqlState());
+      throw DbError(
+          QStringLiteral("o comando %1 do script falhou: %2\n%3").arg(done + 1).arg(e.message(), statement.left(200)),
+          e.sqlCode(), e.codes(), e.sqlState());
     }
     if (progress) progress(++done, int(statements.size()));
   }

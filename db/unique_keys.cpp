@@ -63,13 +63,16 @@ UniqueKeysReport addUniqueKeys(const Attachment& attachment) {
 QString describe(const UniqueKeysReport& report) {
   QString out;
   for (const auto& [key, duplicates] : report.refused) {
-    out += QStringLiteral("%1 (%2 of %3) not added: rows share a value\n").arg(key.name, key.columns, key.table);
+    out += QStringLiteral("%1 (%2 de %3) não acrescentada: há linhas com o mesmo valor\n")
+               .arg(key.name, key.columns, key.table);
     for (const DuplicateValue& d : duplicates)
-      out +=
-          QStringLiteral("  %1 = %2 in %3 rows (%4 %5)\n").arg(key.columns, d.values).arg(d.count).arg(key.key, d.rows);
+      out += QStringLiteral("  %1 = %2 em %3 linhas (%4 %5)\n")
+                 .arg(key.columns, d.values)
+                 .arg(d.count)
+                 .arg(key.key, d.rows);
   }
-  for (const QString& name : report.added) out += name + " added\n";
-  if (!report.refused.empty()) out += "give those rows values of their own and run the upgrade again\n";
+  for (const QString& name : report.added) out += name + " acrescentada\n";
+  if (!report.refused.empty()) out += "dê a essas linhas valores próprios e execute a atualização de novo\n";
   return out;
 }
 

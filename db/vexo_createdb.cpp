@@ -40,7 +40,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -166,11 +168,14 @@ QString generatePassword() {
 // file is handed to it, as the programs reach the file through the server.
 void handToServer(const fs::path& file) {
   if (::geteuid() != 0) {
-    std::cerr << "note: the database server's user must be able to read and write " << file << "\n";
+    std::cerr << "aviso: o usuário do servidor de banco de dados (firebird) precisa poder ler e gravar "
+              << file.string() << "\n";
     return;
   }
   if (const passwd* firebird = ::getpwnam("firebird")) {
-    if (::chown(file.c_str(), firebird->pw_uid, firebird->pw_gid) != 0) std::perror("chown");
+    if (::chown(file.c_str(), firebird->pw_uid, firebird->pw_gid) != 0)
+      std::cerr << "aviso: não foi possível dar " << file.string() << " ao usuário firebird: " << std::strerror(errno)
+                << "\n";
     fs::permissions(file,
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write);
   }
@@ -178,7 +183,7 @@ void handToServer(const fs::path& file) {
 
 void createStationUser(const Options& o, const QString& password) {
   auto login = sysdbaLogin(o.sysdbaFile);
-  if (!login) throw DbError(QStringLiteral("no SYSDBA login: set ISC_PASSWORD or give --sysdba-file"));
+  if (!login) throw DbError(QStringLiteral("sem o login do SYSDBA: defina ISC_PASSWORD ou use --sysdba-file"));
   ConnectionParams server;
   server.databasePath = o.path;
   server.user = login->first;
@@ -194,21 +199,25 @@ void createStationUser(const Options& o, const QString& password) {
 void writeConfiguration(const Options& o, const QString& password) {
   const std::string group = vexo::os::stationGroup();
   if (!::getgrnam(group.c_str()))
-    std::cerr << "note: there is no group " << group << " (scripts/install-deps makes it); the configuration file "
-              << "and its key belong to your own group\n";
+    std::cerr << "aviso: não existe o grupo " << group << " (o pacote ou scripts/install-deps o cria); o arquivo de "
+              << "configuração e a sua chave ficam com o seu próprio grupo\n";
   vexo::os::IniProfile ini(o.config.toStdString(), vexo::stationFileAccess());
   ini.writeString("IBDB", "IbDBPath", o.path.toStdString());
   ini.writeBool("IBDB", "ConexaoRemota", false);
   ini.writeString("IBDB", "UserName", o.stationUser.toStdString());
   ini.writeString("IBDB", "Password", vexo::config::protectSecret(password, ini.path()).toStdString());
+  // The other keys of [IBDB] that the programs write, so that one that may
+  // not change the file (the web monitor's service) finds none missing.
+  static const vexo::ProgramProfile everyProgram{.configKeys = vexo::ConfigKeySet::Web};
+  ini.addMissing(vexo::defaultEntries(everyProgram));
 }
 
 void progress(int done, int total) {
   static const bool terminal = ::isatty(STDERR_FILENO);
   if (terminal && done < total && done % 10 == 0)
-    std::cerr << "\rcreating the station database: " << done << "/" << total << std::flush;
+    std::cerr << "\rcriando o banco de dados do posto: " << done << "/" << total << std::flush;
   if (done == total)
-    std::cerr << (terminal ? "\r" : "") << "creating the station database: " << total << " statements run\n";
+    std::cerr << (terminal ? "\r" : "") << "criando o banco de dados do posto: " << total << " comandos executados\n";
 }
 
 // PATH on --server HOST with the login of the environment; PATH alone
@@ -228,13 +237,13 @@ ConnectionParams remoteParams(const Options& o) {
 void upgradeSummaries(const Attachment& attachment) {
   switch (addSummaries(attachment)) {
     case SummariesChange::Added:
-      std::cerr << "daily summaries added and filled\n";
+      std::cerr << "resumos diários acrescentados e preenchidos\n";
       break;
     case SummariesChange::Rebuilt:
-      std::cerr << "daily summaries of the earlier form made again and filled\n";
+      std::cerr << "resumos diários da forma anterior refeitos e preenchidos\n";
       break;
     case SummariesChange::None:
-      std::cerr << "daily summaries: already there\n";
+      std::cerr << "resumos diários: já existem\n";
       break;
   }
 }
@@ -254,8 +263,8 @@ int compact(const Options& o) {
   Attachment attachment = connectExisting(o);
   const CompactReport report = compactSummaries(attachment);
   attachment.close();
-  std::cerr << "daily summaries: " << report.days << " day(s) folded";
-  if (report.skipped) std::cerr << ", " << report.skipped << " held by another merge (run it again)";
+  std::cerr << "resumos diários: " << report.days << " dia(s) juntado(s)";
+  if (report.skipped) std::cerr << ", " << report.skipped << " presos por outra junção (execute de novo)";
   std::cerr << "\n";
   std::cout << o.path.toStdString() << "\n";
   return 0;
@@ -266,15 +275,15 @@ int upgrade(const Options& o) {
   UniqueKeysReport keys = addUniqueKeys(attachment);
   std::cerr << describe(keys).toStdString();
   upgradeSummaries(attachment);
-  if (addIslandReservations(attachment)) std::cerr << "island reservations added\n";
-  else if (addCancelledCouponColumn(attachment)) std::cerr << "island reservations: CUPOM_CANCELADO added\n";
-  else std::cerr << "island reservations: already there\n";
+  if (addIslandReservations(attachment)) std::cerr << "reservas da ilha acrescentadas\n";
+  else if (addCancelledCouponColumn(attachment)) std::cerr << "reservas da ilha: CUPOM_CANCELADO acrescentada\n";
+  else std::cerr << "reservas da ilha: já existem\n";
   const QStringList identity = addPrinterIdentity(attachment);
-  if (identity.isEmpty()) std::cerr << "island coupons: already there\n";
-  else std::cerr << "island coupons added: " << identity.join(", ").toStdString() << "\n";
+  if (identity.isEmpty()) std::cerr << "cupons da ilha: já existem\n";
+  else std::cerr << "cupons da ilha acrescentados: " << identity.join(", ").toStdString() << "\n";
   const QStringList indexes = addLaterIndexes(attachment);
-  if (indexes.isEmpty()) std::cerr << "indexes: already there\n";
-  else std::cerr << "indexes added: " << indexes.join(", ").toStdString() << "\n";
+  if (indexes.isEmpty()) std::cerr << "índices: já existem\n";
+  else std::cerr << "índices acrescentados: " << indexes.join(", ").toStdString() << "\n";
   attachment.close();
   std::cout << o.path.toStdString() << "\n";
   return keys.refused.empty() ? 0 : 1;
@@ -293,7 +302,7 @@ int run(const Options& o) {
     fs::path file = o.path.toStdString();
     if (fs::exists(file)) {
       if (!o.force) {
-        std::cerr << "vexo-createdb: " << file << " exists (use --force to replace it)\n";
+        std::cerr << "vexo-createdb: " << file.string() << " já existe (use --force para substituí-lo)\n";
         return 1;
       }
       fs::remove(file);
@@ -306,7 +315,7 @@ int run(const Options& o) {
     QString password = generatePassword();
     createStationUser(o, password);
     writeConfiguration(o, password);
-    std::cerr << "database user " << o.stationUser.toUpper().toStdString() << " set up; its login is in "
+    std::cerr << "usuário do banco " << o.stationUser.toUpper().toStdString() << " criado; o seu login está em "
               << o.config.toStdString() << "\n";
   }
   std::cout << o.path.toStdString() << "\n";

@@ -52,7 +52,7 @@ TEST(CreateDbTool, MakesAStationDatabaseAndRefusesToOverwriteOne) {
   QString path = QString::fromStdString((scratch.dir / "Banco" / "VexoPosto.IB").string());
   QString output;
   ASSERT_EQ(runTool({path}, &output), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("statements run")) << "it shows its progress";
+  EXPECT_TRUE(output.contains("comandos executados")) << "it shows its progress";
   {
     Attachment db = Attachment::connect(login(path, "SYSDBA", {}, true));
     Transaction tr(db);
@@ -132,11 +132,11 @@ TEST(CreateDbTool, UpgradeAddsAndFillsTheSummariesOnce) {
   }
   QString output;
   ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("daily summaries added and filled")) << output.toStdString();
+  EXPECT_TRUE(output.contains("resumos diários acrescentados e preenchidos")) << output.toStdString();
   EXPECT_EQ(summed(), 1);
   ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("already there")) << output.toStdString();
-  EXPECT_TRUE(output.contains("indexes: already there")) << output.toStdString();
+  EXPECT_TRUE(output.contains("já existem")) << output.toStdString();
+  EXPECT_TRUE(output.contains("índices: já existem")) << output.toStdString();
   EXPECT_EQ(summed(), 1);
   EXPECT_EQ(runTool({"--upgrade", "--force", path}), 2);
 }
@@ -168,7 +168,7 @@ TEST(CreateDbTool, CompactFoldsTheSummaries) {
   EXPECT_EQ(summaries(), "3 3 30.000");
   QString output;
   ASSERT_EQ(runTool({"--compact", path}, &output), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("1 day(s) folded")) << output.toStdString();
+  EXPECT_TRUE(output.contains("1 dia(s) juntado(s)")) << output.toStdString();
   EXPECT_EQ(summaries(), "1 3 30.000");
   EXPECT_EQ(runTool({"--compact", "--upgrade", path}), 2);
 }
@@ -196,10 +196,10 @@ TEST(CreateDbTool, UpgradeAddsTheIslandReservationsOnce) {
   ASSERT_FALSE(tables());
   QString output;
   ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("island reservations added")) << output.toStdString();
+  EXPECT_TRUE(output.contains("reservas da ilha acrescentadas")) << output.toStdString();
   EXPECT_TRUE(tables());
   ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("island reservations: already there")) << output.toStdString();
+  EXPECT_TRUE(output.contains("reservas da ilha: já existem")) << output.toStdString();
 
   // Reservation tables made before their cancelled-coupon column, with a reservation in them.
   {
@@ -215,7 +215,7 @@ TEST(CreateDbTool, UpgradeAddsTheIslandReservationsOnce) {
     db.close();
   }
   ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("island reservations: CUPOM_CANCELADO added")) << output.toStdString();
+  EXPECT_TRUE(output.contains("reservas da ilha: CUPOM_CANCELADO acrescentada")) << output.toStdString();
   {
     Attachment db = Attachment::connect(fresh.embedded());
     Transaction tr(db);
@@ -224,8 +224,8 @@ TEST(CreateDbTool, UpgradeAddsTheIslandReservationsOnce) {
     db.close();
   }
   ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("island reservations: already there")) << output.toStdString();
-  EXPECT_TRUE(output.contains("island coupons: already there")) << output.toStdString();
+  EXPECT_TRUE(output.contains("reservas da ilha: já existem")) << output.toStdString();
+  EXPECT_TRUE(output.contains("cupons da ilha: já existem")) << output.toStdString();
 
   // Made before the printer's identity and the coupons' bookings were kept.
   {
@@ -240,8 +240,8 @@ TEST(CreateDbTool, UpgradeAddsTheIslandReservationsOnce) {
     db.close();
   }
   ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
-  EXPECT_TRUE(
-      output.contains("island coupons added: ILHA_RESERVA.ECF_SERIE, ILHA_RESERVA.DECISAO, ILHA_AVISO, ILHA_CUPOM"))
+  EXPECT_TRUE(output.contains(
+      "cupons da ilha acrescentados: ILHA_RESERVA.ECF_SERIE, ILHA_RESERVA.DECISAO, ILHA_AVISO, ILHA_CUPOM"))
       << output.toStdString();
   {
     Attachment db = Attachment::connect(fresh.embedded());
@@ -252,7 +252,7 @@ TEST(CreateDbTool, UpgradeAddsTheIslandReservationsOnce) {
     db.close();
   }
   ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("island coupons: already there")) << output.toStdString();
+  EXPECT_TRUE(output.contains("cupons da ilha: já existem")) << output.toStdString();
 }
 
 }  // namespace

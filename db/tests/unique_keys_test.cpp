@@ -88,14 +88,14 @@ TEST(UniqueKeysUpgrade, ListsTheDuplicatesAddsTheCleanKeysAndTheRestOnceMended) 
   }
   QString output;
   EXPECT_EQ(runUpgrade(fresh, &output), 1) << output.toStdString();
-  EXPECT_TRUE(output.contains("UQ_BOMBA_ID_BOMBA (ID_BOMBA of BOMBA) not added")) << output.toStdString();
-  EXPECT_TRUE(output.contains("ID_BOMBA = 3 in 2 rows (COD_BOMBA 11, 12)")) << output.toStdString();
-  EXPECT_TRUE(output.contains("COD_BOMBA, ID_BICO = 11, 1 in 2 rows (COD_BICO 21, 22)")) << output.toStdString();
+  EXPECT_TRUE(output.contains("UQ_BOMBA_ID_BOMBA (ID_BOMBA de BOMBA) não acrescentada")) << output.toStdString();
+  EXPECT_TRUE(output.contains("ID_BOMBA = 3 em 2 linhas (COD_BOMBA 11, 12)")) << output.toStdString();
+  EXPECT_TRUE(output.contains("COD_BOMBA, ID_BICO = 11, 1 em 2 linhas (COD_BICO 21, 22)")) << output.toStdString();
   // The output also names the database file, whose random name may hold any digits.
   EXPECT_FALSE(output.contains(QRegularExpression("COD_BICO [0-9, ]*\\b23\\b")))
       << "a nozzle 1 of another pump is no duplicate: " << output.toStdString();
-  EXPECT_TRUE(output.contains("UQ_TANQUE_ID_TANQUE added")) << output.toStdString();
-  EXPECT_TRUE(output.contains("UQ_PRODUTOS_REFERENCIA added")) << output.toStdString();
+  EXPECT_TRUE(output.contains("UQ_TANQUE_ID_TANQUE acrescentada")) << output.toStdString();
+  EXPECT_TRUE(output.contains("UQ_PRODUTOS_REFERENCIA acrescentada")) << output.toStdString();
   {
     Attachment db = Attachment::connect(fresh.embedded());
     Transaction tr(db);
@@ -107,7 +107,7 @@ TEST(UniqueKeysUpgrade, ListsTheDuplicatesAddsTheCleanKeysAndTheRestOnceMended) 
     db.close();
   }
   EXPECT_EQ(runUpgrade(fresh, &output), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("UQ_BOMBA_ID_BOMBA added")) << output.toStdString();
+  EXPECT_TRUE(output.contains("UQ_BOMBA_ID_BOMBA acrescentada")) << output.toStdString();
   Attachment db = Attachment::connect(fresh.embedded());
   Transaction tr(db);
   for (const UniqueKey& key : stationUniqueKeys()) EXPECT_TRUE(hasConstraint(tr, key.name)) << key.name.toStdString();

@@ -2,10 +2,15 @@
 // do: --help prints the usage and ends with 0; a wrong option, or a word
 // starting with "-" where a path goes, is refused in Portuguese with 2, and
 // nothing is made, neither where the tool runs nor in its program directory.
+// All of it without a display: the desktop programs read their command line
+// before they open one, and refuse Qt's own options like any other.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -36,13 +41,20 @@ TEST(CommandLines, HelpAndRefusalsOfEveryProgramAndTool) {
       {"mirante-bench", {"--rounds", "muitas"}, 2, "--rounds leva um número"},
       {"station-bench", {"--days", "0"}, 2, "--days leva um número positivo"},
       {"concentrator-sim", {"--config", "-x"}, 2, "\"-x\" não é um caminho"},
-      {"concentrator-sim", {"--port", "seis"}, 2, "levam números"},
+      {"concentrator-sim", {"--port", "seis"}, 2, "--port leva um número inteiro de 0 a 65535: seis"},
+      {"concentrator-sim", {"--port", "12abc"}, 2, "--port leva um número inteiro de 0 a 65535: 12abc"},
+      {"concentrator-sim", {"--port", "70000"}, 2, "--port leva um número inteiro de 0 a 65535: 70000"},
+      {"concentrator-sim", {"--port", "-1"}, 2, "--port leva um número inteiro de 0 a 65535: -1"},
+      {"concentrator-sim", {"--customers-per-minute", "2.5"}, 2, "--customers-per-minute leva um número inteiro"},
       {"gp2000-sim", {"--dir", "-x"}, 2, "\"-x\" não é um caminho"},
       {"gp2000-sim", {"--link", "-x"}, 2, "\"-x\" não é um caminho"},
       {"gp2000-sim", {"--fault", "fumaca"}, 2, "defeito desconhecido: fumaca"},
       {"Mirante_A", {"--port", "x"}, 2, "a porta é um número de 0 a 65535"},
       {"Mirante_A", {"-x"}, 2, "opção desconhecida: -x"},
       {"Retaguarda", {"-x"}, 2, "opção desconhecida: -x"},
+      {"Retaguarda", {"-platform", "offscreen"}, 2, "opção desconhecida: -platform"},
+      {"Monitoria", {"-style", "fusion", "ns"}, 2, "opção desconhecida: -style"},
+      {"Ilha", {"--reverse"}, 2, "opção desconhecida: --reverse"},
       {"Monitoria", {"ns", "ns"}, 2, "argumento a mais: ns"},
       {"Ilha", {"nada"}, 2, "argumento desconhecido: nada"},
       {"Ilha", {"-h"}, 0, "uso: Ilha [ns]"},
@@ -55,7 +67,7 @@ TEST(CommandLines, HelpAndRefusalsOfEveryProgramAndTool) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VEXO_PROGRAM_DIR", programDir.path());
     env.insert("VEXO_WINDOWS_DIR", programDir.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const char* display : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(display);
     QProcess run;
     run.setProcessEnvironment(env);
     run.setWorkingDirectory(workDir.path());
@@ -75,6 +87,42 @@ TEST(CommandLines, HelpAndRefusalsOfEveryProgramAndTool) {
       EXPECT_EQ(QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
           << what << ": nothing made";
   }
+}
+
+// gp2000-sim --link replaces only a link of a pseudo-terminal that an
+// earlier run left (killed, say); a file of the user's there is refused and
+// left as it was.
+TEST(CommandLines, TheGp2000LinkReplacesOnlyItsOwn) {
+  QTemporaryDir work;
+  const QString foreign = work.filePath("notas.txt");
+  {
+    QFile file(foreign);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("do dono\n");
+  }
+  QProcess refused;
+  refused.start(QStringLiteral(PROGRAM_DIR "/gp2000-sim"), {"--dir", work.filePath("ecf"), "--link", foreign});
+  ASSERT_TRUE(refused.waitForFinished(60000));
+  EXPECT_EQ(refused.exitCode(), 2);
+  EXPECT_TRUE(
+      QString::fromUtf8(refused.readAllStandardError()).contains("já existe e não é um link de pseudoterminal"));
+  QFile kept(foreign);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("do dono\n")) << "never deleted";
+  EXPECT_FALSE(QFileInfo::exists(work.filePath("ecf"))) << "nothing made";
+
+  const QString stale = work.filePath("gp2000");
+  ASSERT_TRUE(QFile::link("/dev/pts/9999", stale));
+  QProcess printer;
+  printer.start(QStringLiteral(PROGRAM_DIR "/gp2000-sim"), {"--dir", work.filePath("ecf"), "--link", stale});
+  ASSERT_TRUE(printer.waitForReadyRead(60000)) << printer.readAllStandardError().toStdString();
+  const QString port = QString::fromUtf8(printer.readLine()).trimmed();
+  EXPECT_TRUE(port.startsWith("/dev/pts/")) << port.toStdString();
+  EXPECT_EQ(QFileInfo(stale).symLinkTarget(), port) << "the stale link now names this run's port";
+  printer.terminate();
+  ASSERT_TRUE(printer.waitForFinished(30000));
+  EXPECT_EQ(printer.exitCode(), 0);
+  EXPECT_FALSE(QFileInfo(stale).isSymLink()) << "its own link goes when it stops";
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 // and without sudo as root), then each installed program started the way
 // its menu entry or its service starts it, on the station those commands
 // made, without a display: the forecourt monitor records the fuelings of the
-// concentrator simulator's customers and the island sells them; the guide's
-// backup is made and restored.
+// concentrator simulator's customers and the island sells them, two
+// cashiers of the station's group in turn on its one printer; the guide's
+// backup is made, the database broken and restored, backed up and restored
+// again.
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <httplib.h>
@@ -19,8 +21,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -190,7 +194,6 @@ class StationGuide : public ::testing::Test {
         {"/usr/local/sbin/", path("sbin") + "/"},
         {"/etc/cron.d/", path("cron") + "/"},
         {"--station-user POSTO", "--station-user " + stationUser},
-        {"IP=192.168.0.50", "IP=127.0.0.1"},
         // Customers who come often and fuel fast.
         {"customers_per_minute = 2\n",
          "customers_per_minute = 20\nflow_ml_per_second = 10000\npatience_seconds = 600\n"},
@@ -248,7 +251,9 @@ class StationGuide : public ::testing::Test {
   Command service() const {
     const QString unit = prefix() + "/lib/systemd/system/vexo-mirante.service";
     Command command = commandOf(valuesOf(unit, "ExecStart").value(0).split(' ', Qt::SkipEmptyParts));
-    command.environment = valuesOf(unit, "Environment");
+    // The folders systemd makes for the service are the test's own here.
+    for (const QString& pair : valuesOf(unit, "Environment"))
+      if (!pair.startsWith("HOME=") && !pair.startsWith("XDG_RUNTIME_DIR=")) command.environment << pair;
     const qsizetype port = command.arguments.indexOf("--port");
     EXPECT_GE(port, 0);
     if (port >= 0) command.arguments[port + 1] = "0";
@@ -271,15 +276,88 @@ class StationGuide : public ::testing::Test {
     return n;
   }
 
+  // A shell command as root (through sudo when the test is not root).
+  void asRoot(const QString& command) {
+    QProcess shell;
+    shell.setProcessChannelMode(QProcess::MergedChannels);
+    if (::geteuid() == 0) shell.start("sh", {"-c", command});
+    else shell.start("sudo", {"-n", "sh", "-c", command});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    ASSERT_EQ(shell.exitCode(), 0) << command.toStdString() << ":\n" << shell.readAll().toStdString();
+  }
+
+  // A cashier of the station: as root, a user of its own in the station's
+  // group, whose umask shares nothing; else the test's own user.
+  struct Cashier {
+    uid_t uid = ::geteuid();
+    gid_t gid = ::getegid();
+    QString home;
+  };
+  Cashier cashier() {
+    Cashier c;
+    const group* station = ::getgrnam("vexoposto");
+    if (::geteuid() != 0 || !station) return c;
+    for (c.uid = 64000 + uid_t(cashiers_++); ::getpwuid(c.uid) || ::getgrgid(gid_t(c.uid)); c.uid += 10) {
+    }
+    c.gid = gid_t(c.uid);
+    c.home = path(QStringLiteral("caixa-%1").arg(c.uid));
+    EXPECT_TRUE(QDir().mkpath(c.home + "/run"));
+    for (const QString& folder : {c.home, c.home + "/run"}) {
+      EXPECT_EQ(::chown(folder.toLocal8Bit(), c.uid, c.gid), 0);
+      ::chmod(folder.toLocal8Bit(), 0700);
+    }
+    stationGid_ = station->gr_gid;
+    return c;
+  }
+  // The island's program run by keys as that cashier.
+  std::unique_ptr<Started> sell(const Cashier& c, const QStringList& arguments) {
+    QProcessEnvironment env = programEnvironment();
+    env.insert("VEXO_PROGRAM_DIR", path("station"));
+    env.insert("VEXO_WINDOWS_DIR", path("station"));
+    if (c.home.isEmpty()) return std::make_unique<Started>(Command{{}, ISLAND_SALE_RUN, arguments}, env);
+    env.insert("HOME", c.home);
+    env.insert("XDG_RUNTIME_DIR", c.home + "/run");
+    env.insert("VEXO_C_ROOT", c.home + "/c");
+    const QStringList asCashier = {"--reuid",  QString::number(c.uid),          "--regid",      QString::number(c.gid),
+                                   "--groups", QString::number(stationGid_),    "--",           "sh",
+                                   "-c",       "umask 077; exec \"$0\" \"$@\"", ISLAND_SALE_RUN};
+    return std::make_unique<Started>(Command{{}, "setpriv", asCashier + arguments}, env);
+  }
+  // What the programs made in the station directory is the group's to read
+  // and write, whoever made it.
+  void expectSharedWithTheGroup() {
+    if (!stationGid_) return;
+    QStringList made = {path("station") + "/ECF"};
+    for (const QString& log : QDir(path("station")).entryList({"*.log"}, QDir::Files))
+      made << path("station") + "/" + log;
+    for (const QString& file : QDir(path("station") + "/ECF").entryList(QDir::Files | QDir::Hidden))
+      made << path("station") + "/ECF/" + file;
+    EXPECT_GE(made.size(), 3) << made.join(' ').toStdString();
+    for (const QString& file : made) {
+      struct stat st {};
+      ASSERT_EQ(::stat(file.toLocal8Bit(), &st), 0) << file.toStdString();
+      EXPECT_EQ(st.st_gid, stationGid_) << file.toStdString();
+      EXPECT_EQ(st.st_mode & 0660, 0660u) << file.toStdString();
+      if (S_ISDIR(st.st_mode)) {
+        EXPECT_EQ(st.st_mode & 02070, 02070u) << file.toStdString();
+      }
+    }
+  }
+
+  int cashiers_ = 0;
+  gid_t stationGid_ = 0;
   QTemporaryDir scratch{QDir::tempPath() + "/vexo-guide-XXXXXX"};
   QString root, stationUser, database;
 };
 
 TEST_F(StationGuide, MakesAStationWhoseInstalledProgramsRecordAndSellAFueling) {
   ASSERT_NO_FATAL_FAILURE(install());
-  for (const char* program : {"Retaguarda", "Monitoria", "Ilha", "Mirante_A", "vexo-createdb", "concentrator-sim",
-                              "gp2000-sim", "sintegra-bench"})
+  for (const char* program : {"Retaguarda", "Monitoria", "Ilha", "Mirante_A", "vexo-createdb"})
     EXPECT_TRUE(QFileInfo(prefix() + "/bin/" + program).isExecutable()) << program;
+  for (const char* tool : {"concentrator-sim", "gp2000-sim", "sintegra-bench"}) {
+    EXPECT_FALSE(QFileInfo::exists(prefix() + "/bin/" + tool)) << tool << " is no command of a station";
+    EXPECT_TRUE(QFileInfo(prefix() + "/lib/vexo-posto/" + tool).isExecutable()) << tool;
+  }
 
   ASSERT_NO_FATAL_FAILURE(follow("setup"));
   // The configuration vexo-createdb wrote, the station group's only.
@@ -287,6 +365,10 @@ TEST_F(StationGuide, MakesAStationWhoseInstalledProgramsRecordAndSellAFueling) {
   os::IniProfile ini(config.toStdString());
   EXPECT_EQ(ini.readString("IBDB", "IbDBPath", ""), database.toStdString());
   EXPECT_EQ(ini.readString("IBDB", "UserName", ""), stationUser.toStdString());
+  // Every key the web monitor completes, so that its service, which may not
+  // write the file, finds none missing.
+  for (const char* key : {"SQLRole", "CharacterSet", "LoginPrompt", "IbServerName", "IbScriptPath"})
+    EXPECT_TRUE(ini.keyExists("IBDB", key)) << key;
   if (const group* station = ::getgrnam("vexoposto")) {
     struct stat file {};
     ASSERT_EQ(::stat(config.toLocal8Bit(), &file), 0);
@@ -295,11 +377,13 @@ TEST_F(StationGuide, MakesAStationWhoseInstalledProgramsRecordAndSellAFueling) {
   }
 
   db::Attachment station = db::Attachment::connect(sysdba(database));
-  Started simulator(
-      {{}, prefix() + "/bin/concentrator-sim", {"--config", path("station") + "/concentrator.ini", "--port", "0"}},
-      programEnvironment());
+  EXPECT_EQ(count(station, "SETORUSER where NOME = 'Maria Souza'"), 1) << "the inventory's responsible person";
+  Started simulator({{},
+                     prefix() + "/lib/vexo-posto/concentrator-sim",
+                     {"--config", path("station") + "/concentrator.ini", "--port", "0"}},
+                    programEnvironment());
   const QString simulatorPort =
-      simulator.waitForOutput(QRegularExpression("listening on 127\\.0\\.0\\.1:(\\d+)")).captured(1);
+      simulator.waitForOutput(QRegularExpression("atendendo em 127\\.0\\.0\\.1:(\\d+)")).captured(1);
   ASSERT_FALSE(simulatorPort.isEmpty()) << simulator.output().toStdString();
 
   QProcessEnvironment forecourt = programEnvironment();
@@ -321,8 +405,8 @@ TEST_F(StationGuide, MakesAStationWhoseInstalledProgramsRecordAndSellAFueling) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 303) << "the web monitor opens a session";
 
-  ASSERT_TRUE(waitFor([&] { return count(station, "BICOENC_TEMP") >= 1; }, 120000))
-      << "Monitoria records a customer's fueling:\n"
+  ASSERT_TRUE(waitFor([&] { return count(station, "BICOENC_TEMP") >= 2; }, 180000))
+      << "Monitoria records the customers' fuelings:\n"
       << monitoria.output().toStdString() << simulator.output().toStdString();
   EXPECT_TRUE(simulator.terminate());  // no customer after that one
   EXPECT_TRUE(monitoria.terminate());  // a fueling it holds is recorded before it ends
@@ -330,17 +414,22 @@ TEST_F(StationGuide, MakesAStationWhoseInstalledProgramsRecordAndSellAFueling) {
   ASSERT_EQ(count(station, "BICOENC_TEMP"), fuelings);
 
   // The island sells them: its program by keys, one order a fueling, on the
-  // configuration, printer and cash session the guide set up.
+  // configuration, printer and cash session the guide set up; the first
+  // cashier sells one, the second the others.
   EXPECT_TRUE(island->terminate());
   island.reset();
-  QProcessEnvironment cashier = programEnvironment();
-  cashier.insert("VEXO_PROGRAM_DIR", path("station"));
-  cashier.insert("VEXO_WINDOWS_DIR", path("station"));
-  Started sale({{}, ISLAND_SALE_RUN, {"ns"}}, cashier);
-  ASSERT_TRUE(sale.process().waitForFinished(180000)) << sale.output().toStdString();
-  EXPECT_EQ(sale.process().exitCode(), 0) << sale.output().toStdString();
-  EXPECT_EQ(sale.output().count(QRegularExpression("^vendido", QRegularExpression::MultilineOption)), fuelings)
-      << sale.output().toStdString();
+  const std::vector<Cashier> cashiers = {cashier(), cashier()};
+  int sold = 0;
+  for (std::size_t turn = 0; turn < cashiers.size(); ++turn) {
+    auto sale = sell(cashiers[turn], turn == 0 ? QStringList{"ns", "1"} : QStringList{"ns"});
+    ASSERT_TRUE(sale->process().waitForFinished(180000)) << sale->output().toStdString();
+    EXPECT_EQ(sale->process().exitCode(), 0) << sale->output().toStdString();
+    const int orders = int(sale->output().count(QRegularExpression("^vendido", QRegularExpression::MultilineOption)));
+    EXPECT_EQ(orders, turn == 0 ? 1 : fuelings - 1) << sale->output().toStdString();
+    sold += orders;
+  }
+  EXPECT_EQ(sold, fuelings);
+  expectSharedWithTheGroup();
   EXPECT_EQ(count(station, "BICOENC_TEMP"), 0) << "every fueling sold";
   EXPECT_EQ(count(station, "PEDIDOS where MODELO_NF = '2D'"), fuelings);
   EXPECT_EQ(count(station, "CAIXAOPCL where STATE = 1"), 1);
@@ -353,59 +442,255 @@ TEST_F(StationGuide, MakesAStationWhoseInstalledProgramsRecordAndSellAFueling) {
   EXPECT_TRUE(web.terminate());
   station.close();
 
-  // The day's backup, restored into a new file the station's user opens.
+  // The day's backup; the database broken and the copy restored in its
+  // place, which the station's user opens; backed up again (the restored
+  // database, not the broken one) and restored from that copy.
   ASSERT_NO_FATAL_FAILURE(follow("backup"));
   EXPECT_EQ(QDir(path("backups")).entryList({"posto-*.fbk"}, QDir::Files).size(), 1);
-  ASSERT_NO_FATAL_FAILURE(follow("restore"));
-  db::ConnectionParams restored = sysdba(path("databases") + "/posto-restaurado.fdb");
+  ASSERT_NO_FATAL_FAILURE(asRoot("printf 'estragado' > '" + database + "'"));
+  db::ConnectionParams restored = sysdba(database);
   restored.user = stationUser;
   restored.password =
       config::revealSecret(QString::fromStdString(ini.readString("IBDB", "Password", "")), config.toStdString())
           .value_or(QString());
-  {
-    db::Attachment copy = db::Attachment::connect(restored);
-    EXPECT_EQ(count(copy, "PEDIDOS where MODELO_NF = '2D'"), fuelings);
-    copy.close();
+  for (int round = 1; round <= 2; ++round) {
+    ASSERT_NO_FATAL_FAILURE(follow("restore"));
+    {
+      db::Attachment copy = db::Attachment::connect(restored);
+      EXPECT_EQ(count(copy, "PEDIDOS where MODELO_NF = '2D'"), fuelings) << "restore " << round;
+      copy.close();
+    }
+    if (round == 1) {
+      ASSERT_NO_FATAL_FAILURE(follow("backup"));
+    }
   }
+  EXPECT_EQ(QDir(path("databases")).entryList({"posto.fdb.anterior-*"}, QDir::Files).size(), 2)
+      << "the broken database and the first restored one are kept aside";
 }
 
-// The Debian package of the same installation, its dependencies named by
-// Debian's own dpkg-shlibdeps.
-TEST(StationPackage, HoldsTheInstallationAndNamesTheDebianPackagesItNeeds) {
+// Runs a program to its end: its status and everything it wrote.
+struct Ran {
+  int status = -1;
+  QString output;
+};
+Ran run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env = {}) {
+  QProcess p;
+  if (!env.isEmpty()) p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, arguments);
+  if (!p.waitForFinished(600000)) return {-1, program + " did not end"};
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+}
+QByteArray contentOf(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void writeFile(const QString& file, const QByteArray& content) {
+  QDir().mkpath(QFileInfo(file).path());
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+  f.write(content);
+}
+
+// The Debian package of the installation: what it holds, the Debian packages
+// it needs (named by Debian's own dpkg-shlibdeps), what lintian says of it (an
+// error fails the test), and its life on a station: installed, upgraded by a
+// newer build, purged. Where the machine is the test's own (CI, as root, with
+// VEXO_PACKAGE_INSTALL=system) apt installs it on the machine, and where
+// systemd runs the upgrade must restart the web monitor; elsewhere dpkg
+// installs it into a scratch root, its maintainer scripts working there
+// (DPKG_ROOT) so that the machine is left alone.
+class StationPackage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(out.isValid());
+    Ran cpack = run(CPACK_COMMAND, {"-G", "DEB", "--config", BUILD_DIR "/CPackConfig.cmake", "-B", out.path()});
+    ASSERT_EQ(cpack.status, 0) << cpack.output.toStdString();
+    const QStringList packages = QDir(out.path()).entryList({"vexo-posto_*.deb"}, QDir::Files);
+    ASSERT_EQ(packages.size(), 1);
+    deb = out.filePath(packages.front());
+    version = field("Version");
+  }
+
+  QString field(const QString& name, const QString& package = {}) const {
+    return run("dpkg-deb", {"-f", package.isEmpty() ? deb : package, name}).output.trimmed();
+  }
+
+  // The same package as a newer build: one version up.
+  QString newerBuild() {
+    const QString tree = out.filePath("newer"), newer = out.filePath("newer.deb");
+    EXPECT_EQ(run("dpkg-deb", {"-R", deb, tree}).status, 0);
+    QString control = QString::fromUtf8(contentOf(tree + "/DEBIAN/control"));
+    control.replace("Version: " + version + "\n", "Version: " + version + "+1\n");
+    writeFile(tree + "/DEBIAN/control", control.toUtf8());
+    const Ran built = run("dpkg-deb", {"--root-owner-group", "-b", tree, newer});
+    EXPECT_EQ(built.status, 0) << built.output.toStdString();
+    return newer;
+  }
+
+  // As root, or through sudo; false when neither can be.
+  bool asRoot(QString& program, QStringList& arguments) const {
+    if (::geteuid() == 0) return true;
+    if (run("sudo", {"-n", "true"}).status != 0) return false;
+    arguments.prepend(program);
+    arguments.prepend("-n");
+    program = "sudo";
+    return true;
+  }
+
+  void holdsTheInstallation();
+  void passesLintian();
+  void installsUpgradesAndPurgesKeepingTheOwnersFiles();
+
   QTemporaryDir out;
-  QProcess cpack;
-  cpack.setProcessChannelMode(QProcess::MergedChannels);
-  cpack.start(CPACK_COMMAND, {"-G", "DEB", "--config", BUILD_DIR "/CPackConfig.cmake", "-B", out.path()});
-  ASSERT_TRUE(cpack.waitForFinished(600000));
-  ASSERT_EQ(cpack.exitCode(), 0) << cpack.readAll().toStdString();
-  const QStringList packages = QDir(out.path()).entryList({"vexo-posto_*.deb"}, QDir::Files);
-  ASSERT_EQ(packages.size(), 1);
-  const QString deb = out.filePath(packages.front());
-  auto dpkgDeb = [&](const QStringList& arguments) {
-    QProcess p;
-    p.start("dpkg-deb", arguments + QStringList{deb});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return QString::fromUtf8(p.readAllStandardOutput());
-  };
-  const QString depends = dpkgDeb({"-f"}).section("Depends:", 1).section('\n', 0, 0);
+  QString deb, version;
+};
+
+// One package made, for all three (making it is the costly part).
+TEST_F(StationPackage, HoldsTheInstallationPassesLintianAndUpgradesAStation) {
+  holdsTheInstallation();
+  passesLintian();
+  installsUpgradesAndPurgesKeepingTheOwnersFiles();
+}
+
+void StationPackage::holdsTheInstallation() {
+  EXPECT_TRUE(version.startsWith("1.0.0")) << version.toStdString();
+  const QString depends = field("Depends");
   for (const char* needed : {"libqt6widgets6", "libqt6network6", "libfbclient2", "libmicrohttpd12", "libssl3",
-                             "qt6-translations-l10n", "firebird3.0-utils"})
+                             "qt6-translations-l10n", "firebird3.0-utils", "init-system-helpers"})
     EXPECT_TRUE(depends.contains(needed)) << needed << " in: " << depends.toStdString();
-  const QString files = dpkgDeb({"-c"});
+  EXPECT_TRUE(field("Description").contains("\n O Vexo-Posto é o sistema")) << "an extended description";
+  const QString files = run("dpkg-deb", {"-c", deb}).output;
   for (const char* file :
-       {"./usr/lib/vexo-posto/Retaguarda", "./usr/lib/vexo-posto/libZelt32.so",
-        "./usr/bin/Ilha -> ../lib/vexo-posto/Ilha", "./usr/bin/vexo-createdb",
+       {"./usr/lib/vexo-posto/Retaguarda", "./usr/lib/vexo-posto/libZelt32.so", "./usr/lib/vexo-posto/gp2000-sim",
+        "./usr/lib/vexo-posto/station-directory", "./usr/bin/Ilha -> ../lib/vexo-posto/Ilha", "./usr/bin/vexo-createdb",
+        "./usr/share/man/man1/Retaguarda.1.gz", "./usr/share/man/man1/vexo-createdb.1.gz",
         "./usr/share/applications/vexo-posto-monitoria.desktop", "./usr/lib/systemd/system/vexo-mirante.service",
-        "./usr/share/vexo-posto/translations/qtbase_pt_BR.qm", "./usr/share/doc/vexo-posto/station.md"})
+        "./etc/logrotate.d/vexo-posto", "./usr/share/vexo-posto/translations/qtbase_pt_BR.qm",
+        "./usr/share/doc/vexo-posto/station.md", "./usr/share/doc/vexo-posto/copyright",
+        "./usr/share/doc/vexo-posto/changelog.gz"})
     EXPECT_TRUE(files.contains(file)) << file << " in:\n" << files.toStdString();
+  for (const char* tool : {"./usr/bin/concentrator-sim", "./usr/bin/gp2000-sim", "./usr/bin/sintegra-bench"})
+    EXPECT_FALSE(files.contains(tool)) << tool << ": no command of a station";
   QTemporaryDir unpacked;
-  QProcess extract;
-  extract.start("dpkg-deb", {"-x", deb, unpacked.path()});
-  ASSERT_TRUE(extract.waitForFinished(60000));
+  ASSERT_EQ(run("dpkg-deb", {"-x", deb, unpacked.path()}).status, 0);
   EXPECT_EQ(valuesOf(unpacked.filePath("usr/share/applications/vexo-posto-ilha.desktop"), "Exec"),
-            QStringList{"env VEXO_PROGRAM_DIR=/var/lib/vexo-posto VEXO_WINDOWS_DIR=/var/lib/vexo-posto /usr/bin/Ilha"});
-  EXPECT_EQ(valuesOf(unpacked.filePath("usr/lib/systemd/system/vexo-mirante.service"), "ExecStart"),
-            QStringList{"/usr/bin/Mirante_A --port 1300"});
+            QStringList{"/usr/bin/Ilha"});
+  EXPECT_EQ(contentOf(unpacked.filePath("usr/lib/vexo-posto/station-directory")), "/var/lib/vexo-posto\n");
+  const QString unit = unpacked.filePath("usr/lib/systemd/system/vexo-mirante.service");
+  EXPECT_EQ(valuesOf(unit, "ExecStart"), QStringList{"/usr/bin/Mirante_A --port 1300"});
+  EXPECT_EQ(valuesOf(unit, "User"), QStringList{"vexo-mirante"});
+  if (QStandardPaths::findExecutable("systemd-analyze").isEmpty()) return;
+  const Ran security = run("systemd-analyze", {"security", "--offline=yes", "--threshold=40", unit});
+  EXPECT_EQ(security.status, 0) << "exposure at most 4,0:\n" << security.output.toStdString();
+  std::cout << security.output.section('\n', -2).toStdString() << "\n";
+}
+
+// lintian, Debian's own check of a package: no error, and its warnings shown.
+void StationPackage::passesLintian() {
+  ASSERT_FALSE(QStandardPaths::findExecutable("lintian").isEmpty()) << "scripts/install-deps installs lintian";
+  const Ran lintian = run("lintian", {"--fail-on", "error", "--tag-display-limit", "0", deb});
+  std::cout << "lintian " << deb.toStdString() << ":\n" << lintian.output.toStdString() << "\n";
+  EXPECT_EQ(lintian.status, 0) << lintian.output.toStdString();
+  EXPECT_FALSE(lintian.output.contains(QRegularExpression("^E: ", QRegularExpression::MultilineOption)));
+}
+
+void StationPackage::installsUpgradesAndPurgesKeepingTheOwnersFiles() {
+  const QString newer = newerBuild();
+  const bool onTheMachine = qEnvironmentVariable("VEXO_PACKAGE_INSTALL") == "system" && ::geteuid() == 0;
+  QTemporaryDir scratch;
+  const QString root = onTheMachine ? QString() : scratch.path();
+  const QString admin = root + "/var/lib/dpkg";
+  auto dpkg = [&](QStringList arguments) {
+    QString program = onTheMachine ? QStringLiteral("apt-get") : QStringLiteral("dpkg");
+    if (!onTheMachine)
+      arguments = QStringList{"--root=" + root, "--force-script-chrootless", "--force-depends"} + arguments;
+    else arguments.prepend("-y");
+    if (!asRoot(program, arguments)) return Ran{-2, "needs root or sudo"};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DEBIAN_FRONTEND", "noninteractive");
+    return run(program, arguments, env);
+  };
+  if (!onTheMachine) {
+    // An empty system: the package database and the files of users and groups.
+    for (const char* folder : {"var/lib/dpkg/info", "var/lib/dpkg/updates", "var/lib/dpkg/triggers", "etc"})
+      ASSERT_TRUE(QDir(root).mkpath(folder));
+    for (const auto& [file, content] :
+         std::vector<std::pair<const char*, const char*>>{{"var/lib/dpkg/status", ""},
+                                                          {"var/lib/dpkg/available", ""},
+                                                          {"etc/passwd", "root:x:0:0:root:/root:/bin/sh\n"},
+                                                          {"etc/group", "root:x:0:\n"},
+                                                          {"etc/shadow", "root:*:20000:0:99999:7:::\n"},
+                                                          {"etc/gshadow", "root:*::\n"}})
+      ASSERT_NO_FATAL_FAILURE(writeFile(root + "/" + file, content));
+    QFile::copy("/etc/login.defs", root + "/etc/login.defs");
+  }
+  const bool systemd = onTheMachine && QFileInfo::exists("/run/systemd/system");
+  auto mainPid = [] { return run("systemctl", {"show", "-p", "MainPID", "--value", "vexo-mirante"}).output.trimmed(); };
+  const QString wants = root + "/etc/systemd/system/multi-user.target.wants/vexo-mirante.service";
+  const QString station = root + "/var/lib/vexo-posto";
+  auto installed = [&] {  // empty when dpkg knows no such package
+    const Ran query = run("dpkg-query", {"--admindir=" + admin, "-W", "-f=${Version}", "vexo-posto"});
+    return query.status == 0 ? query.output.trimmed() : QString();
+  };
+
+  // Installed: the station's group and directory, the service's user, the
+  // service enabled.
+  Ran step = dpkg({onTheMachine ? "install" : "-i", deb});
+  if (step.status == -2) GTEST_SKIP() << "installing a package needs root or sudo without a password";
+  ASSERT_EQ(step.status, 0) << step.output.toStdString();
+  EXPECT_EQ(installed(), version);
+  EXPECT_TRUE(QFileInfo(wants).isSymLink()) << "enabled";
+  const QString groups = QString::fromUtf8(contentOf(root + "/etc/group"));
+  EXPECT_TRUE(
+      groups.contains(QRegularExpression("^vexoposto:x:\\d+:(.*,)?vexo-mirante", QRegularExpression::MultilineOption)))
+      << groups.toStdString();
+  EXPECT_TRUE(contentOf(root + "/etc/passwd").contains("\nvexo-mirante:"));
+  struct stat folder {};
+  ASSERT_EQ(::stat(station.toLocal8Bit(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 07777, 02775u);
+
+  // The owner's configuration, which nothing of the package touches.
+  const QString config = station + "/VexoPostoConfig.ini", key = station + "/VexoPostoConfig.key";
+  const bool owners = QFileInfo::exists(config);
+  if (!owners) {
+    ASSERT_NO_FATAL_FAILURE(writeFile(config, "[IBDB]\nUserName=POSTO\n[MIRANTE]\nNomePosto=Posto do Teste\n"));
+    ASSERT_NO_FATAL_FAILURE(writeFile(key, "chave do posto\n"));
+  }
+  const QByteArray before = contentOf(config), keyBefore = contentOf(key);
+  QString pidBefore;
+  if (systemd) {
+    EXPECT_EQ(run("systemctl", {"start", "vexo-mirante"}).status, 0);
+    pidBefore = mainPid();
+  }
+
+  // Upgraded by the newer build: the service's program is the new one.
+  step = dpkg({onTheMachine ? "install" : "-i", newer});
+  ASSERT_EQ(step.status, 0) << step.output.toStdString();
+  EXPECT_EQ(installed(), version + "+1");
+  EXPECT_EQ(contentOf(config), before);
+  EXPECT_EQ(contentOf(key), keyBefore);
+  EXPECT_TRUE(QFileInfo(wants).isSymLink()) << "still enabled";
+  if (systemd) {
+    const QString pidAfter = mainPid();
+    EXPECT_NE(pidAfter, pidBefore) << "restarted by the upgrade";
+    EXPECT_NE(pidAfter, "0") << "running";
+    EXPECT_FALSE(QFileInfo("/proc/" + pidAfter + "/exe").symLinkTarget().contains("deleted"));
+  }
+
+  // Purged: the programs and the service's links gone, the owner's files kept.
+  step = dpkg({onTheMachine ? "purge" : "--purge", "vexo-posto"});
+  ASSERT_EQ(step.status, 0) << step.output.toStdString();
+  EXPECT_TRUE(installed().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(root + "/usr/lib/vexo-posto/Mirante_A"));
+  EXPECT_FALSE(QFileInfo(wants).isSymLink()) << "no dangling link of the purged service";
+  EXPECT_FALSE(QFileInfo::exists(root + "/var/log/vexo-mirante"));
+  EXPECT_EQ(contentOf(config), before) << "the owner's configuration survives the purge";
+  EXPECT_EQ(contentOf(key), keyBefore);
+  if (onTheMachine && !owners) {
+    QFile::remove(config);
+    QFile::remove(key);
+  }
 }
 
 }  // namespace

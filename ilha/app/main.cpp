@@ -13,9 +13,8 @@
 using namespace vexo;
 
 int main(int argc, char** argv) {
-  app::answerHelp(ilha::program(), argc, argv);     // before the application object: no display needed
-  app::GuardedApplication application(argc, argv);  // no exception ends the program from the event loop
-  app::checkArguments(ilha::program(), application.arguments());
+  app::checkCommandLine(ilha::program(), argc, argv);  // before the application object: no display needed
+  app::GuardedApplication application(argc, argv);     // no exception ends the program from the event loop
   app::installBrazilianTranslations(application);
   app::StopSignals stop;  // SIGTERM and SIGINT end the program once the sale under way is done
   ui::QtPrompt prompt;

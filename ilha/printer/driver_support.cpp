@@ -1,5 +1,6 @@
 #include "ilha/printer/driver_support.h"
 
+#include "platform/ecf/emulated_printer.h"
 #include "shared/log/audit_log.h"
 #include "shared/util/strings.h"
 
@@ -7,7 +8,12 @@ namespace vexo::ilha::driver {
 
 void log(const QString& line) { WriteLog(line, true); }
 
-void box(const QString& text, const QString& title, ui::Icon icon) { ui::prompt().message(title, text, icon); }
+// An error box also names the printer file that could not be opened, and
+// why (another user's fiscal memory, say), when that was the failure.
+void box(const QString& text, const QString& title, ui::Icon icon) {
+  const QString fault = icon == ui::Icon::Error ? ecf::takeFileFault() : QString();
+  ui::prompt().message(title, fault.isEmpty() ? text : text + "\n\n" + fault, icon);
+}
 
 QString couponLine(const QString& prefix, const QString& text, int width) {
   return text.trimmed().isEmpty() ? text : FitRight(prefix + text, width, true);

@@ -490,8 +490,11 @@ TEST_F(MiranteHttp, AConfigurationFileThatCannotBeWrittenAlerts) {
   startServer();
   Browser b = browser();
   b.open();
-  EXPECT_EQ(alertsOf(b.lastBody()),
-            (QStringList{"Erro no processo de criação de arquivo INI de Configurações Default.", kStartFailed}));
+  const QStringList alerts = alertsOf(b.lastBody());
+  ASSERT_EQ(alerts.size(), 2);
+  EXPECT_TRUE(alerts[0].startsWith("Erro no processo de criação de arquivo INI de Configurações Default."))
+      << "with its cause";
+  EXPECT_EQ(alerts[1], kStartFailed);
   b.click("principal", "IWLink1");
   EXPECT_EQ(alertsOf(b.search("abastecimentos", "10/03/2024", "11/03/2024")), QStringList{kNoConnection});
 }

@@ -39,9 +39,8 @@ std::string zelt32File() { return (QCoreApplication::applicationDirPath() + "/li
 }  // namespace
 
 int main(int argc, char** argv) {
-  app::answerHelp(monitoria::program(), argc, argv);  // before the application object: no display needed
-  app::GuardedApplication application(argc, argv);    // no exception ends the program from the event loop
-  app::checkArguments(monitoria::program(), application.arguments());
+  app::checkCommandLine(monitoria::program(), argc, argv);  // before the application object: no display needed
+  app::GuardedApplication application(argc, argv);          // no exception ends the program from the event loop
   app::installBrazilianTranslations(application);
   ui::QtPrompt prompt;
   ui::setPrompt(&prompt);

@@ -1,11 +1,18 @@
 #include "platform/ecf/emulated_printer.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <utility>
 
 #include "platform/ecf/printout.h"
+#include "platform/os/group_files.h"
 #include "platform/os/ini_profile.h"
 #include "platform/os/paths.h"
 #include "platform/sintegra/record60_report.h"
@@ -17,6 +24,14 @@ namespace {
 constexpr int kMaxItems = 999;
 constexpr int kMaxMessage = 8 * printout::kColumns;
 const QString kDefaultSerial = QStringLiteral("EMU00000000000000001");
+
+std::mutex faultMutex;
+QString lastFileFault;
+
+void noteFileFault(const QString& fault) {
+  std::lock_guard lock(faultMutex);
+  lastFileFault = fault;
+}
 
 QDateTime now() { return vexo::clock().now(); }
 QDate today() { return now().date(); }
@@ -126,10 +141,18 @@ bool completePrintout(const QString& path, const std::optional<LastPrintout>& la
   const QByteArray bytes = last->text.toUtf8();
   const qint64 printed = QFileInfo(path).size() - last->offset;
   if (printed < 0 || printed >= bytes.size()) return true;
-  return printout::append(path, bytes.mid(printed));
+  QString error;
+  if (printout::append(path, bytes.mid(printed), &error)) return true;
+  noteFileFault(error);
+  return false;
 }
 
 }  // namespace
+
+QString takeFileFault() {
+  std::lock_guard lock(faultMutex);
+  return std::exchange(lastFileFault, QString());
+}
 
 QString printerDirectory(const QString& librarySettingsFile) {
   QString fromEnvironment = qEnvironmentVariable("VEXO_ECF_DIR");
@@ -144,7 +167,7 @@ QString printerDirectory(const QString& librarySettingsFile) {
 
 EmulatedPrinter::EmulatedPrinter(QString directory, QString model)
     : directory_(std::move(directory)), model_(std::move(model)), faults_(directory_ + "/falhas.ini") {
-  QDir().mkpath(directory_);
+  os::makeGroupFolder(directory_.toStdString());
   finishPrintout();
 }
 
@@ -165,7 +188,10 @@ std::optional<FiscalMemory> EmulatedPrinter::memory() const {
   QString serial = faults_.serialNumber();
   QString error;
   auto memory = loadFiscalMemory(memoryPath(), serial.isEmpty() ? kDefaultSerial : serial, &error);
-  if (!memory) qWarning("%s", qUtf8Printable(error));  // the printer refuses its work: the cause for the operator
+  if (!memory) {
+    qWarning("%s", qUtf8Printable(error));  // the printer refuses its work: the cause for the operator
+    noteFileFault(error);
+  }
   return memory;
 }
 
@@ -179,8 +205,15 @@ QStringList EmulatedPrinter::heading(const FiscalMemory& m, const QString& title
 }
 
 Refusal EmulatedPrinter::run(const Command& command, bool prints) {
+  noteFileFault({});  // a fault is this command's own
   QLockFile lock(lockPath());
-  if (!lock.lock()) return Refusal::MemoryFailure;
+  if (!lock.lock()) {
+    const QByteArray folder = QFile::encodeName(directory_);
+    const int cause = ::access(folder.constData(), W_OK | X_OK) == 0 ? 0 : errno;
+    noteFileFault("Não foi possível bloquear a memória fiscal em " + lockPath() + ": " +
+                  (cause ? QString::fromLocal8Bit(std::strerror(cause)) : QStringLiteral("o bloqueio falhou")));
+    return Refusal::MemoryFailure;
+  }
   auto m = memory();
   if (!m) return Refusal::MemoryFailure;
   // Nothing is printed before what is still missing of the last command.
@@ -193,7 +226,11 @@ Refusal EmulatedPrinter::run(const Command& command, bool prints) {
   // The memory carries the lines: it and the printout change as one step.
   if (!printed.isEmpty())
     changed.lastPrintout = LastPrintout{QFileInfo(printoutPath()).size(), printout::text(printed)};
-  if (!saveFiscalMemory(memoryPath(), changed, nullptr)) return Refusal::MemoryFailure;
+  QString error;
+  if (!saveFiscalMemory(memoryPath(), changed, &error)) {
+    noteFileFault(error);
+    return Refusal::MemoryFailure;
+  }
   completePrintout(printoutPath(), changed.lastPrintout);
   return Refusal::None;
 }
@@ -397,7 +434,9 @@ Refusal EmulatedPrinter::writeRecord60Report(const QString& path, bool analytic)
   std::vector<sintegra::Registro60ACampos> entries;
   if (analytic)
     for (const auto& [key, value] : z.totalizers) entries.push_back({day, m->serialNumber, key, value.plainText(), {}});
-  return sintegra::writeRecord60Report(path, master, entries, nullptr) ? Refusal::None : Refusal::MemoryFailure;
+  if (!sintegra::writeRecord60Report(path, master, entries, nullptr)) return Refusal::MemoryFailure;
+  os::shareWithGroup(path.toStdString());  // in the station directory, beside the others
+  return Refusal::None;
 }
 
 }  // namespace vexo::ecf

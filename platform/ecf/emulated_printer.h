@@ -37,6 +37,12 @@ namespace vexo::ecf {
 // else the folder "ECF" in the program directory.
 QString printerDirectory(const QString& librarySettingsFile);
 
+// What the last printer file that could not be read, written or locked was,
+// with its cause ("Não foi possível gravar a memória fiscal ...: Permissão
+// negada"), once: empty afterwards, and when none failed since. The drivers
+// add it to the box of the failure they report.
+QString takeFileFault();
+
 enum class Refusal {
   None,
   PaperOut,          // nothing can be printed

@@ -3,14 +3,19 @@
 #include <QFile>
 #include <QStringList>
 
+#include "platform/os/group_files.h"
 #include "platform/os/ini_profile.h"
+#include "platform/os/paths.h"
 
 namespace vexo::ecf {
 namespace {
 
 constexpr const char* kFaults = "Falhas";
 
-os::IniProfile profile(const QString& path) { return os::IniProfile(path.toStdString()); }
+// In the printer's folder, the station group's as the printer's other files.
+os::IniProfile profile(const QString& path) {
+  return os::IniProfile(path.toStdString(), {os::kGroupFileMode, os::stationGroup()});
+}
 
 }  // namespace
 

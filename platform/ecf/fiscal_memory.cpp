@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/os/group_files.h"
+
 namespace vexo::ecf {
 namespace {
 
@@ -291,7 +293,9 @@ std::optional<FiscalMemory> loadFiscalMemory(const QString& path, const QString&
   if (file.open(QIODevice::ReadOnly)) doc = QJsonDocument::fromJson(file.readAll(), &parse);
   if (!file.isOpen() || parse.error != QJsonParseError::NoError || !doc.isObject() ||
       doc.object()["serialNumber"].toString().isEmpty()) {
-    if (error) *error = "Memória fiscal ilegível: " + path;
+    if (error)
+      *error = file.isOpen() ? "Memória fiscal ilegível: " + path
+                             : "Não foi possível abrir a memória fiscal " + path + ": " + file.errorString();
     return std::nullopt;
   }
   Reader reader;
@@ -307,6 +311,7 @@ bool saveFiscalMemory(const QString& path, const FiscalMemory& memory, QString* 
   QSaveFile file(path);
   QByteArray data = QJsonDocument(toJson(memory)).toJson(QJsonDocument::Indented);
   bool ok = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+  if (ok) os::shareWithGroup(path.toStdString());  // a new file; a replaced one keeps the old one's mode
   if (!ok && error) *error = "Não foi possível gravar a memória fiscal " + path + ": " + file.errorString();
   return ok;
 }

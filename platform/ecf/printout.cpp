@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "platform/os/group_files.h"
+
 namespace vexo::ecf::printout {
 namespace {
 
@@ -103,9 +105,13 @@ QString text(const QStringList& lines) {
   return out;
 }
 
-bool append(const QString& path, const QByteArray& bytes) {
+bool append(const QString& path, const QByteArray& bytes, QString* error) {
   QFile file(path);
-  return file.open(QIODevice::Append) && file.write(bytes) == bytes.size() && file.flush();
+  const bool made = !file.exists();
+  const bool ok = file.open(QIODevice::Append) && file.write(bytes) == bytes.size() && file.flush();
+  if (ok && made) os::shareWithGroup(file.handle());
+  if (!ok && error) *error = "Não foi possível gravar a bobina " + path + ": " + file.errorString();
+  return ok;
 }
 
 }  // namespace vexo::ecf::printout

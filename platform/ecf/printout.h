@@ -33,6 +33,6 @@ QString spread(const QString& left, const QString& right);
 // The lines as the printout holds them, each ended by a newline.
 QString text(const QStringList& lines);
 // Appends to the printout file; false when not all of it was written.
-bool append(const QString& path, const QByteArray& bytes);
+bool append(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 }  // namespace vexo::ecf::printout

@@ -130,12 +130,4 @@ CommandLine parseCommandLine(const CommandLineRules& rules, int argc, char** arg
   return parseCommandLine(rules, std::vector<std::string>(argv, argv + argc));
 }
 
-void answerHelp(const CommandLineRules& rules, int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--") return;
-    if (isHelp(argument)) printHelp(rules);
-  }
-}
-
 }  // namespace vexo::os

@@ -57,10 +57,6 @@ CommandLineOutcome readCommandLine(const CommandLineRules& rules, const std::vec
 CommandLine parseCommandLine(const CommandLineRules& rules, const std::vector<std::string>& arguments);
 CommandLine parseCommandLine(const CommandLineRules& rules, int argc, char** argv);
 
-// "--help" alone, before a window program's application object exists, so
-// that the usage needs no display.
-void answerHelp(const CommandLineRules& rules, int argc, char** argv);
-
 // Refuses the command line for what the tool found wrong in a value
 // ("--port" given a word): the message and the hint on stderr, exit 2.
 [[noreturn]] void refuseCommandLine(const CommandLineRules& rules, const std::string& message);

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -15,6 +17,11 @@
 
 namespace vexo::os {
 namespace {
+
+// The failure with its cause, as errno tells it at the throw.
+[[noreturn]] void fail(const char* what, const std::filesystem::path& file, int cause = errno) {
+  throw IniError(std::string(what) + " " + file.string() + (cause ? ": " + std::string(std::strerror(cause)) : ""));
+}
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -46,7 +53,11 @@ struct Lines {
     if (status.type() == std::filesystem::file_type::not_found) return result;
     std::ifstream in;
     if (status.type() == std::filesystem::file_type::regular) in.open(file, std::ios::binary);
-    if (!in.is_open()) throw IniError("cannot read " + file.string());
+    if (!in.is_open())
+      fail("não foi possível ler", file,
+           error                                                  ? error.value()
+           : status.type() == std::filesystem::file_type::regular ? errno
+                                                                  : EISDIR);
     std::string line;
     // A byte order mark, as some editors save UTF-8, is no part of the first line.
     if (in.peek() == 0xEF) {
@@ -60,7 +71,7 @@ struct Lines {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       result.lines.push_back(line);
     }
-    if (in.bad()) throw IniError("cannot read " + file.string());
+    if (in.bad()) fail("não foi possível ler", file);
     return result;
   }
 
@@ -156,29 +167,29 @@ struct Lines {
     temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
-      if (!exists) throw IniError("cannot write " + temp.string());
+      if (!exists) fail("não foi possível gravar", temp);
       return rewriteInPlace(file);
     }
     const bool same = exists ? takeOver(fd, old) : (giveAccess(fd, access), true);
     if (!same || !writeAll(fd, text())) {
       ::close(fd);
       ::unlink(temp.c_str());
-      if (same) throw IniError("cannot write " + temp.string());
+      if (same) fail("não foi possível gravar", temp);
       return rewriteInPlace(file);
     }
     if (::close(fd) != 0 || ::rename(temp.c_str(), file.c_str()) != 0) {
       ::unlink(temp.c_str());
-      throw IniError("cannot replace " + file.string());
+      fail("não foi possível substituir", file);
     }
   }
 
   void rewriteInPlace(const std::filesystem::path& file) const {
     int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) throw IniError("cannot write " + file.string());
+    if (fd < 0) fail("não foi possível gravar", file);
     const std::string content = text();
     bool ok = writeAll(fd, content) && ::ftruncate(fd, static_cast<off_t>(content.size())) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (!ok) throw IniError("cannot write " + file.string());
+    if (!ok) fail("não foi possível gravar", file);
   }
 
   // Gives the new file the old one's mode, group and, where allowed, owner.
@@ -225,7 +236,7 @@ class FileLock {
       fd_ = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
       if (fd_ < 0) fd_ = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
     }
-    if (fd_ < 0) throw IniError("cannot lock " + file.string());
+    if (fd_ < 0) fail("não foi possível bloquear", file);
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
@@ -238,7 +249,7 @@ class FileLock {
       if (error == EWOULDBLOCK)
         throw IniLockTimeout("O arquivo " + file.string() + " está bloqueado por outro programa há mais de " +
                              std::to_string((wait.count() + 999) / 1000) + " segundos (" + lockPath.string() + ").");
-      throw IniError("cannot lock " + file.string());
+      fail("não foi possível bloquear", file, error);
     }
   }
   ~FileLock() { ::close(fd_); }
@@ -324,6 +335,11 @@ void IniProfile::writeBool(const std::string& section, const std::string& key, b
 }
 
 int IniProfile::addMissing(const std::vector<IniEntry>& entries) {
+  // Nothing missing, nothing written: a file its reader may not change (the
+  // web monitor's service reads the station's) is left alone.
+  const Lines now = Lines::load(file_);
+  if (std::all_of(entries.begin(), entries.end(), [&](const IniEntry& e) { return now.read(e.section, e.key); }))
+    return 0;
   return lockedChange(file_, access_, lockWait_, [&](Lines& lines) {
     int added = 0;
     for (const auto& e : entries) added += lines.set(e.section, e.key, e.value, true) ? 1 : 0;

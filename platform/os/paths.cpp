@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace vexo::os {
@@ -19,15 +20,28 @@ std::filesystem::path home() {
 
 }  // namespace
 
-std::filesystem::path programDirectory() {
-  if (auto dir = fromEnv("VEXO_PROGRAM_DIR"); !dir.empty()) return dir;
+std::filesystem::path executableDirectory() {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::filesystem::current_path() : exe.parent_path();
 }
 
+std::filesystem::path installedStationDirectory() {
+  std::ifstream named(executableDirectory() / "station-directory");
+  std::string line;
+  if (!named || !std::getline(named, line) || line.empty() || line.front() != '/') return {};
+  return line;
+}
+
+std::filesystem::path programDirectory() {
+  if (auto dir = fromEnv("VEXO_PROGRAM_DIR"); !dir.empty()) return dir;
+  if (auto station = installedStationDirectory(); !station.empty()) return station;
+  return executableDirectory();
+}
+
 std::filesystem::path windowsDirectory() {
   if (auto dir = fromEnv("VEXO_WINDOWS_DIR"); !dir.empty()) return dir;
+  if (auto station = installedStationDirectory(); !station.empty()) return station;
   auto config = fromEnv("XDG_CONFIG_HOME");
   return (config.empty() ? home() / ".config" : config) / "vexoposto";
 }

@@ -9,11 +9,21 @@
 
 namespace vexo::os {
 
-// The directory of the running program (VEXO_PROGRAM_DIR overrides).
+// The folder the running program's file is in.
+std::filesystem::path executableDirectory();
+
+// The station directory an installation names for its programs: the first
+// line of the file "station-directory" beside the program (an absolute
+// path); empty in a build's program directory.
+std::filesystem::path installedStationDirectory();
+
+// The directory of the running program (VEXO_PROGRAM_DIR overrides; an
+// installed program's is the station directory).
 std::filesystem::path programDirectory();
 
 // Stand-in for the Windows directory, home of machine-wide INI files such as
-// Zelt.ini (VEXO_WINDOWS_DIR overrides; default ~/.config/vexoposto).
+// Zelt.ini (VEXO_WINDOWS_DIR overrides; an installed program's is the
+// station directory; default ~/.config/vexoposto).
 std::filesystem::path windowsDirectory();
 
 // Stand-in for the "c:\" root (VEXO_C_ROOT overrides; default

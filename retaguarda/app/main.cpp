@@ -19,9 +19,8 @@
 using namespace vexo;
 
 int main(int argc, char** argv) {
-  app::answerHelp(retaguarda::program(), argc, argv);  // before the application object: no display needed
-  app::GuardedApplication application(argc, argv);     // no exception ends the program from the event loop
-  app::checkArguments(retaguarda::program(), application.arguments());
+  app::checkCommandLine(retaguarda::program(), argc, argv);  // before the application object: no display needed
+  app::GuardedApplication application(argc, argv);           // no exception ends the program from the event loop
   app::installBrazilianTranslations(application);
   ui::QtPrompt prompt;
   ui::setPrompt(&prompt);

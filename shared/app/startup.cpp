@@ -23,14 +23,8 @@ os::CommandLineRules commandLineRules(const ProgramProfile& program) {
           .words = {"ns"}};
 }
 
-void answerHelp(const ProgramProfile& program, int argc, char** argv) {
-  os::answerHelp(commandLineRules(program), argc, argv);
-}
-
-void checkArguments(const ProgramProfile& program, const QStringList& arguments) {
-  std::vector<std::string> words;
-  for (const QString& argument : arguments) words.push_back(argument.toStdString());
-  os::parseCommandLine(commandLineRules(program), words);
+void checkCommandLine(const ProgramProfile& program, int argc, char** argv) {
+  os::parseCommandLine(commandLineRules(program), argc, argv);
 }
 
 bool probeLocalServer(int port, int timeoutMs) {

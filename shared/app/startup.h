@@ -37,12 +37,12 @@ struct StartupSteps {
 };
 
 // The desktop programs' command line: "ns" alone, which hides the splash.
-// Before the application object, --help is answered (it needs no display);
-// after it (Qt has taken its own options, -platform and the like), anything
-// else is refused with status 2.
+// It is read before the application object exists, so --help and a refusal
+// (status 2, in Portuguese) need no display, and Qt's own options
+// (-platform and the like) are refused like any other: the display comes
+// from the environment (QT_QPA_PLATFORM, DISPLAY).
 os::CommandLineRules commandLineRules(const ProgramProfile& program);
-void answerHelp(const ProgramProfile& program, int argc, char** argv);
-void checkArguments(const ProgramProfile& program, const QStringList& arguments);
+void checkCommandLine(const ProgramProfile& program, int argc, char** argv);
 
 // Whether the database server listens on 127.0.0.1 (port 3050).
 bool probeLocalServer(int port = 3050, int timeoutMs = 500);

@@ -187,9 +187,12 @@ QString CreateIniFile(const ProgramProfile& program) {
   try {
     os::IniProfile(utf8(path), stationFileAccess()).addMissing(defaultEntries(program));
   } catch (const std::exception& e) {
-    QString text = "Erro no processo de criação de arquivo INI de Configurações Default.";
-    // A lock held by another program is worth saying: the user can act on it.
-    if (dynamic_cast<const os::IniLockTimeout*>(&e)) text += "\n\n" + qtext(e.what());
+    // The file and the cause (a folder that is not there or not writable, a
+    // lock held by another program): what the user can act on.
+    QString text = "Erro no processo de criação de arquivo INI de Configurações Default.\n\n" + qtext(e.what());
+    if (!dynamic_cast<const os::IniLockTimeout*>(&e))
+      text += "\n\nVerifique se a pasta " + programDirectoryText() +
+              " existe e se este usuário pode gravar nela (grupo vexoposto).";
     ui::prompt().message("Atenção", text, ui::Icon::Error);
     WriteErrorLog("Problemas ao Iniciar processo de criação de arquivo INI default - DM1.Procedure CreateIniFile",
                   "Erro ao iniciar processo de criação de arquivo INI com configurações Default.", qtext(e.what()));

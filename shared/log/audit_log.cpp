@@ -6,8 +6,10 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 
+#include "platform/os/group_files.h"
 #include "shared/config/config_file.h"
 #include "shared/config/maker.h"
 #include "base/text/format.h"
@@ -73,8 +75,9 @@ class OpenLog {
     fd_ = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd_ < 0 && errno == ENOENT) {
       // Of two programs creating it at once, one writes the header.
-      fd_ = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      fd_ = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, os::kGroupFileMode);
       *created = fd_ >= 0;
+      if (*created) os::shareWithGroup(fd_);  // every user of the station writes its lines
       if (fd_ < 0 && errno == EEXIST) fd_ = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     }
     struct stat opened {};
@@ -139,8 +142,12 @@ void WriteLog(const QString& msg, bool stamped) {
   const QString line = stamped ? text::formatDateTime(now, u"dd/mm/yyyy hh:nn:ss") + " - " + msg + '\n'
                                : QString(program.logIndent, u' ') + "- " + msg + '\n';
   static const QByteArray kHeader = headerText();
-  if (!openLog().append(path, kHeader, line.toUtf8()))
-    ui::prompt().message("Atenção", "Erro ao tentar gravar registro de LOG no arquivo: \n" + path, ui::Icon::Error);
+  if (!openLog().append(path, kHeader, line.toUtf8())) {
+    // The cause (another user's file, say) is what the user can act on.
+    const QString cause = QString::fromLocal8Bit(std::strerror(errno));
+    ui::prompt().message("Atenção", "Erro ao tentar gravar registro de LOG no arquivo: \n" + path + "\n" + cause,
+                         ui::Icon::Error);
+  }
 }
 
 void WriteErrorLog(const QString& erro, const QString& msg) {

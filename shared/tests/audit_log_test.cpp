@@ -1,7 +1,10 @@
 #include "shared/log/audit_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -113,8 +116,21 @@ TEST_F(AuditLogTest, WriteFailureShowsABoxAndThrowsNothing) {
   std::filesystem::create_directory(dir.path() / "TesteLog112026.log");
   EXPECT_NO_THROW(WriteLog("perdida", true));
   ASSERT_EQ(prompt.boxes.size(), 1u);
-  EXPECT_EQ(prompt.boxes[0].text, "Erro ao tentar gravar registro de LOG no arquivo: \n" + auditLogPath(testProgram()));
+  EXPECT_EQ(prompt.boxes[0].text, "Erro ao tentar gravar registro de LOG no arquivo: \n" + auditLogPath(testProgram()) +
+                                      "\n" + QString::fromLocal8Bit(std::strerror(EISDIR)));
   EXPECT_EQ(prompt.busyDepth, 0);
 }
 
 }  // namespace
+
+// Every user of the station writes its lines into the month's file, whatever
+// the umask of the one who made it.
+TEST_F(AuditLogTest, ANewFileIsTheGroupsToWrite) {
+  const mode_t before = ::umask(077);
+  WriteLog("Msg :: primeira", true);
+  ::umask(before);
+  const auto permissions = std::filesystem::status(dir.path() / "TesteLog112026.log").permissions();
+  using std::filesystem::perms;
+  EXPECT_EQ(permissions & (perms::group_read | perms::group_write), perms::group_read | perms::group_write);
+  EXPECT_EQ(permissions & perms::others_all, perms::none);
+}

@@ -144,7 +144,15 @@ TEST_F(ConfigFileTest, FailureShowsTheBoxAndLogsThePair) {
   QString path = CreateIniFile(vexo::testing::testProgram());
   EXPECT_EQ(path, dir.text() + "/VexoPostoConfig.ini");
   ASSERT_EQ(prompt.boxes.size(), 1u);
-  EXPECT_EQ(prompt.boxes[0].text, "Erro no processo de criação de arquivo INI de Configurações Default.");
+  const QString box = prompt.boxes[0].text;
+  EXPECT_TRUE(
+      box.startsWith("Erro no processo de criação de arquivo INI de Configurações Default.\n\n"
+                     "não foi possível ler " +
+                     path + ": "))
+      << "the file and its cause: " << box.toStdString();
+  EXPECT_TRUE(box.endsWith("Verifique se a pasta " + dir.text() +
+                           " existe e se este usuário pode gravar nela (grupo vexoposto)."))
+      << box.toStdString();
   EXPECT_EQ(prompt.boxes[0].title, "Atenção");
   QString log = dir.read("TesteLog032026.log");
   EXPECT_TRUE(

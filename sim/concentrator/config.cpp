@@ -20,7 +20,7 @@ std::int64_t number(const std::string& text, const std::string& where) {
   auto t = trim(text);
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
   if (t.empty() || ec != std::errc() || end != t.data() + t.size() || value < 0)
-    throw ConfigError(where + ": \"" + text + "\" is not a whole number");
+    throw ConfigError(where + ": \"" + text + "\" não é um número inteiro");
   return value;
 }
 
@@ -31,7 +31,7 @@ std::int64_t bounded(const vexo::os::IniProfile& ini, const std::string& section
   std::string where = "[" + section + "] " + key;
   auto value = number(*text, where);
   if (value < low || value > high)
-    throw ConfigError(where + " must lie in " + std::to_string(low) + ".." + std::to_string(high));
+    throw ConfigError(where + " vai de " + std::to_string(low) + " a " + std::to_string(high));
   return value;
 }
 
@@ -50,19 +50,20 @@ std::vector<std::int64_t> numberList(const std::string& text, const std::string&
 
 std::vector<Nozzle> readPump(const vexo::os::IniProfile& ini, const std::string& section) {
   auto products = ini.read(section, "nozzles");
-  if (!products) throw ConfigError("[" + section + "] needs nozzles");
+  if (!products) throw ConfigError("[" + section + "] precisa de nozzles (o combustível de cada bico)");
   std::vector<Nozzle> nozzles;
   for (auto product : numberList(*products, "[" + section + "] nozzles")) {
-    if (product < 1 || product > 64) throw ConfigError("[" + section + "] nozzles: fuels are 1..64");
+    if (product < 1 || product > 64) throw ConfigError("[" + section + "] nozzles: os combustíveis vão de 1 a 64");
     nozzles.push_back({static_cast<int>(product)});
   }
-  if (nozzles.size() > 4) throw ConfigError("[" + section + "] has more than 4 nozzles");
+  if (nozzles.size() > 4) throw ConfigError("[" + section + "] tem mais de 4 bicos");
   for (auto [key, total] :
        {std::pair{"volume_totals", &Nozzle::volumeTotal}, std::pair{"money_totals", &Nozzle::moneyTotal}}) {
     auto text = ini.read(section, key);
     if (!text) continue;
     auto values = numberList(*text, "[" + section + "] " + key);
-    if (values.size() != nozzles.size()) throw ConfigError("[" + section + "] " + key + " needs one value per nozzle");
+    if (values.size() != nozzles.size())
+      throw ConfigError("[" + section + "] " + key + " precisa de um valor por bico");
     for (std::size_t i = 0; i < values.size(); ++i) nozzles[i].*total = values[i];
   }
   return nozzles;
@@ -71,7 +72,7 @@ std::vector<Nozzle> readPump(const vexo::os::IniProfile& ini, const std::string&
 }  // namespace
 
 SimConfig loadSimConfig(const std::filesystem::path& file) {
-  if (!std::filesystem::exists(file)) throw ConfigError(file.string() + " does not exist");
+  if (!std::filesystem::exists(file)) throw ConfigError(file.string() + " não existe");
   vexo::os::IniProfile ini(file);
   SimConfig config;
   const std::string main = "concentrator";
@@ -86,14 +87,14 @@ SimConfig loadSimConfig(const std::filesystem::path& file) {
     if (section.rfind("fuel ", 0) != 0) continue;
     Fuel fuel;
     fuel.product = static_cast<int>(number(section.substr(5), "[" + section + "]"));
-    if (fuel.product < 1 || fuel.product > 64) throw ConfigError("[" + section + "]: fuels are 1..64");
+    if (fuel.product < 1 || fuel.product > 64) throw ConfigError("[" + section + "]: os combustíveis vão de 1 a 64");
     fuel.name = ini.readString(section, "name", "Combustivel " + std::to_string(fuel.product));
     fuel.price[0] = static_cast<int>(bounded(ini, section, "price1", 0, 0, 9999));
     fuel.price[1] = static_cast<int>(bounded(ini, section, "price2", fuel.price[0], 0, 9999));
     setup.fuels.push_back(fuel);
   }
   for (int n = 1; ini.sectionExists("pump " + std::to_string(n)); ++n) {
-    if (n > 99) throw ConfigError("at most 99 pumps");
+    if (n > 99) throw ConfigError("no máximo 99 bombas");
     setup.pumps.push_back(readPump(ini, "pump " + std::to_string(n)));
   }
   // Without pumps or fuels of its own the file keeps the demo's.

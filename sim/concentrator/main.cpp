@@ -6,6 +6,7 @@
 //
 // Runs until interrupted. It prints the customers' doings and every command
 // but the state reads (all of them with --verbose).
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -32,13 +33,25 @@ const vexo::os::CommandLineRules kRules{
         "\n"
         "Um concentrador de bombas simulado, com clientes que chegam sozinhos, até ser interrompido.\n"
         "  --config ARQUIVO           a pista: combustíveis, bombas e bicos (padrão: a pista de demonstração)\n"
-        "  --port N                   a porta em que atende (padrão 6000; 0: uma livre)\n"
+        "  --port N                   a porta em que atende, de 0 a 65535 (padrão 6000; 0: uma livre)\n"
         "  --address ENDERECO         o endereço em que atende (padrão 127.0.0.1)\n"
-        "  --customers-per-minute R   clientes por minuto (0: nenhum)\n"
+        "  --customers-per-minute R   clientes por minuto, de 0 a 600 (0: nenhum)\n"
         "  --verbose                  mostra também as leituras de estado\n",
     .flags = {"--verbose"},
     .values = {"--port", "--address", "--customers-per-minute"},
     .pathValues = {"--config"}};
+
+// The option's value as a whole number from Low to High; anything else
+// ("12abc", "70000", "2.5") is refused.
+long wholeNumber(const vexo::os::CommandLine& line, const std::string& option, long low, long high) {
+  const std::string text = line.value(option);
+  long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+    vexo::os::refuseCommandLine(kRules, option + " leva um número inteiro de " + std::to_string(low) + " a " +
+                                            std::to_string(high) + ": " + text);
+  return value;
+}
 
 }  // namespace
 
@@ -53,25 +66,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "concentrator-sim: %s\n", e.what());
     return 2;
   }
-  try {
-    if (line.has("--port")) config.port = static_cast<std::uint16_t>(std::stoi(line.value("--port")));
-    if (line.has("--customers-per-minute"))
-      config.traffic.customersPerMinute = std::stod(line.value("--customers-per-minute"));
-  } catch (const std::exception&) {
-    vexo::os::refuseCommandLine(kRules, "--port e --customers-per-minute levam números");
-  }
+  if (line.has("--port")) config.port = static_cast<std::uint16_t>(wholeNumber(line, "--port", 0, 65535));
+  if (line.has("--customers-per-minute"))
+    config.traffic.customersPerMinute = double(wholeNumber(line, "--customers-per-minute", 0, 600));
   if (line.has("--address")) config.address = line.value("--address");
 
+  // Stopped cleanly from the moment it says where it listens.
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
   ConcentratorSim sim(config.forecourt);
   try {
     sim.start(config.port, config.address);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "concentrator-sim: cannot listen on %s:%u: %s\n", config.address.c_str(), config.port,
-                 e.what());
+    std::fprintf(stderr, "concentrator-sim: não foi possível atender em %s:%u: %s\n", config.address.c_str(),
+                 config.port, e.what());
     return 1;
   }
-  std::printf("concentrator-sim: %d pumps, listening on %s:%u, %.1f customers a minute\n", sim.forecourt().pumpCount(),
-              config.address.c_str(), sim.port(), config.traffic.customersPerMinute);
+  std::printf("concentrator-sim: %d bombas, atendendo em %s:%u, %.0f clientes por minuto\n",
+              sim.forecourt().pumpCount(), config.address.c_str(), sim.port(), config.traffic.customersPerMinute);
   std::fflush(stdout);
 
   sim.setObserver([verbose](const std::string& command, const std::string& reply) {
@@ -86,8 +98,6 @@ int main(int argc, char** argv) {
   });
   customers.start();
 
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
   while (!stopRequested) {
     struct timespec pause {
       0, 100'000'000
@@ -96,6 +106,6 @@ int main(int argc, char** argv) {
   }
   customers.stop();
   sim.stop();
-  std::printf("concentrator-sim: stopped\n");
+  std::printf("concentrator-sim: parado\n");
   return 0;
 }

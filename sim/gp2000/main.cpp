@@ -6,7 +6,10 @@
 // Prints the path of the printer's serial end on the first line (give it to
 // [Portas] COMn of Fiscom32.ini, or use --link for a fixed name) and runs
 // until interrupted. DIR holds the fiscal memory and printout (default: the
-// emulated printers' directory, VEXO_ECF_DIR or "ECF" beside the program).
+// emulated printers' directory, VEXO_ECF_DIR or "ECF" in the program
+// directory, which is the station directory of an installation). --link
+// replaces only a link of a pseudo-terminal that an earlier run left: any
+// other file there is refused, never deleted.
 // Each --fault spoils one answer, in order: silence, missing-status,
 // bad-data-checksum, late-ack.
 #include <csignal>
@@ -32,8 +35,9 @@ const vexo::os::CommandLineRules kRules{
         "\n"
         "Uma impressora fiscal GP-2000 num pseudoterminal, até ser interrompida; a primeira linha que\n"
         "escreve é o caminho da sua porta serial ([Portas] COMn do Fiscom32.ini).\n"
-        "  --dir PASTA      a memória fiscal e a bobina (padrão: VEXO_ECF_DIR, ou ECF ao lado do programa)\n"
-        "  --link CAMINHO   um nome fixo para a porta (um link simbólico)\n"
+        "  --dir PASTA      a memória fiscal e a bobina (padrão: VEXO_ECF_DIR, ou ECF na pasta do posto)\n"
+        "  --link CAMINHO   um nome fixo para a porta (um link simbólico; só substitui um link de\n"
+        "                   pseudoterminal que outra execução deixou)\n"
         "  --fault TIPO     estraga uma resposta, em ordem: silence, missing-status, bad-data-checksum,\n"
         "                   late-ack\n"
         "  --verbose        mostra cada comando e resposta\n",
@@ -49,6 +53,23 @@ std::string printable(const std::string& bytes) {
     out += hex;
   }
   return out;
+}
+
+// Whether Link is a link that a gp2000-sim left (to a pseudo-terminal, gone
+// or not), which a new run may replace.
+bool ownLink(const std::filesystem::path& link) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(link, ec))) return false;
+  return std::filesystem::read_symlink(link, ec).string().rfind("/dev/pts/", 0) == 0;
+}
+
+// The fixed name of the port: a new link, or one of an earlier run replaced
+// (anything else there was refused before the printer started).
+std::string makeLink(const std::string& link, const std::string& port) {
+  std::error_code ec;
+  if (ownLink(link)) std::filesystem::remove(link, ec);
+  std::filesystem::create_symlink(port, link, ec);
+  return ec ? "não foi possível criar o link " + link + ": " + ec.message() : std::string();
 }
 
 }  // namespace
@@ -69,26 +90,34 @@ int main(int argc, char** argv) {
     else vexo::os::refuseCommandLine(kRules, "defeito desconhecido: " + kind);
   }
 
+  {
+    std::error_code ec;
+    if (!link.empty() && std::filesystem::exists(std::filesystem::symlink_status(link, ec)) && !ownLink(link))
+      vexo::os::refuseCommandLine(kRules, link +
+                                              " já existe e não é um link de pseudoterminal deixado pelo "
+                                              "gp2000-sim: escolha outro caminho");
+  }
+
+  // Stopped cleanly (its link removed) from the moment it says its port.
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
   vexo::sim::Gp2000Sim printer(directory);
   std::string port;
   try {
     port = printer.start();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "gp2000-sim: no pseudo-terminal: %s\n", e.what());
+    std::fprintf(stderr, "gp2000-sim: não foi possível abrir um pseudoterminal: %s\n", e.what());
     return 1;
   }
   if (!link.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(link, ec);
-    std::filesystem::create_symlink(port, link, ec);
-    if (ec) {
-      std::fprintf(stderr, "gp2000-sim: cannot link %s: %s\n", link.c_str(), ec.message().c_str());
+    if (const std::string failure = makeLink(link, port); !failure.empty()) {
+      std::fprintf(stderr, "gp2000-sim: %s\n", failure.c_str());
       return 1;
     }
   }
   for (const auto& fault : faults) printer.inject(fault);
   std::printf("%s\n", port.c_str());
-  std::printf("gp2000-sim: GP-2000 on %s%s%s, fiscal memory in %s\n", port.c_str(), link.empty() ? "" : " as ",
+  std::printf("gp2000-sim: GP-2000 em %s%s%s, memória fiscal em %s\n", port.c_str(), link.empty() ? "" : " como ",
               link.c_str(), directory.toLocal8Bit().constData());
   std::fflush(stdout);
   printer.setObserver([verbose](const std::string& command, const std::string& answer) {
@@ -97,8 +126,6 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   });
 
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
   while (!stopRequested) {
     struct timespec pause {
       0, 100'000'000
@@ -106,7 +133,8 @@ int main(int argc, char** argv) {
     nanosleep(&pause, nullptr);
   }
   printer.stop();
-  if (!link.empty()) std::filesystem::remove(link);
-  std::printf("gp2000-sim: stopped\n");
+  std::error_code ec;
+  if (!link.empty() && std::filesystem::read_symlink(link, ec) == port) std::filesystem::remove(link, ec);
+  std::printf("gp2000-sim: parado\n");
   return 0;
 }

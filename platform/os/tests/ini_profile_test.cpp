@@ -76,6 +76,19 @@ TEST_F(IniProfileTest, AddMissingKeepsExistingValuesAndOrder) {
             "[LOG]\nEnableLog=1\n");
 }
 
+// A reader that may not change the file (the web monitor's service, whose
+// station directory is read-only) completes it only when a key is missing:
+// otherwise nothing is written, not even the lock beside it.
+TEST_F(IniProfileTest, AddMissingWithNothingMissingTouchesNothing) {
+  writeText("[IBDB]\nUserName=MARIA\n");
+  const auto written = std::filesystem::last_write_time(file);
+  IniProfile ini(file);
+  EXPECT_EQ(ini.addMissing({{"ibdb", "USERNAME", "SYSDBA"}}), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "VexoPostoConfig.ini.lock"));
+  EXPECT_EQ(std::filesystem::last_write_time(file), written);
+  EXPECT_EQ(text(), "[IBDB]\nUserName=MARIA\n");
+}
+
 TEST_F(IniProfileTest, WriteReplacesInPlaceOrAppendsToSection) {
   IniProfile ini(file);
   ini.writeString("A", "k1", "v1");

@@ -235,11 +235,11 @@ TEST_F(ConfigFile, PumpsFuelsAndTraffic) {
 TEST_F(ConfigFile, MistakesAreNamed) {
   std::pair<std::string, std::string> cases[] = {
       {"[concentrator]\nport = x\n", "[concentrator] port"},
-      {"[concentrator]\nport = 70000\n", "[concentrator] port must lie in 1..65535"},
-      {"[pump 1]\n", "[pump 1] needs nozzles"},
-      {"[pump 1]\nnozzles = 1,1,1,1,1\n", "more than 4 nozzles"},
-      {"[pump 1]\nnozzles = 65\n", "fuels are 1..64"},
-      {"[pump 1]\nnozzles = 1, 2\nmoney_totals = 5\n", "one value per nozzle"},
+      {"[concentrator]\nport = 70000\n", "[concentrator] port vai de 1 a 65535"},
+      {"[pump 1]\n", "[pump 1] precisa de nozzles"},
+      {"[pump 1]\nnozzles = 1,1,1,1,1\n", "mais de 4 bicos"},
+      {"[pump 1]\nnozzles = 65\n", "os combustíveis vão de 1 a 64"},
+      {"[pump 1]\nnozzles = 1, 2\nmoney_totals = 5\n", "um valor por bico"},
   };
   for (auto& [text, message] : cases) {
     try {

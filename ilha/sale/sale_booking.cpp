@@ -276,11 +276,11 @@ SaleRow lineFromColumns(const QJsonObject& j) {
     r.saleDay = date(sub::GarantiaFabricante).value_or(QDate());
   } else {
     r.warrantyEnd = date(sub::GarantiaFabricante);
-    r.purchaseDate = date(sub::GarantiaAposVenda);
-    r.warrantyAfterSale = date(sub::DataCompraNSerie);
-    r.productReference = text(sub::CodNFEntrada);
+    r.purchaseDate = date(sub::DataCompra);
+    r.warrantyAfterSale = date(sub::GarantiaPosVenda);
+    r.productReference = text(sub::RefProduto);
   }
-  if (!text(sub::RefNumSerie).isEmpty()) r.invoice = integer(sub::RefNumSerie);
+  if (!text(sub::NotaEntrada).isEmpty()) r.invoice = integer(sub::NotaEntrada);
   r.group = integer(sub::CodGrupop);
   r.subgroup = integer(sub::CodSubGrupop);
   r.taxCode = integer(sub::CodEcf);

@@ -90,13 +90,13 @@ QString SubColumnTexts::operator[](int column) const {
       return r.unitCost ? text::formatGeneral(*r.unitCost) : QString();
     case sub::GarantiaFabricante:
       return dateText(fuel ? r.saleDay : r.warrantyEnd);
-    case sub::GarantiaAposVenda:
+    case sub::DataCompra:
       return dateText(fuel ? r.saleDay : r.purchaseDate);
-    case sub::DataCompraNSerie:
+    case sub::GarantiaPosVenda:
       return dateText(fuel ? r.saleDay : r.warrantyAfterSale);
-    case sub::CodNFEntrada:
+    case sub::RefProduto:
       return fuel ? dateText(r.saleDay) : r.productReference;
-    case sub::RefNumSerie:
+    case sub::NotaEntrada:
       return orEmpty(r.invoice);
     case sub::CodGrupop:
       return QString::number(r.group);

@@ -95,10 +95,10 @@ enum : int {
   CodProdutos,
   PrcCustoNSerie,
   GarantiaFabricante,
-  GarantiaAposVenda,
-  DataCompraNSerie,
-  CodNFEntrada,
-  RefNumSerie,
+  DataCompra,        // a serial unit's purchase date
+  GarantiaPosVenda,  // its warranty after the sale
+  RefProduto,        // its product's reference
+  NotaEntrada,       // the invoice it came in on
   CodGrupop,
   CodSubGrupop,
   CodEcf,

@@ -14,6 +14,9 @@
 
 namespace vexo::ilha {
 
+// The README's heading on how a supervisor settles a held sale.
+extern const QString kHeldSaleHeading;
+
 // A reservation the settlement left standing, for the cashier.
 struct HeldSale {
   int key = 0;     // COD_ILHA_RESERVA, which a supervisor's decision names

@@ -303,8 +303,8 @@ TEST_F(Closing, APrinterThatStopsAnsweringMidCouponHoldsTheSaleAndSaysSoInOneBox
   ecf::bemafi::printer().faults().clear();
   prompt.boxes.clear();
   EXPECT_TRUE(closing->settlePending());
-  EXPECT_EQ(prompt.texts(), (QStringList{"Último Cupom Fiscal Cancelado com sucesso!",
-                                         "1 Cupom(ns) Fiscal(is) deixado(s) aberto(s) cancelado(s)."}));
+  // One box: the driver's own confirmation of the cancel does not show.
+  EXPECT_EQ(prompt.texts(), (QStringList{"1 Cupom(ns) Fiscal(is) deixado(s) aberto(s) cancelado(s)."}));
   EXPECT_EQ(orders(), 0);
   EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
   EXPECT_FALSE(ecf::bemafi::printer().memory().value().openCoupon.has_value());

@@ -400,12 +400,13 @@ TEST_F(HeldSales, KilledBeforeTellingWhatItsStartSettledTheNextStartTellsIt) {
 // "Cancela Último Cupom" undoes the sale of the coupon, whichever path
 // booked it: its first try, a retry on a new connection after the link was
 // reset right after the coupon, the booking once the server answers again
-// after an outage, and the settlement of the next start after a kill. The
+// after an outage (its connections stalled, or refused), and the
+// settlement of the next start after a kill. The
 // same fueling is sold each time: each undo puts it back to wait.
 namespace {
 
 TEST_F(HeldSales, TheLastCouponCancelledUndoesItsSaleWhicheverPathBookedIt) {
-  enum class Fault { None, Reset, Outage, Kill };
+  enum class Fault { None, Reset, Outage, Refused, Kill };
   struct Case {
     const char* name;
     Fault fault;
@@ -414,6 +415,7 @@ TEST_F(HeldSales, TheLastCouponCancelledUndoesItsSaleWhicheverPathBookedIt) {
       {"booked at the first try", Fault::None},
       {"booked on a new connection after a reset", Fault::Reset},
       {"booked once the server answered again", Fault::Outage},
+      {"booked once the server took connections again", Fault::Refused},
       {"booked by the next start's settlement", Fault::Kill},
   };
   fuelings(1);
@@ -437,11 +439,13 @@ TEST_F(HeldSales, TheLastCouponCancelledUndoesItsSaleWhicheverPathBookedIt) {
       island.start({"ns", "1"});
       ASSERT_TRUE(waitForLine(island, out, "impresso 1\n", 60000)) << out.toStdString();
       if (c.fault == Fault::Outage) proxy.stall();
+      if (c.fault == Fault::Refused) proxy.refuse();
       if (c.fault != Fault::None) proxy.cut();
       QFile(barrier + "-1").open(QIODevice::WriteOnly);
-      if (c.fault == Fault::Outage) {
+      if (c.fault == Fault::Outage || c.fault == Fault::Refused) {
         ASSERT_TRUE(waitForLine(island, out, "\npendente ", 120000)) << out.toStdString();
         proxy.resume();
+        proxy.allow();
       }
     }
     ASSERT_TRUE(waitForLine(island, out, "fim ", 180000)) << out.toStdString();
@@ -577,6 +581,36 @@ TEST_F(HeldSales, TheGp2000RefusesTheCancelBeforeSendingAnythingWithTheDatabaseA
   EXPECT_TRUE(out.contains("Nada foi enviado ao ECF.")) << out.toStdString();
   EXPECT_FALSE(out.contains("Comando já executado ou proibido")) << out.toStdString();
   EXPECT_FALSE(out.contains("Sem conexão")) << "refused before the database is asked: " << out.toStdString();
+}
+
+}  // namespace
+
+// A Sweda closing with the longest promotional message the settings hold:
+// every order closes at the first try, its message cut to the printer's
+// lines, instead of each retry being refused.
+namespace {
+
+TEST_F(HeldSales, OnTheSwedaEveryClosingFitsThePrintersLinesWithTheLongestMessage) {
+  fuelings(2);
+  vexo::testing::ProgramRun island(ISLAND_SALE_RUN, *fresh.server());
+  Config settings(island.folder() + "/VexoPostoConfig.ini");
+  settings.writeInteger("ECF", "TipoECF", 3);
+  const QString words = "Abasteca aqui e ganhe pontos no programa de fidelidade do posto, valido ate o fim do mes";
+  settings.writeString("ECF", "MsgP", (words + " ").repeated(4).trimmed());
+  island.start({"ns", "2"});
+  QString out;
+  ASSERT_TRUE(waitForLine(island, out, "fim ", 120000)) << out.toStdString();
+  island.process().waitForFinished();
+  EXPECT_TRUE(out.contains("fim 2")) << out.toStdString();
+  EXPECT_EQ(int(out.count("\nvendido ")), 2) << out.toStdString();
+  EXPECT_FALSE(out.contains("caixa ")) << "no box: " << out.toStdString();
+  EXPECT_EQ(orders(), 2);
+  const QString roll = island.folder() + "/ECF/bobina.txt";
+  EXPECT_EQ(closedCoupons(roll).size(), 2);
+  QFile file(roll);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(file.readAll()).count("Vexo-Posto - Quorvel Software"), 2)
+      << "the credit line closes each";
 }
 
 }  // namespace

@@ -58,11 +58,16 @@ std::optional<MemoryLoss> notePrinterReading(const db::Attachment& attachment, c
     const db::Params p{{"S", serial}, {"COO", reading.lastCoo}, {"AGORA", clock().now()}};
     std::optional<MemoryLoss> loss;
     std::vector<int> held;  // the reservations made on it before
+    if (!row)
+      t.execute(
+          "insert into ILHA_ECF (COD_ILHA_ECF, ECF_SERIE, COO_MAIOR, DATAHORA) values (gen_id(GCOD_ILHA_ECF, 1), :S, "
+          ":COO, :AGORA)",
+          p);
     if (seen > reading.lastCoo) {
       loss = MemoryLoss{serial, seen, reading.lastCoo};
       t.execute(
-          "update or insert into ILHA_ECF (ECF_SERIE, COO_MAIOR, DATAHORA, COO_PERDIDO, DATAHORA_PERDA) values (:S, "
-          ":COO, :AGORA, :VISTO, :AGORA) matching (ECF_SERIE)",
+          "update ILHA_ECF set COO_PERDIDO = :VISTO, COO_MAIOR = :COO, DATAHORA = :AGORA, DATAHORA_PERDA = :AGORA "
+          "where ECF_SERIE = :S",
           {{"S", serial}, {"COO", reading.lastCoo}, {"AGORA", clock().now()}, {"VISTO", seen}});
       for (const db::Row& r : t.select("select COD_ILHA_RESERVA from ILHA_RESERVA where ECF_SERIE = :S and RETIDA is "
                                        "null and DECISAO is null",
@@ -70,9 +75,7 @@ std::optional<MemoryLoss> notePrinterReading(const db::Attachment& attachment, c
         held.push_back(r[0].toInt());
       // Their numbers come again from the new memory: none is the last coupon any more.
       t.execute("delete from ILHA_CUPOM where ECF_SERIE = :S and CANCELAR is null", {{"S", serial}});
-    } else if (!row) {
-      t.execute("insert into ILHA_ECF (ECF_SERIE, COO_MAIOR, DATAHORA) values (:S, :COO, :AGORA)", p);
-    } else if ((*row)[0].toInt() < reading.lastCoo) {
+    } else if (row && (*row)[0].toInt() < reading.lastCoo) {
       t.execute("update ILHA_ECF set COO_MAIOR = :COO, DATAHORA = :AGORA where ECF_SERIE = :S", p);
     }
     t.commit();

@@ -88,10 +88,14 @@ Settled SaleSettlement::settle(int own) {
       else settled.held.push_back(held);
       continue;
     }
-    if (!r.heldForSupervisor.isEmpty() || (loss && r.printerSerial == loss->serial)) {
-      held.reason = r.heldForSupervisor.isEmpty() ? memoryLossText(*loss) : r.heldForSupervisor;
+    // Its printer lost its memory since: only the supervisor settles it.
+    auto holdForSupervisor = [&](const QString& why) {
+      held.reason = why;
       held.toDo = checkTheRoll(r);
       settled.held.push_back(held);
+    };
+    if (!r.heldForSupervisor.isEmpty()) {
+      holdForSupervisor(r.heldForSupervisor);
       continue;
     }
     if (!r.expectedCoo) {
@@ -119,12 +123,10 @@ Settled SaleSettlement::settle(int own) {
     if (!printerRead) {
       printer = dispatcher_->couponState(), printerRead = true;
       if (printer) loss = notePrinterReading(attachment_, *printer);
-      if (loss && r.printerSerial == loss->serial) {
-        held.reason = memoryLossText(*loss);
-        held.toDo = checkTheRoll(r);
-        settled.held.push_back(held);
-        continue;
-      }
+    }
+    if (loss && r.printerSerial == loss->serial) {  // read before the loss marked it
+      holdForSupervisor(memoryLossText(*loss));
+      continue;
     }
     if (auto mismatch = unmatched(r, printer)) {
       WriteLog("Fechar_Pedido: " + which + " não resolvida: " + mismatch->reason, true);

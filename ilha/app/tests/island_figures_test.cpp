@@ -137,7 +137,9 @@ TEST_F(IslandFigures, KilledAtRandomMomentsOfItsClosingsItNeitherLosesNorDoubles
   for (int k = 0; k < kills; ++k) {
     island.start({"ns"});
     QString out;
-    ASSERT_TRUE(waitForLine(island, out, "pronto", 30000)) << out.toStdString();
+    // A kill between the emulated printer's lock file's creation and its
+    // content leaves a lock that is taken for stale only after 30 s.
+    ASSERT_TRUE(waitForLine(island, out, "pronto", 90000)) << out.toStdString();
     // Somewhere in its next closing or two: a closing lasts about a second.
     const int after = std::uniform_int_distribution<int>(0, 1500)(random);
     waitForLine(island, out, "never", after);

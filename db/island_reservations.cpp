@@ -7,6 +7,7 @@ namespace vexo::db {
 
 extern const char* const kIslandReservationsScript;  // generated from db/island_reservations.sql
 extern const char* const kIslandCouponsScript;       // generated from db/island_coupons.sql
+extern const char* const kIslandPrintersScript;      // generated from db/island_printers.sql
 
 const QString& islandReservationsScript() {
   static const QString script = QString::fromUtf8(kIslandReservationsScript);
@@ -15,6 +16,11 @@ const QString& islandReservationsScript() {
 
 const QString& islandCouponsScript() {
   static const QString script = QString::fromUtf8(kIslandCouponsScript);
+  return script;
+}
+
+const QString& islandPrintersScript() {
+  static const QString script = QString::fromUtf8(kIslandPrintersScript);
   return script;
 }
 
@@ -59,13 +65,22 @@ QStringList addPrinterIdentity(const Attachment& attachment) {
   QStringList added;
   if (addReservationColumn(attachment, "ECF_SERIE", "VARCHAR(40)")) added << "ILHA_RESERVA.ECF_SERIE";
   if (addReservationColumn(attachment, "DECISAO", "SMALLINT")) added << "ILHA_RESERVA.DECISAO";
-  Transaction t(attachment);
-  const bool there = t.scalar("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'ILHA_AVISO'").toInt() == 1;
-  t.commit();
-  if (!there) {
+  auto there = [&](const char* table) {
+    Transaction t(attachment);
+    const bool found =
+        t.scalar("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :T", {{"T", table}}).toInt() == 1;
+    t.commit();
+    return found;
+  };
+  if (!there("ILHA_AVISO")) {
     runScript(attachment, islandCouponsScript());
     added << "ILHA_AVISO"
           << "ILHA_CUPOM";
+  }
+  if (addReservationColumn(attachment, "RETIDA", "VARCHAR(400)")) added << "ILHA_RESERVA.RETIDA";
+  if (!there("ILHA_ECF")) {
+    runScript(attachment, islandPrintersScript());
+    added << "ILHA_ECF";
   }
   return added;
 }

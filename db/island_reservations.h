@@ -23,9 +23,12 @@ bool addCancelledCouponColumn(const Attachment& attachment);
 
 // The island's settlement notices and booked coupons (db/island_coupons.sql).
 const QString& islandCouponsScript();
-// Adds to reservation tables made before them ILHA_RESERVA.ECF_SERIE, DECISAO and
-// the tables of island_coupons.sql; the names of what was added (empty
+// Adds to reservation tables made before them ILHA_RESERVA.ECF_SERIE, DECISAO,
+// RETIDA and the tables of island_coupons.sql and island_printers.sql; the names of what was added (empty
 // when everything is there). Throws DbError.
 QStringList addPrinterIdentity(const Attachment& attachment);
+
+// The coupon counters the station has seen per printer (db/island_printers.sql).
+const QString& islandPrintersScript();
 
 }  // namespace vexo::db

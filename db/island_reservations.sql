@@ -20,6 +20,9 @@
    DECISAO is a supervisor's decision on a held sale: 1 its coupon was
    printed, book it; 2 it was not, release it. The settlement follows it
    whatever the printer says.
+   RETIDA, set when the printer the sale was reserved on has lost its
+   memory since (island_printers.sql), says why: the sale waits for the
+   supervisor's DECISAO whatever that printer's counter says later.
    CUPOM_CANCELADO is set before the island cancels the open coupon a
    reservation expected (a failed coupon, or the settlement): that sale is
    released, never booked, even should the island stop before releasing it.
@@ -38,6 +41,7 @@ CREATE TABLE ILHA_RESERVA (
   CUPOM_CANCELADO          SMALLINT,
   ECF_SERIE                VARCHAR(40),
   DECISAO                  SMALLINT,
+  RETIDA                   VARCHAR(400),
   CONSTRAINT PK_ILHA_RESERVA PRIMARY KEY (COD_ILHA_RESERVA)
 );
 

@@ -115,7 +115,7 @@ void createStationDatabase(const ConnectionParams& params, const CreateOptions& 
   try {
     runScript(attachment,
               stationScript() + u'\n' + summariesScript() + u'\n' + islandReservationsScript() + u'\n' +
-                  islandCouponsScript(),
+                  islandCouponsScript() + u'\n' + islandPrintersScript(),
               progress);
     addLaterIndexes(attachment);
   } catch (const DbError&) {

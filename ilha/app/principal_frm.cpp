@@ -137,6 +137,7 @@ void TPrincipalFrm::buildPrinterMenu(QMenu* menu) {
         break;
       case PrinterItem::ReducaoZ:
         run = [this, e = entry] {
+          if (documentRefused("Redução Z")) return;
           settleBeforeDocument();
           sendToPrinter(e.sentText, [this] { dispatcher_->ECF_Reducao_Z(); });
         };
@@ -306,7 +307,16 @@ void TPrincipalFrm::settleBeforeDocument() {
   if (dm_.connected()) SaleClosing(closingSetup()).settlePending();
 }
 
+// A model that prints no coupon makes no reading nor reduction here: said,
+// and nothing sent.
+bool TPrincipalFrm::documentRefused(const QString& what) {
+  if (dispatcher_->printsCoupons()) return false;
+  ui::prompt().message("Atenção", documentNotMade(settings_.printer.model, what), ui::Icon::Information);
+  return true;
+}
+
 void TPrincipalFrm::LeituraX1Click() {
+  if (documentRefused("Leitura X")) return;
   settleBeforeDocument();
   sendToPrinter(printerSentText(PrinterItem::LeituraX), [this] { dispatcher_->ECF_Leitura_X(); });
 }

@@ -73,6 +73,7 @@ class TPrincipalFrm : public QMainWindow {
   // Shows the text in panel 0 while the printer works, then restores it.
   void sendToPrinter(const QString& text, const std::function<void()>& operation);
   void settleBeforeDocument();
+  bool documentRefused(const QString& what);
 
   data::TDM1& dm_;
   DispatcherFactory makeDispatcher_;

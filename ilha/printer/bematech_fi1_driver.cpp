@@ -30,9 +30,9 @@ QString closingLine(const QString& prefix, const QString& s) {
   return driver::couponLine(prefix, text(s), kFieldWidth);
 }
 
-// The promotional message, on as many lines as it takes.
-QString messageLines(const QString& s) {
-  return s.trimmed().isEmpty() ? text(s) : driver::wrappedLines(text(s), kFieldWidth).join("");
+// The promotional message, on as many lines as it takes and the others leave.
+QString messageLines(const QString& s, const QStringList& taken) {
+  return s.trimmed().isEmpty() ? text(s) : driver::fittedMessage(text(s), kFieldWidth, taken).join("");
 }
 
 }  // namespace
@@ -224,7 +224,8 @@ bool BematechFi1Driver::Totaliza_Cupom_Bematech_Fi1(const QString& formaPagament
 bool BematechFi1Driver::Fecha_Cupom_Bematech_Fi1(const Fi1Closing& c) {
   QString nome = closingLine("Nome: ", c.nome), endereco = closingLine("End.: ", c.endereco),
           referencia = closingLine("Ref.: ", c.referencia), bairro = closingLine("Bairro: ", c.bairro),
-          vendedor = closingLine("Vendedor: ", c.vendedor), mensagem = messageLines(c.mensagem);
+          vendedor = closingLine("Vendedor: ", c.vendedor),
+          mensagem = messageLines(c.mensagem, {nome, endereco, referencia, bairro, vendedor});
   return couponStep(command("34", {nome + endereco + referencia + bairro + vendedor + mensagem + kCreditLine}),
                     QString("Fecha Cupom - Bematech Fi1 - *Nome: %1 *Endereco: %2 *Referencia: %3 *Bairro: %4 "
                             "*Vendedor: %5 *Msg_P: %6 *df_Msg: %7")

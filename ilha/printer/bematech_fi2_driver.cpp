@@ -83,9 +83,9 @@ QStringList setFlags(int st1, int st2, const char* const (&texts)[16]) {
 
 QString couponLine(const QString& prefix, const QString& text) { return driver::couponLine(prefix, text, kFieldWidth); }
 
-// The promotional message, on as many lines as it takes.
-QString messageLines(const QString& text) {
-  return text.trimmed().isEmpty() ? text : driver::wrappedLines(text, kFieldWidth).join("");
+// The promotional message, on as many lines as it takes and the others leave.
+QString messageLines(const QString& text, const QStringList& taken) {
+  return text.trimmed().isEmpty() ? text : driver::fittedMessage(text, kFieldWidth, taken).join("");
 }
 
 }  // namespace
@@ -293,9 +293,12 @@ bool BematechFi2Driver::Abre_Gaveta_Bematech_Fi2(bool waitUntilClosed) {
   return sent;
 }
 
-void BematechFi2Driver::cancelled() {
+// The cashier's cancel is confirmed in a box; an open coupon's, cancelled
+// for a sale's settlement or its failed step, is told by the sale's one box.
+void BematechFi2Driver::cancelled(CancelScope scope) {
   log("Cancela_Cupom_Bematech_Fi2: Último Cupom Fiscal Cancelado com sucesso.");
-  box("Último Cupom Fiscal Cancelado com sucesso!", "Confirmação", Icon::Information);
+  if (scope == CancelScope::OpenOrLast)
+    box("Último Cupom Fiscal Cancelado com sucesso!", "Confirmação", Icon::Information);
 }
 
 std::optional<CouponState> BematechFi2Driver::couponState() {
@@ -336,7 +339,7 @@ bool BematechFi2Driver::cancelCoupon(CancelScope scope) {
   }
   int notExecuted = Retorno_Impressora_Bematech_Fi2(kCommandNotExecuted);
   if (notExecuted == -2 || notExecuted == 0) {  // executed (0: with some other flag set)
-    cancelled();
+    cancelled(scope);
     if (notExecuted == 0) Retorno_Impressora_Bematech_Fi2(-1, "");
     return true;
   }
@@ -372,7 +375,7 @@ bool BematechFi2Driver::cancelCoupon(CancelScope scope) {
   }
   int again = Retorno_Impressora_Bematech_Fi2(kCommandNotExecuted);
   if (again == -2 || again == 0) {
-    cancelled();
+    cancelled(scope);
     return true;
   }
   log("Cancela_Cupom_Bematech_Fi2: ERRO: Não foi possível realizar cancelamento de Cupom Fiscal.");
@@ -498,7 +501,8 @@ bool BematechFi2Driver::Vende_Item_Bematech_Fi2(const Fi2Item& item) {
 bool BematechFi2Driver::Fecha_Cupom_Bematech_Fi2(const Fi2Closing& c) {
   QString nome = couponLine("Nome: ", c.nome), endereco = couponLine("End.: ", c.endereco),
           referencia = couponLine("Ref.: ", c.referencia), bairro = couponLine("Bairro: ", c.bairro),
-          vendedor = couponLine("Vendedor: ", c.vendedor), mensagem = messageLines(c.mensagem);
+          vendedor = couponLine("Vendedor: ", c.vendedor),
+          mensagem = messageLines(c.mensagem, {nome, endereco, referencia, bairro, vendedor});
   QString texto = nome + endereco + referencia + bairro + vendedor + mensagem + kCreditLine;
   iRetorno = library_.FechaCupom(c.formaPagamento, c.acrescimoDesconto, c.tipoAcrescimoDesconto,
                                  c.valorAcrescimoDesconto, c.valorPago, texto);

@@ -91,7 +91,7 @@ class BematechFi2Driver final : public PrinterDriver {
   enum class Outcome { Refused, AskThePrinter };
 
   bool cancelCoupon(CancelScope scope);
-  void cancelled();
+  void cancelled(CancelScope scope);
   DrawerReading readDrawer();
   bool flag(int n) const;
   void showStatus(const QString& caption) const;

@@ -1,5 +1,7 @@
 #include "ilha/printer/driver_support.h"
 
+#include <algorithm>
+
 #include "platform/ecf/emulated_printer.h"
 #include "shared/log/audit_log.h"
 #include "shared/util/strings.h"
@@ -17,6 +19,21 @@ void box(const QString& text, const QString& title, ui::Icon icon) {
 
 QString couponLine(const QString& prefix, const QString& text, int width) {
   return text.trimmed().isEmpty() ? text : FitRight(prefix + text, width, true);
+}
+
+QStringList fittedMessage(const QString& text, int width, const QStringList& taken) {
+  int left = kClosingLines - 1;  // the credit line
+  for (const QString& line : taken)
+    if (!line.trimmed().isEmpty()) --left;
+  QStringList lines = wrappedLines(text, width);
+  if (lines.size() > std::max(left, 0)) {
+    log(QString("Mensagem promocional cortada em %1 linha(s) de %2: o ECF aceita %3 linhas sob o cupom")
+            .arg(std::max(left, 0))
+            .arg(lines.size())
+            .arg(kClosingLines));
+    lines = lines.mid(0, std::max(left, 0));
+  }
+  return lines;
 }
 
 QStringList wrappedLines(const QString& text, int width) {

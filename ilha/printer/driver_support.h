@@ -23,6 +23,14 @@ QString couponLine(const QString& prefix, const QString& text, int width);
 // to `width`; a blank text gives none.
 QStringList wrappedLines(const QString& text, int width);
 
+// Every model takes at most this many lines under a coupon: the customer's,
+// the seller's, the promotional message's and the credit line.
+inline constexpr int kClosingLines = 8;
+// The promotional message as wrappedLines() gives it, on the closing's
+// lines left by `taken` others (the non-blank ones count) and the credit
+// line: a longer message is cut there, and the cut logged.
+QStringList fittedMessage(const QString& text, int width, const QStringList& taken);
+
 // The digits of `text` followed by `suffix`, as a field of `width` digits
 // (filled with "0" on the left when `fill`). Nothing when the digits do not
 // fit: cutting them would send a number ten or more times smaller.

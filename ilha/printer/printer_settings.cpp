@@ -1,8 +1,23 @@
 #include "ilha/printer/printer_settings.h"
 
+#include <QStringList>
+
 #include "shared/config/maker.h"
 
 namespace vexo::ilha {
+
+QString printerModelName(int model) {
+  static const QStringList names{"Bematech MP20 FI", "Bematech MP20 FI II", "Zanthus QZ-1000", "Sweda IFS7000",
+                                 "GP-2000"};
+  return model >= 0 && model < names.size() ? names[model] : QString("modelo %1").arg(model);
+}
+
+QString documentNotMade(int model, const QString& what) {
+  return QString(
+             "O ECF configurado (%1) não imprime Cupom Fiscal nas vendas desta ilha: \"%2\" não está disponível com "
+             "ele.\rNada foi enviado ao ECF.")
+      .arg(printerModelName(model), what);
+}
 
 PrinterSettings readPrinterSettings(const Config& config) {
   PrinterSettings s;

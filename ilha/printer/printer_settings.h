@@ -14,6 +14,13 @@ inline constexpr int kZanthusQz1000 = 2;  // "Zanthus QZ-1000"
 inline constexpr int kSwedaIfs7000 = 3;   // "Sweda IFS7000i"
 inline constexpr int kGeneralGp2000 = 4;  // the list's empty fifth entry
 
+// The model's name for the cashier ("Bematech MP20 FI II").
+QString printerModelName(int model);
+
+// The box text refusing a menu item (`what`: "Leitura X") that a model
+// which prints no coupon (the GP-2000) does not make here: nothing is sent.
+QString documentNotMade(int model, const QString& what);
+
 struct PrinterSettings {
   int model = kBematechFi2;          // TipoECF
   int serialPort = 1;                // COM: port n of "COMn"

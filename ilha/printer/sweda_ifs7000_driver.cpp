@@ -191,10 +191,11 @@ QString closingLine(const QString& prefix, const QString& s) {
   return s.trimmed().isEmpty() ? QString() : "0" + driver::couponLine(prefix, field(s), kLineWidth);
 }
 
-// The promotional message, a line of its own for each 40 columns it takes.
-QString messageLines(const QString& s) {
+// The promotional message, a line of its own for each 40 columns it takes,
+// on the closing's lines the others leave.
+QString messageLines(const QString& s, const QStringList& taken) {
   QString lines;
-  for (const QString& line : driver::wrappedLines(field(s), kLineWidth)) lines += "0" + line;
+  for (const QString& line : driver::fittedMessage(field(s), kLineWidth, taken)) lines += "0" + line;
   return lines;
 }
 
@@ -477,7 +478,8 @@ bool SwedaIfs7000Driver::Totaliza_Cupom_Sweda_IFS7000(const QString& formaPagame
 bool SwedaIfs7000Driver::Fecha_Cupom_Sweda_IFS7000(const SwedaClosing& c) {
   QString nome = closingLine("Nome: ", c.nome), endereco = closingLine("End.: ", c.endereco),
           referencia = closingLine("Ref.: ", c.referencia), bairro = closingLine("Bairro: ", c.bairro),
-          vendedor = closingLine("Vendedor: ", c.vendedor), mensagem = messageLines(c.mensagem);
+          vendedor = closingLine("Vendedor: ", c.vendedor),
+          mensagem = messageLines(c.mensagem, {nome, endereco, referencia, bairro, vendedor});
   log_.add(QString("Fecha Cupom - Sweda IFS7000 - *Nome: %1 *Endereco: %2 *Referencia: %3 *Bairro: %4 *Vendedor: %5 "
                    "*Msg_P: %6 *df_Msg: %7")
                .arg(nome, endereco, referencia, bairro, vendedor, mensagem, kCreditLine));

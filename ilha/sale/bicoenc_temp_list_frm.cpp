@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "ilha/sale/sale_booking.h"
 #include "ilha/sale/venda_frm.h"
 #include "shared/app/focus_colour.h"
 #include "shared/app/guard.h"
@@ -114,8 +115,11 @@ void TVendaBicoEnc_TempListFrm::changeEvent(QEvent* event) {
 
 void TVendaBicoEnc_TempListFrm::AtualizaTela() {
   ui::BusyCursor busy;
-  // The fuelings already in the order stay out; each is a parameter.
-  QString conditions = "where COD_BICOENC_TEMP > 0";
+  // The fuelings already in the order stay out; each is a parameter. So do
+  // those a reservation holds: sold at this moment, or a held sale's.
+  QString conditions =
+      "where COD_BICOENC_TEMP > 0\nand not exists (select 1 from ILHA_RESERVA_ITENS r where r.COD_BICOENC_TEMP = "
+      "BICOENC_TEMP.COD_BICOENC_TEMP)";
   db::Params params;
   const auto& rows = sale_.order().rows();
   for (int i = 0; i < int(rows.size()); ++i) {
@@ -185,6 +189,13 @@ void TVendaBicoEnc_TempListFrm::DBGrid1DblClick() {
       AtualizaTela();
       return;  // the window stays, for the cashier to choose again
     }
+    const QString held = heldFueling(sale_.context().dm->IBTransaction1(), f->field("COD_BICOENC_TEMP").toInt(),
+                                     f->field("PRODUTOS_DESC").toString(), sale_.context().codPdv);
+    if (!held.isEmpty()) {
+      ui::prompt().message("Atenção", held, ui::Icon::Information);
+      AtualizaTela();
+      return;
+    }
     WaitingFueling fueling;
     fueling.code = f->field("COD_BICOENC_TEMP").toInt();
     fueling.nozzle = f->field("ID_BICO").toInt();
@@ -196,6 +207,10 @@ void TVendaBicoEnc_TempListFrm::DBGrid1DblClick() {
     fueling.price = f->field("PRECO").toDecimal();
     fueling.amount = f->field("DINHEIRO").toDecimal();
     fueling.taxCode = sale_.catalog().fuelTaxCode(fueling.fuel);
+    if (const QString refused = fuelingRefusal(fueling); !refused.isEmpty()) {
+      ui::prompt().message("Atenção", refused, ui::Icon::Information);
+      return;  // the window stays, for the cashier to choose another
+    }
     sale_.takeFueling(fueling);
   }
   accept();

@@ -1,6 +1,7 @@
 #include "ilha/sale/booked_coupon.h"
 
 #include "ilha/sale/sale_booking.h"
+#include "base/text/format.h"
 
 namespace vexo::ilha {
 namespace {
@@ -61,7 +62,7 @@ void markCouponToCancel(const db::Attachment& attachment, int order, bool marked
   t.commit();
 }
 
-bool undoBooking(const db::Attachment& attachment, int order) {
+bool undoBooking(const db::Attachment& attachment, int order, std::optional<int> codPdv) {
   db::Transaction t(attachment);
   try {
     const auto row = t.selectOne(
@@ -85,6 +86,12 @@ bool undoBooking(const db::Attachment& attachment, int order) {
                   .arg(kSerialUnitColumns),
               {{"P", order}});
     t.execute("delete from PEDIDOS where COD_PEDIDOS = :P", {{"P", order}});  // its items and coupon with it
+    if (codPdv)
+      addNotice(t, *codPdv,
+                {NoticeKind::Undone, QString("pedido %1, R$ %2, %3")
+                                         .arg(order)
+                                         .arg(text::formatNumber((*row)[0].toDecimal(), u"0.00"))
+                                         .arg(paymentText((*row)[2].toInt()))});
     t.commit();
     return true;
   } catch (...) {

@@ -34,7 +34,8 @@ std::optional<BookedCoupon> bookedCoupon(const db::Attachment& attachment, const
 std::vector<BookedCoupon> couponsMarkedToCancel(const db::Attachment& attachment, int codPdv);
 void markCouponToCancel(const db::Attachment& attachment, int order, bool marked);
 // Undoes the booking of `order` in one transaction; false when it is gone
-// already (undone by another settlement).
-bool undoBooking(const db::Attachment& attachment, int order);
+// already (undone by another settlement). With `codPdv`, a notice of what
+// left the cash session is recorded with it (a settlement's undo).
+bool undoBooking(const db::Attachment& attachment, int order, std::optional<int> codPdv = {});
 
 }  // namespace vexo::ilha

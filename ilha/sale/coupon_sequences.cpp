@@ -90,6 +90,7 @@ QString fi1TaxCode(const QString& taxName) {
 // Shop items go under "01" as they always have; a fueling under its own tax.
 bool Venda_Bematech_Fi1(BematechFi1Driver& driver, const CouponInput& c) {
   if (!driver.Abre_Cupom_Bematech_Fi1()) return false;
+  if (c.opened) c.opened();
   for (const CouponItem& item : c.items)
     if (!driver.Vende_Item_Bematech_Fi1({item.code, item.description, item.fueling ? fi1TaxCode(item.taxName) : "01",
                                          item.quantity, item.value, "0", 7, 4}))
@@ -102,6 +103,7 @@ bool Venda_Bematech_Fi1(BematechFi1Driver& driver, const CouponInput& c) {
 bool Venda_Bematech_Fi2(BematechFi2Driver& driver, const CouponInput& c, const Pause& pause) {
   const QString cgc = c.customer ? c.customer->cgcCpf.value_or(QString()) : QString();
   if (!driver.Abre_Cupom_Bematech_Fi2(cgc)) return false;
+  if (c.opened) c.opened();
   if (c.customer) pause(200);
   for (const CouponItem& item : c.items) {
     if (!driver.Vende_Item_Bematech_Fi2(
@@ -121,6 +123,7 @@ bool Venda_Bematech_Fi2(BematechFi2Driver& driver, const CouponInput& c, const P
 bool Venda_Sweda_IFS7000(SwedaIfs7000Driver& driver, const CouponInput& c, const Pause& pause) {
   const QString cgc = c.customer ? c.customer->cgcCpf.value_or("0") : QString("0");
   if (!driver.Abre_Cupom_Sweda_IFS7000(cgc)) return false;
+  if (c.opened) c.opened();
   if (c.customer) pause(200);
   for (const CouponItem& item : c.items) {
     if (!driver.Vende_Item_Sweda_IFS7000(

@@ -40,6 +40,8 @@ struct CouponInput {
   QString paymentText;         // "1 - Dinheiro" ...
   int paymentIndex = 0;        // 1 to 4
   QString attendant, message;
+  // Called once the printer opened the coupon: its COO is given from then.
+  std::function<void()> opened;
 };
 
 // The printer tax name of a row: its TRIBECF row's NOME, else the default

@@ -276,11 +276,11 @@ SaleRow lineFromColumns(const QJsonObject& j) {
     r.saleDay = date(sub::GarantiaFabricante).value_or(QDate());
   } else {
     r.warrantyEnd = date(sub::GarantiaFabricante);
-    r.purchaseDate = date(sub::GarantiaAposVenda);
-    r.warrantyAfterSale = date(sub::DataCompraNSerie);
-    r.productReference = text(sub::CodNFEntrada);
+    r.purchaseDate = date(sub::DataCompra);
+    r.warrantyAfterSale = date(sub::GarantiaPosVenda);
+    r.productReference = text(sub::RefProduto);
   }
-  if (!text(sub::RefNumSerie).isEmpty()) r.invoice = integer(sub::RefNumSerie);
+  if (!text(sub::NotaEntrada).isEmpty()) r.invoice = integer(sub::NotaEntrada);
   r.group = integer(sub::CodGrupop);
   r.subgroup = integer(sub::CodSubGrupop);
   r.taxCode = integer(sub::CodEcf);
@@ -331,10 +331,10 @@ QString islandName() {
 std::vector<Reservation> reservationsOf(const db::Attachment& attachment, int codPdv) {
   db::Transaction t(attachment);
   std::vector<Reservation> found;
-  for (const db::Row& row :
-       t.select("select COD_ILHA_RESERVA, MODELO_ECF, COO_ESPERADO, PEDIDO, CUPOM_CANCELADO, ECF_SERIE, DATAHORA, "
-                "DECISAO from ILHA_RESERVA where CODPDV = :CODPDV and ESTACAO = :ESTACAO order by COD_ILHA_RESERVA",
-                {{"CODPDV", codPdv}, {"ESTACAO", islandName()}})) {
+  for (const db::Row& row : t.select(
+           "select COD_ILHA_RESERVA, MODELO_ECF, COO_ESPERADO, PEDIDO, CUPOM_CANCELADO, ECF_SERIE, DATAHORA, "
+           "DECISAO, RETIDA from ILHA_RESERVA where CODPDV = :CODPDV and ESTACAO = :ESTACAO order by COD_ILHA_RESERVA",
+           {{"CODPDV", codPdv}, {"ESTACAO", islandName()}})) {
     Reservation r;
     r.key = row[0].toInt();
     r.printerModel = row[1].toInt();
@@ -344,6 +344,7 @@ std::vector<Reservation> reservationsOf(const db::Attachment& attachment, int co
     r.printerSerial = row[5].toString().trimmed();
     r.made = row[6].toDateTime();
     r.decision = row[7].isNull() ? 0 : row[7].toInt();
+    r.heldForSupervisor = row[8].toString();
     found.push_back(std::move(r));
   }
   t.commit();
@@ -441,16 +442,7 @@ void SaleBooking::checkSale() {
   if (sale_.paymentKind < 1 || sale_.paymentKind > 4) throw SaleRefused("Escolha a forma de pagamento.");
 }
 
-void SaleBooking::resume(const Reservation& r) {
-  reservation_ = r.key;
-  if (r.expectedCoo && *r.expectedCoo != kNoCouponToPrint && !r.printerSerial.isEmpty()) {
-    coupon_ = r.expectedCoo;
-    printerSerial_ = r.printerSerial;
-  }
-}
-
 void SaleBooking::reserve(int printerModel, std::optional<int> expectedCoo, const QString& printerSerial) {
-  if (expectedCoo && !printerSerial.isEmpty()) coupon_ = expectedCoo, printerSerial_ = printerSerial;
   if (!transaction_.isActive()) transaction_.start();
   try {
     checkSale();
@@ -507,31 +499,46 @@ void SaleBooking::markNothingToPrint() {
   });
 }
 
-// The point of sale whose reservation holds a fueling or serial unit, for
-// the cashier refused it; empty when it cannot be read (not yet committed).
-static QString holder(db::Transaction& t, const QString& column, const db::Value& value) {
+// Who holds a fueling or serial unit (`what`, "O abastecimento 12
+// (Gasolina)"), for the cashier refused it: this island's held sale, or
+// another point of sale's; empty when no committed reservation holds it.
+static QString holder(db::Transaction& t, const QString& column, const db::Value& value, const QString& what,
+                      int codPdv) {
   const auto row = t.selectOne(QString("select r.CODPDV, r.ESTACAO, r.COD_ILHA_RESERVA from ILHA_RESERVA_ITENS i join "
                                        "ILHA_RESERVA r on r.COD_ILHA_RESERVA = i.COD_ILHA_RESERVA where i.%1 = :V")
                                    .arg(column),
                                {{"V", value}});
   if (!row) return {};
-  return QString(" (PDV %1, estação %2, venda guardada nº %3)")
+  const int key = (*row)[2].toInt();
+  if ((*row)[0].toInt() == codPdv && (*row)[1].toString() == islandName())
+    return QString(
+               "%1 está na venda guardada nº %2 desta ilha, que espera ser resolvida (veja o aviso das vendas "
+               "guardadas no início ou no fechamento de um pedido).")
+        .arg(what)
+        .arg(key);
+  return QString("%1 está sendo vendido em outra ilha (PDV %2, estação %3, venda guardada nº %4).")
+      .arg(what)
       .arg((*row)[0].toInt())
       .arg((*row)[1].toString())
-      .arg((*row)[2].toInt());
+      .arg(key);
 }
 
-// A row held by another island's reservation answers at once: a unique key
-// taken, or a lock conflict while that island's reservation is not yet
-// committed. `heldElsewhere` ends where the holder is named.
+QString heldFueling(db::Transaction& transaction, int fuelingCode, const QString& pump, int codPdv) {
+  return holder(transaction, "COD_BICOENC_TEMP", fuelingCode,
+                QString("O abastecimento %1 (%2)").arg(fuelingCode).arg(pump), codPdv);
+}
+
+// A row held by a reservation answers at once: a unique key taken, or a
+// lock conflict while another island's reservation is not yet committed.
 static void hold(db::Transaction& t, const QString& sql, const db::Params& params, const QString& column,
-                 const db::Value& value, const QString& heldElsewhere) {
+                 const db::Value& value, const QString& what, int codPdv) {
   try {
     t.execute(sql, params);
   } catch (const db::DbError& e) {
-    if (e.isLockConflict()) throw SaleRefused(heldElsewhere + ".");
-    if (e.isUniqueViolation()) throw SaleRefused(heldElsewhere + holder(t, column, value) + ".");
-    throw;
+    if (e.isLockConflict()) throw SaleRefused(what + " está sendo vendido em outra ilha.");
+    if (!e.isUniqueViolation()) throw;
+    const QString held = holder(t, column, value, what, codPdv);
+    throw SaleRefused(held.isEmpty() ? what + " está sendo vendido em outra ilha." : held);
   }
 }
 
@@ -540,7 +547,7 @@ void SaleBooking::holdFueling(int reservation, const SaleRow& row) {
   const QString pump = row.name;
   hold(transaction_, "insert into ILHA_RESERVA_ITENS (COD_ILHA_RESERVA, COD_BICOENC_TEMP) values (:R, :C)",
        {{"R", reservation}, {"C", row.fuelingCode}}, "COD_BICOENC_TEMP", row.fuelingCode,
-       QString("O abastecimento %1 (%2) está sendo vendido em outra ilha").arg(code, pump));
+       QString("O abastecimento %1 (%2)").arg(code, pump), sale_.codPdv);
   if (transaction_.scalar("select count(*) from BICOENC_TEMP where COD_BICOENC_TEMP = :C", {{"C", row.fuelingCode}})
           .toInt() != 1)
     throw SaleRefused(QString("O abastecimento %1 (%2) já foi vendido.").arg(code, pump));
@@ -549,7 +556,7 @@ void SaleBooking::holdFueling(int reservation, const SaleRow& row) {
 void SaleBooking::holdSerialUnit(int reservation, const SaleRow& row) {
   hold(transaction_, "insert into ILHA_RESERVA_ITENS (COD_ILHA_RESERVA, NUM_SERIE) values (:R, :N)",
        {{"R", reservation}, {"N", row.caption}}, "NUM_SERIE", row.caption,
-       QString("O número de série %1 está sendo vendido em outra ilha").arg(row.caption));
+       QString("O número de série %1").arg(row.caption), sale_.codPdv);
   if (transaction_.scalar("select count(*) from PRODUTOS_NSERIE where NUM_SERIE = :N", {{"N", row.caption}}).toInt() <
       1)
     throw SaleRefused(QString("O número de série %1 já foi vendido.").arg(row.caption));
@@ -584,25 +591,37 @@ void SaleBooking::lockSerialUnit(const SaleRow& row) {
 
 // The reservation goes with the booking; gone already, its sale was booked
 // (or released) by another settlement, and must not be booked twice; its
-// coupon cancelled, it is never booked.
-void SaleBooking::settleReservation() {
-  if (reservation_ == 0) return;
-  if (transaction_.execute("delete from ILHA_RESERVA where COD_ILHA_RESERVA = :K and coalesce(CUPOM_CANCELADO, 0) = 0",
-                           {{"K", reservation_}}) != 1)
+// coupon cancelled, it is never booked. Returns the coupon it expected,
+// whichever path books it (the first try, a retry on a new connection, a
+// settlement), so that the coupon's cancel can undo any booked sale.
+std::optional<SaleBooking::ReservedCoupon> SaleBooking::settleReservation() {
+  if (reservation_ == 0) return std::nullopt;
+  const auto row = transaction_.selectOne(
+      "select COO_ESPERADO, ECF_SERIE, RETIDA from ILHA_RESERVA where COD_ILHA_RESERVA = :K and "
+      "coalesce(CUPOM_CANCELADO, 0) = 0",
+      {{"K", reservation_}});
+  if (!row || transaction_.execute("delete from ILHA_RESERVA where COD_ILHA_RESERVA = :K", {{"K", reservation_}}) != 1)
     throw SaleRefused("Esta venda já foi gravada, ou o seu Cupom Fiscal foi cancelado.");
+  // A sale held since its printer lost its memory is booked by a supervisor's
+  // decision: its number names no coupon of that memory.
+  const db::Value coo = (*row)[0], serial = (*row)[1];
+  if (!(*row)[2].isNull() || coo.isNull() || coo.toInt() == kNoCouponToPrint || serial.isNull() ||
+      serial.toString().trimmed().isEmpty())
+    return std::nullopt;
+  return ReservedCoupon{coo.toInt(), serial.toString().trimmed()};
 }
 
 int SaleBooking::book() {
   if (!transaction_.isActive()) transaction_.start();
   try {
-    settleReservation();
+    const auto coupon = settleReservation();
     checkSale();
     for (const SaleRow& row : sale_.order->rows()) {
       if (row.fueling()) lockFueling(row);
       if (row.kind == SaleRow::Kind::Serial) lockSerialUnit(row);
     }
     const int order = insertOrder();
-    keepCoupon(order);
+    if (coupon) keepCoupon(order, *coupon);
     int number = 1;
     for (const SaleRow& row : sale_.order->rows()) {
       insertItem(order, number++, row);
@@ -622,16 +641,15 @@ int SaleBooking::book() {
 // The coupon the sale printed and what its booking takes from the waiting
 // list and the serial units, kept so that the coupon's cancel can undo
 // the booking (sale_cancel.h). Before the rows are deleted.
-void SaleBooking::keepCoupon(int order) {
-  if (!coupon_ || *coupon_ == kNoCouponToPrint) return;
+void SaleBooking::keepCoupon(int order, const ReservedCoupon& coupon) {
   transaction_.execute(
       "insert into ILHA_CUPOM (COD_PEDIDOS, CODPDV, ESTACAO, ECF_SERIE, COO) values (:P, :CODPDV, :ESTACAO, :SERIE, "
       ":COO)",
       {{"P", order},
        {"CODPDV", sale_.codPdv},
        {"ESTACAO", islandName()},
-       {"SERIE", printerSerial_.left(40)},
-       {"COO", *coupon_}});
+       {"SERIE", coupon.printerSerial},
+       {"COO", coupon.coo}});
   for (const SaleRow& row : sale_.order->rows()) {
     if (row.fueling())
       transaction_.execute(QString("insert into ILHA_CUPOM_BICOENC (COD_PEDIDOS, %1) select :P, %1 from BICOENC_TEMP "

@@ -73,6 +73,7 @@ struct Reservation {
   QString printerSerial;           // ECF_SERIE: the printer it was to print on (empty: unknown)
   QDateTime made;                  // DATAHORA
   int decision = 0;                // DECISAO: a supervisor's 1 book, 2 release (0 none)
+  QString heldForSupervisor;       // RETIDA: why only a supervisor's decision settles it (empty: none)
   SaleOrder order;
   int attendant = 0, paymentKind = 0;
   QString customerLabel;
@@ -90,7 +91,10 @@ bool takeReservation(db::Transaction& transaction, int key);
 bool reservationStands(const db::Attachment& attachment, int key);
 // What a settlement did with a reservation, kept (ILHA_AVISO) until the
 // cashier is told.
-enum class NoticeKind { Booked = 1, Cancelled = 2, Released = 3 };
+// Undone: a booked sale whose coupon the cashier cancelled, its undo
+// finished by a settlement (the island stopped or lost the database in
+// between).
+enum class NoticeKind { Booked = 1, Cancelled = 2, Released = 3, Undone = 4 };
 struct Notice {
   NoticeKind kind = NoticeKind::Released;
   QString text;  // the sale: when, items, amount, fuelings
@@ -114,6 +118,11 @@ void markCouponCancelled(db::Transaction& transaction, int key);
 // Withdraws that record: the coupon was not cancelled after all, and stands.
 void unmarkCouponCancelled(db::Transaction& transaction, int key);
 
+// Why a waiting fueling cannot be sold while a reservation holds it, for
+// the cashier (this island's held sale, or another island's); empty when
+// none holds it.
+QString heldFueling(db::Transaction& transaction, int fuelingCode, const QString& pump, int codPdv);
+
 // The columns of a waiting fueling (BICOENC_TEMP) and of a serial unit
 // (PRODUTOS_NSERIE) a booked coupon keeps, to put them back on its cancel.
 extern const char* const kFuelingColumns;
@@ -134,9 +143,10 @@ class SaleBooking {
   // `printerSerial` names the printer the coupon `expectedCoo` is expected
   // from (empty for a model that prints none).
   void reserve(int printerModel, std::optional<int> expectedCoo, const QString& printerSerial = {});
-  // Books the sale of a reservation read back from the database.
+  // Books the sale of a reservation read back from the database (a
+  // settlement's, or a retry's on a new connection): the coupon kept with
+  // the booking is the one its reservation expected, as on the first try.
   void resume(int reservation) { reservation_ = reservation; }
-  void resume(const Reservation& reservation);
   // Recorded with the booking, in its transaction (a settlement's).
   void setNotice(const Notice& notice) { notice_ = notice; }
   int reservation() const { return reservation_; }
@@ -155,7 +165,11 @@ class SaleBooking {
   void checkSale();
   void holdFueling(int reservation, const SaleRow& row);
   void holdSerialUnit(int reservation, const SaleRow& row);
-  void settleReservation();
+  struct ReservedCoupon {
+    int coo = 0;
+    QString printerSerial;
+  };
+  std::optional<ReservedCoupon> settleReservation();
   void commitToReservation(const std::function<void()>& change);
   void lockFueling(const SaleRow& row);
   void lockSerialUnit(const SaleRow& row);
@@ -163,15 +177,12 @@ class SaleBooking {
   void insertItem(int order, int number, const SaleRow& row);
   void lowerStock(const SaleRow& row);
   void addToSession();
-  void keepCoupon(int order);
+  void keepCoupon(int order, const ReservedCoupon& coupon);
 
   db::Transaction transaction_;
   SaleToBook sale_;
   int session_ = 0;
   int reservation_ = 0;  // 0: none
-  // The coupon the sale printed, kept with its booking for a later cancel.
-  std::optional<int> coupon_;
-  QString printerSerial_;
   std::optional<Notice> notice_;
 };
 

@@ -80,7 +80,7 @@ int SaleCatalog::fuelTaxCode(int fuel) {
                       "select first 1 S_TRIB, COD_ECF, ALIQUOTA_ICMS from PRODUTOS where ID_PRODUTOS = :ID "
                       "order by coalesce(TIPO_PRODUTO, 0) desc, COD_PRODUTOS");
   const auto rows = query.fetchAll({{"ID", fuel}});
-  if (rows.empty()) return printerTaxCode(std::nullopt, taxRates(), defaultTaxName_);
+  if (rows.empty()) return ilha::fuelTaxCode(std::nullopt, std::nullopt, std::nullopt, taxRates(), defaultTaxName_);
   const db::Row& r = rows.front();
   return ilha::fuelTaxCode(optionalOf<QString>(r["S_TRIB"]), optionalOf<int>(r["COD_ECF"]),
                            optionalOf<Decimal>(r["ALIQUOTA_ICMS"]), taxRates(), defaultTaxName_);

@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include "ilha/sale/booked_coupon.h"
+#include "ilha/sale/printer_memory.h"
 #include "ilha/sale/sale_booking.h"
 #include "ilha/sale/sale_catalog.h"
 #include "shared/config/config_file.h"
@@ -246,17 +247,14 @@ SaleClosing::Outcome SaleClosing::afterFailedCoupon(int reservation, const QStri
   return outcome;
 }
 
-// The coupon number the sale's coupon will take; nothing when the printer
-// cannot tell, and then nothing is printed (one box says so).
-// Nor when it cannot say its serial number: a sale it printed could not be
-// settled against it.
-std::optional<int> SaleClosing::expectedCoupon(QString& printerSerial) {
+// The printer's reading the sale's coupon number comes from (its last COO
+// and its serial number); none for a model that prints no coupon. Throws
+// NotPrintable, after one box, when the printer cannot tell its number or
+// its serial number (a sale it printed could not be settled against it).
+std::optional<CouponState> SaleClosing::expectedCoupon() {
   if (!setup_.dispatcher || !setup_.dispatcher->printsCoupons()) return std::nullopt;
   const auto state = setup_.dispatcher->couponState();
-  if (state && !state->serial.isEmpty()) {
-    printerSerial = state->serial;
-    return state->lastCoo + 1;
-  }
+  if (state && !state->serial.isEmpty()) return state;
   if (!state) {
     WriteLog("Erro :: Fechar_Pedido: o ECF não respondeu à leitura do número do cupom", true);
     ui::prompt().message("Atenção", kPrinterSilent, ui::Icon::Warning);
@@ -273,7 +271,12 @@ std::optional<int> SaleClosing::expectedCoupon(QString& printerSerial) {
 bool SaleClosing::cancelLastCoupon() {
   if (!setup_.dispatcher) return false;
   PrinterDispatcher& printer = *setup_.dispatcher;
-  if (!printer.printsCoupons()) return printer.ECF_Cancela_Cupom();  // no sale expects a coupon
+  if (!printer.printsCoupons()) {  // no sale printed a coupon to cancel
+    WriteLog("Cancela Último Cupom: o modelo do ECF não imprime cupom nas vendas; nada enviado", true);
+    ui::prompt().message("Atenção", documentNotMade(printer.settings().model, "Cancela Último Cupom"),
+                         ui::Icon::Information);
+    return false;
+  }
   const auto mark = markLastCoupon();
   if (!mark) return false;
   if (printer.ECF_Cancela_Cupom()) {
@@ -404,13 +407,14 @@ SaleClosing::Outcome SaleClosing::close(const SaleToClose& sale, const std::func
   if (printing) printing();
   ui::BusyCursor busy;
 
-  std::optional<int> coupon;
-  QString printerSerial;
+  std::optional<CouponState> reading;
   try {
-    coupon = expectedCoupon(printerSerial);
+    reading = expectedCoupon();
   } catch (const NotPrintable&) {
     return Outcome::NotPrinted;
   }
+  const std::optional<int> coupon = reading ? std::optional<int>(reading->lastCoo + 1) : std::nullopt;
+  const QString printerSerial = reading ? reading->serial : QString();
   const SaleToBook toBook{&sale.order, sale.attendant, sale.paymentKind, sale.customerLabel, setup_.codPdv};
   const int model = setup_.dispatcher ? setup_.dispatcher->settings().model : -1;
   std::unique_ptr<SaleBooking> booking;
@@ -419,6 +423,7 @@ SaleClosing::Outcome SaleClosing::close(const SaleToClose& sale, const std::func
         // A cut attempt may have committed its reservation: nothing was
         // printed for it, so the settlement releases it.
         if (again) SaleSettlement(database, setup_.dispatcher, setup_.codPdv).settle();
+        if (reading) notePrinterReading(database, *reading);
         input = couponInput(sale);
         booking = std::make_unique<SaleBooking>(database, toBook);
         booking->reserve(model, coupon, printerSerial);
@@ -426,6 +431,7 @@ SaleClosing::Outcome SaleClosing::close(const SaleToClose& sale, const std::func
     return *failed;
   if (setup_.dispatcher) {
     openDrawerFor(sale);
+    if (coupon) input.opened = [&] { notePrinterOpened(printerSerial, *coupon); };
     QStringList printerSaid;
     if (!printGuarded(input, *booking, printerSaid)) {
       const int reservation = booking->reservation();

@@ -95,7 +95,7 @@ class SaleClosing {
 
  private:
   std::optional<Outcome> onDatabase(const QString& what, const db::DatabaseLink::Work& work);
-  std::optional<int> expectedCoupon(QString& printerSerial);
+  std::optional<CouponState> expectedCoupon();
   Outcome afterFailedCoupon(int reservation, const QStringList& printerSaid);
   std::optional<LastCouponMark> markLastCoupon();
   void keepIfStanding(const LastCouponMark& mark);

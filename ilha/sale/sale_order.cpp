@@ -90,13 +90,13 @@ QString SubColumnTexts::operator[](int column) const {
       return r.unitCost ? text::formatGeneral(*r.unitCost) : QString();
     case sub::GarantiaFabricante:
       return dateText(fuel ? r.saleDay : r.warrantyEnd);
-    case sub::GarantiaAposVenda:
+    case sub::DataCompra:
       return dateText(fuel ? r.saleDay : r.purchaseDate);
-    case sub::DataCompraNSerie:
+    case sub::GarantiaPosVenda:
       return dateText(fuel ? r.saleDay : r.warrantyAfterSale);
-    case sub::CodNFEntrada:
+    case sub::RefProduto:
       return fuel ? dateText(r.saleDay) : r.productReference;
-    case sub::RefNumSerie:
+    case sub::NotaEntrada:
       return orEmpty(r.invoice);
     case sub::CodGrupop:
       return QString::number(r.group);
@@ -161,6 +161,11 @@ int fuelTaxCode(const std::optional<QString>& sTrib, std::optional<int> productC
     for (const TaxRate& r : rates)
       if (r.rate == *icmsRate && (r.name.startsWith('T', Qt::CaseInsensitive) || r.name.front().isDigit()))
         return r.code;
+  // A fuel without a tax situation of its own (none, nor a code or a rate
+  // the table has) is sold under substituição tributária, as fuel is at the
+  // pump, not under the shop's default rate.
+  if (situation.isEmpty())
+    if (auto f = named({"FF", "F"})) return *f;
   return printerTaxCode(std::nullopt, rates, defaultName);
 }
 
@@ -237,6 +242,17 @@ void SaleOrder::promoteSerialUnits(const SaleProduct& p) {
   if (Decimal::fromInt(units) < *p.promoQuantity) return;
   for (SaleRow& r : rows_)
     if (sameProduct(r) && !r.promoted()) promote(r, p);
+}
+
+QString fuelingRefusal(const WaitingFueling& f) {
+  if (f.amount >= Decimal(1, 2)) return {};
+  return QString(
+             "O abastecimento %1 (%2, %3 L) vale R$ %4: um item sem valor não pode ser impresso no Cupom Fiscal nem "
+             "vendido.\rEle continua em aberto: chame o supervisor para conferir a bomba %5 e resolver o "
+             "abastecimento.")
+      .arg(f.code)
+      .arg(f.description, text::formatNumber(f.litres, u"0.000"), text::formatNumber(f.amount, u"0.00"))
+      .arg(f.pump);
 }
 
 // The pump's litres, price and amount as they are: the customer pays what

@@ -81,6 +81,11 @@ struct WaitingFueling {
   int taxCode = 0;                // CODECF of the fuel's own tax situation
 };
 
+// Why a waiting fueling cannot be taken into an order, for the cashier;
+// empty when it can. A fueling whose amount is below a cent prints as an
+// item of R$ 0,00, which no printer accepts, and is never booked at zero.
+QString fuelingRefusal(const WaitingFueling& fueling);
+
 // The sale list's sub-columns (0-based), as the list's readers name them.
 namespace sub {
 enum : int {
@@ -95,10 +100,10 @@ enum : int {
   CodProdutos,
   PrcCustoNSerie,
   GarantiaFabricante,
-  GarantiaAposVenda,
-  DataCompraNSerie,
-  CodNFEntrada,
-  RefNumSerie,
+  DataCompra,        // a serial unit's purchase date
+  GarantiaPosVenda,  // its warranty after the sale
+  RefProduto,        // its product's reference
+  NotaEntrada,       // the invoice it came in on
   CodGrupop,
   CodSubGrupop,
   CodEcf,

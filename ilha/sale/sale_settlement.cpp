@@ -1,20 +1,30 @@
 #include "ilha/sale/sale_settlement.h"
 
 #include "ilha/sale/booked_coupon.h"
+#include "ilha/sale/printer_memory.h"
 #include "shared/log/audit_log.h"
 
 namespace vexo::ilha {
+
+const QString kHeldSaleHeading = "Uma venda guardada";
+
 namespace {
 
 const QString kByHand =
-    "Se esse ECF não puder voltar, o supervisor resolve a venda à mão pelo seu número (veja o README: \"Uma venda "
-    "guardada\").";
+    "Se esse ECF não puder voltar, o supervisor resolve a venda à mão pelo seu número (veja o README: \"" +
+    kHeldSaleHeading + "\").";
 
-QString modelName(int model) {
-  static const QStringList names{"Bematech MP20 FI", "Bematech MP20 FI II", "Zanthus QZ-1000", "Sweda IFS7000",
-                                 "GP-2000"};
-  return model >= 0 && model < names.size() ? names[model] : QString("modelo %1").arg(model);
+// A sale only the supervisor settles: what to look for on the paper roll.
+QString checkTheRoll(const Reservation& r) {
+  return QString(
+             "O supervisor confere na bobina do ECF %1 se o cupom desta venda (COO %2, de %3) foi impresso e não "
+             "cancelado, e resolve a venda pelo seu número (veja o README: \"%4\").")
+      .arg(r.printerSerial)
+      .arg(r.expectedCoo.value_or(0))
+      .arg(r.made.toString("dd/MM/yyyy hh:mm"), kHeldSaleHeading);
 }
+
+QString modelName(int model) { return printerModelName(model); }
 
 }  // namespace
 
@@ -58,6 +68,7 @@ Settled SaleSettlement::settle(int own) {
   Settled settled;
   settled.undone = settleCancelledCoupons();
   std::optional<CouponState> printer;
+  std::optional<MemoryLoss> loss;  // seen in this settlement's reading
   bool printerRead = false;
   for (const Reservation& r : reservationsOf(attachment_, codPdv_)) {
     const QString which = QString("reserva %1 (COO esperado %2)").arg(r.key).arg(r.expectedCoo.value_or(0));
@@ -75,6 +86,16 @@ Settled SaleSettlement::settle(int own) {
       if (r.decision == 2) release(r, notify), outcome(NoticeKind::Released, settled.released);
       else if (bookPrinted(r, which, notify, held)) outcome(NoticeKind::Booked, settled.booked);
       else settled.held.push_back(held);
+      continue;
+    }
+    // Its printer lost its memory since: only the supervisor settles it.
+    auto holdForSupervisor = [&](const QString& why) {
+      held.reason = why;
+      held.toDo = checkTheRoll(r);
+      settled.held.push_back(held);
+    };
+    if (!r.heldForSupervisor.isEmpty()) {
+      holdForSupervisor(r.heldForSupervisor);
       continue;
     }
     if (!r.expectedCoo) {
@@ -99,7 +120,14 @@ Settled SaleSettlement::settle(int own) {
       else settled.held.push_back(held);
       continue;
     }
-    if (!printerRead) printer = dispatcher_->couponState(), printerRead = true;
+    if (!printerRead) {
+      printer = dispatcher_->couponState(), printerRead = true;
+      if (printer) loss = notePrinterReading(attachment_, *printer);
+    }
+    if (loss && r.printerSerial == loss->serial) {  // read before the loss marked it
+      holdForSupervisor(memoryLossText(*loss));
+      continue;
+    }
     if (auto mismatch = unmatched(r, printer)) {
       WriteLog("Fechar_Pedido: " + which + " não resolvida: " + mismatch->reason, true);
       settled.held.push_back(*mismatch);
@@ -145,7 +173,7 @@ void SaleSettlement::release(const Reservation& r, bool notify) {
 // is refused.
 bool SaleSettlement::bookPrinted(const Reservation& r, const QString& which, bool notify, HeldSale& refused) {
   SaleBooking booking(attachment_, r.sale(codPdv_));
-  booking.resume(r);
+  booking.resume(r.key);
   if (notify) booking.setNotice({NoticeKind::Booked, describeSale(r)});
   try {
     booking.book();
@@ -167,6 +195,7 @@ std::optional<LastCouponMark> SaleSettlement::markLastCoupon() {
     const auto state = dispatcher_->couponState();
     if (!state) return false;
     mark.printer = *state;
+    notePrinterReading(attachment_, *state);  // a lost memory's old coupons are not its last
     return printerRead = true;
   };
   if (dispatcher_ && dispatcher_->printsCoupons() && hasBookedCoupons(attachment_, codPdv_)) {
@@ -225,7 +254,7 @@ int SaleSettlement::settleCancelledCoupons() {
     if (printer->lastCoo == c.coo && !printer->open) {
       markCouponToCancel(attachment_, c.order, false);
       WriteLog(QString("Cancela Último Cupom: cupom %1 não cancelado, o pedido %2 fica").arg(c.coo).arg(c.order), true);
-    } else if (printer->lastCoo > c.coo && undoBooking(attachment_, c.order)) {
+    } else if (printer->lastCoo > c.coo && undoBooking(attachment_, c.order, codPdv_)) {
       WriteLog(QString("Cancela Último Cupom: cupom %1 cancelado, pedido %2 desfeito").arg(c.coo).arg(c.order), true);
       ++undone;
     }
@@ -241,7 +270,7 @@ void SaleSettlement::markCancelled(int key) {
 
 QString SaleSettlement::summary(const std::vector<Notice>& notices, const std::vector<HeldSale>& held) {
   int booked = 0, cancelled = 0, released = 0;
-  QStringList lines;
+  QStringList lines, undone;
   for (const Notice& n : notices) {
     switch (n.kind) {
       case NoticeKind::Booked:
@@ -253,11 +282,20 @@ QString SaleSettlement::summary(const std::vector<Notice>& notices, const std::v
       case NoticeKind::Released:
         ++released;
         break;
+      case NoticeKind::Undone:
+        undone << n.text;
+        break;
     }
   }
   if (booked) lines << QString("%1 venda(s) com Cupom Fiscal impresso gravada(s) agora.").arg(booked);
   if (cancelled) lines << QString("%1 Cupom(ns) Fiscal(is) deixado(s) aberto(s) cancelado(s).").arg(cancelled);
   if (released) lines << QString("%1 venda(s) sem Cupom Fiscal impresso liberada(s).").arg(released);
+  if (!undone.isEmpty())
+    lines << QString(
+                 "%1 venda(s) de Cupom Fiscal cancelado desfeita(s) agora: saíram do caixa, e os seus abastecimentos "
+                 "aguardam venda de novo (%2).")
+                 .arg(undone.size())
+                 .arg(undone.join("; "));
   if (!held.empty()) {
     if (!lines.isEmpty()) lines << "";
     lines << QString(

@@ -14,6 +14,9 @@
 
 namespace vexo::ilha {
 
+// The README's heading on how a supervisor settles a held sale.
+extern const QString kHeldSaleHeading;
+
 // A reservation the settlement left standing, for the cashier.
 struct HeldSale {
   int key = 0;     // COD_ILHA_RESERVA, which a supervisor's decision names
@@ -48,6 +51,9 @@ class SaleSettlement {
 
   // Every reservation of the point of sale:
   //   a supervisor's decision                 -> booked or released as decided;
+  //   its printer lost its memory since (a
+  //   reading below the COO seen on it)       -> held for the supervisor, for good
+  //                                              (printer_memory.h);
   //   made with another model                 -> held;
   //   its coupon open on the printer          -> marked cancelled, cancelled
   //                                              there, released;

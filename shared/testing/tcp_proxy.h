@@ -8,6 +8,7 @@
 //   proxy.stall();    // every byte held both ways, connections kept, no reset
 //   proxy.resume();   // what was held goes on, and what comes after it
 //   proxy.cut();      // every connection reset; new ones are taken as before
+//   proxy.refuse();   // new connections reset as soon as made, until allow()
 //   proxy.heldFromClients();  // bytes held on their way to the peer
 //
 // While stalled, new connections are accepted and held like the others, as
@@ -36,6 +37,10 @@ class TcpProxy {
   void resume();
   // Once it returns, every connection made so far is reset.
   void cut();
+  // New connections are reset as soon as they are made (a server that
+  // refuses them), until allow(); those made before pass as they do.
+  void refuse();
+  void allow();
   // Connections accepted so far.
   int accepted() const { return accepted_; }
   // Bytes the clients sent that wait in the proxy now (while stalled).
@@ -61,6 +66,7 @@ class TcpProxy {
   int wakeRead_ = -1, wakeWrite_ = -1;
   std::mutex mutex_;  // held while bytes pass; guards the flags and the pairs
   bool stalled_ = false;
+  bool refusing_ = false;
   bool stopping_ = false;
   std::vector<Pair> pairs_;
   std::atomic<int> accepted_{0};

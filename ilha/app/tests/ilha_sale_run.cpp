@@ -12,6 +12,11 @@
 // between; an order whose booking then waits for the database is followed
 // by nothing else until the island says it booked it.
 //
+// With VEXO_SALE_RUN_CANCEL=1, once the orders are sold, the main window's
+// "Cancela Último Cupom" is chosen and answered "Sim" ("cancelado" is said
+// after it). With VEXO_SALE_RUN_CANCEL=<path>, "cancelar" is said first and
+// the file <path> waited for.
+//
 // With VEXO_SALE_RUN_HOLD_BOX=<text>, a box that contains the text is left
 // open ("aberta" is said after it) until the program is killed: the cashier
 // has not read it.
@@ -162,6 +167,15 @@ int main(int argc, char** argv) {
   poll.start(10);
   program.mainWindow()->vendasButton()->click();
   poll.stop();
+  if (const QString cancel = qEnvironmentVariable("VEXO_SALE_RUN_CANCEL"); !cancel.isEmpty()) {
+    if (cancel != "1") {
+      YesPrompt::said("cancelar", {});
+      QDeadlineTimer deadline(60000);
+      while (!QFile::exists(cancel) && !deadline.hasExpired()) QThread::msleep(2);
+    }
+    program.mainWindow()->menuAction("CancelaltimoCupom1")->trigger();
+    YesPrompt::said("cancelado", {});
+  }
   std::printf("fim %d\n", sold);
   std::fflush(stdout);
   return 0;

@@ -137,7 +137,9 @@ TEST_F(IslandFigures, KilledAtRandomMomentsOfItsClosingsItNeitherLosesNorDoubles
   for (int k = 0; k < kills; ++k) {
     island.start({"ns"});
     QString out;
-    ASSERT_TRUE(waitForLine(island, out, "pronto", 30000)) << out.toStdString();
+    // A kill between the emulated printer's lock file's creation and its
+    // content leaves a lock that is taken for stale only after 30 s.
+    ASSERT_TRUE(waitForLine(island, out, "pronto", 90000)) << out.toStdString();
     // Somewhere in its next closing or two: a closing lasts about a second.
     const int after = std::uniform_int_distribution<int>(0, 1500)(random);
     waitForLine(island, out, "never", after);
@@ -172,6 +174,9 @@ TEST_F(IslandFigures, TwoIslandsOnOneFuelingSellItOnceTheOtherRefusedBeforePrint
   const int races = setting("VEXO_ISLAND_RACES", 3);
   QTemporaryDir shared;
   vexo::testing::ProgramRun first(ISLAND_SALE_RUN, *fresh.server()), second(ISLAND_SALE_RUN, *fresh.server());
+  // Each island's printer has a serial number of its own.
+  QDir().mkpath(second.folder() + "/ECF");
+  Config(second.folder() + "/ECF/falhas.ini").writeString("Impressora", "NumeroSerie", "EMU00000000000000002");
   int single = 0, refusedBeforePrinting = 0;
   for (int r = 0; r < races; ++r) {
     const QString barrier = shared.filePath(QString("juntos-%1").arg(r));
@@ -344,13 +349,18 @@ TEST_F(HeldSales, PrintedOnAPrinterReplacedWipedOrOfAnotherModelItWaitsForItsOwn
       EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 1) << "held, not offered again";
     }
 
-    // Its own printer back: booked once, with the coupon it printed.
+    // Its own printer back: booked once, with the coupon it printed. A
+    // memory lost once says nothing more of the sales reserved before: the
+    // supervisor, who found the coupon on the paper roll, decides.
     if (c.name == cases[0].name) {
       ASSERT_TRUE(QDir(printer).removeRecursively());
       ASSERT_TRUE(QDir().rename(kept, printer));
     } else if (c.name == cases[1].name) {
       QFile::remove(printer + "/memoria-fiscal.json");
       ASSERT_TRUE(QFile::rename(kept + ".json", printer + "/memoria-fiscal.json"));
+      const QString stillHeld = startAndEnd(island);
+      EXPECT_TRUE(stillHeld.contains(c.told)) << "whatever its counter says now: " << stillHeld.toStdString();
+      sql("update ILHA_RESERVA set DECISAO = 1");
     } else {
       Config(settings).writeInteger("ECF", "TipoECF", 1);
     }
@@ -385,6 +395,224 @@ TEST_F(HeldSales, KilledBeforeTellingWhatItsStartSettledTheNextStartTellsIt) {
   EXPECT_FALSE(said.contains("gravada(s) agora")) << "told once: " << said.toStdString();
   EXPECT_EQ(orders(), 1);
   expectOneOrderPerCoupon(island.folder());
+}
+
+}  // namespace
+
+// "Cancela Último Cupom" undoes the sale of the coupon, whichever path
+// booked it: its first try, a retry on a new connection after the link was
+// reset right after the coupon, the booking once the server answers again
+// after an outage (its connections stalled, or refused), and the
+// settlement of the next start after a kill. The
+// same fueling is sold each time: each undo puts it back to wait.
+namespace {
+
+TEST_F(HeldSales, TheLastCouponCancelledUndoesItsSaleWhicheverPathBookedIt) {
+  enum class Fault { None, Reset, Outage, Refused, Kill };
+  struct Case {
+    const char* name;
+    Fault fault;
+  };
+  const Case cases[] = {
+      {"booked at the first try", Fault::None},
+      {"booked on a new connection after a reset", Fault::Reset},
+      {"booked once the server answered again", Fault::Outage},
+      {"booked once the server took connections again", Fault::Refused},
+      {"booked by the next start's settlement", Fault::Kill},
+  };
+  fuelings(1);
+  vexo::testing::TcpProxy proxy(3050);
+  db::ConnectionParams throughProxy = *fresh.server();
+  throughProxy.remote = true;
+  throughProxy.serverName = proxy.hostAndPort();
+  vexo::testing::ProgramRun island(ISLAND_SALE_RUN, throughProxy);
+  QTemporaryDir barriers;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString barrier = barriers.filePath(c.name);
+    QString out;
+    if (c.fault == Fault::Kill) {
+      killedAfterItsCoupon(island, barrier);
+      island.environment().insert("VEXO_SALE_RUN_CANCEL", "1");
+      island.start({"ns", "0"});
+    } else {
+      island.environment().insert("VEXO_SALE_RUN_CANCEL", "1");
+      island.environment().insert("VEXO_SALE_RUN_AFTER_COUPON", barrier);
+      island.start({"ns", "1"});
+      ASSERT_TRUE(waitForLine(island, out, "impresso 1\n", 60000)) << out.toStdString();
+      if (c.fault == Fault::Outage) proxy.stall();
+      if (c.fault == Fault::Refused) proxy.refuse();
+      if (c.fault != Fault::None) proxy.cut();
+      QFile(barrier + "-1").open(QIODevice::WriteOnly);
+      if (c.fault == Fault::Outage || c.fault == Fault::Refused) {
+        ASSERT_TRUE(waitForLine(island, out, "\npendente ", 120000)) << out.toStdString();
+        proxy.resume();
+        proxy.allow();
+      }
+    }
+    ASSERT_TRUE(waitForLine(island, out, "fim ", 180000)) << out.toStdString();
+    island.process().waitForFinished();
+    island.environment().remove("VEXO_SALE_RUN_CANCEL");
+    island.environment().remove("VEXO_SALE_RUN_AFTER_COUPON");
+    EXPECT_TRUE(out.contains("Último Cupom Fiscal Cancelado com sucesso!")) << out.toStdString();
+    EXPECT_TRUE(out.contains("A venda do cupom cancelado")) << out.toStdString();
+    EXPECT_EQ(orders(), 0) << out.toStdString();
+    EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 1) << "the fueling waits again";
+    EXPECT_EQ(scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from ILHA_CUPOM").toInt(), 0);
+    EXPECT_EQ(scalar("select TOT_VENDAS from CAIXAOPCL where CODCAIXAOPCL = 900").toDecimal(), Decimal())
+        << "the sale left the cash session";
+  }
+}
+
+}  // namespace
+
+// A printer that lost its memory under the same serial number: the sale
+// whose coupon printed before is held for the supervisor, named at every
+// start and before every closing, while the printer's counter climbs past
+// the number that sale expected; its fueling is never offered nor sold
+// again. On a new printer, a sale expecting the first coupon is held too:
+// a counter at 0 is what a wiped memory says.
+namespace {
+
+TEST_F(HeldSales, AfterItsPrinterLostItsMemoryASaleIsHeldWhateverTheCounterSaysLater) {
+  fuelings(5);
+  vexo::testing::ProgramRun island(ISLAND_SALE_RUN, *fresh.server());
+  const QString printer = island.folder() + "/ECF";
+  QTemporaryDir barriers;
+  island.start({"ns", "1"});
+  QString out;
+  ASSERT_TRUE(waitForLine(island, out, "fim 1", 60000)) << out.toStdString();
+  island.process().waitForFinished();
+  killedAfterItsCoupon(island, barriers.filePath("impresso"));   // expects COO 2, printed
+  ASSERT_TRUE(QFile::remove(printer + "/memoria-fiscal.json"));  // the same serial number, counters from zero
+  const QString held = "a sua memória foi apagada ou trocada";
+
+  QString said = startAndEnd(island);
+  EXPECT_TRUE(said.contains("Venda guardada nº") && said.contains(held)) << said.toStdString();
+  // Three more sales: the counter goes 1, 2, 3, past the held sale's 2.
+  island.start({"ns", "3"});
+  out.clear();
+  ASSERT_TRUE(waitForLine(island, out, "fim 3", 120000)) << out.toStdString();
+  island.process().waitForFinished();
+  EXPECT_EQ(int(out.count("\nvendido ")), 3) << out.toStdString();
+  EXPECT_GE(int(out.count(held)), 3) << "named before each closing: " << out.toStdString();
+  EXPECT_FALSE(out.contains("impresso liberada")) << out.toStdString();
+  said = startAndEnd(island);
+  EXPECT_TRUE(said.contains(held)) << said.toStdString();
+  EXPECT_FALSE(said.contains("impresso liberada")) << said.toStdString();
+  EXPECT_EQ(orders(), 4);
+  EXPECT_EQ(scalar("select count(*) from ILHA_RESERVA").toInt(), 1);
+  EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 1) << "the held fueling, never sold again";
+
+  sql("update ILHA_RESERVA set DECISAO = 1");  // the supervisor found its coupon on the paper roll
+  said = startAndEnd(island);
+  EXPECT_TRUE(said.contains("1 venda(s) com Cupom Fiscal impresso gravada(s) agora.")) << said.toStdString();
+  EXPECT_EQ(orders(), 5);
+  EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 0);
+}
+
+TEST_F(HeldSales, ASaleExpectingThePrintersFirstCouponIsHeldWhenItsMemoryIsLost) {
+  fuelings(1);
+  vexo::testing::ProgramRun island(ISLAND_SALE_RUN, *fresh.server());
+  const QString printer = island.folder() + "/ECF";
+  QTemporaryDir barriers;
+  killedAfterItsCoupon(island, barriers.filePath("impresso"));  // COO 1
+  ASSERT_TRUE(QFile::remove(printer + "/memoria-fiscal.json"));
+  for (int start = 0; start < 2; ++start) {
+    const QString said = startAndEnd(island);
+    EXPECT_TRUE(said.contains("Venda guardada nº") && said.contains("informou o COO 0, anterior ao 1"))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("impresso liberada")) << said.toStdString();
+  }
+  EXPECT_EQ(orders(), 0);
+  EXPECT_EQ(scalar("select count(*) from ILHA_RESERVA").toInt(), 1);
+  EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 1);
+}
+
+}  // namespace
+
+// What a cashier meets on the models: a fueling the pump charged R$ 0,00
+// for is refused where it is chosen, with why and what to do, and waits
+// for the supervisor, never booked at zero (on the GP-2000, which prints
+// no coupon, too); the GP-2000's "Cancela Último Cupom" is refused with a
+// box before anything is sent, the database away or not.
+namespace {
+
+TEST_F(HeldSales, AFuelingOfNoValueIsRefusedWhereItIsChosenOnEveryModel) {
+  vexo::testing::ProgramRun island(ISLAND_SALE_RUN, *fresh.server());
+  const QString settings = island.folder() + "/VexoPostoConfig.ini";
+  sql("insert into BICOENC_TEMP (COD_BICOENC_TEMP, ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, PRODUTOS_DESC, "
+      "NIVEL_PRECO, LITROS, PRECO, DINHEIRO) values (0, 1, 1, 1, 2, 'Etanol', 1, 0.001, 3.99, 0)");
+  for (int model : {1, 4}) {
+    SCOPED_TRACE(model);
+    Config(settings).writeInteger("ECF", "TipoECF", model);
+    island.start({"ns"});
+    QString out;
+    ASSERT_TRUE(waitForLine(island, out, "fim ", 60000)) << out.toStdString();
+    island.process().waitForFinished();
+    EXPECT_TRUE(out.contains("fim 0")) << out.toStdString();
+    EXPECT_TRUE(out.contains("vale R$ 0,00") && out.contains("chame o supervisor")) << out.toStdString();
+    EXPECT_EQ(orders(), 0);
+    EXPECT_EQ(scalar("select count(*) from BICOENC_TEMP").toInt(), 1) << "the fueling waits for the supervisor";
+    EXPECT_EQ(scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
+  }
+  EXPECT_TRUE(closedCoupons(island.folder() + "/ECF/bobina.txt").isEmpty());
+}
+
+TEST_F(HeldSales, TheGp2000RefusesTheCancelBeforeSendingAnythingWithTheDatabaseAway) {
+  vexo::testing::TcpProxy proxy(3050);
+  db::ConnectionParams throughProxy = *fresh.server();
+  throughProxy.remote = true;
+  throughProxy.serverName = proxy.hostAndPort();
+  vexo::testing::ProgramRun island(ISLAND_SALE_RUN, throughProxy);
+  Config(island.folder() + "/VexoPostoConfig.ini").writeInteger("ECF", "TipoECF", 4);
+  QTemporaryDir barriers;
+  island.environment().insert("VEXO_SALE_RUN_CANCEL", barriers.filePath("cancelar"));
+  island.start({"ns", "0"});
+  QString out;
+  ASSERT_TRUE(waitForLine(island, out, "cancelar", 60000)) << out.toStdString();
+  proxy.stall();
+  proxy.cut();
+  QFile(barriers.filePath("cancelar")).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(waitForLine(island, out, "cancelado", 60000)) << out.toStdString();
+  proxy.resume();
+  ASSERT_TRUE(waitForLine(island, out, "fim ", 60000)) << out.toStdString();
+  island.process().waitForFinished();
+  EXPECT_TRUE(out.contains("caixa O ECF configurado (GP-2000) não imprime Cupom Fiscal")) << out.toStdString();
+  EXPECT_TRUE(out.contains("Nada foi enviado ao ECF.")) << out.toStdString();
+  EXPECT_FALSE(out.contains("Comando já executado ou proibido")) << out.toStdString();
+  EXPECT_FALSE(out.contains("Sem conexão")) << "refused before the database is asked: " << out.toStdString();
+}
+
+}  // namespace
+
+// A Sweda closing with the longest promotional message the settings hold:
+// every order closes at the first try, its message cut to the printer's
+// lines, instead of each retry being refused.
+namespace {
+
+TEST_F(HeldSales, OnTheSwedaEveryClosingFitsThePrintersLinesWithTheLongestMessage) {
+  fuelings(2);
+  vexo::testing::ProgramRun island(ISLAND_SALE_RUN, *fresh.server());
+  Config settings(island.folder() + "/VexoPostoConfig.ini");
+  settings.writeInteger("ECF", "TipoECF", 3);
+  const QString words = "Abasteca aqui e ganhe pontos no programa de fidelidade do posto, valido ate o fim do mes";
+  settings.writeString("ECF", "MsgP", (words + " ").repeated(4).trimmed());
+  island.start({"ns", "2"});
+  QString out;
+  ASSERT_TRUE(waitForLine(island, out, "fim ", 120000)) << out.toStdString();
+  island.process().waitForFinished();
+  EXPECT_TRUE(out.contains("fim 2")) << out.toStdString();
+  EXPECT_EQ(int(out.count("\nvendido ")), 2) << out.toStdString();
+  EXPECT_FALSE(out.contains("caixa ")) << "no box: " << out.toStdString();
+  EXPECT_EQ(orders(), 2);
+  const QString roll = island.folder() + "/ECF/bobina.txt";
+  EXPECT_EQ(closedCoupons(roll).size(), 2);
+  QFile file(roll);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(file.readAll()).count("Vexo-Posto - Quorvel Software"), 2)
+      << "the credit line closes each";
 }
 
 }  // namespace

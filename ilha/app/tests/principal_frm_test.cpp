@@ -145,14 +145,16 @@ TEST_F(IslandMainWindow, EachPrinterCommandSaysWhatWasSent) {
   prompt.answers = {Answer::No, Answer::Yes};
   window->menuAction("CancelaltimoCupom1")->trigger();
   window->menuAction("CancelaltimoCupom1")->trigger();
-  EXPECT_EQ(driver->calls,
-            QStringList({"initialize", "readingX | Enviado: Leitura X. Aguarde...",
-                         "reductionZ | Enviado: Redução Z. Aguarde...", "status | Enviado: Status do ECF. Aguarde...",
-                         "transactionStatus | Enviado: Status de Transação. Aguarde...",
-                         "daylightSaving | Enviado: Horário de Verão. Aguarde...",
-                         "cancelLastCoupon | Enviado: Cancelamento de Cupom. Aguarde..."}));
-  EXPECT_EQ(prompt.texts(), QStringList({"Tem certeza que deseja cancelar o último cupom fiscal?",
-                                         "Tem certeza que deseja cancelar o último cupom fiscal?"}));
+  // The GP-2000 prints no coupon for a sale: its reading, reduction and
+  // cancel are refused with a box, and nothing is sent.
+  EXPECT_EQ(driver->calls, QStringList({"initialize", "status | Enviado: Status do ECF. Aguarde...",
+                                        "transactionStatus | Enviado: Status de Transação. Aguarde...",
+                                        "daylightSaving | Enviado: Horário de Verão. Aguarde..."}));
+  auto refused = [](const QString& item) { return documentNotMade(kGeneralGp2000, item); };
+  EXPECT_EQ(
+      prompt.texts(),
+      QStringList({refused("Leitura X"), refused("Redução Z"), "Tem certeza que deseja cancelar o último cupom fiscal?",
+                   "Tem certeza que deseja cancelar o último cupom fiscal?", refused("Cancela Último Cupom")}));
   EXPECT_EQ(window->statusText(0), "antes");
 }
 

@@ -363,7 +363,7 @@ TEST(BematechFi2Driver, AbreCupom) {
        {"AbreCupom", "RetornoImpressora", "RetornoImpressora", "RetornoImpressora", "RetornoImpressora",
         "RetornoImpressora", "VerificaImpressoraLigada", "VerificaEstadoImpressora", "CancelaCupom",
         "RetornoImpressora"},
-       {statusBox(caption, "-> iST1 = 2\n-> iST2 = 1", "- Cupom Aberto\n- Comando não executado"), kCancelled},
+       {statusBox(caption, "-> iST1 = 2\n-> iST2 = 1", "- Cupom Aberto\n- Comando não executado")},
        {heading(1), kOpening, kCancelledLog}},
       {"printer off",
        fault("Desligada", "1"),
@@ -401,7 +401,7 @@ TEST(BematechFi2Driver, VendeItem) {
        sell(kFuel),
        false,
        QStringList{"VendeItem", "RetornoImpressora", "RetornoImpressora"} + kCancelWithTestItem,
-       {statusBox(caption, "-> iST1 = 2\n-> iST2 = 1", "- Cupom Aberto\n- Comando não executado"), kCancelled},
+       {statusBox(caption, "-> iST1 = 2\n-> iST2 = 1", "- Cupom Aberto\n- Comando não executado")},
        {heading(2), kOpening, kItemLine, kTestItemLog, kCancelledLog}},
       {"rate not programmed",
        opened,
@@ -410,8 +410,7 @@ TEST(BematechFi2Driver, VendeItem) {
        QStringList{"VendeItem"} + kCancelWithTestItem,
        {"Atenção: Alíquota não programada. Verifique!",
         "Atenção: Erro durante Registro de Venda de Item...\nVerifique: Ocorreu um erro durante o registro da venda dos "
-        "itens.",
-        kCancelled},
+        "itens."},
        {"Analisa_iRetorno_Bematech_Fi2: Alíquota não programada.", heading(2), kOpening,
         QString(kItemLine).replace("T01", "T09"), kTestItemLog, kCancelledLog}},
       {"a quantity the printer cannot hold is not sent",
@@ -419,7 +418,7 @@ TEST(BematechFi2Driver, VendeItem) {
        sell(tooMuch),
        false,
        kCancelWithTestItem,
-       {"Atenção: Quantidade maior que a aceita pelo ECF: 1000,000\nVerifique!", kCancelled},
+       {"Atenção: Quantidade maior que a aceita pelo ECF: 1000,000\nVerifique!"},
        {"Vende_Item_Bematech_Fi2: Quantidade maior que a aceita pelo ECF: 1000,000", heading(1), kOpening, kTestItemLog,
         kCancelledLog}},
   });
@@ -456,8 +455,7 @@ TEST(BematechFi2Driver, FechaCupom) {
        {"FechaCupom", "RetornoImpressora", "RetornoImpressora", "VerificaImpressoraLigada", "VerificaEstadoImpressora",
         "CancelaCupom", "RetornoImpressora"},
        {statusBox("ERRO: Fechamento de Cupom Fiscal\nOcorreu um erro durante o fechamento do cupom:\nVerifique!\n\n",
-                  "-> iST1 = 2\n-> iST2 = 1", "- Cupom Aberto\n- Comando não executado"),
-        kCancelled},
+                  "-> iST1 = 2\n-> iST2 = 1", "- Cupom Aberto\n- Comando não executado")},
        {heading(3), kOpening, kItemLine, closingLine, kCancelledLog}},
   });
 }
@@ -486,9 +484,7 @@ TEST(BematechFi2Driver, AnUnansweredClosingIsSettledByThePrinter) {
         "CancelaCupom", "RetornoImpressora"},
        {"Atenção: Erro de Comunicação. Verifique!",
         "Atenção: Erro durante Fechamento de Cupom Fiscal...\nVerifique: Ocorreu um erro durante o fechamento do "
-        "cupom.",
-        kCancelled}},
-  };
+        "cupom."}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fi2Bench bench;

@@ -300,6 +300,26 @@ TEST(SwedaIfs7000Driver, PrintsTheCouponTheFi2DriverPrints) {
   EXPECT_EQ(m.lastCoupon->total, ecf::Money{6220});
 }
 
+// Every customer line, the seller and the longest promotional message the
+// settings hold still fit the printer's 8 lines under the coupon: the
+// message is cut to the lines left, and the coupon closes at once.
+TEST(SwedaIfs7000Driver, AClosingWithEveryLineAndALongMessageFitsThePrintersLines) {
+  const QString words = "Abasteca aqui e ganhe pontos no programa de fidelidade do posto, valido ate o fim do mes";
+  for (const QString& message : {words, (words + " ").repeated(4).trimmed()}) {
+    SCOPED_TRACE(message.size());
+    SwedaBench sweda;
+    withItem(sweda);
+    ASSERT_TRUE(sweda.driver.Totaliza_Cupom_Sweda_IFS7000("1", "579"));
+    sweda.observeFromHere();
+    EXPECT_TRUE(
+        sweda.driver.Fecha_Cupom_Sweda_IFS7000({"Maria", "Rua A, 10", "Perto da praca", "Centro", "Jose", message}));
+    EXPECT_TRUE(sweda.boxes().isEmpty()) << sweda.boxes().join("\n").toStdString();
+    EXPECT_FALSE(sweda.memory().openCoupon.has_value());
+    EXPECT_TRUE(sweda.printout().contains(kCreditLine));
+    EXPECT_TRUE(sweda.printout().contains("Abasteca aqui e ganhe pontos no"));
+  }
+}
+
 // The state block's texts, read from the printer's own state reply.
 TEST(SwedaIfs7000Driver, TheStateBlockTexts) {
   SwedaBench bench;

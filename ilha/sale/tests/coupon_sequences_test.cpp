@@ -192,7 +192,8 @@ TEST(FuelOnTheCoupon, AFuelTakesTheTaxCodeOfItsTaxSituation) {
       {QString("041"), std::nullopt, std::nullopt, 4},
       {QString("000"), 5, std::nullopt, 5},           // taxed: the product's code
       {QString("000"), std::nullopt, dec("25"), 5},   // taxed: the rate of its ICMS
-      {std::nullopt, std::nullopt, std::nullopt, 1},  // nothing known: the default
+      {std::nullopt, std::nullopt, std::nullopt, 2},  // no situation of its own: substituição tributária
+      {QString(""), 9, std::nullopt, 2},              // nor a code the table has
       {QString("000"), 9, dec("12"), 1},              // a code and a rate the table lacks
   };
   for (const Case& c : cases) {

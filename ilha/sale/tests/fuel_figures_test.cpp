@@ -5,7 +5,8 @@
 // nozzle's money reading). Each sale's coupon, its booking and the pump
 // must say the same amount; the day's sales must equal the movement of the
 // nozzles' closing readings, and the reduction Z must show the fuel under
-// substitution (F). The figures are printed:
+// substitution (F), a fuel registered without a tax situation of its own
+// too. The figures are printed:
 //   build/tests/ilha_fuel_figures_tests
 #include <gtest/gtest.h>
 
@@ -84,13 +85,17 @@ class FuelFigures : public vexo::ilha::testing::IslandDatabaseFixture, public ::
   void SetUp() override {
     IslandDatabaseFixture::SetUp();
     sql("insert into FRENTISTA (COD_FRENTISTA, ID_FRENTISTA, NOME) values (1, 1, 'Ana')");
+    // The last fuel as the fuel window and the installation guide register
+    // it: no tax situation, printer tax code or ICMS rate of its own.
     for (const Fuel& f : kFuels) {
+      const bool ofTheGuide = &f == &kFuels[2];
       sql(QString("insert into PRODUTOS (COD_PRODUTOS, REFERENCIA, NOME, EST_ATUAL, PRC_VENDA, EST_MIN, "
                   "ENABLE_NUMSERIE, APR_UND, TIPO_PRODUTO, ID_PRODUTOS, S_TRIB, COD_ECF, ALIQUOTA_ICMS) values "
-                  "(%1, 'C%1', '%2', 0, %3, 0, 0, 'L', 1, %1, '060', 1, 17)")
+                  "(%1, 'C%1', '%2', 0, %3, 0, 0, 'L', 1, %1, %4)")
               .arg(f.id)
               .arg(f.name)
-              .arg(text::formatNumber(Decimal(f.priceMilli, 3), u"0.000").replace(',', '.')));
+              .arg(text::formatNumber(Decimal(f.priceMilli, 3), u"0.000").replace(',', '.'))
+              .arg(ofTheGuide ? "null, null, null" : "'060', 1, 17"));
       moneyReading[f.id] = kOpeningMoneyReading;
     }
     sql("insert into CAIXAOPCL (CODCAIXAOPCL, CODPDV, STATE, TOT_VENDAS, EMDINHEIRO, EMCHEQUE, EMCARTAO, EMOUTROS, "

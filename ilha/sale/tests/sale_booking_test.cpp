@@ -219,10 +219,9 @@ TEST_F(Booking, TwoIslandsSellingOneFuelingBookItOnce) {
     second.reserve(kModel, 1);
     FAIL() << "the second island reserved a fueling the first holds";
   } catch (const SaleRefused& e) {
-    EXPECT_TRUE(e.text().contains("outra ilha")) << e.text().toStdString();
-    // The point of sale that holds it, and its held sale's number.
+    // Its held sale's number; both run here under this island's name.
     const int held = dm.IBTransaction1().scalar("select max(COD_ILHA_RESERVA) from ILHA_RESERVA").toInt();
-    EXPECT_TRUE(e.text().endsWith(QString("(PDV 3, estação %1, venda guardada nº %2).").arg(islandName()).arg(held)))
+    EXPECT_TRUE(e.text().contains(QString("está na venda guardada nº %1 desta ilha").arg(held)))
         << e.text().toStdString();
   }
   const int key = first.book();
@@ -235,6 +234,23 @@ TEST_F(Booking, TwoIslandsSellingOneFuelingBookItOnce) {
   }
   dm.IBTransaction1().commitRetaining();
   EXPECT_EQ(count("PEDIDOS where MODELO_NF = '2D'"), 1);
+}
+
+// Another island's held sale is named with its point of sale and station.
+TEST_F(Booking, AFuelingHeldByAnotherIslandIsRefusedNamingThatIslandAndItsSale) {
+  sql("insert into ILHA_RESERVA (COD_ILHA_RESERVA, CODPDV, ESTACAO, MODELO_ECF, DATAHORA, PEDIDO) values (90, 5, "
+      "'caixa2:/opt/ilha', 1, current_timestamp, '{}')");
+  sql("insert into ILHA_RESERVA_ITENS (COD_ILHA_RESERVA, COD_BICOENC_TEMP) select 90, COD_BICOENC_TEMP from "
+      "BICOENC_TEMP");
+  dm.IBTransaction1().commitRetaining();
+  try {
+    SaleBooking(dm.IBDatabase1(), sale()).reserve(kModel, 1);
+    FAIL() << "a fueling another island holds was reserved";
+  } catch (const SaleRefused& e) {
+    EXPECT_TRUE(
+        e.text().endsWith("está sendo vendido em outra ilha (PDV 5, estação caixa2:/opt/ilha, venda guardada nº 90)."))
+        << e.text().toStdString();
+  }
 }
 
 TEST_F(Booking, ACustomerSaleTakesItsDocumentsCutToTheirColumns) {

@@ -303,8 +303,8 @@ TEST_F(Closing, APrinterThatStopsAnsweringMidCouponHoldsTheSaleAndSaysSoInOneBox
   ecf::bemafi::printer().faults().clear();
   prompt.boxes.clear();
   EXPECT_TRUE(closing->settlePending());
-  EXPECT_EQ(prompt.texts(), (QStringList{"Último Cupom Fiscal Cancelado com sucesso!",
-                                         "1 Cupom(ns) Fiscal(is) deixado(s) aberto(s) cancelado(s)."}));
+  // One box: the driver's own confirmation of the cancel does not show.
+  EXPECT_EQ(prompt.texts(), (QStringList{"1 Cupom(ns) Fiscal(is) deixado(s) aberto(s) cancelado(s)."}));
   EXPECT_EQ(orders(), 0);
   EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_RESERVA").toInt(), 0);
   EXPECT_FALSE(ecf::bemafi::printer().memory().value().openCoupon.has_value());
@@ -326,8 +326,18 @@ TEST_F(Closing, ACancelOfABookedCouponLeftHalfwayIsFinishedByTheSettlement) {
     if (printerCancelled) {
       ASSERT_EQ(Bematech_FI_CancelaCupom(), 1);
     }
+    const int booked = dm.IBTransaction1().scalar("select max(COD_PEDIDOS) from PEDIDOS").toInt();
+    prompt.boxes.clear();
     EXPECT_TRUE(closing->settlePending());
     EXPECT_EQ(orders(), ordersBefore + (printerCancelled ? 0 : 1));
+    // The cashier is told what left the cash session.
+    if (printerCancelled)
+      EXPECT_TRUE(prompt.texts().join(" / ").contains(
+          QString("1 venda(s) de Cupom Fiscal cancelado desfeita(s) agora: saíram do caixa, e os seus abastecimentos "
+                  "aguardam venda de novo (pedido %1, R$ ")
+              .arg(booked)))
+          << prompt.texts().join(" / ").toStdString();
+    else EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(" / ").toStdString();
     EXPECT_EQ(dm.IBTransaction1().scalar("select count(*) from ILHA_CUPOM where CANCELAR = 1").toInt(), 0);
     EXPECT_EQ(dm.IBTransaction1().scalar("select EST_ATUAL from PRODUTOS where COD_PRODUTOS = 10").toDecimal(),
               *Decimal::parse(printerCancelled ? "50" : "48"));

@@ -138,8 +138,8 @@ TEST_F(SaleOrderTest, SerialUnitsAreOnePerRowAndNeverMerged) {
   EXPECT_EQ(row.sub[sub::NumSerie], "1");
   EXPECT_EQ(row.sub[sub::PrcCustoNSerie], "60,5");
   EXPECT_EQ(row.sub[sub::GarantiaFabricante], "15/12/2026") << "yesterday without a warranty end";
-  EXPECT_EQ(row.sub[sub::DataCompraNSerie], "16/03/2027") << "today + 90 days";
-  EXPECT_EQ(row.sub[sub::CodNFEntrada], "CEL");
+  EXPECT_EQ(row.sub[sub::GarantiaPosVenda], "16/03/2027") << "today + 90 days";
+  EXPECT_EQ(row.sub[sub::RefProduto], "CEL");
 }
 
 TEST_F(SaleOrderTest, SerialPromotionOnceEnoughUnitsAreListedAndItsReversal) {

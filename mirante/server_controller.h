@@ -9,6 +9,8 @@
 //   POST /s/<id>/<page>               a button of that page (field "evento")
 //   GET  /recursos/...                style, script and picture
 //
+// Another method on one of these addresses gets 405 with the methods it
+// takes (Allow); any method on another address, 404.
 // Events of a page the session no longer shows are ignored; an unknown
 // session goes back to "/", and one that ended lately goes on in a new
 // session, showing the same page and period, with a word on why it ended. Every event answers with a redirect to
@@ -40,6 +42,9 @@ struct ServerOptions {
   // At a ceiling, how long a session that searched must have been idle to
   // give way to a new user.
   std::chrono::milliseconds idleGiveWay = std::chrono::seconds(kDefaultIdleGiveWaySeconds);
+  // At a ceiling, how long a session that never searched must have been
+  // idle to give way: the grace for its user to type the first period.
+  std::chrono::milliseconds freshGiveWay = std::chrono::seconds(kDefaultFreshGiveWaySeconds);
   std::chrono::milliseconds reapInterval = std::chrono::seconds(15);
   // Request threads; connections wait for them as events, so a few do.
   int threads = 8;

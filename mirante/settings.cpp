@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "mirante/search_queue.h"
 #include "shared/config/maker.h"
 
 namespace vexo::mirante {
@@ -22,8 +23,14 @@ MiranteSettings readMiranteSettings(const Config& config) {
   s.searchTimeLimitSeconds = limit >= 1 && limit <= 3600 ? int(limit) : kDefaultSearchTimeLimitSeconds;
   const long long idle = config.readInteger("MIRANTE", "TempoOciosoCedeLugar", kDefaultIdleGiveWaySeconds);
   s.idleGiveWaySeconds = idle >= 1 && idle <= 3600 ? int(idle) : kDefaultIdleGiveWaySeconds;
+  const long long grace = config.readInteger("MIRANTE", "TempoCarenciaSessaoNova", kDefaultFreshGiveWaySeconds);
+  s.freshGiveWaySeconds = grace >= 1 && grace <= 3600 ? int(grace) : kDefaultFreshGiveWaySeconds;
+  const long long searches = config.readInteger("MIRANTE", "MaxPesquisas", defaultMaxSearches());
+  s.maxSearches = searches >= 1 && searches <= 1000 ? int(searches) : defaultMaxSearches();
   return s;
 }
+
+int defaultMaxSearches() { return SearchLimits().threads; }
 
 QString configurationPath() { return programDirectoryText() + QStringLiteral("/VexoPostoConfig.ini"); }
 

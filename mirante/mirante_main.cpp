@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
   options.maxSessions = settings.maxSessions;
   options.maxSessionsPerAddress = settings.maxSessionsPerAddress;
   options.summaries = mirante::configuredDatabase;
+  options.database = mirante::configuredDatabase;
+  options.readyConnections = settings.readyConnections;
   options.searches.timeLimit = std::chrono::seconds(settings.searchTimeLimitSeconds);
   options.idleGiveWay = std::chrono::seconds(settings.idleGiveWaySeconds);
   options.freshGiveWay = std::chrono::seconds(settings.freshGiveWaySeconds);

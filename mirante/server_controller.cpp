@@ -5,7 +5,9 @@
 #include <optional>
 #include <stdexcept>
 
+#include "mirante/fuelings_page.h"
 #include "mirante/html.h"
+#include "mirante/sales_page.h"
 #include "mirante/list_page.h"
 #include "mirante/main_page.h"
 #include "mirante/web_prompt.h"
@@ -371,6 +373,9 @@ http::Response TIWServerController::openSession(const std::string& address, cons
   }
   TUserSession& session = hold->session();
   session.start();
+  if (ready_)
+    session.dataModule().takeReadyFrom(
+        [ready = ready_.get()](const db::ConnectionParams& params) { return ready->take(params); });
   if (from) {
     session.carryOn(from->ended.resume, from->typed);
     session.alert(endedText(from->ended));
@@ -428,6 +433,12 @@ http::Response TIWServerController::event(const http::Request& request, const st
 int TIWServerController::start() {
   port_ = server_.start(options_.bindAddress, options_.port);
   if (options_.summaries) merger_ = std::make_unique<SummaryMerger>(options_.summaries, options_.mergeInterval);
+  if (options_.database && options_.readyConnections > 0)
+    ready_ = std::make_unique<ReadyConnections>(
+        options_.database,
+        std::vector<QString>{TAbastecimentosListFrm::QryPorProduto, TAbastecimentosListFrm::QryPorFrentista,
+                             TAbastecimentosListFrm::QryPorBomba, TVendasListFrm::QryPorProduto},
+        options_.readyConnections);
   return port_;
 }
 
@@ -435,6 +446,7 @@ void TIWServerController::stop() {
   merger_.reset();
   searches_.stop();
   server_.stop();
+  ready_.reset();
 }
 
 }  // namespace vexo::mirante

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "mirante/http_server.h"
+#include "mirante/ready_connections.h"
 #include "mirante/search_queue.h"
 #include "mirante/session_registry.h"
 #include "mirante/settings.h"
@@ -57,6 +58,11 @@ struct ServerOptions {
   // `mergeInterval` (summary_merger.h); none: no merging.
   SummaryMerger::Database summaries;
   std::chrono::milliseconds mergeInterval = std::chrono::seconds(30);
+  // The database the sessions connect to, of which the server keeps
+  // `readyConnections` connections opened ahead for the sessions' first
+  // searches (ready_connections.h); none: each session connects itself.
+  ReadyConnections::Database database;
+  int readyConnections = kDefaultReadyConnections;
 };
 
 class TIWServerController {
@@ -99,6 +105,7 @@ class TIWServerController {
   http::Server server_;   // goes before the sessions
   SearchQueue searches_;  // goes before the sessions its searches lease
   std::unique_ptr<SummaryMerger> merger_;
+  std::unique_ptr<ReadyConnections> ready_;  // goes after the searches that take from it
   int port_ = 0;
 };
 

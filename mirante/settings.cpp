@@ -27,6 +27,8 @@ MiranteSettings readMiranteSettings(const Config& config) {
   s.freshGiveWaySeconds = grace >= 1 && grace <= 3600 ? int(grace) : kDefaultFreshGiveWaySeconds;
   const long long searches = config.readInteger("MIRANTE", "MaxPesquisas", defaultMaxSearches());
   s.maxSearches = searches >= 1 && searches <= 1000 ? int(searches) : defaultMaxSearches();
+  const long long ready = config.readInteger("MIRANTE", "ConexoesProntas", kDefaultReadyConnections);
+  s.readyConnections = std::min(s.maxSessions, ready >= 0 && ready <= 10000 ? int(ready) : kDefaultReadyConnections);
   return s;
 }
 

@@ -11,6 +11,8 @@
 //                          idle to give way, at a ceiling, to a new user
 //   TempoCarenciaSessaoNova  the same for a session that never searched:
 //                          its user's time to type the first period
+//   ConexoesProntas        database connections the server keeps opened
+//                          ahead for the sessions' first searches
 //   MaxPesquisas           how many searches the server runs at once (the
 //                          machine's processors by default), taken in turn
 //                          by the client addresses
@@ -30,6 +32,7 @@ struct MiranteSettings {
   int idleGiveWaySeconds = 0;
   int freshGiveWaySeconds = 0;
   int maxSearches = 0;
+  int readyConnections = 0;  // at most maxSessions
 };
 
 inline constexpr int kDefaultMaxSessions = 50;
@@ -37,6 +40,7 @@ inline constexpr int kDefaultMaxSessionsPerAddress = 10;
 inline constexpr int kDefaultSearchTimeLimitSeconds = 10;
 inline constexpr int kDefaultIdleGiveWaySeconds = 60;
 inline constexpr int kDefaultFreshGiveWaySeconds = 30;
+inline constexpr int kDefaultReadyConnections = 20;
 // The machine's processors (at least 1).
 int defaultMaxSearches();
 

@@ -449,6 +449,34 @@ TEST_F(MiranteHttp, BareVisitsHoldTheHouseForTheGraceAtMost) {
   EXPECT_EQ(textOf(user.search("abastecimentos", "10/03/2024", "11/03/2024"), "OPERACOES"), "5");
 }
 
+// Connections opened ahead: the server keeps two ready, without a
+// snapshot (what is committed after they opened shows); a session's first
+// search takes one and the server opens the next. One lost while it waited
+// (the database server restarted) leaves the session to connect itself.
+TEST_F(MiranteHttp, FirstSearchesTakeConnectionsOpenedAhead) {
+  startServer(10, [this](ServerOptions& o) {
+    o.database = [this] { return login; };
+    o.readyConnections = 2;
+  });
+  ASSERT_TRUE(waitFor([&] { return serverConnections() == 2; }));
+  ASSERT_TRUE(waitFor([&] { return serverTransactions() == 0; }));  // ready, holding no snapshot
+  addStationMovement();
+  Browser first = onPage("IWLink1");
+  EXPECT_EQ(textOf(first.search("abastecimentos", "10/03/2024", "11/03/2024"), "OPERACOES"), "5");
+  EXPECT_TRUE(waitFor([&] { return serverConnections() == 3; }));  // its own, and two ready again
+
+  {
+    db::Transaction t(station);  // both ready ones lost
+    t.execute("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and MON$SYSTEM_FLAG = 0");
+    t.commit();
+  }
+  ASSERT_TRUE(waitFor([&] { return serverConnections() == 0; }));
+  Browser second = onPage("IWLink2");
+  const QString page = second.search("vendas", "10/03/2024", "11/03/2024");
+  EXPECT_TRUE(alertsOf(page).isEmpty()) << alertsOf(page).join("|").toStdString();
+  EXPECT_EQ(textOf(page, "VALOR"), "69,65");
+}
+
 TEST_F(MiranteHttp, SessionIdsAreLongRandomAndEventsOnlyReachTheShownPage) {
   startServer();
   Browser a = onPage("IWLink1");

@@ -11,6 +11,7 @@
 
 #include "mirante/datamodule_unit.h"
 #include "mirante/list_page.h"
+#include "mirante/search_queue.h"
 #include "mirante/tests/mirante_fixture.h"
 #include "shared/db/error.h"
 #include "shared/testing/tcp_proxy.h"
@@ -203,6 +204,29 @@ TEST_F(MiranteService, LimparDuringASearchKeepsThePageCleared) {
     EXPECT_EQ(textOf(again, c.page == "vendas" ? "VALOR" : "OPERACOES"), c.page == "vendas" ? "7,00" : "2");
     gate.close();
   }
+}
+
+// The server's search threads are taken in turn by the client addresses:
+// a free one takes the address that runs fewest searches, then the one
+// whose last search started longest ago (or never), so one address's queue
+// never holds up the others. One thread; one address asks for three
+// searches before two others ask for one each.
+TEST(SearchQueue, AFreeThreadTakesTheAddressWhoseTurnItIs) {
+  SearchLimits limits;
+  limits.threads = 1;
+  limits.timeLimit = 60s;
+  Gate gate;
+  SearchQueue queue(limits);
+  const auto job = [&](const std::string& address) {
+    return SearchQueue::Job{address, [&gate, address] { gate.enter(address); }, {}, [](bool) {}};
+  };
+  ASSERT_TRUE(queue.submit(job("127.0.0.2")));
+  ASSERT_TRUE(waitFor([&] { return gate.entered().size() == 1; }));
+  for (const char* address : {"127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.4"}) queue.submit(job(address));
+  gate.open();
+  ASSERT_TRUE(waitFor([&] { return gate.entered().size() == 5; }));
+  EXPECT_EQ(gate.entered(),
+            (std::vector<std::string>{"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.2", "127.0.0.2"}));
 }
 
 // The time limit's cancel reaches the server: a statement that would run

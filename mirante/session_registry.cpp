@@ -137,11 +137,13 @@ std::chrono::seconds SessionRegistry::untilRoom(const std::string& address, bool
   std::lock_guard lock(mutex_);
   const auto now = clock_();
   std::chrono::milliseconds soonest = timeout_;
-  for (const auto& [id, e] : sessions_)
-    if (e.holds == 0 && (!addressFull || e.address == address))
-      soonest = std::min(soonest,
-                         std::chrono::duration_cast<std::chrono::milliseconds>(
-                             giveWayAfter(e) - std::chrono::duration_cast<std::chrono::milliseconds>(now - e.lastUse)));
+  for (const auto& [id, e] : sessions_) {
+    if (addressFull && e.address != address) continue;
+    // A session serving a request is idle from its end on, at the soonest now.
+    const auto idle = e.holds > 0 ? std::chrono::milliseconds(0)
+                                  : std::chrono::duration_cast<std::chrono::milliseconds>(now - e.lastUse);
+    soonest = std::min(soonest, giveWayAfter(e) - idle);
+  }
   return std::chrono::seconds(std::max<long long>(1, (soonest.count() + 999) / 1000));
 }
 

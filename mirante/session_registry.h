@@ -95,7 +95,7 @@ class SessionRegistry {
   // Whether `create` would give the address a session now; ends nothing.
   bool admits(const std::string& address, bool* addressFull = nullptr) const;
   // When `create` refused: how long until a session may give way at the
-  // ceiling it met (1 s at least; the time-out when every session is busy).
+  // ceiling it met, at the soonest (1 s at least).
   std::chrono::seconds untilRoom(const std::string& address, bool addressFull) const;
   // The session of an id, held for one request; nothing when the id is
   // unknown or its session ended.

@@ -15,7 +15,7 @@ bool SearchQueue::submit(Job job) {
   std::lock_guard lock(mutex_);
   if (stopping_) return false;
   const Clock::time_point deadline = Clock::now() + limits_.timeLimit;
-  addresses_.try_emplace(job.address);
+  ++addresses_[job.address].waiting;
   waiting_.push_back({std::move(job), deadline});
   workReady_.notify_one();
   if (deadline < watchingUntil_) deadlineAhead_.notify_one();
@@ -23,11 +23,13 @@ bool SearchQueue::submit(Job job) {
 }
 
 std::list<SearchQueue::Entry>::iterator SearchQueue::nextRunnable() {
+  const bool lastThread = limits_.threads > 1 && int(running_.size()) == limits_.threads - 1;
   auto chosen = waiting_.end();
   const Turns* chosenTurns = nullptr;
   for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
     const Turns& turns = addresses_[it->job.address];
     if (turns.running >= std::max(1, limits_.perAddress)) continue;
+    if (lastThread && (turns.running > 0 || turns.waiting > 1)) continue;
     if (chosenTurns &&
         std::tie(turns.running, turns.lastStart) >= std::tie(chosenTurns->running, chosenTurns->lastStart))
       continue;
@@ -39,10 +41,7 @@ std::list<SearchQueue::Entry>::iterator SearchQueue::nextRunnable() {
 
 void SearchQueue::forgetIdle(const std::string& address) {
   const auto found = addresses_.find(address);
-  if (found == addresses_.end() || found->second.running > 0) return;
-  const bool waits =
-      std::any_of(waiting_.begin(), waiting_.end(), [&](const Entry& e) { return e.job.address == address; });
-  if (!waits) addresses_.erase(found);
+  if (found != addresses_.end() && found->second.running == 0 && found->second.waiting == 0) addresses_.erase(found);
 }
 
 void SearchQueue::work() {
@@ -53,6 +52,7 @@ void SearchQueue::work() {
     running_.splice(running_.end(), waiting_, nextRunnable());
     const auto entry = std::prev(running_.end());
     Turns& turns = addresses_[entry->job.address];
+    --turns.waiting;
     ++turns.running;
     turns.lastStart = ++starts_;
     lock.unlock();
@@ -82,6 +82,7 @@ void SearchQueue::watch() {
       const std::string address = it->job.address;
       expired.push_back(std::move(it->job));
       it = waiting_.erase(it);
+      --addresses_[address].waiting;
       forgetIdle(address);
     }
     for (Entry& e : running_)

@@ -5,7 +5,10 @@
 // client address. A free thread takes the turn of the address that runs
 // fewest searches, then of the one that started one longest ago, then the
 // search that came first: a client that floods the server waits behind the
-// others, never they behind it. Waiting searches hold no thread, and each
+// others, never they behind it. The last free thread (of two or more) is
+// kept for an address that asks for one search alone, so that clients
+// searching at once from many addresses never take every thread from a
+// user who searches now and then. Waiting searches hold no thread, and each
 // search ends `timeLimit` after its arrival: a waiting one never runs, a
 // running one is cancelled.
 #include <chrono>
@@ -72,10 +75,11 @@ class SearchQueue {
   std::condition_variable workReady_, deadlineAhead_;
   Clock::time_point watchingUntil_ = Clock::time_point::max();
   std::list<Entry> waiting_, running_;
-  // Of the addresses with searches waiting or running: how many run, and
-  // when the last of them started (a count of starts).
+  // Of the addresses with searches waiting or running: how many run and
+  // wait, and when the last of them started (a count of starts).
   struct Turns {
     int running = 0;
+    int waiting = 0;
     std::uint64_t lastStart = 0;
   };
   std::map<std::string, Turns> addresses_;

@@ -367,9 +367,33 @@ void measureFlood(int port, int rounds) {
       percentile(pages, 1.0));
 }
 
+// When each client address's last search started on a search thread (the
+// server's hook), to part a search's time into waiting and running.
+class SearchStarts {
+ public:
+  void started(const std::string& address) {
+    std::lock_guard lock(mutex_);
+    last_[address] = Steady::now();
+  }
+  Steady::time_point last(const std::string& address) {
+    std::lock_guard lock(mutex_);
+    return last_[address];
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, Steady::time_point> last_;
+};
+
+SearchStarts& searchStarts() {
+  static SearchStarts starts;
+  return starts;
+}
+
 // A user's month searches (a session of its own, from an address of its
-// own), each timed from "Procurar" to the page: milliseconds.
-std::vector<double> monthSearches(int port, const std::string& address, int count) {
+// own), each timed from "Procurar" to the page: milliseconds; `waited` gets
+// each one's wait for a search thread.
+std::vector<double> monthSearches(int port, const std::string& address, int count, std::vector<double>& waited) {
   const auto user = clientFrom(port, address);
   auto opened = user->Get("/");
   const std::string session = opened ? opened->get_header_value("Location") : std::string();
@@ -381,6 +405,7 @@ std::vector<double> monthSearches(int port, const std::string& address, int coun
                httplib::Params{{"evento", "IWButton1"}, {"IWEdit1", "01/03/2024"}, {"IWEdit2", "31/03/2024"}});
     user->Get(session.c_str());
     ms.push_back(msSince(start));
+    waited.push_back(std::chrono::duration<double, std::milli>(searchStarts().last(address) - start).count());
   }
   return ms;
 }
@@ -392,7 +417,8 @@ std::vector<double> monthSearches(int port, const std::string& address, int coun
 void measureFairShare(int port, int rounds) {
   constexpr int kAddresses = 16, kPerAddress = 2;
   const int count = std::max(20, rounds * 10);
-  const std::vector<double> quiet = monthSearches(port, "127.0.4.1", count);
+  std::vector<double> quietWaits, floodedWaits;
+  const std::vector<double> quiet = monthSearches(port, "127.0.4.1", count, quietWaits);
   std::atomic<bool> flooding{true};
   std::atomic<long> floods{0};
   std::barrier started(kAddresses * kPerAddress + 1);
@@ -412,7 +438,7 @@ void measureFairShare(int port, int rounds) {
       }
     });
   started.arrive_and_wait();
-  const std::vector<double> flooded = monthSearches(port, "127.0.4.2", count);
+  const std::vector<double> flooded = monthSearches(port, "127.0.4.2", count, floodedWaits);
   flooding = false;
   for (auto& f : flooders) f.join();
   const double ratio = percentile(quiet, 0.95) > 0 ? percentile(flooded, 0.95) / percentile(quiet, 0.95) : 0.0;
@@ -420,9 +446,11 @@ void measureFairShare(int port, int rounds) {
       "\na user's month search, quiet and while %d addresses search the year in a loop, %d sessions each "
       "(%ld year searches, %s):\n"
       "  quiet: median %.1f ms, p95 %.1f ms; flooded: median %.1f ms, p95 %.1f ms; p95 flooded/quiet %.2f "
-      "(goal: at most 2)\n",
+      "(goal: at most 2)\n"
+      "  of which waiting for a search thread: quiet median %.1f ms, p95 %.1f ms; flooded median %.1f ms, p95 %.1f ms\n",
       kAddresses, kPerAddress, floods.load(), loadAverage().c_str(), percentile(quiet, 0.5), percentile(quiet, 0.95),
-      percentile(flooded, 0.5), percentile(flooded, 0.95), ratio);
+      percentile(flooded, 0.5), percentile(flooded, 0.95), ratio, percentile(quietWaits, 0.5),
+      percentile(quietWaits, 0.95), percentile(floodedWaits, 0.5), percentile(floodedWaits, 0.95));
 }
 
 void measureSalesIndex(db::Attachment& station) {
@@ -657,6 +685,7 @@ int main(int argc, char** argv) {
     options.port = 0;
     options.maxSessions = 2 * sessions + 150;
     options.database = [login] { return login; };
+    options.beforeSearch = [](const std::string& address) { searchStarts().started(address); };
     options.readyConnections = intOption(args, "--ready", options.readyConnections);
     options.searches.threads = std::max(1, intOption(args, "--search-threads", options.searches.threads));
     options.threads = std::max(1, intOption(args, "--threads", options.threads));

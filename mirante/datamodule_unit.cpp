@@ -1,5 +1,7 @@
 #include "mirante/datamodule_unit.h"
 
+#include <utility>
+
 #include "mirante/settings.h"
 #include "mirante/user_session.h"
 #include "shared/db/cancel.h"
@@ -49,14 +51,27 @@ void TDataModule1::configure(Database database) {
   database_ = std::move(database);
 }
 
-void TDataModule1::connect(const db::ConnectionParams& params) {
+TDataModule1::Ready TDataModule1::openAhead(const db::ConnectionParams& params,
+                                            const std::vector<QString>& statements) {
+  Ready ready;
+  ready.params = params;
+  ready.attachment = db::Attachment::connect(params);
+  ready.id = db::connectionIdOf(ready.attachment);
+  ready.transaction.emplace(ready.attachment, transactionOptions());
+  for (const QString& sql : statements) ready.prepared.emplace(sql, db::Statement(*ready.transaction, sql));
+  if (!statements.empty()) ready.transaction->commit();  // the snapshot starts with the first search
+  return ready;
+}
+
+void TDataModule1::connect(const db::ConnectionParams& params) { adopt(openAhead(params, {})); }
+
+void TDataModule1::adopt(Ready ready) {
   disconnect();
-  db::Attachment attachment = db::Attachment::connect(params);
-  const std::int64_t id = db::connectionIdOf(attachment);
-  IBTransaction1_.emplace(attachment, transactionOptions());
+  IBTransaction1_ = std::move(ready.transaction);
+  prepared_ = std::move(ready.prepared);
   std::lock_guard lock(cancelling_);
-  IBDatabase1_ = std::move(attachment);
-  connectionId_ = id;
+  IBDatabase1_ = std::move(ready.attachment);
+  connectionId_ = ready.id;
 }
 
 void TDataModule1::disconnect() noexcept {
@@ -120,24 +135,38 @@ std::vector<db::Row> TDataModule1::open(const QString& sql, const db::Params& pa
   if (!connected() || !IBTransaction1_) {
     if (!database_) throw NoConnection();
     try {
-      connect(database_());
+      const db::ConnectionParams wanted = database_();
+      std::optional<Ready> ready = readySource_ ? readySource_(wanted) : std::nullopt;
+      untried_ = ready.has_value();
+      if (ready) adopt(std::move(*ready));
+      else connect(wanted);
     } catch (const db::DbError& e) {
       consoleLog(QStringLiteral("sessão sem conexão: ") + e.message());
       throw ConnectionFailed();
     }
   }
   try {
-    UnderWay underWay(*this);
-    if (!IBTransaction1_->isActive()) IBTransaction1_->start();
-    auto found = prepared_.find(sql);
-    if (found == prepared_.end()) found = prepared_.emplace(sql, db::Statement(*IBTransaction1_, sql)).first;
-    return found->second.fetchAll(params);
+    return fetch(sql, params);
   } catch (const db::DbError& e) {
     if (!e.isConnectionLost()) throw;
     consoleLog(QStringLiteral("sessão perdeu a conexão: ") + e.message());
     disconnect();
-    throw NoConnection();
+    // One opened ahead may have been lost while it waited (the database
+    // server restarted): the session then connects on its own.
+    if (!std::exchange(untried_, false)) throw NoConnection();
+    readySource_ = {};
+    return open(sql, params);
   }
+}
+
+std::vector<db::Row> TDataModule1::fetch(const QString& sql, const db::Params& params) {
+  UnderWay underWay(*this);
+  if (!IBTransaction1_->isActive()) IBTransaction1_->start();
+  auto found = prepared_.find(sql);
+  if (found == prepared_.end()) found = prepared_.emplace(sql, db::Statement(*IBTransaction1_, sql)).first;
+  std::vector<db::Row> rows = found->second.fetchAll(params);
+  untried_ = false;
+  return rows;
 }
 
 TDataModule1& DataModule1() { return TUserSession::current().dataModule(); }

@@ -3,7 +3,8 @@
 // session's own database connection (IBDatabase1) and its transaction
 // (IBTransaction1), and runs the pages' fixed statements on them. The
 // connection opens with the session's first statement (a session that only
-// looks at the main page holds none) and closes with the session.
+// looks at the main page holds none), or is one the server opened ahead
+// (ready_connections.h), and closes with the session.
 //
 // A session runs one search at a time, and a search holds the data module
 // (reserve()) until its snapshot has ended, so the connection is never used
@@ -41,6 +42,23 @@ class TDataModule1 {
   // need it; the function may throw db::DbError (a name that cannot work).
   using Database = std::function<db::ConnectionParams()>;
   void configure(Database database);
+
+  // A connection opened ahead: attached, the given statements prepared, its
+  // transaction not running (so it holds no old snapshot).
+  struct Ready {
+    db::ConnectionParams params;
+    db::Attachment attachment;
+    std::int64_t id = 0;
+    std::optional<db::Transaction> transaction;
+    std::map<QString, db::Statement> prepared;
+  };
+  // What the first statement would do, and the preparing of `statements`.
+  // Throws db::DbError.
+  static Ready openAhead(const db::ConnectionParams& params, const std::vector<QString>& statements);
+  // Where the first statement takes its connection from when one is ready
+  // for the session's database (nothing: it connects itself).
+  using ReadySource = std::function<std::optional<Ready>(const db::ConnectionParams&)>;
+  void takeReadyFrom(ReadySource source) { readySource_ = std::move(source); }
 
   // Connects (dropping any earlier connection) and starts IBTransaction1.
   // Throws db::DbError.
@@ -82,7 +100,13 @@ class TDataModule1 {
   static db::TransactionOptions transactionOptions();
 
  private:
+  void adopt(Ready ready);
+  // The connection and its statements as `open` uses them.
+  std::vector<db::Row> fetch(const QString& sql, const db::Params& params);
+
   Database database_;
+  ReadySource readySource_;
+  bool untried_ = false;  // a connection opened ahead that ran nothing yet
   db::Attachment IBDatabase1_;
   std::optional<db::Transaction> IBTransaction1_;
   std::map<QString, db::Statement> prepared_;

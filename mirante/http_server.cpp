@@ -4,7 +4,10 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -15,6 +18,29 @@
 #include <unordered_set>
 
 namespace vexo::mirante::http {
+
+int statusOf(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::NoHost:
+    case Refusal::Malformed:
+      return 400;
+    case Refusal::TooSlow:
+      return 408;
+    case Refusal::BodyTooLarge:
+      return 413;
+    case Refusal::TargetTooLong:
+      return 414;
+    case Refusal::HeadersTooLarge:
+      return 431;
+    case Refusal::UnknownMethod:
+    case Refusal::UnknownCoding:
+      return 501;
+    case Refusal::Unavailable:
+      return 503;
+  }
+  return 400;
+}
+
 namespace {
 
 using Steady = std::chrono::steady_clock;
@@ -38,6 +64,7 @@ struct Exchange {
   Connection* connection = nullptr;
   bool started = false;  // the headers were seen
   bool refused = false;
+  std::size_t targetLength = 0;  // as sent, with its query
   std::string body;
   std::shared_ptr<Deferred> later;  // the handler answers later
 };
@@ -81,9 +108,85 @@ MHD_Result collectField(void* fields, MHD_ValueKind, const char* key, const char
   return MHD_YES;
 }
 
-MHD_Result countHeader(void* count, MHD_ValueKind, const char*, const char*) {
-  ++*static_cast<int*>(count);
+bool sameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// What decides how a request is framed and whom it is for, as its header
+// lines give it.
+struct Framing {
+  int headers = 0;
+  int hosts = 0;
+  std::string host;
+  std::vector<std::string> lengths;
+  std::vector<std::string> codings;  // every Transfer-Encoding's, in order
+  bool blankInName = false;          // "Name : value", which the library keeps as "Name "
+};
+
+MHD_Result readFraming(void* framing, MHD_ValueKind, const char* key, const char* value) {
+  auto& f = *static_cast<Framing*>(framing);
+  ++f.headers;
+  const std::string_view name = key ? key : "", text = value ? value : "";
+  f.blankInName |= name.find_first_of(" \t") != std::string_view::npos;
+  if (sameLetters(name, MHD_HTTP_HEADER_HOST)) {
+    ++f.hosts;
+    f.host = text;
+  } else if (sameLetters(name, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
+    f.lengths.emplace_back(trimmed(text));
+  } else if (sameLetters(name, MHD_HTTP_HEADER_TRANSFER_ENCODING)) {
+    for (std::string_view rest = text; !rest.empty();) {
+      const std::size_t comma = rest.find(',');
+      if (const std::string_view coding = trimmed(rest.substr(0, comma)); !coding.empty())
+        f.codings.emplace_back(coding);
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+  }
   return MHD_YES;
+}
+
+// A Host's value: a host name or address with its port, nothing else.
+bool isAuthority(std::string_view host) {
+  return std::all_of(host.begin(), host.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-._~!$&'()*+,;=:%[]", c) != nullptr;
+  });
+}
+
+// Why a request's Host or framing is refused; nothing when they hold.
+std::optional<Refusal> framingRefusal(const Framing& f, bool http10) {
+  if (f.blankInName || f.hosts > 1 || !isAuthority(f.host)) return Refusal::Malformed;
+  if (f.hosts == 0 && !http10) return Refusal::NoHost;
+  if (std::adjacent_find(f.lengths.begin(), f.lengths.end(), std::not_equal_to<>()) != f.lengths.end())
+    return Refusal::Malformed;
+  if (f.codings.empty()) return std::nullopt;
+  if (std::any_of(f.codings.begin(), f.codings.end(), [](const std::string& c) { return !sameLetters(c, "chunked"); }))
+    return Refusal::UnknownCoding;
+  if (f.codings.size() > 1 || !f.lengths.empty() || http10) return Refusal::Malformed;
+  return std::nullopt;
+}
+
+bool isKnownMethod(std::string_view method) {
+  static constexpr std::string_view known[] = {"GET",     "HEAD",    "POST",  "PUT",  "DELETE",
+                                               "CONNECT", "OPTIONS", "TRACE", "PATCH"};
+  return std::find(std::begin(known), std::end(known), method) != std::end(known);
+}
+
+// The path of a target in absolute form ("http://host/path"); any other
+// target as it is.
+std::string originPath(std::string_view target) {
+  for (std::string_view scheme : {"http://", "https://"}) {
+    if (target.size() < scheme.size() || !sameLetters(target.substr(0, scheme.size()), scheme)) continue;
+    const std::size_t path = target.find('/', scheme.size());
+    return path == std::string_view::npos ? std::string("/") : std::string(target.substr(path));
+  }
+  return std::string(target);
 }
 
 }  // namespace
@@ -121,10 +224,11 @@ struct Server::State {
   Handler handler;
   RefusalPage refusal;
   Limits limits;
-  // One per thread, each listening on the address with a socket of its
-  // own (SO_REUSEPORT): the kernel hands a new connection to one of them,
-  // where a pool's threads, all polling one socket, would all wake for it.
+  // One per thread, all accepting on one listening socket of the server's
+  // own: never SO_REUSEPORT, with which a second server would share the
+  // port and its requests.
   std::vector<MHD_Daemon*> daemons;
+  int listener = -1;
 
   std::mutex mutex;  // the connections, their phases and counts
   std::unordered_set<Connection*> connections;
@@ -182,7 +286,7 @@ struct Server::State {
         const bool idle = connection->phase == Phase::Idle && now - connection->since > limits.idleTime;
         if (!slow && !idle) continue;
         connection->phase = Phase::Closed;
-        if (slow) sendTimeoutPage(connection->fd, refusal(408));
+        if (slow) sendTimeoutPage(connection->fd, refusal(Refusal::TooSlow));
         ::shutdown(connection->fd, SHUT_RDWR);  // the library sees the end and closes it
       }
     }
@@ -215,28 +319,29 @@ struct Server::State {
     return queued;
   }
 
-  MHD_Result refuse(MHD_Connection* c, Exchange& exchange, int status) {
+  // Every refusal closes the connection: what follows the request may be
+  // its body, or another request it hid.
+  MHD_Result refuse(MHD_Connection* c, Exchange& exchange, Refusal why) {
     exchange.refused = true;
-    return queue(c, refusal(status), true);
+    return queue(c, refusal(why), true);
   }
 
   // The refusals a request meets as soon as its headers are in.
-  int refusalOnArrival(MHD_Connection* c, const Exchange& exchange, const char* version) {
-    if (exchange.connection && exchange.connection->beyondLimit) return 503;
-    // HTTP/1.1 makes the Host header mandatory.
-    if (version && std::strcmp(version, MHD_HTTP_VERSION_1_0) != 0 &&
-        !MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST))
-      return 400;
-    int headers = 0;
-    MHD_get_connection_values(c, MHD_HEADER_KIND, countHeader, &headers);
+  std::optional<Refusal> refusalOnArrival(MHD_Connection* c, const Exchange& exchange, const char* method,
+                                          const char* version) {
+    if (exchange.connection && exchange.connection->beyondLimit) return Refusal::Unavailable;
+    if (exchange.targetLength > limits.maxTarget) return Refusal::TargetTooLong;
+    Framing framing;
+    MHD_get_connection_values(c, MHD_HEADER_KIND, readFraming, &framing);
+    const bool http10 = version && std::strcmp(version, MHD_HTTP_VERSION_1_0) == 0;
+    if (const std::optional<Refusal> wrong = framingRefusal(framing, http10)) return wrong;
     const MHD_ConnectionInfo* size = MHD_get_connection_info(c, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
-    if (headers > limits.maxHeaders || (size && size->header_size > limits.maxHeaderBytes)) return 431;
-    if (const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
-      char* end = nullptr;
-      const unsigned long long declared = std::strtoull(length, &end, 10);
-      if (declared > limits.maxBody) return 413;
-    }
-    return 0;
+    if (framing.headers > limits.maxHeaders || (size && size->header_size > limits.maxHeaderBytes))
+      return Refusal::HeadersTooLarge;
+    if (!framing.lengths.empty() && std::strtoull(framing.lengths.front().c_str(), nullptr, 10) > limits.maxBody)
+      return Refusal::BodyTooLarge;
+    if (!method || !isKnownMethod(method)) return Refusal::UnknownMethod;
+    return std::nullopt;
   }
 
   // ---- Answers that come later ---------------------------------------------
@@ -256,7 +361,7 @@ struct Server::State {
 
   MHD_Result answerDeferred(MHD_Connection* c, Exchange& exchange, std::unique_lock<std::mutex>& lock) {
     Deferred& later = *exchange.later;
-    if (!later.response) later.response = refusal(503);
+    if (!later.response) later.response = refusal(Refusal::Unavailable);
     later.answered = true;
     const Response response = std::move(*later.response);
     deferred.erase(exchange.later);
@@ -279,7 +384,7 @@ struct Server::State {
     std::lock_guard lock(mutex);
     for (const auto& later : deferred) {
       if (later->response) continue;
-      later->response = refusal(503);
+      later->response = refusal(Refusal::Unavailable);
       if (later->suspended) {
         later->suspended = false;
         MHD_resume_connection(later->connection);
@@ -301,11 +406,12 @@ struct Server::State {
     }
     if (!exchange->started) {
       exchange->started = true;
-      if (const int status = refusalOnArrival(c, *exchange, version)) return refuse(c, *exchange, status);
+      if (const std::optional<Refusal> why = refusalOnArrival(c, *exchange, method, version))
+        return refuse(c, *exchange, *why);
       return MHD_YES;
     }
     if (*size) {
-      if (exchange->body.size() + *size > limits.maxBody) return refuse(c, *exchange, 413);
+      if (exchange->body.size() + *size > limits.maxBody) return refuse(c, *exchange, Refusal::BodyTooLarge);
       exchange->body.append(data, *size);
       *size = 0;
       return MHD_YES;
@@ -318,7 +424,7 @@ struct Server::State {
     }
     Request request;
     request.method = method;
-    request.path = url;
+    request.path = originPath(url);
     request.clientAddress = exchange->connection ? exchange->connection->address : std::string();
     MHD_get_connection_values(c, MHD_GET_ARGUMENT_KIND, collectField, &request);
     const char* type = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_TYPE);
@@ -339,8 +445,9 @@ struct Server::State {
     return queue(c, now, false);
   }
 
-  void* requestStarted(MHD_Connection* c) {
+  void* requestStarted(MHD_Connection* c, const char* target) {
     auto* exchange = new Exchange;
+    exchange->targetLength = target ? std::strlen(target) : 0;
     const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     exchange->connection = info ? static_cast<Connection*>(info->socket_context) : nullptr;
     if (exchange->connection) enter(exchange->connection, Phase::Receiving);
@@ -372,7 +479,9 @@ MHD_Result onAccess(void* cls, MHD_Connection* c, const char* url, const char* m
   return static_cast<State*>(cls)->access(c, url, method, version, data, size, context);
 }
 
-void* onRequestLine(void* cls, const char*, MHD_Connection* c) { return static_cast<State*>(cls)->requestStarted(c); }
+void* onRequestLine(void* cls, const char* target, MHD_Connection* c) {
+  return static_cast<State*>(cls)->requestStarted(c, target);
+}
 
 void onCompleted(void* cls, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
   static_cast<State*>(cls)->requestEnded(context);
@@ -423,14 +532,43 @@ Listening listeningOn(const std::string& bindAddress, int port) {
   return l;
 }
 
-MHD_Daemon* startDaemon(State* s, Listening& listening, unsigned connectionLimit) {
+// A non-blocking listening socket on the address: the daemons that lose
+// the race for a connection find nothing to accept and go back to waiting.
+// SO_REUSEADDR only lets it bind beside connections of an earlier server
+// that are ending.
+int listenOn(Listening& listening, const std::string& bindAddress, int port) {
+  const int fd = ::socket(listening.v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw std::runtime_error("cannot make a socket: " + std::string(std::strerror(errno)));
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (listening.v6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+  const socklen_t size = listening.v6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&listening.address), size) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (error == EADDRINUSE) throw PortInUse(bindAddress, port);
+    throw std::runtime_error("cannot listen on " + bindAddress + ":" + std::to_string(port) + ": " +
+                             std::strerror(error));
+  }
+  return fd;
+}
+
+int boundPort(int fd) {
+  sockaddr_storage bound{};
+  socklen_t size = sizeof bound;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &size) != 0) return 0;
+  if (bound.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port);
+  return ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+}
+
+MHD_Daemon* startDaemon(State* s, bool v6, unsigned connectionLimit) {
   unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_ALLOW_SUSPEND_RESUME;
-  if (listening.v6) flags |= MHD_USE_IPv6;
+  if (v6) flags |= MHD_USE_IPv6;
   const auto seconds = [](std::chrono::milliseconds ms) { return unsigned((ms.count() + 999) / 1000); };
-  return MHD_start_daemon(flags, 0, nullptr, nullptr, onAccess, s,                                //
-                          MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&listening.address),  //
-                          MHD_OPTION_CONNECTION_MEMORY_LIMIT, s->limits.connectionMemory,         //
-                          MHD_OPTION_CONNECTION_LIMIT, connectionLimit,                           //
+  return MHD_start_daemon(flags, 0, nullptr, nullptr, onAccess, s,                         //
+                          MHD_OPTION_LISTEN_SOCKET, s->listener,                           //
+                          MHD_OPTION_CONNECTION_MEMORY_LIMIT, s->limits.connectionMemory,  //
+                          MHD_OPTION_CONNECTION_LIMIT, connectionLimit,                    //
                           // A backstop for answers the client does not read; requests and idle
                           // connections have the watchdog's shorter limits.
                           MHD_OPTION_CONNECTION_TIMEOUT,
@@ -438,7 +576,6 @@ MHD_Daemon* startDaemon(State* s, Listening& listening, unsigned connectionLimit
                           MHD_OPTION_URI_LOG_CALLBACK, onRequestLine, s,  //
                           MHD_OPTION_NOTIFY_COMPLETED, onCompleted, s,    //
                           MHD_OPTION_NOTIFY_CONNECTION, onConnection, s,  //
-                          MHD_OPTION_LISTENING_ADDRESS_REUSE, 1u,         //
                           MHD_OPTION_END);
 }
 
@@ -452,30 +589,26 @@ int Server::start(const std::string& bindAddress, int port) {
   // the refusal page; the rest wait in the kernel.
   const unsigned backstop = unsigned(limits_.maxConnections + limits_.maxConnections / 10 + 16);
   const unsigned perThread = (backstop + threads - 1) / threads + 16;
+  s->listener = listenOn(listening, bindAddress, port);
   for (unsigned i = 0; i < threads; ++i) {
-    MHD_Daemon* daemon = startDaemon(s, listening, perThread);
+    MHD_Daemon* daemon = startDaemon(s, listening.v6, perThread);
     if (!daemon) {
       stop();
-      throw std::runtime_error("cannot listen on " + bindAddress + ":" + std::to_string(port));
+      throw std::runtime_error("cannot serve on " + bindAddress + ":" + std::to_string(port));
     }
     s->daemons.push_back(daemon);
-    if (i == 0) {  // the others listen on the port the first one got
-      const MHD_DaemonInfo* bound = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
-      if (bound && bound->port) port = bound->port;
-      listening.setPort(port);
-    }
   }
   {
     std::lock_guard lock(s->mutex);
     s->stopping = false;
   }
   s->watchdog = std::thread([s] { s->watch(); });
-  return port;
+  return boundPort(s->listener);
 }
 
 void Server::stop() {
   State* s = state_.get();
-  if (s->daemons.empty()) return;
+  if (s->listener < 0) return;
   {
     std::lock_guard lock(s->mutex);
     s->stopping = true;
@@ -483,10 +616,19 @@ void Server::stop() {
   s->wake.notify_all();
   if (s->watchdog.joinable()) s->watchdog.join();
   s->releaseDeferred();
+  // Each daemon gives the shared socket back rather than closing it.
+  for (MHD_Daemon* daemon : s->daemons) MHD_quiesce_daemon(daemon);
   for (MHD_Daemon* daemon : s->daemons) MHD_stop_daemon(daemon);
   s->daemons.clear();
+  ::close(s->listener);
+  s->listener = -1;
 }
 
-bool Server::running() const { return !state_->daemons.empty(); }
+bool Server::running() const { return state_->listener >= 0; }
+
+PortInUse::PortInUse(const std::string& bindAddress, int port)
+    : std::runtime_error("a porta " + std::to_string(port) + " de " + bindAddress +
+                         " já está em uso por outro programa (outro Mirante_A?)"),
+      port_(port) {}
 
 }  // namespace vexo::mirante::http

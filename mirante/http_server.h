@@ -10,7 +10,17 @@
 //     (431; beyond the connection's memory the library answers 431 itself),
 //     and a body of at most `maxBody` bytes (413);
 //   - at most `maxConnections` connections, `maxConnectionsPerAddress` of
-//     them from one client address (503 for the ones beyond).
+//     them from one client address (503 for the ones beyond);
+//   - a target of at most `maxTarget` bytes (414);
+//   - framing and Host as HTTP/1.1 has them: one Host, a host name without
+//     blanks or slashes, one Content-Length (or several of one value), no
+//     blank before a field's colon, and Transfer-Encoding only as chunked,
+//     without a Content-Length, in HTTP/1.1 (400, or 501 for a coding it
+//     does not know); a method it does not know gets 501. Whatever the
+//     library could frame wrongly closes the connection, so that no request
+//     hides behind it.
+// A target in absolute form ("http://host/path") reaches the handler as its
+// path.
 // Range requests are answered whole (the layer has no ranges). A handler
 // may answer later, from another thread (Request::answerLater): the
 // connection then waits without holding a thread.
@@ -18,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,8 +67,22 @@ struct Response {
 
 // The application: one response per request, on the layer's threads.
 using Handler = std::function<Response(const Request&)>;
-// The page of a refusal of the layer itself (400, 408, 413, 431, 503).
-using RefusalPage = std::function<Response(int status)>;
+
+// Why the layer itself refuses a request.
+enum class Refusal {
+  NoHost,           // 400: HTTP/1.1 without Host
+  Malformed,        // 400: ambiguous Host or framing
+  TooSlow,          // 408
+  BodyTooLarge,     // 413
+  TargetTooLong,    // 414
+  HeadersTooLarge,  // 431
+  UnknownMethod,    // 501
+  UnknownCoding,    // 501: a transfer coding other than chunked
+  Unavailable,      // 503: connections beyond the limits, or the server stopping
+};
+int statusOf(Refusal refusal);
+// The page of a refusal of the layer itself, with its status.
+using RefusalPage = std::function<Response(Refusal)>;
 
 struct Limits {
   std::chrono::milliseconds requestTime = std::chrono::seconds(5);
@@ -65,6 +90,8 @@ struct Limits {
   int maxHeaders = 100;
   std::size_t maxHeaderBytes = 16 * 1024;
   std::size_t maxBody = 64 * 1024;
+  // HTTP/1.1 asks a server to take targets of 8000 bytes at least.
+  std::size_t maxTarget = 8 * 1024;
   // Up to 32 KiB the library takes a connection's memory from the heap;
   // above it maps pages of its own for each connection and unmaps them at
   // its end, which makes every processor flush its address cache.
@@ -72,6 +99,16 @@ struct Limits {
   int maxConnections = 1000;
   int maxConnectionsPerAddress = 100;
   int threads = 8;
+};
+
+// Another program listens on the address and port already.
+class PortInUse : public std::runtime_error {
+ public:
+  PortInUse(const std::string& bindAddress, int port);
+  int port() const { return port_; }
+
+ private:
+  int port_;
 };
 
 class Server {
@@ -83,7 +120,8 @@ class Server {
 
   // Listens on the address (IPv4 or IPv6, numeric) and port (0: any free
   // one) and serves on the layer's threads; returns the port. Throws
-  // std::runtime_error when it cannot listen.
+  // PortInUse when another program listens there, std::runtime_error when
+  // it cannot listen for another reason.
   int start(const std::string& bindAddress, int port);
   // Closes every connection and waits for the requests under way.
   void stop();

@@ -8,8 +8,11 @@
 // MaxSessoesPorEndereco of the configuration file beside the program, and
 // TempoLimitePesquisa the seconds a search may take (10), and
 // TempoOciosoCedeLugar the seconds a session must have been idle to give
-// way to a new user at a ceiling (60).
-// Ends on SIGINT or SIGTERM.
+// way to a new user at a ceiling (60; TempoCarenciaSessaoNova, 30, for one
+// that never searched), and MaxPesquisas the searches run at once (the
+// processors).
+// Ends on SIGINT or SIGTERM; exits with status 3, saying so, when another
+// program listens on the port.
 #include <signal.h>
 #include <unistd.h>
 
@@ -26,6 +29,9 @@
 #include "shared/program.h"
 
 namespace {
+
+// The exit status when another program (another Mirante_A) serves the port.
+constexpr int kPortInUse = 3;
 
 const vexo::os::CommandLineRules kRules{
     .program = "Mirante_A",
@@ -63,8 +69,12 @@ int main(int argc, char** argv) {
   options.maxSessions = settings.maxSessions;
   options.maxSessionsPerAddress = settings.maxSessionsPerAddress;
   options.summaries = mirante::configuredDatabase;
+  options.database = mirante::configuredDatabase;
+  options.readyConnections = settings.readyConnections;
   options.searches.timeLimit = std::chrono::seconds(settings.searchTimeLimitSeconds);
   options.idleGiveWay = std::chrono::seconds(settings.idleGiveWaySeconds);
+  options.freshGiveWay = std::chrono::seconds(settings.freshGiveWaySeconds);
+  options.searches.threads = settings.maxSearches;
 
   // The server runs on threads of its own; the main thread waits for the
   // signal that stops it (blocked first, so no thread takes it).
@@ -85,6 +95,9 @@ int main(int argc, char** argv) {
     sigwait(&stopping, &received);
     mirante::consoleLog(QStringLiteral("encerrando"));
     server.stop();
+  } catch (const mirante::http::PortInUse& e) {
+    std::cerr << "Mirante_A: " << e.what() << "; nada foi iniciado.\n";
+    return kPortInUse;
   } catch (const std::exception& e) {
     std::cerr << "Mirante_A: " << e.what() << "\n";
     return 1;

@@ -15,6 +15,7 @@ bool SearchQueue::submit(Job job) {
   std::lock_guard lock(mutex_);
   if (stopping_) return false;
   const Clock::time_point deadline = Clock::now() + limits_.timeLimit;
+  ++addresses_[job.address].waiting;
   waiting_.push_back({std::move(job), deadline});
   workReady_.notify_one();
   if (deadline < watchingUntil_) deadlineAhead_.notify_one();
@@ -22,10 +23,25 @@ bool SearchQueue::submit(Job job) {
 }
 
 std::list<SearchQueue::Entry>::iterator SearchQueue::nextRunnable() {
-  return std::find_if(waiting_.begin(), waiting_.end(), [this](const Entry& e) {
-    auto counted = runningPerAddress_.find(e.job.address);
-    return counted == runningPerAddress_.end() || counted->second < std::max(1, limits_.perAddress);
-  });
+  const bool lastThread = limits_.threads > 1 && int(running_.size()) == limits_.threads - 1;
+  auto chosen = waiting_.end();
+  const Turns* chosenTurns = nullptr;
+  for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
+    const Turns& turns = addresses_[it->job.address];
+    if (turns.running >= std::max(1, limits_.perAddress)) continue;
+    if (lastThread && (turns.running > 0 || turns.waiting > 1)) continue;
+    if (chosenTurns &&
+        std::tie(turns.running, turns.lastStart) >= std::tie(chosenTurns->running, chosenTurns->lastStart))
+      continue;
+    chosen = it;
+    chosenTurns = &turns;
+  }
+  return chosen;
+}
+
+void SearchQueue::forgetIdle(const std::string& address) {
+  const auto found = addresses_.find(address);
+  if (found != addresses_.end() && found->second.running == 0 && found->second.waiting == 0) addresses_.erase(found);
 }
 
 void SearchQueue::work() {
@@ -35,12 +51,17 @@ void SearchQueue::work() {
     if (stopping_) return;
     running_.splice(running_.end(), waiting_, nextRunnable());
     const auto entry = std::prev(running_.end());
-    ++runningPerAddress_[entry->job.address];
+    Turns& turns = addresses_[entry->job.address];
+    --turns.waiting;
+    ++turns.running;
+    turns.lastStart = ++starts_;
     lock.unlock();
     entry->job.run();
     lock.lock();
-    if (--runningPerAddress_[entry->job.address] == 0) runningPerAddress_.erase(entry->job.address);
+    --addresses_[entry->job.address].running;
+    const std::string address = entry->job.address;
     running_.erase(entry);
+    forgetIdle(address);
     // A search its address held back is this thread's next one: the loop
     // takes it without a wake-up.
   }
@@ -58,8 +79,11 @@ void SearchQueue::watch() {
         ++it;
         continue;
       }
+      const std::string address = it->job.address;
       expired.push_back(std::move(it->job));
       it = waiting_.erase(it);
+      --addresses_[address].waiting;
+      forgetIdle(address);
     }
     for (Entry& e : running_)
       if (!e.expired && e.deadline <= now) {

@@ -5,7 +5,9 @@
 #include <optional>
 #include <stdexcept>
 
+#include "mirante/fuelings_page.h"
 #include "mirante/html.h"
+#include "mirante/sales_page.h"
 #include "mirante/list_page.h"
 #include "mirante/main_page.h"
 #include "mirante/web_prompt.h"
@@ -81,8 +83,8 @@ QString endedText(const EndedSession& ended) {
 }
 
 // The answer when the ceilings leave no room, after a word on the user's
-// ended session when there was one.
-http::Response noRoomPage(bool addressFull, int ceiling, const EndedSession* ended) {
+// ended session when there was one, with the time until a place may free.
+http::Response noRoomPage(bool addressFull, int ceiling, std::chrono::seconds retry, const EndedSession* ended) {
   QString text = addressFull ? QStringLiteral(
                                    "O número máximo de sessões simultâneas deste endereço (%1) foi "
                                    "atingido. Tente novamente em alguns minutos.")
@@ -97,7 +99,7 @@ http::Response noRoomPage(bool addressFull, int ceiling, const EndedSession* end
                 : QStringLiteral("Sua sessão foi encerrada por inatividade. ")) +
            text;
   http::Response r = plainPage(503, text);
-  r.headers.emplace_back("Retry-After", "60");
+  r.headers.emplace_back("Retry-After", std::to_string(retry.count()));
   return r;
 }
 
@@ -158,30 +160,40 @@ struct SearchJob {
 };
 
 // The pages of the HTTP layer's own refusals.
-http::Response refusalPage(int status) {
+http::Response refusalPage(http::Refusal why) {
+  using http::Refusal;
   QString text;
-  switch (status) {
-    case 400:
+  switch (why) {
+    case Refusal::NoHost:
       text = QStringLiteral("Pedido inválido: falta o cabeçalho Host.");
       break;
-    case 408:
+    case Refusal::Malformed:
+      text = QStringLiteral("Pedido inválido: o cabeçalho Host ou o tamanho do corpo é ambíguo ou malformado.");
+      break;
+    case Refusal::TooSlow:
       text = QStringLiteral("O pedido demorou demais para chegar e foi encerrado.");
       break;
-    case 413:
+    case Refusal::BodyTooLarge:
       text = QStringLiteral("O pedido é grande demais.");
       break;
-    case 431:
+    case Refusal::TargetTooLong:
+      text = QStringLiteral("O endereço pedido é longo demais.");
+      break;
+    case Refusal::HeadersTooLarge:
       text = QStringLiteral("O pedido tem cabeçalhos demais ou grandes demais.");
       break;
-    case 503:
+    case Refusal::UnknownMethod:
+      text = QStringLiteral("O servidor não conhece o método do pedido.");
+      break;
+    case Refusal::UnknownCoding:
+      text = QStringLiteral("O servidor não aceita a codificação de transferência do pedido.");
+      break;
+    case Refusal::Unavailable:
       text = QStringLiteral("Conexões demais com o servidor. Tente novamente em alguns instantes.");
       break;
-    default:
-      text = QStringLiteral("Pedido recusado.");
-      break;
   }
-  http::Response r = plainPage(status, text);
-  if (status == 503) r.headers.emplace_back("Retry-After", "10");
+  http::Response r = plainPage(http::statusOf(why), text);
+  if (why == Refusal::Unavailable) r.headers.emplace_back("Retry-After", "10");
   addSecurityHeaders(r);
   return r;
 }
@@ -222,7 +234,7 @@ http::Response resource(const html::Resource& r) {
 TIWServerController::TIWServerController(ServerOptions options)
     : options_(std::move(options)),
       sessions_(options_.maxSessions, options_.sessionTimeout, options_.clock, options_.maxSessionsPerAddress,
-                std::chrono::minutes(1), options_.idleGiveWay),
+                std::chrono::minutes(1), options_.idleGiveWay, options_.freshGiveWay),
       server_([this](const http::Request& r) { return serve(r); }, refusalPage,
               [&] {
                 http::Limits limits = options_.limits;
@@ -273,10 +285,39 @@ std::optional<std::pair<std::string, std::string>> linkOf(std::string_view rest)
   return std::pair{std::string(rest.substr(0, slash)), std::string(rest.substr(slash + 1))};
 }
 
+// The methods a path answers, as its Allow header lists them; empty for a
+// path that is not there.
+std::string_view methodsAt(std::string_view path) {
+  constexpr std::string_view read = "GET, HEAD";
+  if (path == "/" || resourceAt(path)) return read;
+  if (const auto at = sessionPath(path)) {
+    if (at->rest.empty() || linkOf(at->rest)) return read;
+    if (isName(at->rest)) return "POST";
+  }
+  return {};
+}
+
+bool allows(std::string_view methods, std::string_view method) {
+  for (std::size_t at = methods.find(method); at != std::string_view::npos; at = methods.find(method, at + 1)) {
+    const std::size_t end = at + method.size();
+    if ((at == 0 || methods[at - 1] == ' ') && (end == methods.size() || methods[end] == ',')) return true;
+  }
+  return false;
+}
+
+http::Response notAllowed(std::string_view methods) {
+  http::Response r = plainPage(405, QStringLiteral("Este endereço não atende a este método."));
+  r.headers.emplace_back("Allow", std::string(methods));
+  return r;
+}
+
 }  // namespace
 
 http::Response TIWServerController::route(const http::Request& request) {
   const std::string_view path = request.path;
+  const std::string_view methods = methodsAt(path);
+  if (methods.empty()) return plainPage(404, QStringLiteral("Página não encontrada."));
+  if (!allows(methods, request.method)) return notAllowed(methods);
   const bool get = request.method == "GET", post = request.method == "POST";
   if (request.method == "HEAD") return head(request);
   if (const html::Resource* r = resourceAt(path); r && get) return resource(*r);
@@ -315,7 +356,7 @@ http::Response TIWServerController::wouldOpen(const std::string& address, const 
   bool addressFull = false;
   if (!sessions_.admits(address, &addressFull))
     return noRoomPage(addressFull, addressFull ? sessions_.maxPerAddress() : sessions_.maxSessions(),
-                      from ? &from->ended : nullptr);
+                      sessions_.untilRoom(address, addressFull), from ? &from->ended : nullptr);
   return redirect(QStringLiteral("/s/") + QString::fromStdString(newSessionId()) + u'/');
 }
 
@@ -328,10 +369,13 @@ http::Response TIWServerController::openSession(const std::string& address, cons
                                  .arg(QString::fromStdString(address))
                                  .arg(ceiling)
                            : QStringLiteral("sessão recusada: o limite de %1 sessões foi atingido").arg(ceiling));
-    return noRoomPage(addressFull, ceiling, from ? &from->ended : nullptr);
+    return noRoomPage(addressFull, ceiling, sessions_.untilRoom(address, addressFull), from ? &from->ended : nullptr);
   }
   TUserSession& session = hold->session();
   session.start();
+  if (ready_)
+    session.dataModule().takeReadyFrom(
+        [ready = ready_.get()](const db::ConnectionParams& params) { return ready->take(params); });
   if (from) {
     session.carryOn(from->ended.resume, from->typed);
     session.alert(endedText(from->ended));
@@ -379,7 +423,7 @@ http::Response TIWServerController::event(const http::Request& request, const st
                           [job](bool ran) { job->expire(ran); }}))
       return {};          // answered by the job
     session.endSearch();  // the server is stopping
-    job->answer->send(refusalPage(503));
+    job->answer->send(refusalPage(http::Refusal::Unavailable));
     return {};
   }
   form.click(control, fields, session);
@@ -389,6 +433,12 @@ http::Response TIWServerController::event(const http::Request& request, const st
 int TIWServerController::start() {
   port_ = server_.start(options_.bindAddress, options_.port);
   if (options_.summaries) merger_ = std::make_unique<SummaryMerger>(options_.summaries, options_.mergeInterval);
+  if (options_.database && options_.readyConnections > 0)
+    ready_ = std::make_unique<ReadyConnections>(
+        options_.database,
+        std::vector<QString>{TAbastecimentosListFrm::QryPorProduto, TAbastecimentosListFrm::QryPorFrentista,
+                             TAbastecimentosListFrm::QryPorBomba, TVendasListFrm::QryPorProduto},
+        options_.readyConnections);
   return port_;
 }
 
@@ -396,6 +446,7 @@ void TIWServerController::stop() {
   merger_.reset();
   searches_.stop();
   server_.stop();
+  ready_.reset();
 }
 
 }  // namespace vexo::mirante

@@ -9,6 +9,8 @@
 //   POST /s/<id>/<page>               a button of that page (field "evento")
 //   GET  /recursos/...                style, script and picture
 //
+// Another method on one of these addresses gets 405 with the methods it
+// takes (Allow); any method on another address, 404.
 // Events of a page the session no longer shows are ignored; an unknown
 // session goes back to "/", and one that ended lately goes on in a new
 // session, showing the same page and period, with a word on why it ended. Every event answers with a redirect to
@@ -23,6 +25,7 @@
 #include <string>
 
 #include "mirante/http_server.h"
+#include "mirante/ready_connections.h"
 #include "mirante/search_queue.h"
 #include "mirante/session_registry.h"
 #include "mirante/settings.h"
@@ -40,6 +43,9 @@ struct ServerOptions {
   // At a ceiling, how long a session that searched must have been idle to
   // give way to a new user.
   std::chrono::milliseconds idleGiveWay = std::chrono::seconds(kDefaultIdleGiveWaySeconds);
+  // At a ceiling, how long a session that never searched must have been
+  // idle to give way: the grace for its user to type the first period.
+  std::chrono::milliseconds freshGiveWay = std::chrono::seconds(kDefaultFreshGiveWaySeconds);
   std::chrono::milliseconds reapInterval = std::chrono::seconds(15);
   // Request threads; connections wait for them as events, so a few do.
   int threads = 8;
@@ -52,6 +58,11 @@ struct ServerOptions {
   // `mergeInterval` (summary_merger.h); none: no merging.
   SummaryMerger::Database summaries;
   std::chrono::milliseconds mergeInterval = std::chrono::seconds(30);
+  // The database the sessions connect to, of which the server keeps
+  // `readyConnections` connections opened ahead for the sessions' first
+  // searches (ready_connections.h); none: each session connects itself.
+  ReadyConnections::Database database;
+  int readyConnections = kDefaultReadyConnections;
 };
 
 class TIWServerController {
@@ -94,6 +105,7 @@ class TIWServerController {
   http::Server server_;   // goes before the sessions
   SearchQueue searches_;  // goes before the sessions its searches lease
   std::unique_ptr<SummaryMerger> merger_;
+  std::unique_ptr<ReadyConnections> ready_;  // goes after the searches that take from it
   int port_ = 0;
 };
 

@@ -46,12 +46,14 @@ SessionHold::SessionHold(SessionRegistry& registry, std::shared_ptr<TUserSession
     : lease_(registry, std::move(session)), serving_(lease_.session()) {}
 
 SessionRegistry::SessionRegistry(int maxSessions, std::chrono::milliseconds timeout, Clock clock, int maxPerAddress,
-                                 std::chrono::milliseconds freshTimeout, std::chrono::milliseconds idleGiveWay)
+                                 std::chrono::milliseconds freshTimeout, std::chrono::milliseconds idleGiveWay,
+                                 std::chrono::milliseconds freshGiveWay)
     : maxSessions_(maxSessions),
       maxPerAddress_(maxPerAddress > 0 ? std::min(maxPerAddress, maxSessions) : maxSessions),
       timeout_(timeout),
       freshTimeout_(std::min(freshTimeout, timeout)),
       idleGiveWay_(std::min(idleGiveWay, timeout)),
+      freshGiveWay_(std::min(freshGiveWay, freshTimeout_)),
       clock_(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })) {}
 
 SessionRegistry::~SessionRegistry() {
@@ -88,6 +90,10 @@ void SessionRegistry::remember(const std::string& id, EndedSession ended) {
   }
 }
 
+std::chrono::milliseconds SessionRegistry::giveWayAfter(const Entry& entry) const {
+  return entry.session->hasSearched() ? idleGiveWay_ : freshGiveWay_;
+}
+
 SessionRegistry::Sessions::const_iterator SessionRegistry::yielding(const std::string* address) const {
   const auto now = clock_();
   auto chosen = sessions_.end();
@@ -100,7 +106,7 @@ SessionRegistry::Sessions::const_iterator SessionRegistry::yielding(const std::s
   for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
     const Entry& e = it->second;
     if (e.holds > 0 || (address && e.address != *address)) continue;
-    if (e.session->hasSearched() && now - e.lastUse < idleGiveWay_) continue;
+    if (now - e.lastUse < giveWayAfter(e)) continue;
     if (better(e)) chosen = it;
   }
   return chosen;
@@ -125,6 +131,20 @@ bool SessionRegistry::roomFor(const std::string& address, bool* addressFull) con
 bool SessionRegistry::admits(const std::string& address, bool* addressFull) const {
   std::lock_guard lock(mutex_);
   return roomFor(address, addressFull);
+}
+
+std::chrono::seconds SessionRegistry::untilRoom(const std::string& address, bool addressFull) const {
+  std::lock_guard lock(mutex_);
+  const auto now = clock_();
+  std::chrono::milliseconds soonest = timeout_;
+  for (const auto& [id, e] : sessions_) {
+    if (addressFull && e.address != address) continue;
+    // A session serving a request is idle from its end on, at the soonest now.
+    const auto idle = e.holds > 0 ? std::chrono::milliseconds(0)
+                                  : std::chrono::duration_cast<std::chrono::milliseconds>(now - e.lastUse);
+    soonest = std::min(soonest, giveWayAfter(e) - idle);
+  }
+  return std::chrono::seconds(std::max<long long>(1, (soonest.count() + 999) / 1000));
 }
 
 std::unique_ptr<SessionHold> SessionRegistry::create(const std::string& address, bool* addressFull) {

@@ -5,10 +5,11 @@
 // all; a session without requests for the time-out ends, and with it its
 // database connection. A session that never searched holds little of
 // value: it ends after `freshTimeout` already, and at a ceiling the one of
-// them idle longest gives way to the new session, so a crowd of bare
-// visits cannot lock the users out. Failing one, the session idle longest
-// gives way once idle for `idleGiveWay`; one serving a request or a search
-// never does. An ended session is remembered a while (what its page
+// them idle longest gives way to the new session once idle for
+// `freshGiveWay` (a grace for its user to type the first period), so a
+// crowd of bare visits cannot lock the users out for longer. Failing one,
+// the session idle longest gives way once idle for `idleGiveWay`; one
+// serving a request or a search never does. An ended session is remembered a while (what its page
 // showed, and why it ended), so its user's next click can be told and
 // carried on in a new session.
 #include <chrono>
@@ -80,7 +81,8 @@ class SessionRegistry {
   // `maxPerAddress` 0: the whole ceiling.
   SessionRegistry(int maxSessions, std::chrono::milliseconds timeout, Clock clock = {}, int maxPerAddress = 0,
                   std::chrono::milliseconds freshTimeout = std::chrono::minutes(1),
-                  std::chrono::milliseconds idleGiveWay = std::chrono::minutes(1));
+                  std::chrono::milliseconds idleGiveWay = std::chrono::minutes(1),
+                  std::chrono::milliseconds freshGiveWay = std::chrono::seconds(30));
   ~SessionRegistry();
   SessionRegistry(const SessionRegistry&) = delete;
   SessionRegistry& operator=(const SessionRegistry&) = delete;
@@ -92,6 +94,9 @@ class SessionRegistry {
   std::unique_ptr<SessionHold> create(const std::string& address = {}, bool* addressFull = nullptr);
   // Whether `create` would give the address a session now; ends nothing.
   bool admits(const std::string& address, bool* addressFull = nullptr) const;
+  // When `create` refused: how long until a session may give way at the
+  // ceiling it met, at the soonest (1 s at least).
+  std::chrono::seconds untilRoom(const std::string& address, bool addressFull) const;
   // The session of an id, held for one request; nothing when the id is
   // unknown or its session ended.
   std::unique_ptr<SessionHold> hold(std::string_view id);
@@ -133,9 +138,12 @@ class SessionRegistry {
   void stopReaper();
   using Sessions = std::unordered_map<std::string, Entry>;
   std::chrono::milliseconds timeoutOf(const Entry& entry) const;
+  // How long the entry must have been idle to give way.
+  std::chrono::milliseconds giveWayAfter(const Entry& entry) const;
   // Under the lock: the session of the address (any address when null) that
-  // would give way to a new one: the never-searched one idle longest, else
-  // the one idle longest beyond `idleGiveWay`; end() when none.
+  // would give way to a new one: the never-searched one idle longest beyond
+  // `freshGiveWay`, else the one idle longest beyond `idleGiveWay`; end()
+  // when none.
   Sessions::const_iterator yielding(const std::string* address) const;
   // Whether the ceilings leave room for the address (after what would give way).
   bool roomFor(const std::string& address, bool* addressFull) const;
@@ -150,6 +158,7 @@ class SessionRegistry {
   const std::chrono::milliseconds timeout_;
   const std::chrono::milliseconds freshTimeout_;
   const std::chrono::milliseconds idleGiveWay_;
+  const std::chrono::milliseconds freshGiveWay_;
   const Clock clock_;
   mutable std::mutex mutex_;
   Sessions sessions_;

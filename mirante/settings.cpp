@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "mirante/search_queue.h"
 #include "shared/config/maker.h"
 
 namespace vexo::mirante {
@@ -22,8 +23,16 @@ MiranteSettings readMiranteSettings(const Config& config) {
   s.searchTimeLimitSeconds = limit >= 1 && limit <= 3600 ? int(limit) : kDefaultSearchTimeLimitSeconds;
   const long long idle = config.readInteger("MIRANTE", "TempoOciosoCedeLugar", kDefaultIdleGiveWaySeconds);
   s.idleGiveWaySeconds = idle >= 1 && idle <= 3600 ? int(idle) : kDefaultIdleGiveWaySeconds;
+  const long long grace = config.readInteger("MIRANTE", "TempoCarenciaSessaoNova", kDefaultFreshGiveWaySeconds);
+  s.freshGiveWaySeconds = grace >= 1 && grace <= 3600 ? int(grace) : kDefaultFreshGiveWaySeconds;
+  const long long searches = config.readInteger("MIRANTE", "MaxPesquisas", defaultMaxSearches());
+  s.maxSearches = searches >= 1 && searches <= 1000 ? int(searches) : defaultMaxSearches();
+  const long long ready = config.readInteger("MIRANTE", "ConexoesProntas", kDefaultReadyConnections);
+  s.readyConnections = std::min(s.maxSessions, ready >= 0 && ready <= 10000 ? int(ready) : kDefaultReadyConnections);
   return s;
 }
+
+int defaultMaxSearches() { return SearchLimits().threads; }
 
 QString configurationPath() { return programDirectoryText() + QStringLiteral("/VexoPostoConfig.ini"); }
 

@@ -9,6 +9,13 @@
 //   TempoLimitePesquisa    seconds a search may take before it is ended
 //   TempoOciosoCedeLugar   seconds a session that searched must have been
 //                          idle to give way, at a ceiling, to a new user
+//   TempoCarenciaSessaoNova  the same for a session that never searched:
+//                          its user's time to type the first period
+//   ConexoesProntas        database connections the server keeps opened
+//                          ahead for the sessions' first searches
+//   MaxPesquisas           how many searches the server runs at once (the
+//                          machine's processors by default), taken in turn
+//                          by the client addresses
 #include <QString>
 
 #include "shared/config/config_file.h"
@@ -23,12 +30,19 @@ struct MiranteSettings {
   int maxSessionsPerAddress = 0;  // at most maxSessions
   int searchTimeLimitSeconds = 0;
   int idleGiveWaySeconds = 0;
+  int freshGiveWaySeconds = 0;
+  int maxSearches = 0;
+  int readyConnections = 0;  // at most maxSessions
 };
 
 inline constexpr int kDefaultMaxSessions = 50;
 inline constexpr int kDefaultMaxSessionsPerAddress = 10;
 inline constexpr int kDefaultSearchTimeLimitSeconds = 10;
 inline constexpr int kDefaultIdleGiveWaySeconds = 60;
+inline constexpr int kDefaultFreshGiveWaySeconds = 30;
+inline constexpr int kDefaultReadyConnections = 20;
+// The machine's processors (at least 1).
+int defaultMaxSearches();
 
 MiranteSettings readMiranteSettings(const Config& config);
 

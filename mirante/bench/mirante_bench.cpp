@@ -17,7 +17,9 @@
 //      way; the month's statements over the summaries as the writers left
 //      them, after the merge, and filled in bulk (the best case);
 //   3. a user's pages while one session floods 12 parallel year-wide
-//      searches (01/01/0001 to 31/12/9999);
+//      searches (01/01/0001 to 31/12/9999); a user's month search on a
+//      quiet server and while 16 addresses search the year in a loop, two
+//      sessions each, and the ratio of their 95th percentiles;
 //   4. the sales statement over the raw items of the year, with and
 //      without IX_PEDIDOS_ITENS_DATAHORA, beside the summaries' one;
 //   5. the summaries' triggers: recordings as the forecourt monitor makes
@@ -29,17 +31,21 @@
 // Every block prints the machine's load average beside its figures: the
 // goals hold on a quiet machine. Goals: every page's p95 under 100 ms and
 // the empty period's under 20 ms with 20 sessions, flat from a month to a
-// year; a month's statements after the merge within 1.5 times the bulk
-// figure; the user's page within 200 ms beside the flood; triggers under
+// year, and a session's first search's under 100 ms; a month's statements
+// after the merge within 1.5 times the bulk figure; the user's page within
+// 200 ms beside the flood, and the user's month search's p95 within 2
+// times the quiet one beside the 16 flooding addresses; triggers under
 // 10 % of the recording; the browser's page within a second beside the
 // slow clients; memory growth under 50 MB, given back.
 //
 //   VEXO_FB_USER=SYSDBA VEXO_FB_PASSWORD=... build/bin/mirante-bench [--sessions N] [--rounds N]
-//       [--month-fuelings N] [--history-fuelings N] [--threads N] [--search-threads N]
+//       [--month-fuelings N] [--history-fuelings N] [--threads N] [--search-threads N] [--ready N]
 //       [--connection-kib N] [--skip-hostile] [--small]
 //
-// --threads and --search-threads set the web server's HTTP and search
-// threads (8 each by default), --connection-kib its memory per connection.
+// --ready sets the connections the server opens ahead (20 by default, as
+// the server's own), --threads and --search-threads the web server's HTTP
+// threads (8) and the searches it runs at once (the processors, as the
+// server's own), --connection-kib its memory per connection.
 // --small (what scripts/test runs) is a short run of every block: 4
 // sessions, 1 round, 3,000 and 6,000 fuelings, no hostile clients.
 // (scripts/firebird-server sysdba-password prints the local server's password.)
@@ -268,8 +274,10 @@ void measurePages(const char* title, int port, int sessions, int rounds) {
   for (const auto& [kind, values] : figures.milliseconds) all.insert(all.end(), values.begin(), values.end());
   std::printf("  %-30s %6zu %10.1f %8.1f\n", "all searches", all.size(), percentile(all, 0.5), percentile(all, 0.95));
   std::printf("  failed pages: %d (goals: every p95 under 100 ms, the empty period's under 20 ms)\n", figures.failures);
-  std::printf("  a session's first search, which connects it (all at once): median %.1f ms, p95 %.1f ms\n",
-              percentile(first, 0.5), percentile(first, 0.95));
+  std::printf(
+      "  a session's first search, which connects it (all at once): median %.1f ms, p95 %.1f ms (goal: under "
+      "100 ms)\n",
+      percentile(first, 0.5), percentile(first, 0.95));
   // Less sensitive to the machine's load than the times: what the browsers
   // and the server (not the database server) spent per search.
   std::printf("  processor time of this process (browsers and web server): %.2f ms per search\n",
@@ -357,6 +365,92 @@ void measureFlood(int port, int rounds) {
       "  %zu pages, median %.1f ms, p95 %.1f ms, worst %.1f ms (goal: within 200 ms)\n",
       floods.load(), loadAverage().c_str(), pages.size(), percentile(pages, 0.5), percentile(pages, 0.95),
       percentile(pages, 1.0));
+}
+
+// When each client address's last search started on a search thread (the
+// server's hook), to part a search's time into waiting and running.
+class SearchStarts {
+ public:
+  void started(const std::string& address) {
+    std::lock_guard lock(mutex_);
+    last_[address] = Steady::now();
+  }
+  Steady::time_point last(const std::string& address) {
+    std::lock_guard lock(mutex_);
+    return last_[address];
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, Steady::time_point> last_;
+};
+
+SearchStarts& searchStarts() {
+  static SearchStarts starts;
+  return starts;
+}
+
+// A user's month searches (a session of its own, from an address of its
+// own), each timed from "Procurar" to the page: milliseconds; `waited` gets
+// each one's wait for a search thread.
+std::vector<double> monthSearches(int port, const std::string& address, int count, std::vector<double>& waited) {
+  const auto user = clientFrom(port, address);
+  auto opened = user->Get("/");
+  const std::string session = opened ? opened->get_header_value("Location") : std::string();
+  user->Get((session + "principal/IWLink1").c_str());
+  std::vector<double> ms;
+  for (int i = 0; i < count; ++i) {
+    const auto start = Steady::now();
+    user->Post((session + "abastecimentos").c_str(),
+               httplib::Params{{"evento", "IWButton1"}, {"IWEdit1", "01/03/2024"}, {"IWEdit2", "31/03/2024"}});
+    user->Get(session.c_str());
+    ms.push_back(msSince(start));
+    waited.push_back(std::chrono::duration<double, std::milli>(searchStarts().last(address) - start).count());
+  }
+  return ms;
+}
+
+// The same user's month searches on a quiet server, then while 16 client
+// addresses each search the whole year in a loop, two sessions at once
+// each (as many as an address may run): the p95 under the flood beside the
+// quiet one (goal: within 2 times).
+void measureFairShare(int port, int rounds) {
+  constexpr int kAddresses = 16, kPerAddress = 2;
+  const int count = std::max(20, rounds * 10);
+  std::vector<double> quietWaits, floodedWaits;
+  const std::vector<double> quiet = monthSearches(port, "127.0.4.1", count, quietWaits);
+  std::atomic<bool> flooding{true};
+  std::atomic<long> floods{0};
+  std::barrier started(kAddresses * kPerAddress + 1);
+  std::vector<std::thread> flooders;
+  for (int i = 0; i < kAddresses * kPerAddress; ++i)
+    flooders.emplace_back([&, i] {
+      const auto client = clientFrom(port, "127.0.5." + std::to_string(1 + i / kPerAddress));
+      auto opened = client->Get("/");
+      const std::string session = opened ? opened->get_header_value("Location") : std::string();
+      client->Get((session + "principal/IWLink1").c_str());
+      started.arrive_and_wait();
+      while (flooding) {
+        client->Post((session + "abastecimentos").c_str(),
+                     httplib::Params{{"evento", "IWButton1"}, {"IWEdit1", "01/10/2023"}, {"IWEdit2", "30/09/2024"}});
+        client->Get(session.c_str());
+        ++floods;
+      }
+    });
+  started.arrive_and_wait();
+  const std::vector<double> flooded = monthSearches(port, "127.0.4.2", count, floodedWaits);
+  flooding = false;
+  for (auto& f : flooders) f.join();
+  const double ratio = percentile(quiet, 0.95) > 0 ? percentile(flooded, 0.95) / percentile(quiet, 0.95) : 0.0;
+  std::printf(
+      "\na user's month search, quiet and while %d addresses search the year in a loop, %d sessions each "
+      "(%ld year searches, %s):\n"
+      "  quiet: median %.1f ms, p95 %.1f ms; flooded: median %.1f ms, p95 %.1f ms; p95 flooded/quiet %.2f "
+      "(goal: at most 2)\n"
+      "  of which waiting for a search thread: quiet median %.1f ms, p95 %.1f ms; flooded median %.1f ms, p95 %.1f ms\n",
+      kAddresses, kPerAddress, floods.load(), loadAverage().c_str(), percentile(quiet, 0.5), percentile(quiet, 0.95),
+      percentile(flooded, 0.5), percentile(flooded, 0.95), ratio, percentile(quietWaits, 0.5),
+      percentile(quietWaits, 0.95), percentile(floodedWaits, 0.5), percentile(floodedWaits, 0.95));
 }
 
 void measureSalesIndex(db::Attachment& station) {
@@ -529,7 +623,7 @@ const os::CommandLineRules kRules{
     .program = "mirante-bench",
     .usage =
         "mirante-bench [--small] [--skip-hostile] [--sessions N] [--rounds N] [--month-fuelings N] [--history-fuelings N]\n"
-        "                     [--threads N] [--search-threads N] [--connection-kib N]\n"
+        "                     [--threads N] [--search-threads N] [--connection-kib N] [--ready N]\n"
         "\n"
         "Mede o monitor web sob carga num banco novo do servidor Firebird local (login em VEXO_FB_USER e\n"
         "VEXO_FB_PASSWORD) e escreve os números.\n"
@@ -538,10 +632,11 @@ const os::CommandLineRules kRules{
         "  --rounds N            rodadas de pesquisas (padrão 5)\n"
         "  --month-fuelings N    abastecimentos do mês (padrão 100000)\n"
         "  --history-fuelings N  abastecimentos dos outros onze meses (padrão 900000)\n"
-        "  --threads N, --search-threads N, --connection-kib N   o servidor HTTP\n",
+        "  --threads N, --search-threads N, --connection-kib N   o servidor HTTP\n"
+        "  --ready N             conexões abertas de antemão (padrão 20; 0: nenhuma)\n",
     .flags = {"--small", "--skip-hostile"},
     .values = {"--sessions", "--rounds", "--month-fuelings", "--history-fuelings", "--threads", "--search-threads",
-               "--connection-kib"}};
+               "--connection-kib", "--ready"}};
 
 // A whole number of an option, 0 at least; Fallback when it is not given.
 int intOption(const os::CommandLine& line, const char* name, int fallback) {
@@ -588,9 +683,12 @@ int main(int argc, char** argv) {
     mirante::ServerOptions options;
     options.bindAddress = "127.0.0.1";
     options.port = 0;
-    options.maxSessions = 2 * sessions + 50;
-    options.threads = std::max(1, intOption(args, "--threads", options.threads));
+    options.maxSessions = 2 * sessions + 150;
+    options.database = [login] { return login; };
+    options.beforeSearch = [](const std::string& address) { searchStarts().started(address); };
+    options.readyConnections = intOption(args, "--ready", options.readyConnections);
     options.searches.threads = std::max(1, intOption(args, "--search-threads", options.searches.threads));
+    options.threads = std::max(1, intOption(args, "--threads", options.threads));
     options.limits.connectionMemory =
         std::size_t(std::max(4, intOption(args, "--connection-kib", int(options.limits.connectionMemory / 1024)))) *
         1024;
@@ -617,6 +715,7 @@ int main(int argc, char** argv) {
     const double merged = monthStatementsMs(station);
     measurePages("March among a year", port, sessions, rounds);
     measureFlood(port, rounds);
+    measureFairShare(port, rounds);
 
     {  // the same summaries filled in bulk, the best case
       db::Transaction t(station);

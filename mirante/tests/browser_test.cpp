@@ -2,7 +2,8 @@
 // follows "Controle de Abastecimentos", searches a period, reads the totals,
 // and sees the alert for an invalid date; it gets in beside a crowd of bare
 // visits, and sees the pages of a search past its time limit and of a
-// second search while one runs. With VEXO_SCREENSHOTS set to a folder, the
+// second search while one runs, and an address's page for a method it does
+// not take. With VEXO_SCREENSHOTS set to a folder, the
 // pages are kept there as pictures.
 #include <gtest/gtest.h>
 
@@ -97,12 +98,30 @@ TEST_F(MiranteBrowser, AUserGetsInBesideACrowdOfBareVisits) {
   ASSERT_EQ(server->sessions().count(), 50);
   WebDriver browser;
   try {
+    // The crowd holds the house for the grace of a session that never searched.
+    browser.navigate(baseUrl() + "/");
+    EXPECT_TRUE(browser.text(browser.find("#mensagem")).contains("O número máximo de sessões simultâneas (50)"));
+    keepScreenshot(browser, "casa-cheia");
+    steady.advance(std::chrono::seconds(30));
     browser.navigate(baseUrl() + "/");
     EXPECT_EQ(browser.text(browser.find("#IWLink1")), "Controle de Abastecimentos");
     keepScreenshot(browser, "principal");
     searchInBrowser(browser);
     EXPECT_EQ(browser.text(browser.find("#OPERACOES")), "1");
     keepScreenshot(browser, "abastecimentos");
+  } catch (const std::exception& e) {
+    FAIL() << e.what() << "\n" << browser.log().toStdString();
+  }
+}
+
+// A form's address opened as a link: the page of a method it does not take.
+TEST_F(MiranteBrowser, AFormsAddressOpenedAsALinkSaysSo) {
+  startServer();
+  WebDriver browser;
+  try {
+    browser.navigate(baseUrl() + "/s/" + QString(64, u'a') + "/abastecimentos");
+    EXPECT_EQ(browser.text(browser.find("#mensagem")), "Este endereço não atende a este método.");
+    keepScreenshot(browser, "metodo-nao-permitido");
   } catch (const std::exception& e) {
     FAIL() << e.what() << "\n" << browser.log().toStdString();
   }

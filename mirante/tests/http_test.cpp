@@ -320,15 +320,17 @@ TEST_F(MiranteHttp, SessionsStopAtTheCeilingWithAClearPage) {
   EXPECT_TRUE(a.page().contains("<h1>Controle de Abastecimentos</h1>"));  // the open sessions go on
 }
 
-// Bare visits hold no place a user needs: 50 "GET /" from 5 addresses fill
-// every ceiling, and a new user from another address still gets the main
-// page and searches; a visit that never searched ends after a minute.
+// Bare visits hold no place a user needs for longer than their grace: 50
+// "GET /" from 5 addresses fill every ceiling, and once the grace has passed
+// a new user from another address gets the main page and searches; a visit
+// that never searched ends after a minute.
 TEST_F(MiranteHttp, ACrowdOfBareVisitsLocksNobodyOut) {
   addStationMovement();
   startServer(50, [](ServerOptions& o) { o.maxSessionsPerAddress = 10; });
   for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"})
     for (int i = 0; i < 10; ++i) ASSERT_EQ(statusOf(rawRequest(server->port(), "GET", "/", from)), 303);
   EXPECT_EQ(server->sessions().count(), 50);
+  steady.advance(30s);
   // Also a new visit from a full address of the crowd.
   EXPECT_EQ(statusOf(rawRequest(server->port(), "GET", "/", "127.0.0.2")), 303);
 
@@ -386,6 +388,93 @@ TEST_F(MiranteHttp, AtAFullHouseTheSessionIdleLongestGivesWayAfterAMinute) {
   EXPECT_EQ(page.count("value=\"10/03/2024\""), 2);
   EXPECT_FALSE(open(searched[1]));
   EXPECT_EQ(server->sessions().count(), 50);
+}
+
+// A house full of sessions idle for long, and four newcomers five seconds
+// apart, each typing the period for 8 s before the first "Procurar": each
+// new session keeps its place while its user types (the grace of a session
+// that never searched), so each one's first click shows its result.
+TEST_F(MiranteHttp, NewcomersTypingTheirFirstPeriodAreServedOnTheirFirstClick) {
+  addStationMovement();
+  startServer(8, [](ServerOptions& o) { o.maxSessionsPerAddress = 4; });
+  for (const char* from : {"127.0.0.2", "127.0.0.3"})
+    for (int i = 0; i < 4; ++i) ASSERT_NE(searchedSession(server->port(), from), "");
+  steady.advance(10min - 1s);  // idle for long, and not yet timed out
+  std::vector<Browser> newcomers;
+  // Who does what at which second: (newcomer, opens the page) or (newcomer, searches).
+  const struct Step {
+    int second, newcomer;
+    bool searches;
+  } steps[] = {{0, 0, false}, {5, 1, false},  {8, 0, true},  {10, 2, false},
+               {13, 1, true}, {15, 3, false}, {18, 2, true}, {23, 3, true}};
+  int now = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE("newcomer " + std::to_string(step.newcomer) + " at " + std::to_string(step.second) + " s");
+    steady.advance(std::chrono::seconds(step.second - now));
+    now = step.second;
+    if (!step.searches) {
+      newcomers.push_back(browser());
+      ASSERT_EQ(newcomers.back().open(), 303);
+      newcomers.back().click("principal", "IWLink1");
+      continue;
+    }
+    const QString page = newcomers[std::size_t(step.newcomer)].search("abastecimentos", "10/03/2024", "11/03/2024");
+    EXPECT_TRUE(alertsOf(page).isEmpty()) << alertsOf(page).join("|").toStdString();
+    EXPECT_EQ(textOf(page, "OPERACOES"), "5");
+  }
+  EXPECT_EQ(server->sessions().count(), 8);
+}
+
+// Bare visits that fill the house hold it for the grace at most: a user
+// then gets the full-house page, whose Retry-After is the time until the
+// first of them may give way, and is served when it has passed.
+TEST_F(MiranteHttp, BareVisitsHoldTheHouseForTheGraceAtMost) {
+  addStationMovement();
+  startServer(4, [](ServerOptions& o) { o.freshGiveWay = 30s; });
+  for (int second = 0; second < 10; ++second) {  // a visit a second, from another address
+    rawRequest(server->port(), "GET", "/", "127.0.0.2");
+    steady.advance(1s);
+  }
+  EXPECT_EQ(server->sessions().count(), 4);
+  Browser user = browser();
+  EXPECT_EQ(user.open(), 503);  // the first visit came 10 s ago
+  EXPECT_TRUE(textOf(user.lastBody(), "mensagem").value_or("").contains("O número máximo de sessões simultâneas (4)"));
+  const std::string refused = rawRequest(server->port(), "GET", "/");
+  EXPECT_EQ(statusOf(refused), 503);
+  EXPECT_EQ(headerOf(refused, "Retry-After"), "20");
+
+  steady.advance(20s);
+  EXPECT_EQ(user.open(), 303);
+  user.click("principal", "IWLink1");
+  EXPECT_EQ(textOf(user.search("abastecimentos", "10/03/2024", "11/03/2024"), "OPERACOES"), "5");
+}
+
+// Connections opened ahead: the server keeps two ready, without a
+// snapshot (what is committed after they opened shows); a session's first
+// search takes one and the server opens the next. One lost while it waited
+// (the database server restarted) leaves the session to connect itself.
+TEST_F(MiranteHttp, FirstSearchesTakeConnectionsOpenedAhead) {
+  startServer(10, [this](ServerOptions& o) {
+    o.database = [this] { return login; };
+    o.readyConnections = 2;
+  });
+  ASSERT_TRUE(waitFor([&] { return serverConnections() == 2; }));
+  ASSERT_TRUE(waitFor([&] { return serverTransactions() == 0; }));  // ready, holding no snapshot
+  addStationMovement();
+  Browser first = onPage("IWLink1");
+  EXPECT_EQ(textOf(first.search("abastecimentos", "10/03/2024", "11/03/2024"), "OPERACOES"), "5");
+  EXPECT_TRUE(waitFor([&] { return serverConnections() == 3; }));  // its own, and two ready again
+
+  {
+    db::Transaction t(station);  // both ready ones lost
+    t.execute("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and MON$SYSTEM_FLAG = 0");
+    t.commit();
+  }
+  ASSERT_TRUE(waitFor([&] { return serverConnections() == 0; }));
+  Browser second = onPage("IWLink2");
+  const QString page = second.search("vendas", "10/03/2024", "11/03/2024");
+  EXPECT_TRUE(alertsOf(page).isEmpty()) << alertsOf(page).join("|").toStdString();
+  EXPECT_EQ(textOf(page, "VALOR"), "69,65");
 }
 
 TEST_F(MiranteHttp, SessionIdsAreLongRandomAndEventsOnlyReachTheShownPage) {

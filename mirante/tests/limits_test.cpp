@@ -223,5 +223,36 @@ TEST_F(MiranteLimits, ASecondAddressIsServedWhileOneIsAtItsLimits) {
   EXPECT_TRUE(waitFor([&] { return statusOf(get("/recursos/mirante.css")) == 200; }));
 }
 
+// A second server on a port in use is refused, saying so, and the first one
+// goes on answering every request alone; once it stops, the port is free.
+TEST_F(MiranteLimits, ASecondServerOnAPortInUseIsRefused) {
+  start();
+  const int port = server->port();
+  Browser user(client());
+  ASSERT_EQ(user.open(), 303);
+  ServerOptions second;
+  second.bindAddress = "127.0.0.1";
+  second.port = port;
+  second.clock = [this] { return steady.now(); };
+  for (const char* address : {"127.0.0.1", "0.0.0.0"}) {
+    SCOPED_TRACE(address);
+    second.bindAddress = address;
+    TIWServerController other(second);
+    try {
+      other.start();
+      ADD_FAILURE() << "two servers on port " << port;
+    } catch (const http::PortInUse& e) {
+      EXPECT_EQ(e.port(), port);
+      EXPECT_NE(std::string(e.what()).find("já está em uso"), std::string::npos) << e.what();
+    }
+  }
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(statusOf(rawRequest(port, "GET", user.sessionUrl().toStdString())), 200);
+
+  server.reset();
+  second.bindAddress = "127.0.0.1";
+  TIWServerController after(second);
+  EXPECT_EQ(after.start(), port);
+}
+
 }  // namespace
 }  // namespace vexo::mirante::testing

@@ -11,6 +11,7 @@
 
 #include "mirante/datamodule_unit.h"
 #include "mirante/list_page.h"
+#include "mirante/search_queue.h"
 #include "mirante/tests/mirante_fixture.h"
 #include "shared/db/error.h"
 #include "shared/testing/tcp_proxy.h"
@@ -203,6 +204,57 @@ TEST_F(MiranteService, LimparDuringASearchKeepsThePageCleared) {
     EXPECT_EQ(textOf(again, c.page == "vendas" ? "VALOR" : "OPERACOES"), c.page == "vendas" ? "7,00" : "2");
     gate.close();
   }
+}
+
+// A search queue of `threads` whose searches wait at a gate, which records
+// their addresses as they start.
+struct GatedQueue {
+  explicit GatedQueue(int threads)
+      : queue([threads] {
+          SearchLimits limits;
+          limits.threads = threads;
+          limits.timeLimit = 60s;
+          return limits;
+        }()) {}
+  ~GatedQueue() { gate.open(); }  // whatever a failed case left waiting
+  bool submit(const std::string& address) {
+    return queue.submit({address, [this, address] { gate.enter(address); }, {}, [](bool) {}});
+  }
+  bool started(std::size_t count) {
+    return waitFor([&] { return gate.entered().size() == count; });
+  }
+  Gate gate;
+  SearchQueue queue;  // last: stops first
+};
+
+// The server's search threads are taken in turn by the client addresses:
+// a free one takes the address that runs fewest searches, then the one
+// whose last search started longest ago (or never), so one address's queue
+// never holds up the others. One thread; one address asks for three
+// searches before two others ask for one each.
+TEST(SearchQueue, AFreeThreadTakesTheAddressWhoseTurnItIs) {
+  GatedQueue searches(1);
+  ASSERT_TRUE(searches.submit("127.0.0.2"));
+  ASSERT_TRUE(searches.started(1));
+  for (const char* address : {"127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.4"}) searches.submit(address);
+  searches.gate.open();
+  ASSERT_TRUE(searches.started(5));
+  EXPECT_EQ(searches.gate.entered(),
+            (std::vector<std::string>{"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.2", "127.0.0.2"}));
+}
+
+// The last free thread of two or more is kept for an address that asks for
+// one search alone: an address with three searches runs one while it
+// waits, and a user's one search takes the other thread at once.
+TEST(SearchQueue, TheLastFreeThreadIsKeptForAnAddressThatAsksForOneSearch) {
+  GatedQueue searches(2);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(searches.submit("127.0.0.2"));
+  ASSERT_TRUE(searches.started(1));
+  ASSERT_TRUE(searches.submit("127.0.0.3"));
+  ASSERT_TRUE(searches.started(2));
+  EXPECT_EQ(searches.gate.entered(), (std::vector<std::string>{"127.0.0.2", "127.0.0.3"}));
+  searches.gate.open();
+  EXPECT_TRUE(searches.started(4));
 }
 
 // The time limit's cancel reaches the server: a statement that would run

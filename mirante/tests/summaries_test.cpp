@@ -10,17 +10,22 @@
 // or with their earlier form, filled by the creation tool's upgrade.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <random>
 #include <thread>
 
 #include "db/summaries.h"
 #include "mirante/fuelings_page.h"
+#include "mirante/html.h"
 #include "mirante/period.h"
 #include "mirante/sales_page.h"
 #include "mirante/tests/mirante_fixture.h"
 
 namespace vexo::mirante::testing {
 namespace {
+
+using namespace std::chrono_literals;
 
 // The statements as they read the raw tables.
 const QString kRawFuelingsTotals = QStringLiteral(
@@ -94,6 +99,21 @@ QString dump(const std::vector<QStringList>& rows) {
   QString out;
   for (const QStringList& r : rows) out += r.join(u' ') + u'\n';
   return out;
+}
+
+// A writer's change (`set`) and delete of one of its own committed
+// fuelings, at odds of one in `changeOdds` and in `deleteOdds`.
+template <class Pick>
+void changeAndDeleteSome(db::Transaction& t, std::vector<int>& mine, Pick& pick, const char* set, int changeOdds,
+                         int deleteOdds) {
+  if (!mine.empty() && pick(changeOdds) == 0)
+    t.execute(QStringLiteral("update BICOENC set %1 where COD_BICOENC = :ID").arg(QLatin1String(set)),
+              {{"ID", mine[std::size_t(pick(int(mine.size())))]}});
+  if (!mine.empty() && pick(deleteOdds) == 0) {
+    const std::size_t gone = std::size_t(pick(int(mine.size())));
+    t.execute("delete from BICOENC where COD_BICOENC = :ID", {{"ID", mine[gone]}});
+    mine.erase(mine.begin() + std::ptrdiff_t(gone));
+  }
 }
 
 using Opt = std::optional<QString>;
@@ -349,14 +369,7 @@ TEST_F(Summaries, TenWritersAndMergesAtOnceLeaveThemEqualToTheRawRows) {
         if (pick(6) == 0)
           t.executeDdl(QStringLiteral("execute block as begin in autonomous transaction do ") +
                        QString::fromLatin1(kOneItem).arg("16:00:00") + QStringLiteral("; end"));
-        if (!mine.empty() && pick(4) == 0)
-          t.execute("update BICOENC set LITROS = LITROS + 1, DATAHORA = DATAHORA + 1 where COD_BICOENC = :ID",
-                    {{"ID", mine[std::size_t(pick(int(mine.size())))]}});
-        if (!mine.empty() && pick(8) == 0) {
-          const std::size_t gone = std::size_t(pick(int(mine.size())));
-          t.execute("delete from BICOENC where COD_BICOENC = :ID", {{"ID", mine[gone]}});
-          mine.erase(mine.begin() + std::ptrdiff_t(gone));
-        }
+        changeAndDeleteSome(t, mine, pick, "LITROS = LITROS + 1, DATAHORA = DATAHORA + 1", 4, 8);
         if (second) second->commit();
         if (pick(5) == 0) {
           t.rollback();
@@ -409,6 +422,126 @@ TEST_F(Summaries, TenWritersAndMergesAtOnceLeaveThemEqualToTheRawRows) {
                   "from RDB$DATABASE")
           .toInt());
   EXPECT_EQ(db::compactSummaries(station).days, 0);  // nothing left to fold
+}
+
+// Pages of a week that the writers never touch, read in the browser's way
+// while four writers insert, change and delete fuelings of other days and
+// the server folds the summaries every 50 ms: the week's rows never change,
+// so every page must show them as they stand. The week starts with rows not
+// yet folded, some of them changed after they were written (a pair of
+// deltas each), so its first merges run among the reads.
+TEST_F(Summaries, PagesOfAWeekNobodyWritesShowItsRowsWhileOtherDaysAreWrittenAndFolded) {
+  addAttendant(1, "JOSÉ DA SILVA");
+  addAttendant(2, "MARIA");
+  {
+    db::Transaction t(station);
+    sample::Writer writer(t);
+    for (int i = 0; i < 60; ++i) {
+      sample::Fueling f;
+      f.pump = 1 + i % 4;
+      f.attendant = 1 + i % 3;  // 3 is not registered
+      f.product = f.tank = 1 + i % 2;
+      f.productName = i % 2 ? "ETANOL" : "GASOLINA COMUM";
+      f.price = i % 2 ? Decimal(3990, 3) : Decimal(6647, 3);
+      f.litres = Decimal(10000 + 137 * i, 3);
+      f.money = Decimal(66470 + 911 * i, 3);
+      f.at = QDateTime(QDate(2024, 12, 2 + i % 7), QTime(6 + i % 16, i % 60));
+      writer.fueling(f);
+    }
+    t.commit();
+  }
+  run("update BICOENC set LITROS = LITROS + 2.693, DINHEIRO = DINHEIRO + 17.90 where mod(COD_BICOENC, 7) = 0");
+  const Period week{QDate(2024, 12, 2), QDate(2024, 12, 8)};
+  startServer(10, [this](ServerOptions& o) {
+    o.summaries = [this] { return login; };
+    o.mergeInterval = 50ms;
+  });
+
+  // The week as its raw rows give it, in the page's form.
+  const QString decimal = QStringLiteral("###,###,##0.000");
+  struct Grouping {
+    int choice;
+    const char* grid;
+    const QString& raw;
+    std::vector<QString> formats;
+    std::vector<QStringList> rows = {};
+  } groupings[] = {
+      {TAbastecimentosListFrm::PorProduto, "GradePorProduto", kRawByProduct, {{}, {}, {}, decimal, decimal, decimal}},
+      {TAbastecimentosListFrm::PorFrentista, "GradePorFrentista", kRawByAttendant, {{}, {}, decimal, decimal}},
+      {TAbastecimentosListFrm::PorBomba, "GradePorBomba", kRawByPump, {{}, {}, {}, decimal, decimal, decimal}},
+  };
+  // The page's columns, in their order, of each grouping's raw statement.
+  const std::vector<std::vector<QString>> columns = {{"CODIGO", "OPERACOES", "PRODUTO", "PRECO", "VOLUME", "VALOR"},
+                                                     {"NOME", "OPERACOES", "VOLUME", "VALOR"},
+                                                     {"ID_BOMBA", "OPERACOES", "PRODUTO", "PRECO", "VOLUME", "VALOR"}};
+  {
+    db::Transaction t(station);
+    for (std::size_t g = 0; g < std::size(groupings); ++g) {
+      for (const db::Row& row : t.select(groupings[g].raw, week.params())) {
+        QStringList cells;
+        for (std::size_t c = 0; c < columns[g].size(); ++c)
+          cells << html::cell(row[columns[g][c]], groupings[g].formats[c]);
+        groupings[g].rows.push_back(cells);
+      }
+      std::sort(groupings[g].rows.begin(), groupings[g].rows.end());
+    }
+  }
+
+  std::atomic<bool> writing{true};
+  auto writer = [&](int seed) {
+    db::Attachment own = db::Attachment::connect(login);
+    std::mt19937 random{unsigned(seed)};
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    std::vector<int> mine;
+    for (int step = 0; step < 80 && !HasFailure(); ++step) {
+      db::Transaction t(own, pick(2) ? db::TransactionOptions::concurrency() : db::TransactionOptions::readCommitted());
+      const db::Params row{{"FRENTISTA", 1 + pick(3)},
+                           {"LITROS", Decimal(1000 + pick(9000), 3)},
+                           {"DATAHORA", QStringLiteral("2024-12-%1 %2:00:00").arg(10 + pick(3)).arg(8 + pick(12))}};
+      const int added = t.executeReturning(
+                             "insert into BICOENC (ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, PRODUTOS_DESC, "
+                             "NIVEL_PRECO, LITROS, DINHEIRO, PRECO, DATAHORA) values (1, 1, :FRENTISTA, 1, "
+                             "'GASOLINA COMUM', 1, :LITROS, :LITROS * 6.647, 6.647, :DATAHORA) returning COD_BICOENC",
+                             row)[0]
+                            .toInt();
+      changeAndDeleteSome(t, mine, pick, "LITROS = LITROS + 2.693, DINHEIRO = DINHEIRO + 17.90", 3, 6);
+      if (pick(5) == 0) {
+        t.rollback();
+      } else {
+        t.commit();
+        mine.push_back(added);
+      }
+    }
+    own.close();
+  };
+  std::atomic<int> reads{0}, differences{0};
+  auto reader = [&](int index) {
+    Browser b(client());
+    b.open();
+    b.click("principal", "IWLink1");
+    for (int i = index; writing && !HasFailure(); ++i) {
+      const Grouping& g = groupings[std::size_t(i) % std::size(groupings)];
+      const QString page = b.search("abastecimentos", "02/12/2024", "08/12/2024", g.choice);
+      std::vector<QStringList> shown = tableRows(page, g.grid);
+      std::sort(shown.begin(), shown.end());
+      ++reads;
+      if (shown == g.rows && textOf(page, "OPERACOES") == "60") continue;
+      if (++differences <= 3)
+        ADD_FAILURE() << g.grid << " differs from the week's rows:\n"
+                      << dump(shown).toStdString() << "rows:\n"
+                      << dump(g.rows).toStdString();
+    }
+  };
+  std::vector<std::thread> writers, readers;
+  for (int i = 0; i < 4; ++i) readers.emplace_back(reader, i);
+  for (int i = 0; i < 4; ++i) writers.emplace_back(writer, i + 1);
+  for (auto& w : writers) w.join();
+  writing = false;
+  for (auto& r : readers) r.join();
+  std::printf("%d pages of the week read during the writes, %d differing from its rows\n", reads.load(),
+              differences.load());
+  EXPECT_EQ(differences.load(), 0);
+  EXPECT_GT(reads.load(), 20);
 }
 
 TEST_F(Summaries, AnExistingDatabaseGetsThemFilledByTheUpgrade) {

@@ -1,0 +1,19 @@
+#include "mirante/daily_statistics.h"
+
+#include "base/clock/clock.h"
+#include "db/index_statistics.h"
+#include "shared/log/console_log.h"
+
+namespace vexo::mirante {
+
+void DailyStatistics::runIfDue(const db::Attachment& attachment) {
+  const QDateTime now = clock().now();
+  if (now.time().hour() != kQuietHour || lastDay_ == now.date()) return;
+  const db::StatisticsReport report = db::recomputeIndexStatistics(attachment);
+  lastDay_ = now.date();
+  consoleLog(QStringLiteral("estatísticas dos índices recalculadas: %1 índice(s) em %2 ms")
+                 .arg(report.indexes)
+                 .arg(report.milliseconds));
+}
+
+}  // namespace vexo::mirante

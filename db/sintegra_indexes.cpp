@@ -24,6 +24,8 @@ const std::vector<StationIndex>& laterIndexes() {
       // at a time, from the typed name on.
       {"IX_CADASTRO_NOME", "CADASTRO", "NOME"},
       {"IX_PRODUTOS_NOME", "PRODUTOS", "NOME"},
+      // The Z reduction window opens on the newest reduction.
+      {"IX_SINTEGRA_R60_RECENTES", "SINTEGRA_R60", "DATA_EMISSAO, NRO_SERIE_EQP", StationIndex::Kind::Descending},
   };
   return indexes;
 }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QRadioButton>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
@@ -17,7 +18,9 @@
 #include "db/index_statistics.h"
 #include "db/summaries.h"
 #include "ilha/sale/sale_booking.h"
+#include "ilha/sale/island_data_module.h"
 #include "ilha/sale/sale_catalog.h"
+#include "ilha/sale/venda_frm.h"
 #include "mirante/fuelings_page.h"
 #include "mirante/sales_page.h"
 #include "mirante/user_session.h"
@@ -28,6 +31,7 @@
 #include "retaguarda/core/principal_frm.h"
 #include "retaguarda/core/registration/registration_windows.h"
 #include "retaguarda/fiscal/fiscal_windows.h"
+#include "retaguarda/fiscal/inventory/inventario_cad.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_cad.h"
 #include "retaguarda/fiscal/sintegra/sintegra_run.h"
 #include "shared/data/data_module.h"
@@ -100,6 +104,24 @@ void fillRegistrations(db::Attachment& station, const Sizes& s) {
       "('12345678000195', '110042490114', 'POSTO VEXO LTDA', 'SAO PAULO', 'SP', '1133334444', 'AV PAULISTA', 1000, "
       "'BELA VISTA', '01310100', 'MARIA', '1133334444', 1, 1, 1)");
   t.commit();
+}
+
+// One inventory a year of the history with an item per product, and the
+// day's own, empty: the inventory window shows it first.
+void fillInventories(db::Attachment& station, int days) {
+  runBlock(station, "declare y integer = 0; declare k integer; declare d timestamp;",
+           QString("while (y < %1) do begin\n"
+                   "  d = dateadd(-:y - 1 year to timestamp '%2');\n"
+                   "  insert into INVENTARIO (DATAHORA, OBS) values (:d, 'INVENTARIO ANUAL') "
+                   "returning COD_INVENTARIO into :k;\n"
+                   "  insert into INVENTARIO_ITENS (COD_INVENTARIO, COD_PRODUTOS, PRODUTO, COD_POSSE, QUANTIDADE, "
+                   "VALOR_PRODUTO, VALOR_UNITARIO, UF_POSSUIDOR, CNPJ_POSSUIDOR, IE_EST_POSSUIDOR, DATAHORA) "
+                   "select :k, REFERENCIA, NOME, 1, EST_ATUAL, PRC_CUSTO * EST_ATUAL, PRC_CUSTO, 'SP', "
+                   "'00000000000000', '', :d from PRODUTOS where COD_PRODUTOS > 0;\n"
+                   "  y = y + 1;\nend\n"
+                   "insert into INVENTARIO (DATAHORA, OBS) values (timestamp '%2', 'INVENTARIO DO DIA');")
+               .arg(days / 365)
+               .arg(kToday.toString(u"yyyy-MM-dd")));
 }
 
 // The cash sessions: the last one of each point of sale is open.
@@ -236,6 +258,7 @@ void fillStation(const db::ConnectionParams& login, const Sizes& s, int days) {
   setTriggers(station, false);
   fillRegistrations(station, s);
   fillSessions(station, days == 1 ? kPdvs : s.sessions);
+  fillInventories(station, days);
   fillMovement(login, s, days);
   setTriggers(station, true);
   db::fillSummaries(station);
@@ -368,6 +391,18 @@ void backOffice(const db::ConnectionParams& login, const Visit& visit) {
     office.open("CadReducaoZMnu");
   });
   office.closeAll();
+  auto* inventory = qobject_cast<fiscal::TInventarioCadFrm*>(office.open("CadInventarioMnu"));
+  visit("the inventory's generation", [&] { inventory->Gerar(); });
+  {  // the preview is of one generation
+    db::Attachment station = db::Attachment::connect(login);
+    db::Transaction t(station);
+    t.execute("delete from INVENTARIO_ITENS where COD_INVENTARIO = :K", {{"K", inventory->mainDataset()->keyValue()}});
+    t.commit();
+    station.close();
+    inventory->Gerar();
+  }
+  visit("the inventory's preview", [&] { throughModal([&] { inventory->Imprimir(); }); });
+  office.closeAll();
   office.open("CadCliMnu");
   visit("the registrations' search of a customer", [&] {
     throughModal([&] { office.click(data::Command::Consulta); },
@@ -417,6 +452,21 @@ void island(const db::ConnectionParams& login, int runs, const Visit& visit) {
       fuelings.push_back(f);
     }
     read.commit();
+  }
+  {
+    data::TDM1 dm{ilha::islandDataModule()};
+    dm.connectDatabase(login);
+    ilha::SaleContext context;
+    context.dm = &dm, context.codPdv = kBookingPdv, context.logoText = "POSTO VEXO";
+    ilha::TVendaFrm sale(context);
+    sale.show();
+    QApplication::processEvents();
+    auto press = [](QWidget* entry, Qt::Key key) {  // the keys the attendant presses
+      QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+      QApplication::sendEvent(entry, &event);
+    };
+    press(sale.DBLookupComboBox1, Qt::Key_Return);  // the attendant chosen: the sale begins
+    visit("the island's fueling picker", [&] { throughModal([&] { press(sale.Edit1, Qt::Key_F7); }); });
   }
   visit("the island's cash-session lookup", [&] {
     db::Transaction t(station);

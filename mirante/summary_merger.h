@@ -3,8 +3,8 @@
 // fueling and sold item adds a row of its own (db/summaries.sql), and this
 // folds them, every `interval`, into one row per day and keys, on a
 // connection of its own; once a day at a quiet hour it also recomputes the
-// indexes' statistics (daily_statistics.h). A failure is logged and tried
-// again at the next turn.
+// indexes' statistics (daily_statistics.h). A failed merge is logged and
+// tried again at the next turn.
 #include <chrono>
 #include <condition_variable>
 #include <functional>

@@ -1,5 +1,5 @@
 // The service's daily recomputation of the indexes' statistics: only within
-// the quiet hour, once a day, said in the log.
+// the quiet hour, once a day, said in the log, and so is a failure.
 #include <gtest/gtest.h>
 
 #include "base/testing/manual_clock.h"
@@ -54,7 +54,13 @@ TEST(DailyStatistics, RecomputesOnceADayWithinTheQuietHour) {
   clock.moment = QDateTime(QDate(2026, 12, 19), QTime(3, 15));
   EXPECT_TRUE(runIfDue().contains("estatísticas dos índices recalculadas"));
   EXPECT_NEAR(selectivity(), 1.0 / 200, 1e-6);
+
+  // A failure (here the connection gone) is told, and left for the next day.
   station.close();
+  clock.moment = QDateTime(QDate(2026, 12, 20), QTime(3, 0));
+  EXPECT_TRUE(runIfDue().contains("o recálculo falhou"));
+  clock.moment = QDateTime(QDate(2026, 12, 20), QTime(3, 1));
+  EXPECT_TRUE(runIfDue().isEmpty());
 }
 
 }  // namespace

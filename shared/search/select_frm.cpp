@@ -22,7 +22,7 @@ TSelectFrm::TSelectFrm(data::TDM1& dm, QWidget* parent) : QDialog(parent) {
   resize(460, 420);
   data::DatasetOptions options;
   options.previewKey = false;
-  query_ = dm.makeDataset("QrySelect", defaultQuery(), options);
+  query_ = dm.makeDataset("QrySelect", QString(), options);
   setQuery(defaultQuery());
 
   GroupBox1 = new QGroupBox("  Localizar  ", this);

@@ -379,6 +379,7 @@ void backOffice(const db::ConnectionParams& login, const Visit& visit) {
   office.click(data::Command::Cancelar);
   office.closeAll();
   auto* notes = office.listing("ListSaidaNotaMnu");
+  visit("the outgoing notes of a day", [&] { office.list(notes, kToday, kToday); });
   notes->filterControl("RadioGroup1")->findChildren<QRadioButton*>()[1]->setChecked(true);  // "Data de Saída"
   visit("the outgoing notes of a day by exit date", [&] { office.list(notes, kToday, kToday); });
   office.closeAll();

@@ -20,6 +20,12 @@ const std::vector<StationIndex>& laterIndexes() {
       {"IX_CAIXAOPCL_PDV_ULTIMO", "CAIXAOPCL", "CODPDV, CODCAIXAOPCL", StationIndex::Kind::Descending},
       {"IX_PEDIDOS_DATAHORA_SAIDA", "PEDIDOS", "DATAHORA_SAIDA"},
       {"IX_PEDIDOS_NOTAS", "PEDIDOS", kNoteKeyExpression, StationIndex::Kind::Computed},
+      // The pickers list customers, suppliers and products by name a screen
+      // at a time, from the typed name on.
+      {"IX_CADASTRO_NOME", "CADASTRO", "NOME"},
+      {"IX_PRODUTOS_NOME", "PRODUTOS", "NOME"},
+      // The Z reduction window opens on the newest reduction.
+      {"IX_SINTEGRA_R60_RECENTES", "SINTEGRA_R60", "DATA_EMISSAO, NRO_SERIE_EQP", StationIndex::Kind::Descending},
   };
   return indexes;
 }

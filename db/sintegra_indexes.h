@@ -5,8 +5,9 @@
 // list is read again after every save), and those that keep the everyday
 // statements as fast after years of movement as on the first day: a
 // nozzle's newest fueling, a point of sale's newest cash session, the notes
-// among the island's coupons, the notes by exit date. New databases get
-// them when they are made; the creation tool's upgrade adds them to an
+// among the island's coupons, the notes by exit date, the names the
+// pickers list a screen at a time, the newest Z reductions. New databases
+// get them when they are made; the creation tool's upgrade adds them to an
 // older one.
 #include <QStringList>
 #include <vector>

@@ -26,7 +26,8 @@
 //       the everyday statements from reading the whole history (a nozzle's
 //       newest fueling, a point of sale's newest cash session, the notes
 //       among the coupons, the notes by exit date). The database may be
-//       in use meanwhile. With --server the login comes from ISC_USER and
+//       in use meanwhile. Last, it recomputes every index's statistics
+//       (db/index_statistics.h). With --server the login comes from ISC_USER and
 //       ISC_PASSWORD; without it the file is opened here as SYSDBA (or
 //       --owner). Summaries of an earlier form (which could count a row
 //       twice) are made again from the movement: stop the web monitor for it.
@@ -50,6 +51,7 @@
 
 #include "db/station_database.h"
 #include "db/unique_keys.h"
+#include "db/index_statistics.h"
 #include "db/island_reservations.h"
 #include "db/sintegra_indexes.h"
 #include "db/summaries.h"
@@ -284,6 +286,9 @@ int upgrade(const Options& o) {
   const QStringList indexes = addLaterIndexes(attachment);
   if (indexes.isEmpty()) std::cerr << "índices: já existem\n";
   else std::cerr << "índices acrescentados: " << indexes.join(", ").toStdString() << "\n";
+  const StatisticsReport statistics = recomputeIndexStatistics(attachment);
+  std::cerr << "estatísticas dos índices recalculadas: " << statistics.indexes << " índice(s) em "
+            << statistics.milliseconds << " ms\n";
   attachment.close();
   std::cout << o.path.toStdString() << "\n";
   return keys.refused.empty() ? 0 : 1;

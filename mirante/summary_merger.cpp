@@ -34,6 +34,7 @@ void SummaryMerger::mergeOnce() {
     if (!attachment_.isOpen()) attachment_ = db::Attachment::connect(database_());
     const db::CompactReport report = db::compactSummaries(attachment_);
     if (report.skipped) consoleLog(QStringLiteral("resumos: %1 dia(s) ficaram para a próxima vez").arg(report.skipped));
+    statistics_.runIfDue(attachment_);
   } catch (const db::DbError& e) {
     consoleLog(QStringLiteral("resumos: a consolidação falhou: ") + e.message());
     attachment_ = db::Attachment();

@@ -2,14 +2,16 @@
 // Keeps the daily summaries few while the web monitor runs: every writer's
 // fueling and sold item adds a row of its own (db/summaries.sql), and this
 // folds them, every `interval`, into one row per day and keys, on a
-// connection of its own. A failure is logged and tried again at the next
-// turn.
+// connection of its own; once a day at a quiet hour it also recomputes the
+// indexes' statistics (daily_statistics.h). A failed merge is logged and
+// tried again at the next turn.
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
 
+#include "mirante/daily_statistics.h"
 #include "shared/db/connection.h"
 
 namespace vexo::mirante {
@@ -30,6 +32,7 @@ class SummaryMerger {
 
   Database database_;
   db::Attachment attachment_;
+  DailyStatistics statistics_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;

@@ -141,6 +141,37 @@ TEST(CreateDbTool, UpgradeAddsAndFillsTheSummariesOnce) {
   EXPECT_EQ(runTool({"--upgrade", "--force", path}), 2);
 }
 
+// The upgrade recomputes the indexes' statistics, which the engine left at
+// those of the empty tables while the movement grew.
+TEST(CreateDbTool, UpgradeRecomputesTheIndexStatistics) {
+  vexo::db::testing::FreshDatabase fresh;
+  const QString path = QString::fromStdString(fresh.file().string());
+  auto selectivity = [&] {
+    Attachment db = Attachment::connect(fresh.embedded());
+    Transaction tr(db);
+    const double value =
+        tr.scalar("select RDB$STATISTICS from RDB$INDICES where RDB$INDEX_NAME = 'IX_BICOENC_BICO_ULTIMO'").toDouble();
+    tr.commit();
+    db.close();
+    return value;
+  };
+  {
+    Attachment db = Attachment::connect(fresh.embedded());
+    Transaction tr(db);
+    tr.executeDdl(
+        "execute block as declare n integer = 0; begin while (n < 200) do begin "
+        "insert into BICOENC (ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, NIVEL_PRECO, LITROS, DATAHORA) "
+        "values (1, 1, 1, 1, 1, 10, dateadd(:n minute to timestamp '2024-03-10 08:00')); n = n + 1; end end");
+    tr.commit();
+    db.close();
+  }
+  EXPECT_EQ(selectivity(), 0) << "as the empty table left it";
+  QString output;
+  ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("estatísticas dos índices recalculadas")) << output.toStdString();
+  EXPECT_NEAR(selectivity(), 1.0 / 200, 1e-6) << "one key in 200 rows";
+}
+
 // --compact folds the triggers' rows of a day into one, the sums unchanged.
 TEST(CreateDbTool, CompactFoldsTheSummaries) {
   vexo::db::testing::FreshDatabase fresh;

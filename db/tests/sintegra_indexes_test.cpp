@@ -47,7 +47,11 @@ TEST(SintegraIndexes, ANewDatabaseHasThemAndAnOlderOneGetsThemOnce) {
                         "IX_CAIXAOPCL_PDV_ULTIMO CAIXAOPCL(CODCAIXAOPCL) desc",
                         "IX_PEDIDOS_DATAHORA_SAIDA PEDIDOS(DATAHORA_SAIDA)",
                         "IX_PEDIDOS_NOTAS PEDIDOS computed by (case when MODELO_NF <> '2D' or COD_PEDIDOS = 0 then "
-                        "COD_PEDIDOS end)"};
+                        "COD_PEDIDOS end)",
+                        "IX_CADASTRO_NOME CADASTRO(NOME)",
+                        "IX_PRODUTOS_NOME PRODUTOS(NOME)",
+                        "IX_SINTEGRA_R60_RECENTES SINTEGRA_R60(DATA_EMISSAO) desc",
+                        "IX_SINTEGRA_R60_RECENTES SINTEGRA_R60(NRO_SERIE_EQP) desc"};
   EXPECT_EQ(indexesOf(db), all);
   EXPECT_TRUE(addLaterIndexes(db).isEmpty()) << "nothing to add";
 

@@ -3,24 +3,26 @@
 // asserts none.
 //
 // Two fresh station databases on the local Firebird server get the same
-// registrations (customers, products, the forecourt, the cash sessions)
-// and movement filled in bulk (PSQL blocks with the summary triggers off,
-// then the summaries filled and merged, as the web monitor leaves them):
-// one day on the first, three years ending on that same day on the second.
-// The day is the first of a month, so "this month" holds that day alone on
-// both stations and every ratio measures the history, not the period.
-// Each operation runs through the programs' own code (the back office's
-// windows over its data module, the forecourt monitor's recorder, the
-// island's cash-session lookup and booking, the web monitor's pages, the
-// SINTEGRA run), once to warm up and then --rounds times (3); the median
-// is printed as
+// registrations and movement (e2e/bench/everyday.h): one day on the first,
+// three years ending on that same day on the second. Each operation runs
+// through the programs' own code (the back office's windows and pickers over
+// its data module, the forecourt monitor's recorder, the island's
+// cash-session lookup and booking, the web monitor's pages, the SINTEGRA
+// run), once to warm up and then --rounds times (3), in two modes: first
+// with the index statistics as the fill left them, those of the empty
+// tables (a station grown day by day through the programs), then after
+// recomputing them (a station just restored from a backup, or one whose web
+// monitor has had its daily turn). The median is printed as
 //
-//   <operation>: <ms> ms on a day's station, <ms> ms after three years, <ratio>x
+//   <operation> (as grown): <ms> ms on a day's station, <ms> ms after three years, <ratio>x
+//   <operation> (after a restore): ...
 //
-// with the load average; the goal is every ratio at most 2 on a quiet
-// machine. The default sizes are three years of a busy station: 3,000,000
-// fuelings, 600,000 island orders with 1,500,000 items, 25,000 notes,
-// 20,000 customers, 3,000 products and 300 cash sessions.
+// with the load average; the goal is every ratio at most 2 in both modes on
+// a quiet machine, and under 300 ms after three years for each window a
+// clerk waits on. The default sizes are three years of a busy station:
+// 3,000,000 fuelings, 600,000 island orders with 1,500,000 items, 25,000
+// outgoing and 8,760 incoming notes, 20,000 customers, 3,000 products and
+// 300 cash sessions.
 //
 //   VEXO_FB_USER=SYSDBA VEXO_FB_PASSWORD=... build-release/bin/station-bench [--small] [--rounds N]
 //       [--days N] [--fuelings-per-day N] [--orders-per-day N] [--notes-per-day N]
@@ -29,69 +31,34 @@
 // --small (what the test suite runs) is 20 days of a small station.
 // (scripts/firebird-server sysdba-password prints the local server's password.)
 #include <QApplication>
-#include <QDate>
 #include <QElapsedTimer>
-#include <QLineEdit>
-#include <QMdiArea>
-#include <QRadioButton>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iostream>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "db/summaries.h"
 #include "db/testing/fresh_database.h"
-#include "ilha/sale/sale_booking.h"
-#include "ilha/sale/sale_catalog.h"
-#include "mirante/fuelings_page.h"
-#include "mirante/sales_page.h"
-#include "mirante/user_session.h"
-#include "monitoria/forecourt/bicoenc_recorder.h"
-#include "retaguarda/core/back_office_datasets.h"
-#include "retaguarda/core/back_office_profile.h"
-#include "retaguarda/core/child_catalog.h"
-#include "retaguarda/core/listing/listing_window.h"
-#include "retaguarda/core/principal_frm.h"
-#include "retaguarda/fiscal/fiscal_windows.h"
-#include "retaguarda/fiscal/sintegra/sintegra_run.h"
+#include "e2e/bench/everyday.h"
 #include "platform/os/command_line.h"
-#include "shared/data/data_module.h"
+#include "retaguarda/core/back_office_profile.h"
 #include "shared/program.h"
-#include "shared/search/consulta_geral.h"
-#include "shared/search/select_frm.h"
 #include "shared/testing/load_average.h"
 #include "shared/testing/recording_prompt.h"
 
 namespace {
 
 using namespace vexo;
+using everyday::kToday;
+using everyday::Sizes;
 
 // ---- Options -----------------------------------------------------------------------------
-
-struct Sizes {
-  int days = 1095;
-  int fuelingsPerDay = 2740;  // 3,000,000 in three years
-  int ordersPerDay = 548;     // 600,000, with two or three items each
-  int notesPerDay = 23;       // 25,000
-  int customers = 20000;
-  int products = 3000;
-  int sessions = 300;
-};
 
 struct Options {
   Sizes sizes;
   int rounds = 3;
 };
-
-// The station's day: the last of the history, the first of its month.
-const QDate kToday(2026, 3, 1);
-constexpr int kPumps = 4, kNozzlesPerPump = 2, kPdvs = 3;
-constexpr int kBookingPdv = 3;
 
 const os::CommandLineRules kRules{
     .program = "station-bench",
@@ -121,7 +88,7 @@ int intOption(const os::CommandLine& line, const char* name, int fallback) {
 
 Options parse(const os::CommandLine& line) {
   Options o;
-  if (line.has("--small")) o.sizes = {20, 200, 40, 3, 500, 300, 12};
+  if (line.has("--small")) o.sizes = everyday::smallSizes();
   Sizes& s = o.sizes;
   o.rounds = intOption(line, "--rounds", o.rounds);
   s.days = intOption(line, "--days", s.days);
@@ -130,196 +97,13 @@ Options parse(const os::CommandLine& line) {
   s.notesPerDay = intOption(line, "--notes-per-day", s.notesPerDay);
   s.customers = intOption(line, "--customers", s.customers);
   s.products = qMax(10, intOption(line, "--products", s.products));
-  s.sessions = qMax(kPdvs, intOption(line, "--sessions", s.sessions));
+  s.sessions = qMax(3, intOption(line, "--sessions", s.sessions));  // one open for each point of sale
   return o;
 }
 
 using vexo::testing::loadAverage;
 
-// ---- The fill ----------------------------------------------------------------------------
-
-void runBlock(db::Attachment& station, const QString& declarations, const QString& body) {
-  db::Transaction t(station);
-  t.executeDdl("execute block as\n" + declarations + "\nbegin\n" + body + "\nend");
-  t.commit();
-}
-
-// Registrations, the same on both stations: products (four fuels first),
-// customers, the forecourt, attendants, the informant of the SINTEGRA file.
-void fillRegistrations(db::Attachment& station, const Sizes& s) {
-  runBlock(station, "declare n integer = 1;",
-           QString("while (n <= %1) do begin\n"
-                   "  insert into PRODUTOS (REFERENCIA, NOME, ID_PRODUTOS, TIPO_PRODUTO, EST_ATUAL, PRC_CUSTO, "
-                   "PRC_VENDA, EST_MIN, ENABLE_NUMSERIE, APR_UND, CL_FIS, S_TRIB, ALIQUOTA_ICMS, ALIQUOTA_IPI, "
-                   "REDUCAO_BASE_ICMS, BASE_ICMS_SUBST) values ('P' || :n, iif(:n <= 4, decode(:n, 1, "
-                   "'GASOLINA COMUM', 2, 'GASOLINA ADITIVADA', 3, 'ETANOL', 'DIESEL S10'), 'PRODUTO ' || :n), "
-                   "iif(:n <= 4, :n, null), iif(:n <= 4, 1, 0), 1000000, 4.5, 7 + mod(:n, 13), 0, 0, "
-                   "iif(:n <= 4, 'L', 'UN'), '27101932', '000', 17, 0, 0, 0);\n"
-                   "  n = n + 1;\nend")
-               .arg(s.products));
-  runBlock(station, "declare n integer = 1;",
-           QString("while (n <= %1) do begin\n"
-                   "  insert into CADASTRO (NOME) values ('CLIENTE ' || :n);\n"
-                   "  n = n + 1;\nend")
-               .arg(s.customers));
-  runBlock(station, "declare n integer = 1; declare b integer; declare j integer;",
-           QString("while (n <= 3) do begin\n"
-                   "  insert into FRENTISTA (ID_FRENTISTA, NOME) values (:n, 'FRENTISTA ' || :n);\n"
-                   "  n = n + 1;\nend\n"
-                   "n = 1;\n"
-                   "while (n <= 4) do begin\n"
-                   "  insert into TANQUE (ID_TANQUE, LITROS, LITROS_ATUAL, COD_PRODUTOS) values (:n, 30000, 20000, "
-                   "(select COD_PRODUTOS from PRODUTOS where ID_PRODUTOS = :n));\n"
-                   "  n = n + 1;\nend\n"
-                   "n = 1;\n"
-                   "while (n <= %1) do begin\n"
-                   "  insert into BOMBA (ID_BOMBA, QNT_BICO, AUTO_AUTORIZA) values (:n, %2, 1) "
-                   "returning COD_BOMBA into :b;\n"
-                   "  j = 1;\n"
-                   "  while (j <= %2) do begin\n"
-                   "    insert into BICO (COD_BOMBA, ID_BICO, COD_PRODUTOS, COD_TANQUE, COD_FRENTISTA) values (:b, "
-                   ":j + (:n - 1) * %2, (select COD_PRODUTOS from PRODUTOS where ID_PRODUTOS = mod(:n + :j - 2, 4) "
-                   "+ 1), (select COD_TANQUE from TANQUE where ID_TANQUE = mod(:n + :j - 2, 4) + 1), -1);\n"
-                   "    j = j + 1;\n  end\n"
-                   "  n = n + 1;\nend")
-               .arg(kPumps)
-               .arg(kNozzlesPerPump));
-  db::Transaction t(station);
-  t.execute(
-      "insert into SINTEGRA_INFO (CGC, INSC_EST, NOME_CONTRIBUINTE, MUNICIPIO, UF, FAX, LOGRADOURO, NRO, BAIRRO, "
-      "CEP, NOME_CONTATO, TELEFONE, CONTRIBUINTE_IPI, SUBSTITUTO_TRIBUTARIO, ENABLED_SINTEGRA) values "
-      "('12345678000195', '110042490114', 'POSTO VEXO LTDA', 'SAO PAULO', 'SP', '1133334444', 'AV PAULISTA', 1000, "
-      "'BELA VISTA', '01310100', 'MARIA', '1133334444', 1, 1, 1)");
-  t.commit();
-}
-
-// The cash sessions: the last one of each point of sale is open.
-void fillSessions(db::Attachment& station, int sessions) {
-  runBlock(station, "declare n integer = 1;",
-           QString("while (n <= %1) do begin\n"
-                   "  insert into CAIXAOPCL (CODPDV, STATE) values (mod(:n - 1, %2) + 1, iif(:n > %1 - %2, 1, 0));\n"
-                   "  n = n + 1;\nend")
-               .arg(sessions)
-               .arg(kPdvs));
-}
-
-// The movement of `days` days from `first`: fuelings between 06:00 and
-// 22:00 over every nozzle, with closing totals that grow, island coupons of
-// two or three items, outgoing notes of two items leaving the same day,
-// one Z reduction a day.
-void fillDays(db::Attachment& station, const Sizes& s, const QDate& first, int days) {
-  const QString day0 = first.toString(u"yyyy-MM-dd");
-  runBlock(station,
-           "declare d integer = 0; declare i integer; declare p integer; declare b integer; declare f integer;\n"
-           "declare moment timestamp; declare l numeric(18,3); declare pr numeric(18,3); declare k integer;\n"
-           "declare c integer; declare j integer;",
-           QString("while (d < %2) do begin\n"
-                   "  i = 0;\n"
-                   "  while (i < %3) do begin\n"
-                   "    p = mod(i, %8) + 1; b = mod(i / %8, %9) + 1; f = mod(p + b - 2, 4) + 1;\n"
-                   "    moment = dateadd(6 * 3600 + (i * 57600) / %3 second to timestamp '%1' + :d);\n"
-                   "    l = 5 + mod(i * 7919, 50000) / 1000.0; pr = decode(f, 1, 5.890, 2, 6.190, 3, 3.990, 6.090);\n"
-                   "    insert into BICOENC (ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, ENC_LITROS, "
-                   "ENC_DINHEIRO, PRODUTOS_DESC, NIVEL_PRECO, LITROS, DINHEIRO, PRECO, DATAHORA, ID_TANQUE, UNIDADE) "
-                   "values (:b + (:p - 1) * %9, :p, mod(:i, 3) + 1, :f, (:d * %3 + :i) * 30.0, (:d * %3 + :i) * 150.0, "
-                   "decode(:f, 1, 'GASOLINA COMUM', 2, 'GASOLINA ADITIVADA', 3, 'ETANOL', 'DIESEL S10'), 1, :l, "
-                   "cast(:l * :pr as numeric(18,2)), :pr, :moment, :f, 'L');\n"
-                   "    i = i + 1;\n  end\n"
-                   "  i = 0;\n"
-                   "  while (i < %4) do begin\n"
-                   "    moment = dateadd(7 * 3600 + (i * 50400) / %4 second to timestamp '%1' + :d);\n"
-                   "    c = mod(:d * %4 + :i, %6 - 4) + 5;\n"
-                   "    insert into PEDIDOS (COD_VEND, COD_CLI_DESTINATARIO, EMITENTE_NF, NUM_ITENS, DESCONTO, "
-                   "VALOR_TOTALPRODUTO, VALOR_TOTALNF, COD_FORMA_PGT, FORMA_PGT, FIM_PED, COD_CAIXA_OP_CL, "
-                   "NOME_DESTINATARIO, CODPDV, MODELO_NF, DATAHORA, DATAHORA_EMISSAO, SITUACAO_NF, IMP_OK, IMP_TIPO) "
-                   "values (mod(:i, 3) + 1, -1, 'P', 2 + mod(:i, 2), 0, 30, 30, 1, '1 - Dinheiro', 1, 1, "
-                   "'Venda Avulso.', mod(:i, %7) + 1, '2D', :moment, :moment, '0', 1, 'Cupom Fiscal') "
-                   "returning COD_PEDIDOS into :k;\n"
-                   "    j = 1;\n"
-                   "    while (j <= 2 + mod(i, 2)) do begin\n"
-                   "      insert into PEDIDOS_ITENS (COD_PEDIDOS, COD_PRODUTOS, REF_PRODUTOS, NUM_ITEM, PRODUTO, "
-                   "PRC_VENDA, QUANTIDADE, SUBTOTAL, VALOR_DESCONTO, ENABLED, DATAHORA, COD_GRUPOP, COD_SUBGRUPOP) "
-                   "values (:k, :c, 'P' || :c, :j, 'PRODUTO ' || :c, 7 + mod(:c, 13), :j, (7 + mod(:c, 13)) * :j, 0, "
-                   "1, :moment, 0, 0);\n"
-                   "      c = mod(c + 97, %6 - 4) + 5; j = j + 1;\n    end\n"
-                   "    i = i + 1;\n  end\n"
-                   "  i = 0;\n"
-                   "  while (i < %5) do begin\n"
-                   "    moment = dateadd(9 * 3600 + (i * 28800) / %5 second to timestamp '%1' + :d);\n"
-                   "    c = mod(:d * %5 + :i, %6 - 4) + 5;\n"
-                   "    insert into PEDIDOS (COD_VEND, COD_CLI_DESTINATARIO, CNPJ_DESTINATARIO, IE_DESTINATARIO, "
-                   "UF_DESTINATARIO, EMITENTE_NF, NUM_ITENS, VALOR_TOTALPRODUTO, VALOR_TOTALNF, BASE_ICMS, "
-                   "VALOR_ICMS, COD_FORMA_PGT, FIM_PED, COD_CAIXA_OP_CL, MODELO_NF, NUM_NF, SERIE_NF, CFOP, "
-                   "DATAHORA, DATAHORA_EMISSAO, DATAHORA_SAIDA, SITUACAO_NF, IMP_OK, NOME_DESTINATARIO) values (1, "
-                   "mod(:d * %5 + :i, 1000) + 1, '11222333000181', '110042490114', 'SP', 'P', 2, 100, 100, 100, 17, "
-                   "1, 1, 0, '1A', :d * %5 + :i + 1, '1', 5102, :moment, :moment, :moment, 'N', 1, 'CLIENTE') "
-                   "returning COD_PEDIDOS into :k;\n"
-                   "    insert into PEDIDOS_ITENS (COD_PEDIDOS, COD_PRODUTOS, REF_PRODUTOS, NUM_ITEM, PRODUTO, "
-                   "PRC_VENDA, QUANTIDADE, SUBTOTAL, VALOR_DESCONTO, ENABLED, DATAHORA, CL_FIS, S_TRIB, APR_UND, "
-                   "BASE_ICMS, VALOR_ICMS, ALIQUOTA_ICMS, VALOR_IPI, BASE_ICMS_SUBST, ALIQUOTA_IPI, "
-                   "REDUCAO_BASE_ICMS) values (:k, :c, 'P' || :c, 1, 'PRODUTO ' || :c, 50, 2, 100, 0, 1, :moment, "
-                   "'27101932', '000', 'UN', 100, 17, 17, 0, 0, 0, 0);\n"
-                   "    i = i + 1;\n  end\n"
-                   "  insert into SINTEGRA_R60 (DATA_EMISSAO, NRO_SERIE_EQP, NRO_ORDEM_EQP, MODELO_DOC, "
-                   "NRO_CONTADOR_INICIO, NRO_CONTADOR_FIM, NRO_CONTADOR_Z, CONTADOR_REINICIO, VALOR_VENDA_BRUTA, "
-                   "VALOR_TOTAL_GERAL, CANCELAMENTO, "
-                   "DESCONTO, ISSQN, SUBSTITUICAO_TRIBUTARIA, ISENTO, NAO_INCIDENCIA, ALIQUOTA01, VALOR_TPARCIAL01) "
-                   "values (timestamp '%1' + :d, 'BE0001', '001', '2D', :d * %4 + 1, :d * %4 + %4, :d + 1, 0, "
-                   "%4 * 30, (:d + 1) * %4 * 30, 0, 0, 0, 0, 0, 0, 17, %4 * 30);\n"
-                   "  d = d + 1;\nend")
-               .arg(day0)
-               .arg(days)
-               .arg(s.fuelingsPerDay)
-               .arg(s.ordersPerDay)
-               .arg(s.notesPerDay)
-               .arg(s.products)
-               .arg(kPdvs)
-               .arg(kPumps)
-               .arg(kNozzlesPerPump));
-}
-
-void setTriggers(db::Attachment& station, bool active) {
-  db::Transaction t(station);
-  for (const char* trigger : {"AIUD_RESUMO_BICOENC", "AIUD_RESUMO_PEDIDOS_ITENS"})
-    t.executeDdl(QStringLiteral("alter trigger %1 %2").arg(trigger, active ? "active" : "inactive"));
-  t.commit();
-}
-
-// Days in blocks of a month, four connections at once.
-void fillMovement(const db::ConnectionParams& login, const Sizes& s, int days) {
-  const QDate first = kToday.addDays(1 - days);
-  constexpr int kWriters = 4, kBlock = 30;
-  std::atomic<int> next = 0;
-  std::vector<std::thread> writers;
-  for (int w = 0; w < qMin(kWriters, (days + kBlock - 1) / kBlock); ++w)
-    writers.emplace_back([&] {
-      db::Attachment own = db::Attachment::connect(login);
-      for (int start; (start = next.fetch_add(kBlock)) < days;)
-        fillDays(own, s, first.addDays(start), qMin(kBlock, days - start));
-      own.close();
-    });
-  for (auto& w : writers) w.join();
-}
-
-void fillStation(const db::ConnectionParams& login, const Sizes& s, int days) {
-  db::Attachment station = db::Attachment::connect(login);
-  setTriggers(station, false);
-  fillRegistrations(station, s);
-  fillSessions(station, days == 1 ? kPdvs : s.sessions);
-  fillMovement(login, s, days);
-  setTriggers(station, true);
-  db::fillSummaries(station);
-  db::compactSummaries(station);  // the web monitor's merge
-  {                               // statistics for the optimizer, as after a backup and restore
-    db::Transaction t(station);
-    for (const db::Row& r : t.select("select trim(RDB$INDEX_NAME) from RDB$INDICES where RDB$SYSTEM_FLAG = 0"))
-      t.executeDdl("set statistics index " + r[0].toString());
-    t.commit();
-  }
-  station.close();
-}
-
-// ---- The operations ----------------------------------------------------------------------
+// ---- The figures -------------------------------------------------------------------------
 
 double medianMs(int rounds, const std::function<void()>& operation) {
   operation();  // warm: the statements prepared, the pages read once
@@ -334,176 +118,30 @@ double medianMs(int rounds, const std::function<void()>& operation) {
   return ms[ms.size() / 2];
 }
 
-// The back office over one station: its main window, data module and
-// search windows, offscreen.
-class BackOffice {
- public:
-  explicit BackOffice(const db::ConnectionParams& login) {
-    dm_.connectDatabase(login);
-    retaguarda::clearChildCatalog();
-    fiscal::registerFiscalWindows();
-    principal_ = std::make_unique<retaguarda::TPrincipalFrm>(dm_);
-    dm_.setCommandHost(principal_.get());
-    search_ = std::make_unique<search::TConsultaGeralListFrm>(dm_);
-    picker_ = std::make_unique<search::TSelectFrm>(dm_);
-    principal_->setSearchWindows(search_.get(), picker_.get());
-    principal_->setEnabled(true);
-    principal_->show();
-    QApplication::processEvents();
-  }
-  ~BackOffice() {
-    closeAll();
-    principal_.reset();
-    retaguarda::clearChildCatalog();
-  }
-
-  // Opens a menu item's window, drawn.
-  QWidget* open(const QString& menuItem) {
-    QWidget* window = nullptr;
-    principal_->AddAChild(menuItem, &window);
-    QApplication::processEvents();
-    return window;
-  }
-  void closeAll() {
-    principal_->mdiArea()->closeAllSubWindows();
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  // A listing's Gerar over one day, drawn.
-  void listDay(retaguarda::listing::ListingWindow* window, const QDate& day) {
-    window->filterEdit("DateEdit1")->setText(day.toString(u"dd/MM/yyyy"));
-    window->filterEdit("DateEdit2")->setText(day.toString(u"dd/MM/yyyy"));
-    principal_->clickCommand(data::Command::Gerar);
-    QApplication::processEvents();
-  }
-
- private:
-  data::TDM1 dm_{retaguarda::backOfficeDataModule()};
-  std::unique_ptr<retaguarda::TPrincipalFrm> principal_;
-  std::unique_ptr<search::TConsultaGeralListFrm> search_;
-  std::unique_ptr<search::TSelectFrm> picker_;
-};
-
 using Figures = std::vector<std::pair<std::string, double>>;
-
-void backOffice(const db::ConnectionParams& login, int rounds, Figures& out) {
-  BackOffice office(login);
-  auto listing = [&](const char* item) { return qobject_cast<retaguarda::listing::ListingWindow*>(office.open(item)); };
-  out.emplace_back("opening the closing-readings listing", medianMs(rounds, [&] {
-                     office.closeAll();
-                     listing("ListagemdeEncerrantes1");
-                   }));
-  auto* readings = listing("ListagemdeEncerrantes1");
-  out.emplace_back("the closing readings of a day", medianMs(rounds, [&] { office.listDay(readings, kToday); }));
-  office.closeAll();
-  auto* sales = listing("ListagemdeVendas1");
-  out.emplace_back("the sales listing of a day", medianMs(rounds, [&] { office.listDay(sales, kToday); }));
-  office.closeAll();
-  out.emplace_back("opening the outgoing-note window", medianMs(rounds, [&] {
-                     office.closeAll();
-                     office.open("SaidaNotaMnu");
-                   }));
-  office.closeAll();
-  auto* notes = listing("ListSaidaNotaMnu");
-  notes->filterControl("RadioGroup1")->findChildren<QRadioButton*>()[1]->setChecked(true);  // "Data de Saída"
-  out.emplace_back("the outgoing notes of a day by exit date",
-                   medianMs(rounds, [&] { office.listDay(notes, kToday); }));
-  office.closeAll();
-}
-
-void forecourt(const db::ConnectionParams& login, int rounds, Figures& out) {
-  monitoria::BicoencRecorder recorder(db::Attachment::connect(login));
-  std::int64_t total = 1'000'000'000;
-  out.emplace_back("recording one fueling", medianMs(rounds, [&] {
-                     monitoria::Fueling f;
-                     f.pump = 1, f.nozzle = 1, f.attendant = 1, f.product = 1, f.productCode = 1;
-                     f.productName = "GASOLINA COMUM", f.unit = "L", f.tank = 1;
-                     f.millilitres = 20000, f.cents = 11780, f.price = 5890;
-                     f.volumeTotal = (total += 20000), f.moneyTotal = total * 6;
-                     recorder.record({f}, true);  // read again: the nozzle's last record is looked up
-                   }));
-}
-
-void island(const db::ConnectionParams& login, int rounds, Figures& out) {
-  db::Attachment station = db::Attachment::connect(login);
-  {
-    db::Transaction t(station);
-    t.executeDdl(QString("execute block as declare i integer = 0; begin while (i < %1) do begin "
-                         "insert into BICOENC_TEMP (ID_BICO, ID_BOMBA, COD_FRENTISTA, ID_PRODUTOS, PRODUTOS_DESC, "
-                         "NIVEL_PRECO, LITROS, PRECO, DINHEIRO) values (1, 1, 1, 1, 'GASOLINA COMUM', 1, 10, 5.89, "
-                         "58.9); i = i + 1; end end")
-                     .arg(rounds + 1));
-    t.commit();
-  }
-  std::vector<ilha::WaitingFueling> fuelings;
-  ilha::SaleProduct shop;
-  {
-    db::Transaction read(station);
-    ilha::SaleCatalog catalog(read, "T01");
-    shop = *catalog.productByReference("P10");
-    for (const db::Row& r : read.select("select COD_BICOENC_TEMP from BICOENC_TEMP order by COD_BICOENC_TEMP")) {
-      ilha::WaitingFueling f;
-      f.code = r[0].toInt(), f.nozzle = 1, f.pump = 1, f.attendant = 1, f.fuel = 1, f.description = "GASOLINA COMUM";
-      f.litres = *Decimal::parse("10"), f.price = *Decimal::parse("5.89"), f.amount = *Decimal::parse("58.90");
-      fuelings.push_back(f);
-    }
-    read.commit();
-  }
-  out.emplace_back("the island's cash-session lookup", medianMs(rounds, [&] {
-                     db::Transaction t(station);
-                     if (!ilha::openCashSession(t, kBookingPdv)) throw std::runtime_error("no open cash session");
-                     t.commit();
-                   }));
-  std::size_t next = 0;
-  out.emplace_back("the island's booking of a sale", medianMs(rounds, [&] {
-                     ilha::SaleOrder order;
-                     order.addProduct(shop, *Decimal::parse("2"));
-                     order.addFueling(fuelings.at(next));
-                     ilha::SaleBooking booking(station, {&order, 1, 1, "Venda Avulso.", kBookingPdv});
-                     booking.reserve(1, int(++next));
-                     booking.book();
-                   }));
-  station.close();
-}
-
-void webMonitor(const db::ConnectionParams& login, int rounds, Figures& out) {
-  mirante::TUserSession session("bench");
-  session.dataModule().connect(login);
-  const mirante::FormFields month{{"IWEdit1", kToday.toString(u"dd/MM/yyyy")},
-                                  {"IWEdit2", kToday.addMonths(1).addDays(-1).toString(u"dd/MM/yyyy")}};
-  auto search = [&](mirante::TListPage& page) {
-    const auto found = page.IWButton1Click(month, session);
-    const mirante::TListPage::Outcome outcome = mirante::TListPage::run(*found, session.dataModule());
-    session.dataModule().close();
-    if (!outcome.alert.isEmpty()) throw std::runtime_error(outcome.alert.toStdString());
-    outcome.shows();
-    page.render(session);
-  };
-  mirante::TAbastecimentosListFrm fuelings("POSTO VEXO");
-  out.emplace_back("the web monitor's month of fuelings", medianMs(rounds, [&] { search(fuelings); }));
-  mirante::TVendasListFrm sales("POSTO VEXO");
-  out.emplace_back("the web monitor's month of sales", medianMs(rounds, [&] { search(sales); }));
-}
-
-void sintegraMonth(const db::ConnectionParams& login, int rounds, Figures& out) {
-  QTemporaryDir dir;
-  out.emplace_back("a SINTEGRA month", medianMs(rounds, [&] {
-                     fiscal::SnapshotRows rows(login);
-                     fiscal::SintegraRun run(rows, {.month = kToday, .inventory = {}}, dir.filePath("sintegra.txt"),
-                                             [](const QString&, fiscal::LogColour) {});
-                     if (run.run() != fiscal::SintegraRun::Outcome::Done)
-                       throw std::runtime_error("the SINTEGRA file failed");
-                   }));
-}
 
 Figures measure(const db::ConnectionParams& login, int rounds) {
   Figures out;
-  backOffice(login, rounds, out);
-  forecourt(login, rounds, out);
-  island(login, rounds, out);
-  webMonitor(login, rounds, out);
-  sintegraMonth(login, rounds, out);
+  everyday::everydayOperations(login, rounds + 1, [&](const std::string& name, const everyday::Operation& operation) {
+    out.emplace_back(name, medianMs(rounds, operation));
+  });
   return out;
+}
+
+struct Worst {
+  double ratio = 0, ms = 0;
+};
+
+// One line per operation, the mode after its name.
+void print(const char* mode, const Figures& day, const Figures& years, Worst& worst) {
+  for (std::size_t i = 0; i < day.size(); ++i) {
+    const double ratio = day[i].second > 0 ? years[i].second / day[i].second : 0;
+    worst.ratio = std::max(worst.ratio, ratio);
+    worst.ms = std::max(worst.ms, years[i].second);
+    std::printf("%s (%s): %.1f ms on a day's station, %.1f ms after three years, %.2fx\n", day[i].first.c_str(), mode,
+                day[i].second, years[i].second, ratio);
+  }
+  std::fflush(stdout);
 }
 
 int bench(const Options& o) {
@@ -521,21 +159,20 @@ int bench(const Options& o) {
   db::testing::FreshDatabase day, years;
   QElapsedTimer filling;
   filling.start();
-  fillStation(*day.server(), s, 1);
-  fillStation(*years.server(), s, s.days);
+  everyday::fillStation(*day.server(), s, 1);
+  everyday::fillStation(*years.server(), s, s.days);
   std::printf("both stations filled in %.1f s (%s)\n", double(filling.elapsed()) / 1000, loadAverage().c_str());
+  std::printf("median of %d rounds each\n", o.rounds);
   std::fflush(stdout);
-  const Figures small = measure(*day.server(), o.rounds);
-  const Figures large = measure(*years.server(), o.rounds);
-  std::printf("median of %d rounds each (%s):\n", o.rounds, loadAverage().c_str());
-  double worst = 0;
-  for (std::size_t i = 0; i < small.size(); ++i) {
-    const double ratio = small[i].second > 0 ? large[i].second / small[i].second : 0;
-    worst = std::max(worst, ratio);
-    std::printf("%s: %.1f ms on a day's station, %.1f ms after three years, %.2fx\n", small[i].first.c_str(),
-                small[i].second, large[i].second, ratio);
-  }
-  std::printf("largest ratio %.2fx (goal: at most 2 on a quiet machine; %s)\n", worst, loadAverage().c_str());
+  Worst worst;
+  print("as grown", measure(*day.server(), o.rounds), measure(*years.server(), o.rounds), worst);
+  everyday::restoreStatistics(*day.server());
+  everyday::restoreStatistics(*years.server());
+  print("after a restore", measure(*day.server(), o.rounds), measure(*years.server(), o.rounds), worst);
+  std::printf(
+      "largest ratio %.2fx, slowest after three years %.1f ms (goal: every ratio at most 2 on a quiet "
+      "machine, under 300 ms for each window a clerk waits on; %s)\n",
+      worst.ratio, worst.ms, loadAverage().c_str());
   return 0;
 }
 

@@ -8,8 +8,8 @@ const data::DatasetDefinition kDatasets[] = {
     {"DstTribECF", "select * from TRIBECF", "TRIBECF", true, true},
     {"DstSintegra_Info", "select * from SINTEGRA_INFO", "SINTEGRA_INFO", true, true},
     {"DstSintegra_GNRE", "select * from SINTEGRA_GNRE", "SINTEGRA_GNRE", false, true},
-    {"DstSintegra_R60", "select * from SINTEGRA_R60 ORDER BY DATA_EMISSAO DESC, NRO_SERIE_EQP", "SINTEGRA_R60", true,
-     true},
+    {"DstSintegra_R60", "select * from SINTEGRA_R60 ORDER BY DATA_EMISSAO DESC, NRO_SERIE_EQP DESC", "SINTEGRA_R60",
+     true, true},
 };
 
 }  // namespace

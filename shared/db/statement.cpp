@@ -1,6 +1,7 @@
 #include "shared/db/statement.h"
 
 #include <cstring>
+#include <mutex>
 #include <set>
 
 #include "shared/db/detail/client.h"
@@ -420,6 +421,21 @@ struct CursorState {
 
 namespace {
 
+std::mutex planObserverMutex;
+std::shared_ptr<const PlanObserver> planObserver;
+
+void tellPlan(const detail::PreparedStatement& p) {
+  std::shared_ptr<const PlanObserver> observer;
+  {
+    std::lock_guard lock(planObserverMutex);
+    observer = planObserver;
+  }
+  if (!observer) return;
+  Status status;
+  const char* plan = p.handle->getPlan(&status, true);
+  if (plan && *plan) (*observer)(p.sql, QString::fromUtf8(plan).trimmed());
+}
+
 std::unique_ptr<detail::PreparedStatement> prepare(const detail::TransactionState& transaction, const QString& sql) {
   auto p = std::make_unique<detail::PreparedStatement>();
   p->sql = sql;
@@ -440,10 +456,17 @@ std::unique_ptr<detail::PreparedStatement> prepare(const detail::TransactionStat
     p->inputTypes.push_back(baseType(p->input.get(), i));
     p->inputSubTypes.push_back(p->input->getSubType(&status, i));
   }
+  tellPlan(*p);
   return p;
 }
 
 }  // namespace
+
+void setPlanObserver(PlanObserver observer) {
+  auto shared = observer ? std::make_shared<const PlanObserver>(std::move(observer)) : nullptr;
+  std::lock_guard lock(planObserverMutex);
+  planObserver = std::move(shared);
+}
 
 Statement::Statement(const Transaction& transaction, const QString& sql)
     : state_(std::make_shared<detail::StatementState>()) {

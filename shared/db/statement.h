@@ -6,6 +6,7 @@
 // of the text must be given a value (NULL included) and no other name may be
 // given: a missing or unknown one is an error, not a silent NULL.
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,5 +56,12 @@ class Statement {
  private:
   std::shared_ptr<detail::StatementState> state_;
 };
+
+// Told the engine's detailed plan of every statement as it is prepared
+// (the text as given, the plan as the engine writes it; a statement without
+// one is not told), from whichever thread prepares it: the plan test reads
+// the programs' own statements through it. Empty: none (the default).
+using PlanObserver = std::function<void(const QString& sql, const QString& plan)>;
+void setPlanObserver(PlanObserver observer);
 
 }  // namespace vexo::db

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "shared/app/focus_colour.h"
@@ -21,7 +22,8 @@ TSelectFrm::TSelectFrm(data::TDM1& dm, QWidget* parent) : QDialog(parent) {
   resize(460, 420);
   data::DatasetOptions options;
   options.previewKey = false;
-  query_ = dm.makeDataset("QrySelect", defaultQuery(), options);
+  query_ = dm.makeDataset("QrySelect", QString(), options);
+  setQuery(defaultQuery());
 
   GroupBox1 = new QGroupBox("  Localizar  ", this);
   Edit1 = new QLineEdit(GroupBox1);
@@ -69,7 +71,29 @@ TSelectFrm::TSelectFrm(data::TDM1& dm, QWidget* parent) : QDialog(parent) {
   connect(DBGrid1, &QTableView::doubleClicked, this, &TSelectFrm::OkBtnClick);
 }
 
-void TSelectFrm::setQuery(const QString& sql) { query_->setSelectSql(sql); }
+namespace {
+
+// A statement sorted by its name, "<head> ORDER BY [T.]NOME", read from a
+// name on: "SELECT * FROM (<head>) PICKED WHERE PICKED.NOME >= :SELECT_FROM
+// ORDER BY PICKED.NOME", which the engine reads through the name's index.
+// Empty for any other statement.
+QString fromNameStatement(const QString& sql) {
+  static const QRegularExpression sortedByName(
+      R"(^(.*)\border\s+by\s+(?:\w+\.)?nome\s*$)",
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  const QRegularExpressionMatch match = sortedByName.match(sql);
+  if (!match.hasMatch()) return {};
+  return "SELECT * FROM (" + match.captured(1).trimmed() +
+         ") PICKED\nWHERE PICKED.NOME >= :SELECT_FROM\nORDER BY PICKED.NOME";
+}
+
+}  // namespace
+
+void TSelectFrm::setQuery(const QString& sql) {
+  sql_ = sql;
+  fromNameSql_ = fromNameStatement(sql);
+  query_->setSelectSql(sql);
+}
 
 void TSelectFrm::OkBtnClick() {
   if (okAction_) app::guarded("Falha ao confirmar a escolha", okAction_);
@@ -79,13 +103,27 @@ void TSelectFrm::SairBtnClick() { reject(); }
 
 void TSelectFrm::Edit1Change() {
   const QString text = Edit1->text();
-  if (text.isEmpty() || !query_->isActive()) return;
+  if (!query_->isActive()) return;
+  if (!fromNameSql_.isEmpty()) {
+    reopenFrom(text);
+    return;
+  }
+  if (text.isEmpty()) return;
   for (int row = 0; query_->fetchRow(row); ++row) {
     if (query_->fieldAt(row, "NOME").toString().startsWith(text, Qt::CaseInsensitive)) {
       query_->moveTo(row);
       return;
     }
   }
+}
+
+// The list from the first name at or after the text (the whole list for
+// no text), its first screen read.
+void TSelectFrm::reopenFrom(const QString& text) {
+  query_->close();
+  query_->setSelectSql(text.isEmpty() ? sql_ : fromNameSql_);
+  query_->setParam("SELECT_FROM", text.toLower());  // the first of the names that differ only in case
+  query_->open();
 }
 
 void TSelectFrm::showEvent(QShowEvent* event) {

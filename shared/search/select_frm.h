@@ -2,7 +2,10 @@
 // TSelectFrm: the picker with an incremental search by name. Its own query
 // lists the companies and persons; each caller sets its caption, its query
 // (any statement with a NOME column) and the action of its OK button, opens
-// the query and shows it modally:
+// the query and shows it modally. A statement that ends in ORDER BY its
+// NOME column is read a screen at a time: the typed text reopens it from the
+// first name at or after that text (the text a parameter, the order through
+// the name's index), so no picker reads every row before it shows:
 //
 //   auto& picker = context.SelectFrm();
 //   picker.setWindowTitle("Selecione o Fornecedor");
@@ -49,7 +52,8 @@ class TSelectFrm : public QDialog {
  public slots:
   void OkBtnClick();
   void SairBtnClick();
-  // Moves to the first row whose NOME begins with the text, ignoring case.
+  // Moves to the first row whose NOME begins with the text (ignoring case,
+  // for a statement not sorted by its name).
   void Edit1Change();
 
  protected:
@@ -58,8 +62,12 @@ class TSelectFrm : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void reopenFrom(const QString& text);
+
   data::Dataset* query_;
   data::DatasetModel* model_;
+  QString sql_;          // the caller's statement
+  QString fromNameSql_;  // the same from a name on; empty when it is not sorted by its name
   std::function<void()> okAction_;
 };
 

@@ -45,7 +45,9 @@ TVendaListFrm::TVendaListFrm(retaguarda::ChildContext& context, QWidget* parent)
 // items as a sub-select of their orders. PEDIDOS is joined before the
 // outer join, so the period finds the orders through IX_PEDIDOS_DATAHORA
 // and their items through their foreign key (after the outer join the
-// server read every item ever sold).
+// server read every item ever sold); the "+ 0" keeps the engine from
+// reading every item and looking its order up, whatever the index
+// statistics say.
 Description TVendaListFrm::description() {
   return {
       .className = "TVendaListFrm",
@@ -58,7 +60,7 @@ Description TVendaListFrm::description() {
                      "PEDIDOS_ITENS.FIM_GARANTIA_APOS_VENDA,PEDIDOS_ITENS.FIM_GARANTIA_FABRICANTE,",
                      "sum(PEDIDOS_ITENS.QUANTIDADE) QUANTIDADE, sum(PEDIDOS_ITENS.Subtotal) SubTotal,nf_entrada.NUM_NF "
                      "FROM pedidos_itens",
-                     "JOIN PEDIDOS on (PEDIDOS.COD_PEDIDOS = PEDIDOS_ITENS.COD_PEDIDOS)",
+                     "JOIN PEDIDOS on (PEDIDOS_ITENS.COD_PEDIDOS = PEDIDOS.COD_PEDIDOS + 0)",
                      "LEFT OUTER JOIN nf_entrada on (Pedidos_Itens.COD_NF_ENTRADA=NF_ENTRADA.COD_NF_ENTRADA)",
                      " WHERE PEDIDOS.Cod_Pedidos <> -1"},
       .defaultSort = "ORDER BY PEDIDOS_ITENS.REF_PRODUTOS",

@@ -385,4 +385,43 @@ TEST_F(SearchWindowTest, PickerLocatesByPrefixIgnoringCase) {
   EXPECT_EQ(chosen, "Varejo");
 }
 
+// A picker over many names reads a screen at a time: the typed text starts
+// the list at the first name at or after it (any case), and the rest comes
+// as the clerk moves down.
+TEST_F(SearchWindowTest, PickerReadsAScreenAtATimeFromTheTypedName) {
+  auto& t = dm.IBTransaction1();
+  t.executeDdl(
+      "execute block as declare n integer = 1000; begin while (n < 3000) do begin "
+      "insert into CADASTRO (NOME) values ('Cliente ' || :n); n = n + 1; end end");
+  t.commit();
+  t.start();
+  TSelectFrm picker(dm);
+  picker.setOkAction([&] { picker.accept(); });
+  picker.QrySelect()->open();
+  const int screen = data::Dataset::kFetchBatch;
+  EXPECT_LE(picker.QrySelect()->fetchedRowCount(), screen) << "the first screen alone";
+  EXPECT_EQ(picker.QrySelect()->field("NOME").toString(), "Cliente 1000");
+
+  picker.show();
+  QApplication::setActiveWindow(&picker);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+  QTest::keyClicks(picker.Edit1, "cliente 19");
+  EXPECT_EQ(picker.QrySelect()->field("NOME").toString(), "Cliente 1900");
+  EXPECT_LE(picker.QrySelect()->fetchedRowCount(), screen) << "read from the typed name on";
+  QTest::keyClick(picker.Edit1, Qt::Key_Down);
+  for (int down = 0; down < screen + 5; ++down) QTest::keyClick(picker.DBGrid1, Qt::Key_Down);
+  EXPECT_GT(picker.QrySelect()->fetchedRowCount(), screen) << "the next screen read as the clerk moves down";
+  EXPECT_GT(picker.QrySelect()->field("NOME").toString(), "Cliente 1999");
+
+  QTest::keyClick(picker.Edit1, Qt::Key_Backspace);
+  picker.Edit1->setFocus();
+  for (int i = 0; i < 10; ++i) QTest::keyClick(picker.Edit1, Qt::Key_Backspace);
+  EXPECT_EQ(picker.Edit1->text(), "");
+  EXPECT_EQ(picker.QrySelect()->field("NOME").toString(), "Cliente 1000") << "no text: the whole list again";
+  QTest::keyClicks(picker.Edit1, "Z");
+  EXPECT_TRUE(picker.QrySelect()->isEmpty()) << "no name at or after it";
+  QTest::keyClick(picker.Edit1, Qt::Key_Return);
+  EXPECT_FALSE(picker.isVisible());
+}
+
 }  // namespace

@@ -529,9 +529,13 @@ void RegistrationWindow::Save() {
       if (!checkAfterMandatory()) return;
     }
     const bool inserted = dataset_->state() == DatasetState::Insert;
-    if (!dm().NewSave(
-            dataset_, [this, inserted](db::Transaction& t) { changeWork(t, inserted); },
-            [this](const std::exception& error) { return reportDuplicate(error); }))
+    const auto failed = [this](const std::exception& error) {
+      return reportDuplicate(error) || reportSaveFailure(error);
+    };
+    const data::DocumentWrite document = dataset_->isEditing() ? documentWrite() : data::DocumentWrite();
+    if (document ? !dm().SaveDocument(dataset_, document, failed)
+                 : !dm().NewSave(
+                       dataset_, [this, inserted](db::Transaction& t) { changeWork(t, inserted); }, failed))
       return;
     afterSave(inserted);
     arrange();

@@ -333,6 +333,12 @@ class RegistrationWindow : public QWidget {
   virtual bool checkAfterMandatory() { return true; }
   // Work in the same unit as the saved change, before its commit.
   virtual void changeWork(db::Transaction&, bool /*inserted*/) {}
+  // A window whose store writes its document (a note with its items) gives
+  // the write here: the save then runs it in its unit instead of the
+  // dataset's post and changeWork (TDM1::SaveDocument).
+  virtual data::DocumentWrite documentWrite() { return {}; }
+  // The window's own box for a failed save; true when it told the user.
+  virtual bool reportSaveFailure(const std::exception&) { return false; }
   virtual void afterSave(bool /*inserted*/) {}
   // Work in the same unit as the deletion (after the null updates).
   virtual void deleteWork(db::Transaction&, const db::Value& /*key*/) {}

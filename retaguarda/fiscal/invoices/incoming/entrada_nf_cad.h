@@ -89,7 +89,8 @@ class TEntradaNFCadFrm : public retaguarda::RegistrationWindow {
   void setDefaults() override;
   void writeOwnValues() override;
   bool checkBeforeMandatory() override;
-  void changeWork(db::Transaction& transaction, bool inserted) override;
+  data::DocumentWrite documentWrite() override;
+  bool reportSaveFailure(const std::exception& error) override;
   void arrangeExtra(data::DatasetState state) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -122,6 +123,7 @@ class TEntradaNFCadFrm : public retaguarda::RegistrationWindow {
   int currentRow() const;
   // State.
   IncomingNote noteToSave() const;
+  NoteFigures shownFigures() const;
   QDate receptionDate() const;
   void restoreLabels();
   void paintAmountCaptions();

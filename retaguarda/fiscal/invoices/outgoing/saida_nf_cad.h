@@ -156,10 +156,16 @@ class TSaidaNFCadFrm : public retaguarda::RegistrationWindow {
   void showItemsAndTotals();
   void showNoteValues();
   db::Params ownValues() const;
-  void writeNoteValues();
+  // The figures as the row holds them (none for a new note), as the
+  // entries show them, and into the entries.
+  NoteFigures storedFigures() const;
+  NoteFigures shownFigures() const;
+  void showFigures(const NoteFigures& figures);
+  // The box of a save refused over another station's; false for any other error.
+  bool reportChangedElsewhere(const std::exception& error);
   void showNotice(bool on, const QString& text = {});
   void applyButtons();
-  void advanceCounters();
+  void advanceCounters(const QString& stored);
   bool onPlaceholderRow() const;
   bool editing() const;
   Decimal entry(const QString& column) const;

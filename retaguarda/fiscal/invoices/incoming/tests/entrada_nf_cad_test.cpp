@@ -387,7 +387,7 @@ TEST_F(EntradaNfCadTest, WithoutAnInformantTheClerkIsToldWhereToRegisterItAndThe
   auto* w = openEntry();
   click(Command::New);
   chooseSupplier(w, "DISTRIBUIDORA SUL");
-  EXPECT_EQ(w->list("CFOP")->count(), 0) << "no purchase from another state is registered";
+  EXPECT_EQ(w->list("CFOP")->count(), 3) << "the purchases from another state: 2102, 2403, 2652";
   EXPECT_EQ(boxTexts(), QStringList{missing});
   qobject_cast<QLineEdit*>(w->control("DATAHORA_EMISSAO"))->setText("01/12/26");
   qobject_cast<QLineEdit*>(w->control("DATAHORA_RECEBIMENTO"))->setText("02/12/26");

@@ -41,6 +41,12 @@ class TEntradaNFCadFrm : public retaguarda::RegistrationWindow {
   bool showNote(qint64 key);
 
   const IncomingItems& items() const { return items_; }
+  // The note the save hands its store: the controls' pending text taken
+  // into the row first.
+  IncomingNote typedNote() {
+    updateRecord();
+    return noteToSave();
+  }
   bool EntradaCancelada() const { return cancelled_; }
 
   // The item entry and its controls.

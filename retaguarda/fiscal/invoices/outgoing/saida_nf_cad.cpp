@@ -736,6 +736,11 @@ OutgoingNote TSaidaNFCadFrm::note() const {
   return n;
 }
 
+OutgoingNote TSaidaNFCadFrm::typedNote() {
+  updateRecord();
+  return note();
+}
+
 bool TSaidaNFCadFrm::CamposPreenchidos() {
   for (const QString& column : kMandatory) restoreLabel(column);
   const OutgoingNote typed = note();
@@ -771,7 +776,7 @@ bool TSaidaNFCadFrm::SalvaCampos() {
   }
   // The note as typed, stored whole by its store in the save's unit; the
   // dataset only held the edit.
-  const OutgoingNote typed = note();
+  const OutgoingNote typed = typedNote();
   qint64 key = 0;
   QString number;
   auto work = [&](db::Transaction& t) -> std::int64_t {

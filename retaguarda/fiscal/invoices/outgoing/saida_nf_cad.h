@@ -95,6 +95,9 @@ class TSaidaNFCadFrm : public retaguarda::RegistrationWindow {
   EnteredItem enteredItem() const { return entry_->entered(); }
   // The note as the window holds it (its unsaved values too).
   OutgoingNote note() const;
+  // The note the save hands its store: the controls' pending text taken
+  // into the row first.
+  OutgoingNote typedNote();
   // The note as the window shows it, for the printing.
   OutgoingNoteTexts printedNote() const;
 

@@ -593,12 +593,13 @@ bool TEntradaNFCadFrm::checkBeforeMandatory() {
   return true;
 }
 
-void TEntradaNFCadFrm::writeOwnValues() {
-  data::Dataset* note = mainDataset();
+// The nature of the operation is the chosen code's description.
+db::Value TEntradaNFCadFrm::natureOfCode() const {
+  const db::Value code = mainDataset()->field("CFOP");
   data::Dataset* codes = listQuery("CFOP");
-  if (codes && !note->field("CFOP").isNull() && codes->locate("COD_CFOP_CODIGO", note->field("CFOP")) &&
-      !codes->field("DESC_OPERACAO").isNull())
-    note->setField("NATUREZA_OP", codes->field("DESC_OPERACAO"));
+  if (!codes || code.isNull() || !codes->locate("COD_CFOP_CODIGO", code)) return mainDataset()->field("NATUREZA_OP");
+  const db::Value description = codes->field("DESC_OPERACAO");
+  return description.isNull() ? mainDataset()->field("NATUREZA_OP") : description;
 }
 
 NoteFigures TEntradaNFCadFrm::shownFigures() const {
@@ -621,6 +622,7 @@ IncomingNote TEntradaNFCadFrm::noteToSave() const {
     if (std::none_of(figureColumns.begin(), figureColumns.end(),
                      [&](const NoteFigures::Column& c) { return column == c.name; }))
       n.header.set(column, note->field(column));
+  n.header.set("NATUREZA_OP", natureOfCode());
   const NoteFigures stored = NoteFigures::read(
       figureColumns, [&](const QString& column) { return isNew ? db::Value() : note->field(column); });
   n.figures = stored.typed(shownFigures(), figureColumns, isNew);

@@ -93,7 +93,6 @@ class TEntradaNFCadFrm : public retaguarda::RegistrationWindow {
  protected:
   bool canDelete() override { return false; }  // a note is deleted from its listing
   void setDefaults() override;
-  void writeOwnValues() override;
   bool checkBeforeMandatory() override;
   data::DocumentWrite documentWrite() override;
   bool reportSaveFailure(const std::exception& error) override;
@@ -130,6 +129,7 @@ class TEntradaNFCadFrm : public retaguarda::RegistrationWindow {
   // State.
   IncomingNote noteToSave() const;
   NoteFigures shownFigures() const;
+  db::Value natureOfCode() const;
   QDate receptionDate() const;
   void restoreLabels();
   void paintAmountCaptions();

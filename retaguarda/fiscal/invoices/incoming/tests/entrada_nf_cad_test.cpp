@@ -124,6 +124,16 @@ class EntradaNfCadTest : public InventoryTest {
     return w;
   }
 
+  // A new note of three of the plain product, typed on a seeded station.
+  TEntradaNFCadFrm* plainNote() {
+    seed();
+    auto* w = openEntry();
+    click(Command::New);
+    fillHeader(w, "4711");
+    addItem(w, "100", "3", "10");
+    return w;
+  }
+
   qint64 supplier = 0, plain = 0, pump = 0;
 };
 
@@ -421,11 +431,7 @@ TEST_F(EntradaNfCadTest, WithoutAnInformantTheClerkIsToldWhereToRegisterItAndThe
 // store alone gives the very rows the window's save stored; and a freight
 // typed after the items moves the total with it.
 TEST_F(EntradaNfCadTest, TheWindowStoresItsTypedNoteThroughTheStoreAndAChargeMovesTheTotal) {
-  seed();
-  auto* w = openEntry();
-  click(Command::New);
-  fillHeader(w, "4711");
-  addItem(w, "100", "3", "10");
+  auto* w = plainNote();
   w->tabs()->setCurrentIndex(1);
   type(w->decimalEntry("VALOR_FRETE"), "7");
   EXPECT_EQ(w->decimalEntry("VALOR_TOTALNF")->value(), dec("37")) << "30 + 7";
@@ -456,11 +462,7 @@ TEST_F(EntradaNfCadTest, TheWindowStoresItsTypedNoteThroughTheStoreAndAChargeMov
 // since it was read, says what the other stored and keeps this clerk's
 // values; over a note deleted elsewhere the save is refused alike.
 TEST_F(EntradaNfCadTest, ASaveOverANoteChangedOrDeletedAtAnotherStationIsRefusedAndKeepsTheEdit) {
-  seed();
-  auto* w = openEntry();
-  click(Command::New);
-  fillHeader(w, "4711");
-  addItem(w, "100", "3", "10");
+  auto* w = plainNote();
   click(Command::Save);
   ASSERT_EQ(w->mainDataset()->state(), DatasetState::Browse) << boxTexts().join('|').toStdString();
   const qint64 note = stored("select COD_NF_ENTRADA from NF_ENTRADA where NUM_NF = '4711'").toInt64();

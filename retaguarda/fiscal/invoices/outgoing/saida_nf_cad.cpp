@@ -137,7 +137,6 @@ retaguarda::Description noteDescription() {
       .className = "TSaidaNFCadFrm",
       .caption = "Cadastro :: Saída de Nota Fiscal",
       .dataset = "DstPedidos",
-      // The dataset's own statement: the notes and row 0, by key.
       .fields =
           {
               first,

@@ -410,6 +410,16 @@ void restoreNoteUnits(db::Transaction& t, qint64 note, const AuditStamp& stamp) 
        {"ULTATUALCODSETOR", stamp.sector}});
 }
 
+std::vector<std::pair<qint64, Decimal>> stockLeavingOnWithdrawal(db::Transaction& t, qint64 note) {
+  std::vector<std::pair<qint64, Decimal>> leaving;
+  for (const auto& row : t.select("select i.COD_PRODUTOS, i.QUANTIDADE from NF_ENTRADA_ITENS i\n"
+                                  "join NF_ENTRADA n on n.COD_NF_ENTRADA = i.COD_NF_ENTRADA\n"
+                                  "where i.COD_NF_ENTRADA = :K and n.SITUACAO_NF = 'N' and i.QUANTIDADE is not null",
+                                  {{"K", note}}))
+    leaving.emplace_back(row[0].toInt64(), row[1].toDecimal());
+  return leaving;
+}
+
 bool cancelIncomingNote(db::Transaction& t, qint64 note) {
   if (note <= 0) return false;
   const int changed = t.execute(

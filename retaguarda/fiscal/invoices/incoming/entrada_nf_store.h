@@ -112,6 +112,10 @@ void withdrawNoteUnits(db::Transaction& transaction, qint64 note);
 // there.
 void restoreNoteUnits(db::Transaction& transaction, qint64 note, const AuditStamp& stamp = {});
 
+// What taking the stored note's goods out of stock (its cancel or delete)
+// takes from each product: nothing for a note not active.
+std::vector<std::pair<qint64, Decimal>> stockLeavingOnWithdrawal(db::Transaction& transaction, qint64 note);
+
 // Guarded state changes: each changes an active ('N') or a cancelled ('S')
 // note only, and moves its stock and units only when it did; false when the
 // note was not in that state (already changed, by this station or another).

@@ -16,6 +16,7 @@
 #include "retaguarda/fiscal/invoices/outgoing/nf_print.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_fields.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_store.h"
+#include "retaguarda/fiscal/invoices/stock_shortfall.h"
 #include "shared/app/focus_colour.h"
 #include "shared/app/guard.h"
 #include "shared/config/config_file.h"
@@ -776,6 +777,13 @@ bool TSaidaNFCadFrm::SalvaCampos() {
   // The note as typed, stored whole by its store in the save's unit; the
   // dataset only held the edit.
   const OutgoingNote typed = typedNote();
+  if (const auto shortfalls = stockShortfalls(dm().IBTransaction1(), stockLeavingOnSave(dm().IBTransaction1(), typed));
+      !shortfalls.empty()) {
+    showNotice(false);
+    if (ui::prompt().ask("Atenção!", shortfallQuestion(shortfalls, "a gravação"), Buttons::YesNo, Answer::No,
+                         Icon::Warning) != Answer::Yes)
+      return false;
+  }
   qint64 key = 0;
   QString number;
   auto work = [&](db::Transaction& t) -> std::int64_t {

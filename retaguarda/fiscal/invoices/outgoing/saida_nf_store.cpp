@@ -189,6 +189,22 @@ void storeTotalsOfStoredItems(db::Transaction& t, qint64 key) {
 
 }  // namespace
 
+std::vector<std::pair<qint64, Decimal>> stockLeavingOnSave(db::Transaction& t, const OutgoingNote& note) {
+  std::vector<std::pair<qint64, Decimal>> leaving;
+  if (note.key) {
+    const db::Value state = t.scalar("select SITUACAO_NF from PEDIDOS where COD_PEDIDOS = :K", {{"K", *note.key}});
+    if (state.toString() == "S") return leaving;
+    if (state.toString() == "N")
+      for (const db::Row& row : t.select("select COD_PRODUTOS, QUANTIDADE from PEDIDOS_ITENS where COD_PEDIDOS = :K "
+                                         "and COD_PRODUTOS is not null and QUANTIDADE is not null",
+                                         {{"K", *note.key}}))
+        leaving.emplace_back(row[0].toInt64(), -row[1].toDecimal());
+  }
+  for (const NoteItem& item : note.items.rows())
+    if (item.productKey > 0) leaving.emplace_back(item.productKey, item.quantity);
+  return leaving;
+}
+
 bool markPrinted(db::Transaction& t, qint64 key) {
   return t.execute("update PEDIDOS set IMP_OK = 1 where COD_PEDIDOS = :K and coalesce(IMP_OK, 0) = 0", {{"K", key}}) ==
          1;

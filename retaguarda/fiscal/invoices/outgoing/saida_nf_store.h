@@ -68,6 +68,11 @@ qint64 saveOutgoingNote(db::Transaction& transaction, const OutgoingNote& note, 
 // The number the note with this key is stored with.
 QString storedNumber(db::Transaction& transaction, qint64 key);
 
+// What the save of the note takes from each product's stock: its list's
+// quantities, less what the stored note holds while active; nothing for a
+// cancelled note.
+std::vector<std::pair<qint64, Decimal>> stockLeavingOnSave(db::Transaction& transaction, const OutgoingNote& note);
+
 // Marks the note printed (IMP_OK 1) unless it is already; true when this
 // call did. The caller commits.
 bool markPrinted(db::Transaction& transaction, qint64 key);

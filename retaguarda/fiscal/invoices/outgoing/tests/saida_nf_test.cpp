@@ -704,6 +704,23 @@ TEST_F(SaidaNfCadTest, TheWindowStoresItsTypedNoteThroughTheStoreAndNothingElse)
             QStringList{"|||||carimbada"});
 }
 
+// A note selling more than the stock asks first; No keeps it in edit.
+TEST_F(SaidaNfCadTest, SellingMoreThanTheStockAsksFirst) {
+  auto* w = newNote();
+  addItem(w, "7892", "60");
+  prompt.answers = {Answer::No};
+  click(Command::Save);
+  EXPECT_EQ(w->mainDataset()->state(), DatasetState::Insert);
+  EXPECT_EQ(boxTexts().back(),
+            "O estoque destes produtos ficará negativo:\n   FILTRO DE AR: estoque 50,000, saem 60,000\n\n"
+            "Deseja continuar com a gravação assim mesmo?");
+  EXPECT_EQ(count("PEDIDOS_ITENS"), 0);
+  prompt.answers = {Answer::Yes};
+  click(Command::Save);
+  ASSERT_EQ(w->mainDataset()->state(), DatasetState::Browse) << boxTexts().join(" | ").toStdString();
+  EXPECT_EQ(stock(filter), "-10.000");
+}
+
 // Two clerks at two stations start a note each: both windows offer
 // 000001. A save under way elsewhere holds the numbering, so a save at that
 // moment is refused and stays as typed; once it ends, the first save takes

@@ -704,6 +704,21 @@ TEST_F(SaidaNfCadTest, TheWindowStoresItsTypedNoteThroughTheStoreAndNothingElse)
             QStringList{"|||||carimbada"});
 }
 
+// Goods kept by serial number leave by their units, which the note does not
+// take: the product is refused as it is typed, and nothing is listed.
+TEST_F(SaidaNfCadTest, AProductKeptBySerialNumberIsNotSoldAsAPlainQuantity) {
+  const qint64 pump = addStock("7893", "BOMBA DAGUA", "2", "150");
+  exec("update PRODUTOS set ENABLE_NUMSERIE = 1 where COD_PRODUTOS = :P", {{"P", pump}});
+  auto* w = newNote();
+  w->referenceEdit()->setFocus();
+  QTest::keyClicks(w->referenceEdit(), "7893");
+  QTest::keyClick(w->referenceEdit(), Qt::Key_Return);
+  EXPECT_TRUE(w->productEdit()->text().isEmpty());
+  EXPECT_TRUE(boxTexts().join('|').contains("\"BOMBA DAGUA\" é controlado por número de série"));
+  w->Button1Click();
+  EXPECT_EQ(w->items().size(), 0);
+}
+
 // A note selling more than the stock asks first; No keeps it in edit.
 TEST_F(SaidaNfCadTest, SellingMoreThanTheStockAsksFirst) {
   auto* w = newNote();

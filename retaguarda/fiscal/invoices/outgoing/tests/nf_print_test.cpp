@@ -170,16 +170,8 @@ QStringList overprints(const textprint::TextDocument& page) {
 // included, and the totals print their cents.
 TEST(NfPrint, EveryFieldOfTheDefaultLayoutStaysInItsColumnsScreenshot) {
   OutgoingNoteTexts n = sampleNote();
-  for (NoteItemTexts& i : n.items) {
-    i.ncm = "27101932";
-    i.sitTrib = "060";
-    i.quantity = "1.234,000";
-    i.unitPrice = "12.345,678";
-    i.subtotal = "1.234.567,89";
-    i.icmsRate = "17,5";
-    i.ipiRate = "12,5";
-    i.ipiValue = "154.320,99";
-  }
+  n.items.assign(3, {"7891000100103", "Óleo Lubrificante 20W50 1L", "27101932", "060", "UN", "1.234,000", "12.345,678",
+                     "1.234.567,89", "17,5", "12,5", "154.320,99"});
   QStringList refused;
   const auto page = outgoingNotePage(n, NfLayout(), [&](const QString& m) { refused << m; });
   EXPECT_TRUE(refused.isEmpty()) << refused.join('|').toStdString();

@@ -15,6 +15,7 @@
 #include "retaguarda/fiscal/invoices/cfop_codes.h"
 #include "retaguarda/fiscal/invoices/outgoing/nf_print.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_fields.h"
+#include "retaguarda/fiscal/invoices/outgoing/saida_nf_item_view.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_store.h"
 #include "retaguarda/fiscal/invoices/stock_shortfall.h"
 #include "shared/app/focus_colour.h"

@@ -223,9 +223,9 @@ TEST_F(SaidaNfStoreTest, ThePrintedTextsOfATypedNote) {
   EXPECT_EQ(t.emissao, QDate(2024, 3, 5));
   EXPECT_FALSE(t.horaSaidaChecked);
   EXPECT_EQ(t.horaSaida, QTime(8, 30));
-  EXPECT_EQ(t.valorFrete, "12,3");
-  EXPECT_EQ(t.valorTotalNf, "45");
-  EXPECT_EQ(t.valorSeguro, "0") << "a number the note lacks";
+  EXPECT_EQ(t.valorFrete, "12,30") << "money with its cents";
+  EXPECT_EQ(t.valorTotalNf, "45,00");
+  EXPECT_EQ(t.valorSeguro, "0,00") << "a number the note lacks";
   EXPECT_EQ(t.fretePorConta, "[1] - Emitente");
   EXPECT_EQ(t.dadosAdicionais, (QStringList{"Produto perigoso", "Entregar pela manhã"}));
   ASSERT_EQ(t.items.size(), 2u);

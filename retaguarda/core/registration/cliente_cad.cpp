@@ -436,10 +436,6 @@ void TClienteCadFrm::placeExemption(const QString& column, QCheckBox* box) {
 
 bool TClienteCadFrm::isCompany() const { return list("TIPOPESSOA")->currentText() == kCompany; }
 
-bool TClienteCadFrm::onPlaceholderRow() const {
-  return mainDataset()->isEmpty() || mainDataset()->keyValue().isNull() || mainDataset()->keyValue().toInt64() == 0;
-}
-
 // ------------------------------------------------------------------ search
 
 void TClienteCadFrm::nameChanged() {
@@ -548,17 +544,7 @@ void TClienteCadFrm::arrangeExtra(DatasetState state) {
   if (!editing) {
     registrationExempt_->setChecked(mainDataset()->field("INSCESTRG").toString() == "ISENTO");
     documentExempt_->setChecked(false);
-    data::ButtonFlags flags{.New = true,
-                            .Alterar = true,
-                            .Del = true,
-                            .Consulta = true,
-                            .Gerar = true,
-                            .Imprimir = true,
-                            .Limpar = true,
-                            .Atualizar = true,
-                            .Linha = true};
-    if (onPlaceholderRow()) flags.Alterar = flags.Del = false;
-    dm().HandleBtn(flags);
+    dm().HandleBtn(browsingButtons());
   } else {
     hideResults();
     if (state == DatasetState::Edit) {

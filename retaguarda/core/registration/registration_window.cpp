@@ -343,6 +343,21 @@ data::Dataset* RegistrationWindow::listQuery(const QString& column) const {
   return c ? c->list : nullptr;
 }
 
+bool RegistrationWindow::onPlaceholderRow() const { return dataset_->isEmpty() || dataset_->keyValue().toInt64() == 0; }
+
+data::ButtonFlags RegistrationWindow::browsingButtons() const {
+  const bool record = !onPlaceholderRow();
+  return {.New = true,
+          .Alterar = record,
+          .Del = record,
+          .Consulta = true,
+          .Gerar = true,
+          .Imprimir = true,
+          .Limpar = true,
+          .Atualizar = true,
+          .Linha = true};
+}
+
 void RegistrationWindow::showCurrentRow() {
   binder_->load();
   viewBinder_->load();

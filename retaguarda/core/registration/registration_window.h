@@ -271,6 +271,12 @@ class RegistrationWindow : public QWidget {
   data::Dataset* mainDataset() const { return dataset_; }
   ChildContext& context() const { return context_; }
   data::TDM1& dm() const { return context_.DM1(); }
+  // No record shown: the table is empty or its row is the placeholder of
+  // key 0 that some tables hold (CADASTRO, PRODUTOS, PEDIDOS, NF_ENTRADA).
+  bool onPlaceholderRow() const;
+  // The side buttons while a record is browsed: every one, but without
+  // change and delete on the placeholder row. A window drops what it lacks.
+  data::ButtonFlags browsingButtons() const;
 
   // The window's controls, by column.
   QLabel* label(const QString& column) const;

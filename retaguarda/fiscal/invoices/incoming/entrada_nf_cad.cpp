@@ -463,14 +463,9 @@ bool TEntradaNFCadFrm::showNote(qint64 key) {
     items_.load(std::move(rows), std::move(units));
     showRows();
     banner_->setVisible(cancelled_);
-    dm().HandleBtn({.New = true,
-                    .Alterar = true,
-                    .Consulta = true,
-                    .Gerar = true,
-                    .Imprimir = true,
-                    .Limpar = true,
-                    .Atualizar = true,
-                    .Linha = true});
+    data::ButtonFlags flags = browsingButtons();
+    flags.Del = false;  // a note is deleted from its listing
+    dm().HandleBtn(flags);
     shown = true;
   });
   return shown;
@@ -492,14 +487,7 @@ void TEntradaNFCadFrm::arrangeExtra(DatasetState state) {
   if (state == DatasetState::Browse) {
     note->first();
     cancelled_ = note->field("SITUACAO_NF").toString().trimmed() == "S";
-    if (note->isEmpty() || note->keyValue().toInt64() == 0)
-      dm().HandleBtn({.New = true,
-                      .Consulta = true,
-                      .Gerar = true,
-                      .Imprimir = true,
-                      .Limpar = true,
-                      .Atualizar = true,
-                      .Linha = true});
+    if (onPlaceholderRow()) dm().HandleBtn(browsingButtons());
     LimparCampos(0);
     restoreLabels();
   } else if (state == DatasetState::Insert) {

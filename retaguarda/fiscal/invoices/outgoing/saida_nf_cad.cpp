@@ -451,10 +451,6 @@ void TSaidaNFCadFrm::HabilitaCampos() {
 
 bool TSaidaNFCadFrm::editing() const { return mainDataset()->isEditing(); }
 
-bool TSaidaNFCadFrm::onPlaceholderRow() const {
-  return mainDataset()->isEmpty() || mainDataset()->keyValue().toInt64() == 0;
-}
-
 Decimal TSaidaNFCadFrm::entry(const QString& column) const { return decimalEntry(column)->value(); }
 void TSaidaNFCadFrm::setEntry(const QString& column, const Decimal& value) { decimalEntry(column)->setValue(value); }
 
@@ -462,8 +458,10 @@ void TSaidaNFCadFrm::Abilita() { arrange(); }
 
 void TSaidaNFCadFrm::applyButtons() {
   if (mainDataset()->state() != DatasetState::Browse) return;
-  if (onPlaceholderRow())
-    dm().HandleBtn({.New = true, .Consulta = true, .Gerar = true, .Limpar = true, .Atualizar = true, .Linha = true});
+  if (!onPlaceholderRow()) return;
+  data::ButtonFlags flags = browsingButtons();
+  flags.Imprimir = false;  // nothing to print
+  dm().HandleBtn(flags);
 }
 
 void TSaidaNFCadFrm::arrangeExtra(DatasetState state) {

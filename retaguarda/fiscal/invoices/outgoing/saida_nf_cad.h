@@ -169,7 +169,6 @@ class TSaidaNFCadFrm : public retaguarda::RegistrationWindow {
   void showNotice(bool on, const QString& text = {});
   void applyButtons();
   void advanceCounters(const QString& stored);
-  bool onPlaceholderRow() const;
   bool editing() const;
   Decimal entry(const QString& column) const;
   void setEntry(const QString& column, const Decimal& value);

@@ -192,6 +192,49 @@ TEST(NfPrint, TheMoneyOfANotePrintsItsCents) {
   EXPECT_EQ(texts.valorFrete, "0,00") << "a figure never given";
 }
 
+// The printing's texts come from the typed note, as the window's fields show them.
+TEST(NfPrint, ThePrintedTextsOfATypedNote) {
+  const auto dec = [](const char* text) { return *Decimal::parse(text); };
+  OutgoingNote n;
+  n.header = {{"NUM_NF", "000010"},
+              {"CFOP", 5102},
+              {"DATAHORA_EMISSAO", QDateTime(QDate(2024, 3, 5), QTime(10, 0))},
+              {"DATAHORA_SAIDA", QDateTime(QDate(2024, 3, 6), QTime(8, 30))},
+              {"VALOR_TOTALNF", dec("45")},
+              {"VALOR_FRETE", dec("12.300")},
+              {"TRANSP_FRETE_CONTA", "[1] - Emitente"},
+              {"DADOS_ADICIONAIS", "Produto perigoso\r\nEntregar pela manhã"}};
+  n.exitTimeSet = false;
+  auto item = [&](const char* reference, const char* quantity, const char* price, const char* subtotal) {
+    NoteItem i;
+    i.reference = reference;
+    i.quantity = dec(quantity);
+    i.unitPrice = dec(price);
+    i.subtotal = dec(subtotal);
+    return i;
+  };
+  NoteItem oil = item("7891", "2.5", "10", "25");
+  oil.icmsRate = dec("17");
+  n.items.addOnTop(item("7892", "1", "20", "20"));
+  n.items.addOnTop(oil);
+  const OutgoingNoteTexts t = printedTexts(n);
+  EXPECT_EQ(t.numNf, "000010");
+  EXPECT_EQ(t.cfop, "5102");
+  EXPECT_EQ(t.emissao, QDate(2024, 3, 5));
+  EXPECT_FALSE(t.horaSaidaChecked);
+  EXPECT_EQ(t.horaSaida, QTime(8, 30));
+  EXPECT_EQ(t.valorFrete, "12,30") << "money with its cents";
+  EXPECT_EQ(t.valorTotalNf, "45,00");
+  EXPECT_EQ(t.valorSeguro, "0,00") << "a number the note lacks";
+  EXPECT_EQ(t.fretePorConta, "[1] - Emitente");
+  EXPECT_EQ(t.dadosAdicionais, (QStringList{"Produto perigoso", "Entregar pela manhã"}));
+  ASSERT_EQ(t.items.size(), 2u);
+  EXPECT_EQ(QStringList({t.items[0].reference, t.items[0].quantity, t.items[0].unitPrice, t.items[0].subtotal,
+                         t.items[0].icmsRate, t.items[0].ipiRate})
+                .join('|'),
+            "7891|2,50|10,000|25,00|17|");
+}
+
 TEST(NfPrint, SwitchesOfTheLayout) {
   OutgoingNoteTexts note = sampleNote();
   NfLayout layout;

@@ -3,7 +3,6 @@
 #include "platform/report/render.h"
 
 #include <QGuiApplication>
-#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
@@ -66,15 +65,6 @@ void setReportViewer(ReportViewer v) { viewer() = std::move(v); }
 void showReport(const Report& report, QWidget* parent) {
   if (viewer()) viewer()(report, parent);
   else execPreview(report, parent);
-}
-
-bool printWithDialog(const Report& report, QWidget* parent) {
-  QPrinter printer(QPrinter::HighResolution);
-  preparePrinter(printer, report);
-  QPrintDialog dialog(&printer, parent);
-  dialog.setWindowTitle(report.caption);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  return printTo(printer, report) > 0;
 }
 
 }  // namespace vexo::report

@@ -31,8 +31,4 @@ using ReportViewer = std::function<void(const Report&, QWidget* parent)>;
 // Replaces the preview of showReport; an empty viewer restores it.
 void setReportViewer(ReportViewer viewer);
 
-// Asks for a printer with the print dialog and prints; false when cancelled
-// or the printer failed.
-bool printWithDialog(const Report& report, QWidget* parent = nullptr);
-
 }  // namespace vexo::report

@@ -6,10 +6,13 @@ namespace vexo::textprint {
 
 namespace {
 
-// RDprint's width factor of a size, against 10 characters per inch.
-double widthFactor(const Style& style) {
+// The width of a character of the style in columns of the page's size (at
+// 17 cpi a character of 20 cpi takes 17/20 of a column): measured against 10
+// cpi whatever the page, a text of another size ran past the column it was
+// to end at, into the next field.
+double widthFactor(const Style& style, Pitch page) {
   if (!style.pitch) return 1;
-  return 10.0 / int(*style.pitch);
+  return double(int(page)) / int(*style.pitch);
 }
 
 }  // namespace
@@ -24,12 +27,12 @@ void TextDocument::print(int line, int column, const QString& text, Style style)
   }
   if (line > setup_.lines || column > setup_.columns) return;
   // Characters of another size take their own width; the cut is made in default-size columns.
-  int room = int(std::floor((setup_.columns - column + 1) / widthFactor(style) + 1e-9));
+  int room = int(std::floor((setup_.columns - column + 1) / widthFactor(style, setup_.pitch) + 1e-9));
   pages_.back().push_back({line, column, text.left(room), style});
 }
 
 void TextDocument::printRight(int line, int column, const QString& text, Style style) {
-  double width = widthFactor(style) * text.size();
+  double width = widthFactor(style, setup_.pitch) * text.size();
   long back = text.size() == 1 ? std::lround(width) : std::lround(width - 0.49);
   print(line, std::max(1, column - int(back)), text, style);
 }

@@ -52,9 +52,10 @@ class TextDocument {
   void print(int line, int column, const QString& text, Style style = {});
   // Prints a text that ends at the column: it starts at the column less the
   // nearest whole number to f × n − 0,49 (to f × n for one character), and
-  // never before column 1; n is its length and f its size's width factor (2
-  // for 5 cpi, 1 for 10 and for the default size, 10/12, 10/17, 1/2 for 12,
-  // 17 and 20 cpi).
+  // never before column 1; n is its length and f the width of one of its
+  // characters in columns of the page's size (1 for the page's own size; on
+  // a 10 cpi page 2, 10/12, 10/17 and 1/2 for 5, 12, 17 and 20 cpi; on a 17
+  // cpi page 17/20 for 20 cpi).
   void printRight(int line, int column, const QString& text, Style style = {});
   void newPage();
 

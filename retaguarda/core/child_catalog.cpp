@@ -11,7 +11,6 @@ namespace {
 struct Catalog {
   std::map<QString, ChildFactory> children;  // by lower-case name
   std::map<QString, MenuAction> actions;
-  std::map<QString, QString> spelling;  // lower-case name -> as registered
 };
 
 Catalog& catalog() {
@@ -29,7 +28,6 @@ const typename Map::mapped_type* find(const Map& map, const QString& name) {
 
 void registerChildWindow(const QString& menuItemName, ChildFactory factory) {
   catalog().children[menuItemName.toLower()] = std::move(factory);
-  catalog().spelling[menuItemName.toLower()] = menuItemName;
 }
 
 void registerMenuAction(const QString& menuItemName, MenuAction action) {
@@ -38,12 +36,6 @@ void registerMenuAction(const QString& menuItemName, MenuAction action) {
 
 const ChildFactory* findChildWindow(const QString& name) { return find(catalog().children, name); }
 const MenuAction* findMenuAction(const QString& name) { return find(catalog().actions, name); }
-
-QStringList registeredChildWindows() {
-  QStringList names;
-  for (const auto& [key, factory] : catalog().children) names << catalog().spelling[key];
-  return names;
-}
 
 void clearChildCatalog() { catalog() = {}; }
 

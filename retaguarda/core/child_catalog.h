@@ -99,7 +99,6 @@ void registerMenuAction(const QString& menuItemName, MenuAction action);
 // Look-ups, case-insensitive; null when nothing is registered.
 const ChildFactory* findChildWindow(const QString& name);
 const MenuAction* findMenuAction(const QString& name);
-QStringList registeredChildWindows();
 // Forgets every registration (tests).
 void clearChildCatalog();
 

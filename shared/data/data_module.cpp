@@ -442,6 +442,31 @@ bool TDM1::NewSave(Dataset* dataset, const WriteHook& afterWrite, const FailureR
   return result;
 }
 
+bool TDM1::SaveDocument(Dataset* dataset, const DocumentWrite& write, const FailureReport& failed) {
+  ui::BusyCursor busy;
+  if (!dataset->isEditing()) {
+    refusal("Impossível Inserir Registro: Base de Dados não acessível.\nFeche o programa e tente novamente...",
+            "Falha ao tentar Inserir Registro (Procedure DM1.SaveDocument - " + dataset->name() + ")",
+            "Impossível inserir registro #13 Base de Dados não acessível.");
+    return false;
+  }
+  std::int64_t key = 0;
+  const bool result = writeChange(
+      dataset, [dataset] { dataset->cancel(); }, [&](db::Transaction& t) { key = write(t); }, failed);
+  if (result) {
+    WriteLog("Att  :: Inserção de Registro (Procedure DM1.SaveDocument - " + dataset->name() + ")", true);
+    try {
+      dataset->refresh();
+      dataset->locate(dataset->keyField(), key);
+      stale_.removeAll(dataset);
+    } catch (const std::exception& error) {
+      showError(error);  // stored all the same
+    }
+  }
+  DefSenderDtsStateChange(dataset);
+  return result;
+}
+
 bool TDM1::EditCancel(Dataset* dataset) {
   bool result = false;
   if (dataset->state() == DatasetState::Browse) {

@@ -25,6 +25,9 @@ using DatasetList = QList<Dataset*>;
 // Work a window does with a change (null updates, counts): it runs after
 // the post, apply or delete and before the commit, in the same unit.
 using WriteHook = std::function<void(db::Transaction&)>;
+// A document's store writing it (a note with its items) in the save's unit;
+// it returns the key the document is stored under.
+using DocumentWrite = std::function<std::int64_t(db::Transaction&)>;
 // A window's own report of a failed write (a duplicate number, say): true
 // when it has told the user, so the default error box stays away.
 using FailureReport = std::function<bool(const std::exception&)>;
@@ -98,6 +101,12 @@ class TDM1 : public QObject {
 
   // --- record life cycle
   bool NewSave(Dataset* dataset, const WriteHook& afterWrite = {}, const FailureReport& failed = {});
+  // The save of a document whose store writes it (a note and its items):
+  // the dataset only held the edit, which it drops unwritten, and Write
+  // stores the document in the save's unit; the dataset then reads its rows
+  // again and stands on the stored one. A failure undoes the unit and gives
+  // the dataset back its edit, as NewSave does.
+  bool SaveDocument(Dataset* dataset, const DocumentWrite& write, const FailureReport& failed = {});
   bool EditCancel(Dataset* dataset);
   // RowName, when given, names the row in the confirmation, so the operator
   // sees which row goes.

@@ -436,10 +436,6 @@ void TClienteCadFrm::placeExemption(const QString& column, QCheckBox* box) {
 
 bool TClienteCadFrm::isCompany() const { return list("TIPOPESSOA")->currentText() == kCompany; }
 
-bool TClienteCadFrm::onPlaceholderRow() const {
-  return mainDataset()->isEmpty() || mainDataset()->keyValue().isNull() || mainDataset()->keyValue().toInt64() == 0;
-}
-
 // ------------------------------------------------------------------ search
 
 void TClienteCadFrm::nameChanged() {
@@ -548,17 +544,7 @@ void TClienteCadFrm::arrangeExtra(DatasetState state) {
   if (!editing) {
     registrationExempt_->setChecked(mainDataset()->field("INSCESTRG").toString() == "ISENTO");
     documentExempt_->setChecked(false);
-    data::ButtonFlags flags{.New = true,
-                            .Alterar = true,
-                            .Del = true,
-                            .Consulta = true,
-                            .Gerar = true,
-                            .Imprimir = true,
-                            .Limpar = true,
-                            .Atualizar = true,
-                            .Linha = true};
-    if (onPlaceholderRow()) flags.Alterar = flags.Del = false;
-    dm().HandleBtn(flags);
+    dm().HandleBtn(browsingButtons());
   } else {
     hideResults();
     if (state == DatasetState::Edit) {
@@ -670,16 +656,9 @@ bool TClienteCadFrm::checkBeforeMandatory() {
 bool TClienteCadFrm::duplicateRefused() {
   data::Dataset* row = mainDataset();
   const QString typed = row->field("CGCCPF").toString();
-  const QString digits = documentDigits(typed);
-  if (digits.isEmpty()) return false;
-  const db::Value key = row->keyValue();
-  auto rows = dm().IBTransaction1().select(
-      "select NOME, CGCCPF from CADASTRO where (TIPOPESSOA = :TIPOPESSOA) and (CODCLI <> :CODCLI) and "
-      "(CGCCPF is not null)",
-      {{"TIPOPESSOA", row->field("TIPOPESSOA")}, {"CODCLI", key.isNull() ? db::Value(qint64(-1)) : key}});
-  for (const auto& other : rows) {
-    if (documentDigits(other[1].toString()) != digits) continue;
-    const QString name = other[0].toString();
+  if (const auto holder = documentHolder(dm().IBTransaction1(), {"CADASTRO", "CODCLI"}, row->keyValue(), typed,
+                                         row->field("TIPOPESSOA"))) {
+    const QString& name = *holder;
     const QString text = row->field("TIPOPESSOA").toString() == kCompany
                              ? "Já existe uma Pessoa Jurídica já cadastrada com o C.N.P.J - " + typed +
                                    "\ncadastrado com o nome: " + name +

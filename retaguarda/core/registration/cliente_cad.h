@@ -91,7 +91,6 @@ class TClienteCadFrm : public SearchableRegistrationWindow {
   void registrationExemptToggled(bool on);
   void documentExemptToggled(bool on);
   bool duplicateRefused();
-  bool onPlaceholderRow() const;
   void buildHistory();
   void buildChannelsAndContacts();
   void fillContactList();

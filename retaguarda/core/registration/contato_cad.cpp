@@ -199,18 +199,11 @@ bool TContatoCadFrm::cpfRefused() {
 // Another contact person, of any owner, with the same CPF digits.
 bool TContatoCadFrm::duplicateRefused() {
   const QString typed = mainDataset()->field("CGCCPF").toString();
-  const QString digits = documentDigits(typed);
-  if (digits.isEmpty()) return false;
-  const db::Value key = mainDataset()->keyValue();
-  const auto rows = dm().IBTransaction1().select(
-      "select NOME, CGCCPF from CONTATO where (CODCONT <> :CODCONT) and (CGCCPF is not null)",
-      {{"CODCONT", key.isNull() ? db::Value(qint64(-1)) : key}});
-  for (const auto& other : rows) {
-    if (documentDigits(other[1].toString()) != digits) continue;
+  if (const auto holder =
+          documentHolder(dm().IBTransaction1(), {"CONTATO", "CODCONT"}, mainDataset()->keyValue(), typed)) {
     ui::prompt().message("Atenção",
-                         "Já existe um Contato já cadastrada com o C.P.F - " + typed +
-                             "\ncadastrado com o nome: " + other[0].toString() +
-                             "\nImpossível inserir C.P.F duplicados, verifique e tente novamente...",
+                         "Já existe um Contato já cadastrada com o C.P.F - " + typed + "\ncadastrado com o nome: " +
+                             *holder + "\nImpossível inserir C.P.F duplicados, verifique e tente novamente...",
                          ui::Icon::Information);
     return true;
   }

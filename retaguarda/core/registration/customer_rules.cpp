@@ -12,6 +12,26 @@ QString documentDigits(const QString& document) {
   return digits;
 }
 
+std::optional<QString> documentHolder(db::Transaction& t, DocumentRows rows, const db::Value& self,
+                                      const QString& document, const std::optional<db::Value>& kind) {
+  const QString digits = documentDigits(document);
+  if (digits.isEmpty()) return std::nullopt;
+  // The digits in their order, anything but digits around them.
+  QString pattern = "[^0-9]*";
+  for (QChar digit : digits) pattern += QString(digit) + "[^0-9]*";
+  QString sql =
+      QString("select first 1 NOME from %1 where %2 <> :SELF and CGCCPF similar to cast(:PATTERN as varchar(2000))")
+          .arg(rows.table, rows.key);
+  db::Params params{{"SELF", self.isNull() ? db::Value(qint64(-1)) : self}, {"PATTERN", pattern}};
+  if (kind) {
+    sql += " and TIPOPESSOA = :KIND";
+    params.set("KIND", *kind);
+  }
+  const auto holder = t.selectOne(sql, params);
+  if (!holder) return std::nullopt;
+  return (*holder)[0].toString();
+}
+
 namespace {
 
 // An exempt company ("ISENTO") has no registration to check, whatever its

@@ -5,6 +5,9 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+#include "shared/db/transaction.h"
 
 namespace vexo::retaguarda {
 
@@ -13,6 +16,18 @@ inline const QString kPerson = QStringLiteral("Física");
 
 // The document's digits: the same CNPJ typed with other punctuation has the same.
 QString documentDigits(const QString& document);
+
+// The rows a document is looked for in: CADASTRO by CODCLI, CONTATO by CODCONT.
+struct DocumentRows {
+  const char* table;
+  const char* key;
+};
+// The name of another row than Self whose CGCCPF has the same digits as
+// Document, whatever its punctuation, asked of the database; with a Kind,
+// only among the rows of that TIPOPESSOA. Empty when none has, and for a
+// document without digits (an exempt row has none); a null Kind matches no row.
+std::optional<QString> documentHolder(db::Transaction& transaction, DocumentRows rows, const db::Value& self,
+                                      const QString& document, const std::optional<db::Value>& kind = std::nullopt);
 
 // The warnings about the documents of a person kind ("Jurídica": the CNPJ and
 // the state registration of the state UF; "Física": the CPF; no kind:

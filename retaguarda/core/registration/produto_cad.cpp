@@ -226,10 +226,6 @@ void TProdutoCadFrm::setQuietly(QLineEdit* edit, const QString& text) {
   quiet_ = false;
 }
 
-bool TProdutoCadFrm::onPlaceholderRow() const {
-  return mainDataset()->isEmpty() || mainDataset()->keyValue().toInt64() == 0;
-}
-
 // ------------------------------------------------------------- arrangement
 
 void TProdutoCadFrm::Abilita() {
@@ -249,16 +245,8 @@ void TProdutoCadFrm::arrangeExtra(DatasetState state) {
   for (const QString& caption : kBoxes) box(caption)->setEnabled(editing);
   for (const char* column : {"COD_CLI_FORNECEDOR", "COD_CLI_FABRICANTE"}) pickerButton(column)->setEnabled(editing);
   if (state == DatasetState::Browse) {
-    data::ButtonFlags flags{.New = true,
-                            .Alterar = true,
-                            .Del = true,
-                            .Consulta = hasListing(),
-                            .Gerar = true,
-                            .Imprimir = true,
-                            .Limpar = true,
-                            .Atualizar = true,
-                            .Linha = true};
-    if (onPlaceholderRow()) flags.Alterar = flags.Del = false;
+    data::ButtonFlags flags = browsingButtons();
+    flags.Consulta = hasListing();
     dm().HandleBtn(flags);
     setStatus(1, "Status: Consultando...");
     return;

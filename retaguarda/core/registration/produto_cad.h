@@ -81,7 +81,6 @@ class TProdutoCadFrm : public RegistrationWindow {
   void setQuietly(QLineEdit* edit, const QString& text);
   void clearEntries(bool withTaxRates);
   void writeEntries();
-  bool onPlaceholderRow() const;
   void setStatus(int panel, const QString& text);
 
   QTimer timer_;

@@ -343,6 +343,21 @@ data::Dataset* RegistrationWindow::listQuery(const QString& column) const {
   return c ? c->list : nullptr;
 }
 
+bool RegistrationWindow::onPlaceholderRow() const { return dataset_->isEmpty() || dataset_->keyValue().toInt64() == 0; }
+
+data::ButtonFlags RegistrationWindow::browsingButtons() const {
+  const bool record = !onPlaceholderRow();
+  return {.New = true,
+          .Alterar = record,
+          .Del = record,
+          .Consulta = true,
+          .Gerar = true,
+          .Imprimir = true,
+          .Limpar = true,
+          .Atualizar = true,
+          .Linha = true};
+}
+
 void RegistrationWindow::showCurrentRow() {
   binder_->load();
   viewBinder_->load();
@@ -529,9 +544,13 @@ void RegistrationWindow::Save() {
       if (!checkAfterMandatory()) return;
     }
     const bool inserted = dataset_->state() == DatasetState::Insert;
-    if (!dm().NewSave(
-            dataset_, [this, inserted](db::Transaction& t) { changeWork(t, inserted); },
-            [this](const std::exception& error) { return reportDuplicate(error); }))
+    const auto failed = [this](const std::exception& error) {
+      return reportDuplicate(error) || reportSaveFailure(error);
+    };
+    const data::DocumentWrite document = dataset_->isEditing() ? documentWrite() : data::DocumentWrite();
+    if (document ? !dm().SaveDocument(dataset_, document, failed)
+                 : !dm().NewSave(
+                       dataset_, [this, inserted](db::Transaction& t) { changeWork(t, inserted); }, failed))
       return;
     afterSave(inserted);
     arrange();

@@ -271,6 +271,12 @@ class RegistrationWindow : public QWidget {
   data::Dataset* mainDataset() const { return dataset_; }
   ChildContext& context() const { return context_; }
   data::TDM1& dm() const { return context_.DM1(); }
+  // No record shown: the table is empty or its row is the placeholder of
+  // key 0 that some tables hold (CADASTRO, PRODUTOS, PEDIDOS, NF_ENTRADA).
+  bool onPlaceholderRow() const;
+  // The side buttons while a record is browsed: every one, but without
+  // change and delete on the placeholder row. A window drops what it lacks.
+  data::ButtonFlags browsingButtons() const;
 
   // The window's controls, by column.
   QLabel* label(const QString& column) const;
@@ -333,6 +339,12 @@ class RegistrationWindow : public QWidget {
   virtual bool checkAfterMandatory() { return true; }
   // Work in the same unit as the saved change, before its commit.
   virtual void changeWork(db::Transaction&, bool /*inserted*/) {}
+  // A window whose store writes its document (a note with its items) gives
+  // the write here: the save then runs it in its unit instead of the
+  // dataset's post and changeWork (TDM1::SaveDocument).
+  virtual data::DocumentWrite documentWrite() { return {}; }
+  // The window's own box for a failed save; true when it told the user.
+  virtual bool reportSaveFailure(const std::exception&) { return false; }
   virtual void afterSave(bool /*inserted*/) {}
   // Work in the same unit as the deletion (after the null updates).
   virtual void deleteWork(db::Transaction&, const db::Value& /*key*/) {}

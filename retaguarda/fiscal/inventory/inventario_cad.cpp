@@ -172,9 +172,14 @@ void TInventarioCadFrm::Gerar() {
     db::Transaction& t = dm().IBTransaction1();
     const db::Value key = inventory->keyValue(), date = inventory->field("DATAHORA");
     const QString day = date.isNull() ? QString() : text::formatDate(date.toDateTime().date());
-    const QString question = "Serão Gerados " + QString::number(productCount(t)) +
-                             " Ítem(s) relacionado(s) ao Inventário de " + day + "." + "\n\n" +
-                             "Tem certeza que deseja Gerar?";
+    const qint64 missing = productCount(t, key);
+    if (missing == 0) {
+      ui::prompt().message("Atenção!", "Todos os produtos já estão relacionados ao Inventário de " + day + ".",
+                           ui::Icon::Information);
+      return;
+    }
+    const QString question = "Serão Gerados " + QString::number(missing) + " Ítem(s) relacionado(s) ao Inventário de " +
+                             day + "." + "\n\n" + "Tem certeza que deseja Gerar?";
     if (ui::prompt().ask("Atenção!", question, ui::Buttons::YesNo, ui::Answer::Yes, ui::Icon::Question) !=
         ui::Answer::Yes)
       return;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "retaguarda/fiscal/inventory/possession.h"
 #include "shared/config/maker.h"
 #include "shared/data/dataset_model.h"
 #include "base/text/format.h"
@@ -23,11 +24,11 @@ struct Column {
 };
 const Column kColumns[] = {
     {"Referência", 0, 30, &InventoryLine::reference, Qt::AlignLeft | Qt::AlignVCenter},
-    {"Produto", 31, 72, &InventoryLine::product, Qt::AlignLeft | Qt::AlignVCenter},
-    {"Quantidade", 104, 25, &InventoryLine::quantity, kRight},
-    {"Valor Unitário", 130, 26, &InventoryLine::unitValue, kRight},
-    {"Sub Total", 157, 27, &InventoryLine::total, kRight},
-    {"Posse", 186, 11, &InventoryLine::possession, Qt::AlignCenter},
+    {"Produto", 31, 56, &InventoryLine::product, Qt::AlignLeft | Qt::AlignVCenter},
+    {"Quantidade", 88, 25, &InventoryLine::quantity, kRight},
+    {"Valor Unitário", 114, 26, &InventoryLine::unitValue, kRight},
+    {"Sub Total", 141, 27, &InventoryLine::total, kRight},
+    {"Posse", 170, 28, &InventoryLine::possession, Qt::AlignLeft | Qt::AlignVCenter},
     {"CNPJ", 199, 33, &InventoryLine::cnpj, Qt::AlignLeft | Qt::AlignVCenter},
     {"Insc. Estadual", 233, 30, &InventoryLine::stateRegistration, Qt::AlignLeft | Qt::AlignVCenter},
     {"UF", 264, 9, &InventoryLine::state, Qt::AlignCenter},
@@ -89,13 +90,19 @@ InventoryPrintout readInventory(db::Transaction& t, const db::Value& inventory, 
     p.responsible = text(heads[0], "RESPONSAVEL");
     p.registered = text(heads[0], "DATAHORA", "dd/mm/yyyy");
   }
+  // The station's own goods (possession 1) are stored without a possessor,
+  // as the tax file wants them; the printout names the station as registered.
+  const auto informant = t.selectOne("select first 1 CGC, INSC_EST, UF from SINTEGRA_INFO order by COD_SINTEGRA_INFO");
   for (const db::Row& r : t.select("select * from INVENTARIO_ITENS\nwhere COD_INVENTARIO  =  :COD_INVENTARIO\n"
                                    "order by COD_INVENTARIO_ITENS DESC",
                                    {{"COD_INVENTARIO", inventory}})) {
     const db::Value total = r["VALOR_PRODUTO"];
+    const QString possession = text(r, "COD_POSSE");
+    const bool own = possession == "1" && informant;
     p.items.push_back({text(r, "COD_PRODUTOS"), text(r, "PRODUTO"), text(r, "QUANTIDADE", ",0.000"),
-                       text(r, "VALOR_UNITARIO", ",0.00"), text(r, "VALOR_PRODUTO", ",0.00"), text(r, "COD_POSSE"),
-                       text(r, "CNPJ_POSSUIDOR"), text(r, "IE_EST_POSSUIDOR"), text(r, "UF_POSSUIDOR"),
+                       text(r, "VALOR_UNITARIO", ",0.00"), text(r, "VALOR_PRODUTO", ",0.00"),
+                       possessionName(possession), own ? text(*informant, "CGC") : text(r, "CNPJ_POSSUIDOR"),
+                       own ? text(*informant, "INSC_EST") : text(r, "IE_EST_POSSUIDOR"), text(r, "UF_POSSUIDOR"),
                        total.isNull() ? Decimal(0, 3) : total.toDecimal().rescaled(3)});
   }
   return p;
@@ -131,9 +138,9 @@ report::Report inventoryReport(const InventoryPrintout& printout) {
   Band summary;
   summary.name = "summary";
   summary.height = 9;
-  summary.add(rule({150, 1, kWidth - 150, 0.3}));
-  summary.add(label({130, 2.5, 26, 5.5}, "Total:").bold().aligned(kRight));
-  summary.add(field({157, 2.5, 27, 5.5},
+  summary.add(rule({134, 1, kWidth - 134, 0.3}));
+  summary.add(label({114, 2.5, 26, 5.5}, "Total:").bold().aligned(kRight));
+  summary.add(field({141, 2.5, 27, 5.5},
                     [](const Context& c) { return text::formatNumber(Decimal(c.total("total"), 3), u"###,##0.00"); })
                   .bold()
                   .aligned(kRight));

@@ -2,8 +2,16 @@
 
 namespace vexo::fiscal {
 
-qint64 productCount(db::Transaction& t) {
-  return t.scalar("select count(*) PRODUTOS from PRODUTOS where COD_PRODUTOS > 0").toInt64();
+// A product is in an inventory by its reference (the item's COD_PRODUTOS).
+const char* const kNotListedYet =
+    "not exists (select 1 from INVENTARIO_ITENS i where i.COD_INVENTARIO = :COD_INVENTARIO "
+    "and i.COD_PRODUTOS = produtos.referencia)";
+
+qint64 productCount(db::Transaction& t, const db::Value& inventory) {
+  return t
+      .scalar(QString("select count(*) PRODUTOS from PRODUTOS where COD_PRODUTOS > 0 and ") + kNotListedYet,
+              {{"COD_INVENTARIO", inventory}})
+      .toInt64();
 }
 
 // A product without a possession of its own is the station's own goods in
@@ -19,15 +27,9 @@ void generateItems(db::Transaction& t, const db::Value& inventory, const db::Val
       ",referencia, nome, coalesce(cod_posse, 1), est_atual, (prc_custo*est_atual) valor_produto, UF_POSSUIDOR, "
       "iif(coalesce(cod_posse, 1) = 1, '00000000000000', CNPJ_POSSUIDOR), "
       "iif(coalesce(cod_posse, 1) = 1, '', IE_EST_POSSUIDOR), prc_custo, cast(:DATAHORA as timestamp)\n"
-      "from produtos where cod_produtos > 0",
+      "from produtos where cod_produtos > 0 and " +
+          QString(kNotListedYet),
       {{"COD_INVENTARIO", inventory}, {"DATAHORA", date}});
-}
-
-qint64 itemCount(db::Transaction& t, const db::Value& inventory) {
-  return t
-      .scalar("Select count(*) from Inventario_Itens where Cod_Inventario = :Cod_Inventario",
-              {{"Cod_Inventario", inventory}})
-      .toInt64();
 }
 
 void deleteItems(db::Transaction& t, const db::Value& inventory) {

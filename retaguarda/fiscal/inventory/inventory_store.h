@@ -10,16 +10,17 @@
 
 namespace vexo::fiscal {
 
-// The products an inventory gets one item of: every product with key above 0.
-qint64 productCount(db::Transaction& transaction);
+// The products an inventory still gets one item of: every product with key
+// above 0 that it does not list yet.
+qint64 productCount(db::Transaction& transaction, const db::Value& inventory);
 
 // One item per product with key above 0: its reference, name, possession
 // and possessor, its stock as the quantity, its cost price as the unit value
 // and stock × cost as the item's total, stamped with the inventory's date
-// (record 74 of the SINTEGRA file needs one). Items already there stay.
+// (record 74 of the SINTEGRA file needs one). A product the inventory
+// lists already keeps its item and gets no second one.
 void generateItems(db::Transaction& transaction, const db::Value& inventory, const db::Value& date);
 
-qint64 itemCount(db::Transaction& transaction, const db::Value& inventory);
 void deleteItems(db::Transaction& transaction, const db::Value& inventory);
 
 // Items of the inventory with a negative quantity get quantity and total 0.

@@ -11,6 +11,13 @@ PossessionRule possessionRule(std::optional<int> possession) {
   return {"CNPJ:", true, false};
 }
 
+QString possessionName(const QString& code) {
+  if (code == "1") return QStringLiteral("1 - Próprio");
+  if (code == "2") return QStringLiteral("2 - Com terceiros");
+  if (code == "3") return QStringLiteral("3 - De terceiros");
+  return code;
+}
+
 QString possessorWarning(const QString& cnpj, const QString& stateRegistration, const QString& state) {
   QString texts;
   const QString digits = QString(cnpj).remove('.').remove('-').remove('/');

@@ -17,6 +17,10 @@ struct PossessionRule {
 };
 PossessionRule possessionRule(std::optional<int> possession);
 
+// The possession as the printout names it ("1 - Próprio"); the bare text
+// for a code it does not know.
+QString possessionName(const QString& code);
+
 // The "Aviso:" question before saving, or empty when both numbers are
 // filled and valid. The CNPJ is checked without ".", "-" and "/", the state
 // registration for the chosen state.

@@ -1,12 +1,26 @@
 #pragma once
-// A note's header row written from its columns' values, for the stores of
-// both notes. Table and column names are the stores' own constants.
+// What both notes' stores do with a note's header row: write it from its
+// columns' values, stamp who changed it, and refuse a save over a row that
+// another station changed since this one read it. Table and column names
+// are the stores' own constants.
+#include <QDateTime>
 #include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include "base/clock/clock.h"
+#include "shared/db/error.h"
 #include "shared/db/transaction.h"
 #include "shared/db/value.h"
 
 namespace vexo::fiscal {
+
+// Who changed the rows, and when.
+struct AuditStamp {
+  int user = 0, sector = 0;
+  QDateTime now = vexo::clock().now();
+};
 
 // Inserts the row and returns the key its insert gave it.
 qint64 insertHeaderRow(db::Transaction& transaction, const QString& table, const QString& keyColumn,
@@ -14,5 +28,31 @@ qint64 insertHeaderRow(db::Transaction& transaction, const QString& table, const
 // Writes the row's columns over the stored row with this key.
 void updateHeaderRow(db::Transaction& transaction, const QString& table, const QString& keyColumn, qint64 key,
                      db::Params row);
+// The columns every save stamps (ULTATUAL, ULTATUALCODSETORUSER,
+// ULTATUALCODSETOR) set into Row.
+void stampHeaderRow(db::Params& row, const AuditStamp& stamp);
+
+// A save refused because another station saved the row after this one read
+// it: the stored row as the other left it, for the box that shows it.
+class ChangedElsewhere : public db::DbError {
+ public:
+  explicit ChangedElsewhere(db::Row stored);
+  const db::Row& stored() const { return stored_; }
+
+ private:
+  db::Row stored_;
+};
+
+// What the box of a refused save says: who saved the row and when, the
+// Shown columns (caption, column) as the other station left them, and that
+// this clerk's values are still there.
+QString changedElsewhereText(const ChangedElsewhere& refusal, const std::vector<std::pair<QString, QString>>& shown);
+
+// Throws ChangedElsewhere when the row's ULTATUAL is no longer ReadStamp,
+// the one it had when it was read (a null stamp matches a null); no stamp
+// read, no check. Call it after the row is locked, so that no other save
+// slips in between.
+void refuseIfChangedSince(db::Transaction& transaction, const QString& table, const QString& keyColumn, qint64 key,
+                          const std::optional<db::Value>& readStamp);
 
 }  // namespace vexo::fiscal

@@ -172,4 +172,24 @@ std::string cfopStatement(InvoiceDirection direction, std::string_view partyStat
   return statement + " order by cod_cfop_codigo";
 }
 
+std::vector<Decimal> shareByValue(const Decimal& whole, const std::vector<Decimal>& weights) {
+  std::vector<Decimal> shares(weights.size(), Decimal(0, 2));
+  if (weights.empty()) return shares;
+  Decimal sum;
+  std::size_t last = weights.size() - 1;
+  for (std::size_t i = 0; i < weights.size(); ++i) {
+    sum += weights[i];
+    if (!weights[i].isZero()) last = i;
+  }
+  const Decimal target = whole.rounded(2);
+  Decimal given;
+  for (std::size_t i = 0; i < weights.size() && !sum.isZero(); ++i) {
+    if (i == last) continue;
+    shares[i] = (target * weights[i]).dividedBy(sum, 2);
+    given += shares[i];
+  }
+  shares[last] = target - given;
+  return shares;
+}
+
 }  // namespace vexo::fiscal

@@ -90,6 +90,11 @@ struct NoteCharges {
 // freight + (products + IPI) + insurance + other costs - discount.
 Decimal noteTotal(const NoteTotals& totals, const NoteCharges& charges);
 
+// Whole shared in proportion to Weights, each share to the cent; the last
+// share with a weight (the last one when none has) takes what the rounding
+// leaves, so that the shares add up to the whole at cents.
+std::vector<Decimal> shareByValue(const Decimal& whole, const std::vector<Decimal>& weights);
+
 // The fiscal operation codes of a note: outgoing codes begin 5 (inside the
 // state), 6 (other states) and 7 (abroad); incoming ones 1, 2 and 3.
 enum class InvoiceDirection { Outgoing, Incoming };

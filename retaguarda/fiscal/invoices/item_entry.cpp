@@ -295,6 +295,17 @@ void ItemEntry::takeProduct(qint64 key) {
   std::optional<db::Row> found;
   if (!guarded([&] { found = dm_.IBTransaction1().selectOne(kByKey, {{"K", key}}); }) || !found) return;
   const db::Row& p = *found;
+  // Such goods leave by their units; a note without the units' entry
+  // would sell a plain quantity that stock and units then disagree on.
+  if (!options_.serial && p["ENABLE_NUMSERIE"].toInt() != 0) {
+    ui::prompt().message(kAttention,
+                         "O produto \"" + p["NOME"].toString() +
+                             "\" é controlado por número de série: cada unidade vendida precisa do seu número, que "
+                             "esta nota não registra.\nVenda-o pelo caixa da ilha, que baixa cada unidade.",
+                         Icon::Information);
+    w_.reference->setFocus();
+    return;
+  }
   const bool was = quiet_;
   quiet_ = true;
   const Decimal quantity = w_.quantity->value();

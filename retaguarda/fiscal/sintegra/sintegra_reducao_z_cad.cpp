@@ -19,6 +19,8 @@ const QStringList kAmounts = {"CANCELAMENTO", "SUBSTITUICAO_TRIBUTARIA", "ISENTO
                               "DESCONTO"};
 QString n(int i) { return QString::number(i); }
 
+const Decimal kHighestRate(9999, 2);
+
 Description reductions() {
   auto money = [](const QString& column, const QString& caption, bool mandatory = false) {
     return Field{.kind = FieldKind::DecimalEntry,
@@ -27,6 +29,7 @@ Description reductions() {
                  .mandatory = mandatory,
                  .format = "0.00",
                  .decimals = 2,
+                 .minimum = Decimal(),
                  .box = " Redução Z "};
   };
   auto whole = [](const QString& column, const QString& caption) {
@@ -59,12 +62,14 @@ Description reductions() {
                     .caption = "Aliquota:",
                     .format = ",0.00 %",
                     .decimals = 2,
+                    .minimum = Decimal(),
                     .box = " Tributação "}
            << Field{.kind = FieldKind::DecimalEntry,
                     .column = "VALOR_TPARCIAL0" + n(i),
                     .caption = "Valor:",
                     .format = "0.00",
                     .decimals = 2,
+                    .minimum = Decimal(),
                     .keys = i == 5 ? Keys::Last : Keys::Auto,
                     .box = " Tributação "}
            << Field{.kind = FieldKind::Computed,
@@ -124,6 +129,19 @@ TSintegraReducaoZCadFrm::TSintegraReducaoZCadFrm(ChildContext& context, QWidget*
   for (int i = 1; i <= 5; ++i)
     for (const QString& column : {"ALIQUOTA0" + n(i), "VALOR_TPARCIAL0" + n(i)})
       connect(decimalEntry(column), &widgets::DecimalEdit::valueEdited, this, amountTyped);
+  // What the tax file's records hold, refused as it is typed: a rate of four
+  // digits (99,99 %), the analytic totals in twelve, the grand total in
+  // sixteen.
+  for (int i = 1; i <= 5; ++i) {
+    decimalEntry("ALIQUOTA0" + n(i))->setCheck([](const Decimal& rate) {
+      return rate > kHighestRate
+                 ? QStringLiteral("A alíquota vai até 99,99 %: o arquivo do SIntegra não comporta uma maior.")
+                 : QString();
+    });
+    decimalEntry("VALOR_TPARCIAL0" + n(i))->setIntegerDigits(10);
+  }
+  for (const QString& column : kAmounts) decimalEntry(column)->setIntegerDigits(10);
+  decimalEntry("VALOR_TOTAL_GERAL")->setIntegerDigits(14);
   control("NRO_SERIE_EQP")->installEventFilter(this);
   // The taxes and sums of the row shown (DataSource1DataChange).
   for (auto signal : {&data::Dataset::scrolled, &data::Dataset::rowsReset})

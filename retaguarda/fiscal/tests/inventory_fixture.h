@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include "retaguarda/core/registration/tests/station_fixture.h"
+#include "retaguarda/fiscal/invoices/outgoing/tests/note_rows.h"
 #include "retaguarda/fiscal/fiscal_windows.h"
 #include "shared/search/select_frm.h"
 #include "platform/testing/modal_watch.h"
@@ -19,11 +20,7 @@ class InventoryTest : public retaguarda::testing::StationTest {
   // A shop product with its stock, cost and sale prices.
   qint64 addStock(const QString& reference, const QString& name, const char* stock, const char* cost,
                   const char* price = "9.99") {
-    exec(
-        "insert into PRODUTOS (REFERENCIA, NOME, TIPO_PRODUTO, EST_ATUAL, PRC_CUSTO, PRC_VENDA, EST_MIN, "
-        "ENABLE_NUMSERIE, APR_UND) values (:R, :N, 0, :E, :C, :V, 0, 0, 'Un')",
-        {{"R", reference}, {"N", name}, {"E", stock}, {"C", cost}, {"V", price}});
-    return stored("select COD_PRODUTOS from PRODUTOS where REFERENCIA = :R", {{"R", reference}}).toInt64();
+    return NoteRows(database).addStock(reference, name, stock, cost, price);
   }
   qint64 addResponsible(const QString& name) {
     exec("insert into SETORUSER (NOME) values (:N)", {{"N", name}});

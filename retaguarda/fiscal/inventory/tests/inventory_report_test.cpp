@@ -58,6 +58,26 @@ TEST_F(InventoryReportTest, ImprimirPrintsTheCurrentInventoryOnLandscapePagesWit
   EXPECT_EQ(pdf.text.count("Insc. Estadual"), pages) << "the column header on every page";
 }
 
+// The station's own goods are stored without a possessor, as the tax file
+// wants them: the printout names the possession and the station's CNPJ and
+// state registration as registered.
+TEST_F(InventoryReportTest, ThePrintoutNamesThePossessionAndTheStationsOwnNumbers) {
+  exec(
+      "insert into SINTEGRA_INFO (CGC, INSC_EST, UF, CONTRIBUINTE_IPI, SUBSTITUTO_TRIBUTARIO, ENABLED_SINTEGRA) "
+      "values ('11222333000181', '110042490114', 'SP', 0, 0, 1)");
+  const qint64 inventory = addInventory("2024-12-31 00:00:00");
+  addItem(inventory, "OWN", "1", "10");
+  exec("update INVENTARIO_ITENS set CNPJ_POSSUIDOR = '00000000000000' where COD_PRODUTOS = 'OWN'");
+  addItem(inventory, "HELD", "1", "20", 3);
+  exec("update INVENTARIO_ITENS set CNPJ_POSSUIDOR = '44555666000199' where COD_PRODUTOS = 'HELD'");
+  auto t = db::Attachment::connect(database.embedded());
+  db::Transaction read(t);
+  const Pdf pdf = pdfOf(inventoryReport(readInventory(read, inventory, "Posto Central")), "TInventarioRepFrm-posse");
+  EXPECT_TRUE(hasLine(pdf.text, {"OWN", "1 - Próprio", "11222333000181", "110042490114"})) << pdf.text.toStdString();
+  EXPECT_TRUE(hasLine(pdf.text, {"HELD", "3 - De terceiros", "44555666000199"}));
+  EXPECT_FALSE(pdf.text.contains("00000000000000"));
+}
+
 TEST(InventoryReport, AnInventoryWithoutItemsTotalsZero) {
   const Pdf pdf = pdfOf(inventoryReport({"Posto Central", "", "01/01/2025", {}}), "TInventarioRepFrm-empty");
   EXPECT_TRUE(hasLine(pdf.text, {"Total:", "0,00"}));

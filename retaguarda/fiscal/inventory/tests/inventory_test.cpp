@@ -48,6 +48,31 @@ TEST_F(InventoryTest, GerarGivesEveryProductAnItemWithStockTimesCostAndTheInvent
       << "record 74 of the SINTEGRA file needs the item's date";
 }
 
+// GERAR pressed again lists only the products the inventory does not list
+// yet, and says when there are none.
+TEST_F(InventoryTest, GerarAgainAddsOnlyTheProductsNotListedYet) {
+  addStock("A1", "ÓLEO 20W50", "12", "8.5");
+  addStock("B2", "ADITIVO", "3", "4.25");
+  const qint64 inventory = addInventory("2024-12-31 00:00:00");
+  auto* window = open<TInventarioCadFrm>("CadInventarioMnu");
+  ASSERT_TRUE(window->mainDataset()->locate("COD_INVENTARIO", inventory));
+  prompt.answers = {Answer::Yes};
+  click(Command::Gerar);
+  EXPECT_EQ(items(inventory), 2);
+
+  addStock("C3", "FLANELA", "5", "1.1");
+  prompt.answers = {Answer::Yes};
+  click(Command::Gerar);
+  EXPECT_EQ(prompt.boxes.at(prompt.boxes.size() - 2).text,
+            "Serão Gerados 1 Ítem(s) relacionado(s) ao Inventário de 31/12/2024.\n\nTem certeza que deseja Gerar?");
+  EXPECT_EQ(items(inventory), 3);
+  EXPECT_EQ(stored("select count(distinct COD_PRODUTOS) from INVENTARIO_ITENS").toInt64(), 3);
+
+  click(Command::Gerar);
+  EXPECT_EQ(boxTexts().back(), "Todos os produtos já estão relacionados ao Inventário de 31/12/2024.");
+  EXPECT_EQ(items(inventory), 3);
+}
+
 TEST_F(InventoryTest, ANewInventoryKeepsThePickedDateAndItsResponsiblePerson) {
   const qint64 maria = addResponsible("MARIA SOUZA");
   addResponsible("JOSÉ LIMA");

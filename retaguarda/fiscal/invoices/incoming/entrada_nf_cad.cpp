@@ -1,6 +1,7 @@
 #include "retaguarda/fiscal/invoices/incoming/entrada_nf_cad.h"
 
 #include <QAbstractItemView>
+#include <algorithm>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -391,6 +392,16 @@ void TEntradaNFCadFrm::connectHeaderTaxes() {
   };
   follow("BASE_ICMS", "ALIQUOTA_ICMS", "VALOR_ICMS");
   follow("BASE_IPI", "ALIQUOTA_IPI", "VALOR_IPI");
+  // A charge typed after the items moves the note's total with it.
+  for (const char* charge : {"VALOR_FRETE", "VALOR_SEGURO", "OUTRAS_DESPESAS"})
+    connect(decimalEntry(charge), &widgets::DecimalEdit::valueEdited, this, [this] {
+      const NoteFigures f = shownFigures();
+      NoteTotals shown;
+      shown.products = f.products.shown();
+      shown.ipiTax = f.ipiTax.shown();
+      decimalEntry("VALOR_TOTALNF")->setValue(noteTotal(shown, f.charges()));
+      paintAmountCaptions();
+    });
 }
 
 // ------------------------------------------------------------ state, commands
@@ -416,7 +427,14 @@ bool TEntradaNFCadFrm::showNote(qint64 key) {
   guarded([&] {
     FormActivate();
     data::Dataset* note = mainDataset();
-    if (key <= 0 || !note->locate("COD_NF_ENTRADA", key)) return;
+    if (key <= 0) return;
+    if (!note->locate("COD_NF_ENTRADA", key)) {
+      note->refresh();  // stored by another window or station since the rows were read
+      if (!note->locate("COD_NF_ENTRADA", key)) return;
+    }
+    // The note as it is stored now: its stamp is the one a save checks.
+    note->refreshCurrentRow();
+    if (note->isEmpty() || note->keyValue().toInt64() != key) return;
     cancelled_ = note->field("SITUACAO_NF").toString().trimmed() == "S";
     std::vector<IncomingItem> rows;
     db::Transaction& t = dm().IBTransaction1();
@@ -445,14 +463,9 @@ bool TEntradaNFCadFrm::showNote(qint64 key) {
     items_.load(std::move(rows), std::move(units));
     showRows();
     banner_->setVisible(cancelled_);
-    dm().HandleBtn({.New = true,
-                    .Alterar = true,
-                    .Consulta = true,
-                    .Gerar = true,
-                    .Imprimir = true,
-                    .Limpar = true,
-                    .Atualizar = true,
-                    .Linha = true});
+    data::ButtonFlags flags = browsingButtons();
+    flags.Del = false;  // a note is deleted from its listing
+    dm().HandleBtn(flags);
     shown = true;
   });
   return shown;
@@ -474,14 +487,7 @@ void TEntradaNFCadFrm::arrangeExtra(DatasetState state) {
   if (state == DatasetState::Browse) {
     note->first();
     cancelled_ = note->field("SITUACAO_NF").toString().trimmed() == "S";
-    if (note->isEmpty() || note->keyValue().toInt64() == 0)
-      dm().HandleBtn({.New = true,
-                      .Consulta = true,
-                      .Gerar = true,
-                      .Imprimir = true,
-                      .Limpar = true,
-                      .Atualizar = true,
-                      .Linha = true});
+    if (onPlaceholderRow()) dm().HandleBtn(browsingButtons());
     LimparCampos(0);
     restoreLabels();
   } else if (state == DatasetState::Insert) {
@@ -575,30 +581,60 @@ bool TEntradaNFCadFrm::checkBeforeMandatory() {
   return true;
 }
 
-void TEntradaNFCadFrm::writeOwnValues() {
-  data::Dataset* note = mainDataset();
-  const db::Params copy = headerOnSave(dm().IBTransaction1(), note->field("COD_CLI_FORNECEDOR").toInt64());
-  for (const auto& [column, value] : copy.items()) note->setField(column, value);
+// The nature of the operation is the chosen code's description.
+db::Value TEntradaNFCadFrm::natureOfCode() const {
+  const db::Value code = mainDataset()->field("CFOP");
   data::Dataset* codes = listQuery("CFOP");
-  if (codes && !note->field("CFOP").isNull() && codes->locate("COD_CFOP_CODIGO", note->field("CFOP")) &&
-      !codes->field("DESC_OPERACAO").isNull())
-    note->setField("NATUREZA_OP", codes->field("DESC_OPERACAO"));
+  if (!codes || code.isNull() || !codes->locate("COD_CFOP_CODIGO", code)) return mainDataset()->field("NATUREZA_OP");
+  const db::Value description = codes->field("DESC_OPERACAO");
+  return description.isNull() ? mainDataset()->field("NATUREZA_OP") : description;
+}
+
+NoteFigures TEntradaNFCadFrm::shownFigures() const {
+  NoteFigures shown;
+  for (const NoteFigures::Column& c : NoteFigures::incomingColumns()) shown.*c.figure = decimalEntry(c.name)->value();
+  return shown;
 }
 
 IncomingNote TEntradaNFCadFrm::noteToSave() const {
   const data::Dataset* note = mainDataset();
+  const bool isNew = note->state() == DatasetState::Insert;
   IncomingNote n;
+  if (!isNew) {
+    n.key = note->keyValue().toInt64();
+    n.readStamp = note->field("ULTATUAL");
+  }
   n.supplier = note->field("COD_CLI_FORNECEDOR").toInt64();
-  for (const QString column : {"DATAHORA_RECEBIMENTO", "BASE_ICMS", "BASE_ICMS_SUBST"})
-    n.header.set(column, note->field(column));
+  const auto& figureColumns = NoteFigures::incomingColumns();
+  for (const QString& column : incomingHeaderColumns())
+    if (std::none_of(figureColumns.begin(), figureColumns.end(),
+                     [&](const NoteFigures::Column& c) { return column == c.name; }))
+      n.header.set(column, note->field(column));
+  n.header.set("NATUREZA_OP", natureOfCode());
+  const NoteFigures stored = NoteFigures::read(
+      figureColumns, [&](const QString& column) { return isNew ? db::Value() : note->field(column); });
+  n.figures = stored.typed(shownFigures(), figureColumns, isNew);
   n.items = items_.rows();
   n.units = items_.units();
   return n;
 }
 
-void TEntradaNFCadFrm::changeWork(db::Transaction& t, bool inserted) {
-  saveNoteContents(t, mainDataset()->keyValue().toInt64(), inserted, noteToSave(),
-                   {dm().CurrentUserCode, dm().CurrentSectorCode, clock().now()});
+data::DocumentWrite TEntradaNFCadFrm::documentWrite() {
+  return [this, note = noteToSave()](db::Transaction& t) {
+    return saveIncomingNote(t, note, {dm().CurrentUserCode, dm().CurrentSectorCode, clock().now()});
+  };
+}
+
+bool TEntradaNFCadFrm::reportSaveFailure(const std::exception& error) {
+  const auto* changed = dynamic_cast<const ChangedElsewhere*>(&error);
+  if (!changed) return false;
+  ui::prompt().message(kAttention,
+                       changedElsewhereText(*changed, {{"Fornecedor:", "NOME_FORNECEDOR"},
+                                                       {"Nº Nota:", "NUM_NF"},
+                                                       {"CFOP:", "CFOP"},
+                                                       {"Valor Total Nota:", "VALOR_TOTALNF"}}),
+                       ui::Icon::Warning);
+  return true;
 }
 
 // ------------------------------------------------------------------ supplier
@@ -634,7 +670,8 @@ void TEntradaNFCadFrm::Filtra_CFOP(const QString& state) {
     codes->close();
     codes->setSelectSql(cfopListStatement(t, InvoiceDirection::Incoming, state));
     codes->open();
-    if (!codesInformant_ && !state.trimmed().isEmpty() && codes->isEmpty())
+    // Without it every state's codes are those of other states.
+    if (!codesInformant_ && !state.trimmed().isEmpty())
       ui::prompt().message(kAttention, kNoInformant, ui::Icon::Warning);
   });
 }
@@ -662,17 +699,9 @@ void TEntradaNFCadFrm::itemsRemoved() {
 }
 
 void TEntradaNFCadFrm::Resumo() {
-  const NoteTotals totals = items_.totals();
-  auto set = [this](const QString& column, const Decimal& value) { decimalEntry(column)->setValue(value); };
-  if (totals.icmsRate) set("ALIQUOTA_ICMS", *totals.icmsRate);
-  if (totals.ipiRate) set("ALIQUOTA_IPI", *totals.ipiRate);
-  set("BASE_ICMS", totals.icmsBase);
-  set("VALOR_ICMS", totals.icmsTax);
-  set("BASE_IPI", totals.ipiBase);
-  set("VALOR_IPI", totals.ipiTax);
-  set("VALOR_TOTALPRODUTO", totals.products);
-  set("VALOR_TOTALNF", noteTotal(totals, {decimalEntry("VALOR_FRETE")->value(), decimalEntry("VALOR_SEGURO")->value(),
-                                          decimalEntry("OUTRAS_DESPESAS")->value(), Decimal()}));
+  const NoteFigures figures = withTotals(shownFigures(), items_.totals());
+  for (const NoteFigures::Column& c : NoteFigures::incomingColumns())
+    decimalEntry(c.name)->setValue((figures.*c.figure).shown());
   paintAmountCaptions();
 }
 

@@ -41,6 +41,12 @@ class TEntradaNFCadFrm : public retaguarda::RegistrationWindow {
   bool showNote(qint64 key);
 
   const IncomingItems& items() const { return items_; }
+  // The note the save hands its store: the controls' pending text taken
+  // into the row first.
+  IncomingNote typedNote() {
+    updateRecord();
+    return noteToSave();
+  }
   bool EntradaCancelada() const { return cancelled_; }
 
   // The item entry and its controls.
@@ -87,9 +93,9 @@ class TEntradaNFCadFrm : public retaguarda::RegistrationWindow {
  protected:
   bool canDelete() override { return false; }  // a note is deleted from its listing
   void setDefaults() override;
-  void writeOwnValues() override;
   bool checkBeforeMandatory() override;
-  void changeWork(db::Transaction& transaction, bool inserted) override;
+  data::DocumentWrite documentWrite() override;
+  bool reportSaveFailure(const std::exception& error) override;
   void arrangeExtra(data::DatasetState state) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -122,6 +128,8 @@ class TEntradaNFCadFrm : public retaguarda::RegistrationWindow {
   int currentRow() const;
   // State.
   IncomingNote noteToSave() const;
+  NoteFigures shownFigures() const;
+  db::Value natureOfCode() const;
   QDate receptionDate() const;
   void restoreLabels();
   void paintAmountCaptions();

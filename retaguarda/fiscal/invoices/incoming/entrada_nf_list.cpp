@@ -11,6 +11,7 @@
 
 #include "retaguarda/fiscal/invoices/incoming/entrada_nf_cad.h"
 #include "retaguarda/fiscal/invoices/incoming/entrada_nf_store.h"
+#include "retaguarda/fiscal/invoices/stock_shortfall.h"
 #include "retaguarda/fiscal/common/warranty.h"
 #include "shared/app/guard.h"
 #include "shared/data/dataset_model.h"
@@ -396,7 +397,7 @@ void TEntradaNFListFrm::reopen() {
   dm().DefSenderDtsStateChange(mainQuery());
 }
 
-void TEntradaNFListFrm::changeNote(const std::function<bool(db::Transaction&, qint64)>& change) {
+bool TEntradaNFListFrm::changeNote(const std::function<bool(db::Transaction&, qint64)>& change) {
   const qint64 note = mainQuery()->field("COD_NF_ENTRADA").toInt64();
   db::Transaction& t = dm().IBTransaction1();
   bool changed = false;
@@ -408,12 +409,27 @@ void TEntradaNFListFrm::changeNote(const std::function<bool(db::Transaction&, qi
     dm().commitByRule();
   } catch (const std::exception& error) {
     showError(error);
-    return;
+    return false;
   }
   if (!changed)
     ui::prompt().message("Atenção!",
                          "Esta Nota Fiscal foi alterada ou excluída em outra estação.\nA listagem será atualizada.",
                          ui::Icon::Information);
+  return changed;
+}
+
+void TEntradaNFListFrm::withdrawNote(const QString& change,
+                                     const std::function<bool(db::Transaction&, qint64)>& withdraw) {
+  std::vector<StockShortfall> shortfalls;
+  try {
+    db::Transaction& t = dm().IBTransaction1();
+    shortfalls = stockShortfalls(t, stockLeavingOnWithdrawal(t, mainQuery()->field("COD_NF_ENTRADA").toInt64()));
+  } catch (const std::exception& error) {
+    showError(error);
+    return;
+  }
+  if (changeNote(withdraw) && !shortfalls.empty())
+    ui::prompt().message("Atenção!", shortfallNotice(shortfalls, change), ui::Icon::Warning);
 }
 
 void TEntradaNFListFrm::EditCancel() {
@@ -429,7 +445,7 @@ void TEntradaNFListFrm::EditCancel() {
       return enableIncomingNote(t, note, {.user = dm().CurrentUserCode, .sector = dm().CurrentSectorCode});
     });
   else if (state == "N" && asked("Deseja cancelar esta Nota Fiscal?"))
-    changeNote([](db::Transaction& t, qint64 note) { return cancelIncomingNote(t, note); });
+    withdrawNote("O cancelamento", [](db::Transaction& t, qint64 note) { return cancelIncomingNote(t, note); });
   reopen();
 }
 
@@ -438,7 +454,7 @@ void TEntradaNFListFrm::Del() {
   if (!notes->isActive() || notes->isEmpty() || notes->field("COD_NF_ENTRADA").isNull()) return;
   if (ui::prompt().ask("Atenção!", "Deseja excluir esta Nota de Entrada?", ui::Buttons::YesNo, ui::Answer::No,
                        ui::Icon::Question) == ui::Answer::Yes)
-    changeNote([](db::Transaction& t, qint64 note) { return deleteIncomingNote(t, note); });
+    withdrawNote("A exclusão", [](db::Transaction& t, qint64 note) { return deleteIncomingNote(t, note); });
   reopen();
 }
 

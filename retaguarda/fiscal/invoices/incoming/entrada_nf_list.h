@@ -77,7 +77,11 @@ class TEntradaNFListFrm : public retaguarda::listing::ListingWindow {
   void openDetails();
   void count();
   // Runs a state change of the selected note in one unit, then lists anew.
-  void changeNote(const std::function<bool(db::Transaction&, qint64)>& change);
+  // True when the change was made.
+  bool changeNote(const std::function<bool(db::Transaction&, qint64)>& change);
+  // A change that takes the note's goods out of stock (its cancel, its
+  // delete); a product whose stock it took below zero is told in a box.
+  void withdrawNote(const QString& change, const std::function<bool(db::Transaction&, qint64)>& withdraw);
   void reopen();
   QString periodLine() const;
 

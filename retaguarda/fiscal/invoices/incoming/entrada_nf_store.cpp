@@ -31,21 +31,29 @@ db::Value headerValue(const db::Params& header, const char* column) {
   return value ? *value : db::Value();
 }
 
+db::Params headerOnSave(db::Transaction& t, qint64 supplier);
+
 // The header's typed columns (known names only) with what every save adds.
-db::Params headerRow(db::Transaction& t, const IncomingNote& note, bool isNew) {
+db::Params headerRow(db::Transaction& t, const IncomingNote& note, bool isNew, const AuditStamp& stamp) {
   db::Params row;
   for (const auto& [name, value] : note.header.items()) {
     if (!isHeaderColumn(name)) throw db::DbError("Coluna desconhecida na Nota Fiscal de Entrada: " + name);
     row.set(name.toUpper(), value);
   }
+  note.figures.writeTo(row, NoteFigures::incomingColumns());
   if (isNew) {
-    if (!row.find("FISCAL")) row.set("FISCAL", 0);
-    if (!row.find("SITUACAO_NF")) row.set("SITUACAO_NF", "N");
-    if (!row.find("ICMS_SUBST_INT")) row.set("ICMS_SUBST_INT", 0);
-    if (!row.find("ESPECIE")) row.set("ESPECIE", "NF");
+    for (const auto& [column, value] : {std::pair<const char*, db::Value>{"FISCAL", 0},
+                                        {"SITUACAO_NF", "N"},
+                                        {"ICMS_SUBST_INT", 0},
+                                        {"ESPECIE", "NF"}}) {
+      const db::Value* given = row.find(column);
+      if (!given || given->isNull()) row.set(column, value);
+    }
+    row.set("DATAHORA", stamp.now);
   }
   const db::Params onSave = headerOnSave(t, note.supplier);
   for (const auto& [name, value] : onSave.items()) row.set(name, value);
+  stampHeaderRow(row, stamp);
   return row;
 }
 
@@ -85,7 +93,7 @@ db::Value netUnitCost(const IncomingItem& item) {
   return item.subtotal.dividedBy(item.quantity, 4);
 }
 
-qint64 insertItem(db::Transaction& t, qint64 key, const IncomingItem& item, int position, const db::Params& header,
+qint64 insertItem(db::Transaction& t, qint64 key, const IncomingItem& item, int position, const ItemBases& bases,
                   const AuditStamp& stamp) {
   return t
       .executeReturning(
@@ -116,8 +124,8 @@ qint64 insertItem(db::Transaction& t, qint64 key, const IncomingItem& item, int 
            {"ULTATUAL", stamp.now},
            {"ENABLE_NUMSERIE", item.serial ? 1 : 0},
            {"REF_PRODUTOS", item.reference},
-           {"BASE_ICMS", headerValue(header, "BASE_ICMS")},
-           {"BASE_ICMS_SUBST", headerValue(header, "BASE_ICMS_SUBST")},
+           {"BASE_ICMS", bases.icms},
+           {"BASE_ICMS_SUBST", bases.substitution},
            {"PERC_DESCONTO", item.discountPercent},
            {"PRODUTO", item.name},
            {"NUM_ITEM", position}})[0]
@@ -236,6 +244,10 @@ const std::vector<QString>& incomingHeaderColumns() {
   return columns;
 }
 
+namespace {
+
+// What every save writes into the header: the supplier, the note's model
+// and issuer, and the supplier's copy, where the supplier's row has a value.
 db::Params headerOnSave(db::Transaction& t, qint64 supplier) {
   db::Params row{{"COD_CLI_FORNECEDOR", supplier}, {"MODELO_NF", "1A"}, {"EMITENTE_NF", "T"}};
   const auto copy = t.selectOne(
@@ -249,21 +261,21 @@ db::Params headerOnSave(db::Transaction& t, qint64 supplier) {
   return row;
 }
 
+// After the header is stored under Key, the rest of the note (for a stored
+// note, after undoing what it held).
 void saveNoteContents(db::Transaction& t, qint64 key, bool isNew, const IncomingNote& note, const AuditStamp& stamp) {
   std::set<Unit> earlier, inStock;
   if (!isNew) {
-    const auto state = key > 0 ? lockNote(t, key) : std::nullopt;
-    if (!state) throw db::DbError("A Nota Fiscal de Entrada não está mais cadastrada.");
-    // A cancelled note keeps its stock and items: only its header changes.
-    if (*state == "S") return;
     earlier = unitsOf(t, "NF_ENTRADA_NSERIE", key);
     inStock = unitsOf(t, "PRODUTOS_NSERIE", key);
     undoStoredNote(t, key);
   }
   const db::Value received = headerValue(note.header, "DATAHORA_RECEBIMENTO");
+  const std::vector<ItemBases> bases = itemBases(note);
   int position = 0;
   for (const IncomingItem& item : note.items) {
-    const qint64 itemKey = insertItem(t, key, item, ++position, note.header, stamp);
+    const qint64 itemKey = insertItem(t, key, item, position + 1, bases[position], stamp);
+    ++position;
     receiveIntoStock(t, item, note.supplier, received);
     for (const IncomingUnit& unit : note.units) {
       if (unit.product != item.product) continue;
@@ -275,17 +287,47 @@ void saveNoteContents(db::Transaction& t, qint64 key, bool isNew, const Incoming
   }
 }
 
+}  // namespace
+
+std::vector<ItemBases> itemBases(const IncomingNote& note) {
+  std::vector<Decimal> values, taxed;
+  bool anyTaxed = false;
+  for (const IncomingItem& item : note.items) {
+    values.push_back(item.subtotal);
+    taxed.push_back(item.icmsRate.isZero() ? Decimal() : item.subtotal);
+    anyTaxed = anyTaxed || !item.icmsRate.isZero();
+  }
+  auto figure = [&](const Figure& own, const char* column) {
+    return own.isNull() ? headerValue(note.header, column).toDecimal() : own.shown();
+  };
+  const std::vector<Decimal> icms = shareByValue(figure(note.figures.icmsBase, "BASE_ICMS"), anyTaxed ? taxed : values);
+  const std::vector<Decimal> substitution = shareByValue(figure(note.figures.icmsSubstBase, "BASE_ICMS_SUBST"), values);
+  std::vector<ItemBases> bases;
+  for (std::size_t i = 0; i < note.items.size(); ++i) bases.push_back({icms[i], substitution[i]});
+  return bases;
+}
+
 qint64 saveIncomingNote(db::Transaction& t, const IncomingNote& note, const AuditStamp& stamp) {
+  const QString number = headerValue(note.header, "NUM_NF").toString();
   if (!note.key) {
-    const qint64 key = insertHeaderRow(t, "NF_ENTRADA", "COD_NF_ENTRADA", headerRow(t, note, true));
+    if (!number.isEmpty() && noteNumberTaken(t, note.supplier, number))
+      throw db::DbError("Já existe uma Nota Fiscal de Entrada com o Nº: " + number + " para este Fornecedor.");
+    const qint64 key = insertHeaderRow(t, "NF_ENTRADA", "COD_NF_ENTRADA", headerRow(t, note, true, stamp));
     saveNoteContents(t, key, true, note, stamp);
     return key;
   }
-  // The lock comes first, so that the header is not written over a note that is
-  // gone.
-  saveNoteContents(t, *note.key, false, note, stamp);
-  updateHeaderRow(t, "NF_ENTRADA", "COD_NF_ENTRADA", *note.key, headerRow(t, note, false));
-  return *note.key;
+  // The lock comes first, so that the header is not written over a note
+  // that is gone or that another station saved meanwhile.
+  const qint64 key = *note.key;
+  const auto state = key > 0 ? lockNote(t, key) : std::nullopt;
+  if (!state) throw db::DbError("A Nota Fiscal de Entrada não está mais cadastrada.");
+  refuseIfChangedSince(t, "NF_ENTRADA", "COD_NF_ENTRADA", key, note.readStamp);
+  if (!number.isEmpty() && noteNumberTaken(t, note.supplier, number, key))
+    throw db::DbError("Já existe uma Nota Fiscal de Entrada com o Nº: " + number + " para este Fornecedor.");
+  // A cancelled note keeps its stock and items: only its header changes.
+  if (*state != "S") saveNoteContents(t, key, false, note, stamp);
+  updateHeaderRow(t, "NF_ENTRADA", "COD_NF_ENTRADA", key, headerRow(t, note, false, stamp));
+  return key;
 }
 
 bool noteNumberTaken(db::Transaction& t, qint64 supplier, const QString& number, std::optional<qint64> except) {
@@ -366,6 +408,16 @@ void restoreNoteUnits(db::Transaction& t, qint64 note, const AuditStamp& stamp) 
        {"ULTATUAL", stamp.now},
        {"ULTATUALCODSETORUSER", stamp.user},
        {"ULTATUALCODSETOR", stamp.sector}});
+}
+
+std::vector<std::pair<qint64, Decimal>> stockLeavingOnWithdrawal(db::Transaction& t, qint64 note) {
+  std::vector<std::pair<qint64, Decimal>> leaving;
+  for (const auto& row : t.select("select i.COD_PRODUTOS, i.QUANTIDADE from NF_ENTRADA_ITENS i\n"
+                                  "join NF_ENTRADA n on n.COD_NF_ENTRADA = i.COD_NF_ENTRADA\n"
+                                  "where i.COD_NF_ENTRADA = :K and n.SITUACAO_NF = 'N' and i.QUANTIDADE is not null",
+                                  {{"K", note}}))
+    leaving.emplace_back(row[0].toInt64(), row[1].toDecimal());
+  return leaving;
 }
 
 bool cancelIncomingNote(db::Transaction& t, qint64 note) {

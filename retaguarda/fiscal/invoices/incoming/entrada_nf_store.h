@@ -11,10 +11,11 @@
 #include <optional>
 #include <vector>
 
+#include "base/text/decimal.h"
+#include "retaguarda/fiscal/invoices/header_rows.h"
+#include "retaguarda/fiscal/invoices/note_figures.h"
 #include "shared/db/transaction.h"
 #include "shared/db/value.h"
-#include "base/text/decimal.h"
-#include "base/clock/clock.h"
 
 namespace vexo::fiscal {
 
@@ -40,19 +41,23 @@ struct IncomingUnit {
   friend bool operator==(const IncomingUnit&, const IncomingUnit&) = default;
 };
 
-// Who changed the rows, and when.
-struct AuditStamp {
-  int user = 0, sector = 0;
-  QDateTime now = vexo::clock().now();
-};
-
 struct IncomingNote {
   std::optional<qint64> key;  // set when a stored note is saved again
-  qint64 supplier = 0;        // CODCLI of the supplier
-  // Header columns of NF_ENTRADA as the window holds them (names from
-  // incomingHeaderColumns()). DATAHORA_RECEBIMENTO is the purchase date of
-  // the goods; BASE_ICMS and BASE_ICMS_SUBST are copied into every item.
+  // ULTATUAL of the stored note as it was read: a save over a note another
+  // station saved since is refused (ChangedElsewhere). A caller that read
+  // none (a note written whole, as a test or an import writes it) saves
+  // without the check.
+  std::optional<db::Value> readStamp;
+  qint64 supplier = 0;  // CODCLI of the supplier
+  // Header columns of NF_ENTRADA but the figures, as the window holds them
+  // (names from incomingHeaderColumns()). DATAHORA_RECEBIMENTO is the
+  // purchase date of the goods.
   db::Params header;
+  // The figures (NoteFigures::incomingColumns); a figure left NULL is not
+  // written, so a header column of a figure's name still reaches the row.
+  // The note's ICMS base and substitution base are shared among its items
+  // (itemBases).
+  NoteFigures figures;
   std::vector<IncomingItem> items;  // as listed, newest first: the first is item 1
   std::vector<IncomingUnit> units;
 };
@@ -61,21 +66,23 @@ struct IncomingNote {
 const std::vector<QString>& incomingHeaderColumns();
 
 // Stores the note and returns its key. A new note gets its key from its
-// insert. A stored note is first undone (its stock taken back, its items and
-// serial rows removed) and written again; of its earlier units only those
-// still in stock go back into stock, so units sold meanwhile stay sold. A
-// cancelled note changes its header only. Every save writes the supplier's
-// copy, the stock and each product's purchase data.
+// insert. A stored note is locked first, and refused when it is gone or
+// another station saved it since it was read; it is undone (its stock taken
+// back, its items and serial rows removed) and written again; of its earlier
+// units only those still in stock go back into stock, so units sold
+// meanwhile stay sold. A cancelled note changes its header only. Every save
+// writes the supplier's copy, the stock and each product's purchase data,
+// and refuses a number the supplier has on another note.
 qint64 saveIncomingNote(db::Transaction& transaction, const IncomingNote& note, const AuditStamp& stamp = {});
 
-// The two steps of a save, for a window whose dataset stores the header:
-// the columns every save writes into it (the supplier, the note's model and
-// issuer, and the supplier's copy, where the supplier's row has a value)...
-db::Params headerOnSave(db::Transaction& transaction, qint64 supplier);
-// ... and, after the header is stored under Key, the rest of the note (for
-// a stored note, after undoing what it held).
-void saveNoteContents(db::Transaction& transaction, qint64 key, bool isNew, const IncomingNote& note,
-                      const AuditStamp& stamp = {});
+// Each item's own ICMS base and substitution base, in the note's item order:
+// the note gives only its totals, shared by the items' values (the ICMS
+// base among the items with an ICMS rate, or all when none has one), each to
+// the cent, the last item with a value taking what the rounding leaves.
+struct ItemBases {
+  Decimal icms, substitution;
+};
+std::vector<ItemBases> itemBases(const IncomingNote& note);
 
 // Whether the supplier already has a note with that number (the note Except
 // itself left out).
@@ -104,6 +111,10 @@ void withdrawNoteUnits(db::Transaction& transaction, qint64 note);
 // The note's units go back into stock, but for those sold and those already
 // there.
 void restoreNoteUnits(db::Transaction& transaction, qint64 note, const AuditStamp& stamp = {});
+
+// What taking the stored note's goods out of stock (its cancel or delete)
+// takes from each product: nothing for a note not active.
+std::vector<std::pair<qint64, Decimal>> stockLeavingOnWithdrawal(db::Transaction& transaction, qint64 note);
 
 // Guarded state changes: each changes an active ('N') or a cancelled ('S')
 // note only, and moves its stock and units only when it did; false when the

@@ -261,6 +261,11 @@ OutgoingNoteTexts printedTexts(const OutgoingNote& note) {
     const db::Value value = note.value(column);
     return text::formatGeneral(value.isNull() ? Decimal() : value.toDecimal());
   };
+  // Money prints its cents: "136,70", never "136,7".
+  auto money = [&](const char* column) {
+    const db::Value value = note.value(column);
+    return text::formatNumber(value.isNull() ? Decimal() : value.toDecimal(), u",0.00");
+  };
   auto day = [&](const char* column) {
     const db::Value value = note.value(column);
     return value.isNull() ? QDate() : value.toDateTime().date();
@@ -288,17 +293,17 @@ OutgoingNoteTexts printedTexts(const OutgoingNote& note) {
     const QStringList c = itemCells(item);
     n.items.push_back({c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10]});
   }
-  n.desconto = amount("DESCONTO");
-  n.baseIcms = amount("BASE_ICMS");
-  n.valorIcms = amount("VALOR_ICMS");
-  n.baseIcmsSubst = amount("BASE_ICMS_SUBST");
-  n.valorIcmsSubst = amount("VALOR_ICMS_SUBST");
-  n.valorTotalProduto = amount("VALOR_TOTALPRODUTO");
-  n.valorFrete = amount("VALOR_FRETE");
-  n.valorSeguro = amount("VALOR_SEGURO");
-  n.outrasDespesas = amount("OUTRAS_DESPESAS");
-  n.valorIpi = amount("VALOR_IPI");
-  n.valorTotalNf = amount("VALOR_TOTALNF");
+  n.desconto = money("DESCONTO");
+  n.baseIcms = money("BASE_ICMS");
+  n.valorIcms = money("VALOR_ICMS");
+  n.baseIcmsSubst = money("BASE_ICMS_SUBST");
+  n.valorIcmsSubst = money("VALOR_ICMS_SUBST");
+  n.valorTotalProduto = money("VALOR_TOTALPRODUTO");
+  n.valorFrete = money("VALOR_FRETE");
+  n.valorSeguro = money("VALOR_SEGURO");
+  n.outrasDespesas = money("OUTRAS_DESPESAS");
+  n.valorIpi = money("VALOR_IPI");
+  n.valorTotalNf = money("VALOR_TOTALNF");
   n.transpNome = shown("TRANSP_NOME");
   n.fretePorConta = shown("TRANSP_FRETE_CONTA");
   n.transpPlaca = shown("TRANSP_PLACA_VEICULO");

@@ -1,6 +1,7 @@
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_cad.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,7 +15,9 @@
 #include "retaguarda/fiscal/invoices/cfop_codes.h"
 #include "retaguarda/fiscal/invoices/outgoing/nf_print.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_fields.h"
+#include "retaguarda/fiscal/invoices/outgoing/saida_nf_item_view.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_store.h"
+#include "retaguarda/fiscal/invoices/stock_shortfall.h"
 #include "shared/app/focus_colour.h"
 #include "shared/app/guard.h"
 #include "shared/config/config_file.h"
@@ -51,13 +54,6 @@ const QString kVolumesBox = QStringLiteral(" Volumes Transportados: ");
 const QStringList kStates = QStringList{""} + text::brazilianStates();
 const QStringList kFreight = {"", "[1] - Emitente", "[2] - Destinatário"};
 
-// The note's numbers the window keeps in its own entries: Mostrar fills
-// them, Resumo sets the totals, the save writes them.
-const QStringList kNoteNumbers = {
-    "BASE_ICMS",       "ALIQUOTA_ICMS", "VALOR_ICMS",   "VALOR_ISENTO_ICMS", "BASE_ICMS_SUBST", "VALOR_ICMS_SUBST",
-    "ICMS_ANTECIPADO", "OUTRAS_ICMS",   "BASE_IPI",     "ALIQUOTA_IPI",      "VALOR_IPI",       "VALOR_ISENTO_IPI",
-    "OUTRAS_IPI",      "VALOR_FRETE",   "VALOR_SEGURO", "OUTRAS_DESPESAS",   "DESCONTO",        "VALOR_TOTALPRODUTO",
-    "VALOR_TOTALNF",   "TRANSP_QNT",    "TRANSP_NRO",   "TRANSP_PESO_B",     "TRANSP_PESO_L"};
 // The note's texts from plain controls, written by the save.
 const QStringList kPlainTexts = {"NATUREZA_OP", "NOME_DESTINATARIO", "TRANSP_NOME", "FONE_DESTINATARIO"};
 const QStringList kLists = {"TRANSP_FRETE_CONTA", "TRANSP_UF_VEICULO", "TRANSP_UF", "UF_DESTINATARIO"};
@@ -143,7 +139,6 @@ retaguarda::Description noteDescription() {
       .className = "TSaidaNFCadFrm",
       .caption = "Cadastro :: Saída de Nota Fiscal",
       .dataset = "DstPedidos",
-      // The dataset's own statement: the notes and row 0, by key.
       .fields =
           {
               first,
@@ -415,9 +410,9 @@ void TSaidaNFCadFrm::setFormLayout(const NfLayout& layout) {
   HabilitaCampos();
 }
 
-void TSaidaNFCadFrm::advanceCounters() {
+void TSaidaNFCadFrm::advanceCounters(const QString& stored) {
   try {
-    counters_.advance();
+    counters_.advance(stored);
   } catch (const std::exception& error) {
     showError(error);
   }
@@ -456,10 +451,6 @@ void TSaidaNFCadFrm::HabilitaCampos() {
 
 bool TSaidaNFCadFrm::editing() const { return mainDataset()->isEditing(); }
 
-bool TSaidaNFCadFrm::onPlaceholderRow() const {
-  return mainDataset()->isEmpty() || mainDataset()->keyValue().toInt64() == 0;
-}
-
 Decimal TSaidaNFCadFrm::entry(const QString& column) const { return decimalEntry(column)->value(); }
 void TSaidaNFCadFrm::setEntry(const QString& column, const Decimal& value) { decimalEntry(column)->setValue(value); }
 
@@ -467,8 +458,10 @@ void TSaidaNFCadFrm::Abilita() { arrange(); }
 
 void TSaidaNFCadFrm::applyButtons() {
   if (mainDataset()->state() != DatasetState::Browse) return;
-  if (onPlaceholderRow())
-    dm().HandleBtn({.New = true, .Consulta = true, .Gerar = true, .Limpar = true, .Atualizar = true, .Linha = true});
+  if (!onPlaceholderRow()) return;
+  data::ButtonFlags flags = browsingButtons();
+  flags.Imprimir = false;  // nothing to print
+  dm().HandleBtn(flags);
 }
 
 void TSaidaNFCadFrm::arrangeExtra(DatasetState state) {
@@ -531,10 +524,7 @@ void TSaidaNFCadFrm::LimparCampos(int mode) {
 
 void TSaidaNFCadFrm::showNoteValues() {
   data::Dataset* row = mainDataset();
-  for (const QString& column : kNoteNumbers) {
-    const db::Value value = row->field(column);
-    setEntry(column, value.isNull() ? Decimal() : value.toDecimal());
-  }
+  showFigures(storedFigures());
   for (const QString column : {"NATUREZA_OP", "NOME_DESTINATARIO", "TRANSP_NOME"})
     textEntry(column)->setText(row->field(column).toString());
   for (const QString& column : kLists) {
@@ -624,6 +614,8 @@ void TSaidaNFCadFrm::New() {
   RegistrationWindow::New();
   if (mainDataset()->state() != DatasetState::Insert) return;
   guarded([this] {
+    // The counters as the last save of any station left them.
+    counters_ = NoteCounters::load();
     const QDateTime now = clock().now();
     for (const char* column : {"DATAHORA_EMISSAO", "DATAHORA_SAIDAENTRADA", "DATAHORA_SAIDA"})
       mainDataset()->setField(column, now);
@@ -634,7 +626,7 @@ void TSaidaNFCadFrm::New() {
     cancelled_ = false;
     memo_->clear();
     LimparCampos(1);
-    for (const QString& column : kNoteNumbers) setEntry(column, Decimal());
+    showFigures({});
     listQuery("CFOP")->setSelectSql(kAllCodes);
     listQuery("CFOP")->open();
     tabs()->setCurrentIndex(0);
@@ -682,12 +674,12 @@ void TSaidaNFCadFrm::Save() {
   });
 }
 
-// The header's values the window's own controls hold (the plain edits cut
-// to their columns, the lists, the numbers, the memo, and the exit moment
-// while "Hora Saída:" is ticked), and what every save writes.
+// The header's values the window's own controls hold but the figures (the
+// plain edits cut to their columns, the lists, the memo, and the exit
+// moment while "Hora Saída:" is ticked).
 db::Params TSaidaNFCadFrm::ownValues() const {
   const data::Dataset* row = mainDataset();
-  db::Params values = headerOnSave({{"DATAHORA_EMISSAO", row->field("DATAHORA_EMISSAO")}});
+  db::Params values;
   if (exitTimeTicked_->isChecked()) {
     const QDate day = row->field("DATAHORA_SAIDAENTRADA").toDateTime().date();
     if (day.isValid()) values.set("DATAHORA_SAIDA", QDateTime(day, exitTime_->time()));
@@ -699,44 +691,61 @@ db::Params TSaidaNFCadFrm::ownValues() const {
   };
   for (const QString& column : kPlainTexts) values.set(column, textOrNull(fit(column, textEntry(column)->text())));
   for (const QString& column : kLists) values.set(column, textOrNull(list(column)->currentText()));
-  for (const QString& column : kNoteNumbers) values.set(column, entry(column));
   values.set("DADOS_ADICIONAIS", textOrNull(storedMemo(memo_->toPlainText())));
   return values;
 }
 
+NoteFigures TSaidaNFCadFrm::storedFigures() const {
+  const data::Dataset* row = mainDataset();
+  return NoteFigures::read(NoteFigures::outgoingColumns(), [row](const QString& column) {
+    return row->state() == DatasetState::Insert ? db::Value() : row->field(column);
+  });
+}
+
+NoteFigures TSaidaNFCadFrm::shownFigures() const {
+  NoteFigures shown;
+  for (const NoteFigures::Column& c : NoteFigures::outgoingColumns()) shown.*c.figure = entry(c.name);
+  return shown;
+}
+
+void TSaidaNFCadFrm::showFigures(const NoteFigures& figures) {
+  for (const NoteFigures::Column& c : NoteFigures::outgoingColumns()) setEntry(c.name, (figures.*c.figure).shown());
+}
+
 OutgoingNote TSaidaNFCadFrm::note() const {
   const data::Dataset* row = mainDataset();
+  const bool isNew = row->state() == DatasetState::Insert || onPlaceholderRow();
   OutgoingNote n;
-  if (row->state() != DatasetState::Insert && !onPlaceholderRow()) n.key = row->keyValue().toInt64();
-  for (const QString& column : row->fieldNames()) n.header.set(column, row->field(column));
+  if (!isNew) {
+    n.key = row->keyValue().toInt64();
+    n.readStamp = row->field("ULTATUAL");
+  }
+  const auto& figureColumns = NoteFigures::outgoingColumns();
+  auto isFigure = [&](const QString& column) {
+    return std::any_of(figureColumns.begin(), figureColumns.end(),
+                       [&](const NoteFigures::Column& c) { return column.compare(c.name, Qt::CaseInsensitive) == 0; });
+  };
+  for (const QString& column : row->fieldNames())
+    if (!isFigure(column)) n.header.set(column, row->field(column));
   const db::Params own = ownValues();
   for (const auto& [column, value] : own.items()) n.header.set(column, value);
+  n.figures = storedFigures().typed(shownFigures(), figureColumns, isNew);
   n.exitTimeSet = exitTimeTicked_->isChecked();
   n.items = items_;
   return n;
 }
 
-void TSaidaNFCadFrm::writeNoteValues() {
-  data::Dataset* row = mainDataset();
-  const db::Params own = ownValues();
-  for (const auto& [column, value] : own.items()) {
-    // A number the row holds as null stays null while it shows 0 (but in a
-    // new note, which stores every number).
-    if (kNoteNumbers.contains(column)) {
-      const db::Value stored = row->field(column);
-      const Decimal shown = value.toDecimal();
-      if (stored.isNull() ? shown.isZero() && row->state() != DatasetState::Insert : stored.toDecimal() == shown)
-        continue;
-    }
-    row->setField(column, value);
-  }
+OutgoingNote TSaidaNFCadFrm::typedNote() {
+  updateRecord();
+  return note();
 }
 
 bool TSaidaNFCadFrm::CamposPreenchidos() {
   for (const QString& column : kMandatory) restoreLabel(column);
+  const OutgoingNote typed = note();
   bool complete = true;
   for (const QString& column : kMandatory) {
-    if (!mainDataset()->field(column).isNull()) continue;
+    if (!typed.value(column).isNull()) continue;
     markMissing(column);
     complete = false;
   }
@@ -759,24 +768,57 @@ bool TSaidaNFCadFrm::SalvaCampos() {
     memo_->setFocus();
     return false;
   }
-  writeNoteValues();
   if (!CamposPreenchidos()) {
     showNotice(false);
     ui::prompt().message("Atenção!", retaguarda::mandatoryMessage(), Icon::Information);
     return false;
   }
-  const bool inserting = row->state() == DatasetState::Insert;
-  // Header, items and stock in one unit; the new note's key is the one its
-  // insert returned.
-  auto work = [this, inserting](db::Transaction& t) {
-    saveNoteItems(t, mainDataset()->keyValue().toInt64(), inserting, items_);
+  // The note as typed, stored whole by its store in the save's unit; the
+  // dataset only held the edit.
+  const OutgoingNote typed = typedNote();
+  if (const auto shortfalls = stockShortfalls(dm().IBTransaction1(), stockLeavingOnSave(dm().IBTransaction1(), typed));
+      !shortfalls.empty()) {
+    showNotice(false);
+    if (ui::prompt().ask("Atenção!", shortfallQuestion(shortfalls, "a gravação"), Buttons::YesNo, Answer::No,
+                         Icon::Warning) != Answer::Yes)
+      return false;
+  }
+  qint64 key = 0;
+  QString number;
+  auto work = [&](db::Transaction& t) -> std::int64_t {
+    key = saveOutgoingNote(t, typed, {dm().CurrentUserCode, dm().CurrentSectorCode, clock().now()});
+    number = storedNumber(t, key);
+    return key;
   };
-  if (!dm().NewSave(row, work)) return false;  // the note stays in edit, as entered
-  const qint64 key = row->keyValue().toInt64();
-  advanceCounters();
+  auto refused = [this](const std::exception& error) {
+    showNotice(false);
+    return reportChangedElsewhere(error);
+  };
+  if (!dm().SaveDocument(row, work, refused)) return false;  // the note stays in edit, as entered
+  advanceCounters(number);
   Abilita();
   Mostrar(key);
   Abilita();
+  const QString asTyped = typed.value("NUM_NF").toString();
+  if (!typed.key && number != asTyped) {
+    showNotice(false);
+    ui::prompt().message(
+        "Atenção!",
+        "O Nº " + asTyped + " já foi usado por outra estação.\nA Nota Fiscal foi gravada com o Nº " + number + ".",
+        Icon::Information);
+  }
+  return true;
+}
+
+bool TSaidaNFCadFrm::reportChangedElsewhere(const std::exception& error) {
+  const auto* changed = dynamic_cast<const ChangedElsewhere*>(&error);
+  if (!changed) return false;
+  ui::prompt().message("Atenção!",
+                       changedElsewhereText(*changed, {{"Nº Nota:", "NUM_NF"},
+                                                       {"Cliente:", "NOME_DESTINATARIO"},
+                                                       {"CFOP:", "CFOP"},
+                                                       {"Valor Total Nota:", "VALOR_TOTALNF"}}),
+                       Icon::Warning);
   return true;
 }
 
@@ -799,17 +841,7 @@ OutgoingNoteTexts TSaidaNFCadFrm::printedNote() const { return printedTexts(note
 
 void TSaidaNFCadFrm::Resumo() {
   if (!editing()) return;  // a note shown is never changed
-  const NoteTotals totals = sumItems(items_.taxes(), UnreadableRate::CountsAsZero);
-  // The rates of the lowest row that has one; none leaves the note's own.
-  if (totals.icmsRate) setEntry("ALIQUOTA_ICMS", *totals.icmsRate);
-  if (totals.ipiRate) setEntry("ALIQUOTA_IPI", *totals.ipiRate);
-  const NoteCharges charges{entry("VALOR_FRETE"), entry("VALOR_SEGURO"), entry("OUTRAS_DESPESAS"), entry("DESCONTO")};
-  setEntry("BASE_ICMS", totals.icmsBase);
-  setEntry("VALOR_ICMS", totals.icmsTax);
-  setEntry("BASE_IPI", totals.ipiBase);
-  setEntry("VALOR_IPI", totals.ipiTax);
-  setEntry("VALOR_TOTALPRODUTO", totals.products);
-  setEntry("VALOR_TOTALNF", noteTotal(totals, charges));
+  showFigures(withTotals(shownFigures(), sumItems(items_.taxes(), UnreadableRate::CountsAsZero)));
 }
 
 void TSaidaNFCadFrm::Filtra_CFOP(const QString& state) {

@@ -95,6 +95,9 @@ class TSaidaNFCadFrm : public retaguarda::RegistrationWindow {
   EnteredItem enteredItem() const { return entry_->entered(); }
   // The note as the window holds it (its unsaved values too).
   OutgoingNote note() const;
+  // The note the save hands its store: the controls' pending text taken
+  // into the row first.
+  OutgoingNote typedNote();
   // The note as the window shows it, for the printing.
   OutgoingNoteTexts printedNote() const;
 
@@ -156,11 +159,16 @@ class TSaidaNFCadFrm : public retaguarda::RegistrationWindow {
   void showItemsAndTotals();
   void showNoteValues();
   db::Params ownValues() const;
-  void writeNoteValues();
+  // The figures as the row holds them (none for a new note), as the
+  // entries show them, and into the entries.
+  NoteFigures storedFigures() const;
+  NoteFigures shownFigures() const;
+  void showFigures(const NoteFigures& figures);
+  // The box of a save refused over another station's; false for any other error.
+  bool reportChangedElsewhere(const std::exception& error);
   void showNotice(bool on, const QString& text = {});
   void applyButtons();
-  void advanceCounters();
-  bool onPlaceholderRow() const;
+  void advanceCounters(const QString& stored);
   bool editing() const;
   Decimal entry(const QString& column) const;
   void setEntry(const QString& column, const Decimal& value);

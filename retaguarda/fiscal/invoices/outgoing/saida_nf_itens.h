@@ -14,8 +14,6 @@
 #include "shared/db/transaction.h"
 #include "base/text/decimal.h"
 
-class QTreeWidget;
-
 namespace vexo::fiscal {
 
 struct NoteItem {
@@ -80,9 +78,5 @@ class NoteItemList : public EntryItemList {
  private:
   std::vector<NoteItem> rows_;
 };
-
-// The item list's columns; the product key sits in the last, hidden one.
-void setUpItemView(QTreeWidget* view);
-void showItems(QTreeWidget* view, const NoteItemList& items);
 
 }  // namespace vexo::fiscal

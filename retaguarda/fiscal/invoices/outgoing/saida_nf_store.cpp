@@ -1,6 +1,7 @@
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_store.h"
 
 #include <QStringList>
+#include <algorithm>
 
 #include "retaguarda/core/back_office_profile.h"
 #include "retaguarda/fiscal/invoices/header_rows.h"
@@ -44,27 +45,78 @@ bool changeState(db::Transaction& t, qint64 key, const char* expected, const cha
              {{"NEXT", next}, {"COD_PEDIDOS", key}, {"EXPECTED", expected}}) == 1;
 }
 
+// What every save writes into the header: the model "1A", the issuer 'P',
+// and DATAHORA, the moment the sales listings select the note by (its
+// emission).
+db::Params headerOnSave(const db::Params& header) {
+  const db::Value* emission = header.find("DATAHORA_EMISSAO");
+  return {{"MODELO_NF", "1A"}, {"EMITENTE_NF", "P"}, {"DATAHORA", emission ? *emission : db::Value()}};
+}
+
+void saveNoteItems(db::Transaction& transaction, qint64 key, bool isNew, const NoteItemList& items);
+
 // Columns a note's header may not be given: its key is the insert's.
 bool isOwnKey(const QString& column) { return column.compare("COD_PEDIDOS", Qt::CaseInsensitive) == 0; }
 
-db::Params headerRow(const OutgoingNote& note, bool isNew) {
+db::Params headerRow(const OutgoingNote& note, bool isNew, const AuditStamp& stamp) {
   db::Params row;
   if (isNew)
     for (const auto& [column, value] : newNoteDefaults()) row.set(column, value);
   for (const auto& [column, value] : note.header.items())
     if (!isOwnKey(column)) row.set(column.toUpper(), value);
+  note.figures.writeTo(row, NoteFigures::outgoingColumns());
   const db::Params onSave = headerOnSave(note.header);
   for (const auto& [column, value] : onSave.items()) row.set(column, value);
+  stampHeaderRow(row, stamp);
   return row;
 }
 
+// Every save that numbers a note holds the notes' row 0 until it commits, so
+// that no two stations take one number.
+void lockNumbering(db::Transaction& t) {
+  try {
+    t.selectOne("select COD_PEDIDOS from PEDIDOS where COD_PEDIDOS = 0 with lock");
+  } catch (const db::DbError& error) {
+    if (!error.isLockConflict()) throw;
+    throw db::DbError("Outra estação está gravando uma Nota Fiscal neste momento.\nTente gravar novamente.");
+  }
+}
+
+bool numberTaken(db::Transaction& t, const QString& number, qint64 except) {
+  return t
+      .selectOne(
+          "select 1 from PEDIDOS where MODELO_NF = '1A' and NUM_NF = :N and COD_PEDIDOS <> :K and COD_PEDIDOS > 0",
+          {{"N", number}, {"K", except}})
+      .has_value();
+}
+
 QString counterText(long long n) { return QStringLiteral("%1").arg(n, 6, 10, QChar('0')); }
+
+// The number after the highest one stored.
+QString nextFreeNumber(db::Transaction& t) {
+  const db::Value highest = t.scalar(
+      "select max(cast(NUM_NF as bigint)) from PEDIDOS where MODELO_NF = '1A' and COD_PEDIDOS > 0 "
+      "and NUM_NF similar to '[0-9]{1,18}'");
+  return counterText((highest.isNull() ? 0 : highest.toInt64()) + 1);
+}
+
+// The note's number as it may be stored: a new note's taken meanwhile moves
+// past the highest; a stored note's may not be another's.
+db::Value numberToStore(db::Transaction& t, const OutgoingNote& note) {
+  const db::Value typed = note.value("NUM_NF");
+  if (typed.isNull() || !numberTaken(t, typed.toString(), note.key.value_or(0))) return typed;
+  if (!note.key) return nextFreeNumber(t);
+  throw db::DbError("Já existe uma Nota Fiscal de Saída com o Nº " + typed.toString() + ". Verifique!");
+}
 
 Config backOfficeConfig() { return Config(CreateIniFile(retaguarda::program())); }
 
 }  // namespace
 
 db::Value OutgoingNote::value(const QString& column) const {
+  for (const NoteFigures::Column& c : NoteFigures::outgoingColumns())
+    if (column.compare(c.name, Qt::CaseInsensitive) == 0 && !(figures.*c.figure).isNull())
+      return (figures.*c.figure).stored();
   const db::Value* found = header.find(column);
   return found ? *found : db::Value();
 }
@@ -76,30 +128,36 @@ const QList<std::pair<QString, db::Value>>& newNoteDefaults() {
   return defaults;
 }
 
-db::Params headerOnSave(const db::Params& header) {
-  const db::Value* emission = header.find("DATAHORA_EMISSAO");
-  return {{"MODELO_NF", "1A"}, {"EMITENTE_NF", "P"}, {"DATAHORA", emission ? *emission : db::Value()}};
-}
-
-qint64 saveOutgoingNote(db::Transaction& t, const OutgoingNote& note) {
+qint64 saveOutgoingNote(db::Transaction& t, const OutgoingNote& note, const AuditStamp& stamp) {
   const bool isNew = !note.key;
-  const db::Params row = headerRow(note, isNew);
-  qint64 key = 0;
-  if (isNew) {
-    key = insertHeaderRow(t, "PEDIDOS", "COD_PEDIDOS", row);
-  } else {
-    key = *note.key;
+  qint64 key = note.key.value_or(0);
+  if (!isNew) {
     // The lock comes first, so that the header is not written over a note
     // that is gone or that another station is changing.
     if (!t.selectOne("select COD_PEDIDOS from PEDIDOS where COD_PEDIDOS = :K and COD_PEDIDOS > 0 with lock",
                      {{"K", key}}))
       throw db::DbError("A Nota Fiscal não está mais cadastrada (excluída por outra estação).");
-    updateHeaderRow(t, "PEDIDOS", "COD_PEDIDOS", key, row);
+    refuseIfChangedSince(t, "PEDIDOS", "COD_PEDIDOS", key, note.readStamp);
   }
+  lockNumbering(t);
+  db::Params row = headerRow(note, isNew, stamp);
+  row.set("NUM_NF", numberToStore(t, note));
+  if (isNew) key = insertHeaderRow(t, "PEDIDOS", "COD_PEDIDOS", row);
+  else updateHeaderRow(t, "PEDIDOS", "COD_PEDIDOS", key, row);
   saveNoteItems(t, key, isNew, note.items);
   return key;
 }
 
+QString storedNumber(db::Transaction& t, qint64 key) {
+  return t.scalar("select NUM_NF from PEDIDOS where COD_PEDIDOS = :K", {{"K", key}}).toString();
+}
+
+namespace {
+
+void storeTotalsOfStoredItems(db::Transaction& t, qint64 key);
+
+// After the header is stored under Key, the note's items and their stock;
+// the note is locked against other stations first.
 void saveNoteItems(db::Transaction& t, qint64 key, bool isNew, const NoteItemList& items) {
   const auto note =
       t.selectOne("select SITUACAO_NF, DATAHORA_EMISSAO from PEDIDOS where COD_PEDIDOS = :K with lock", {{"K", key}});
@@ -115,22 +173,36 @@ void saveNoteItems(db::Transaction& t, qint64 key, bool isNew, const NoteItemLis
   if (holdsStock) moveNoteStock(t, key, StockMove::Take);
 }
 
+// The header's totals summed again from the note's stored items and its
+// stored charges.
 void storeTotalsOfStoredItems(db::Transaction& t, qint64 key) {
-  const NoteTotals totals = NoteItemList::read(t, key).totals();
-  const auto charges = t.selectOne(
-      "select coalesce(VALOR_FRETE, 0), coalesce(VALOR_SEGURO, 0), coalesce(OUTRAS_DESPESAS, 0), "
-      "coalesce(DESCONTO, 0) from PEDIDOS where COD_PEDIDOS = :K",
-      {{"K", key}});
-  if (!charges) return;
-  const NoteCharges c{(*charges)[0].toDecimal(), (*charges)[1].toDecimal(), (*charges)[2].toDecimal(),
-                      (*charges)[3].toDecimal()};
-  db::Params values{
-      {"BASE_ICMS", totals.icmsBase}, {"VALOR_ICMS", totals.icmsTax},          {"BASE_IPI", totals.ipiBase},
-      {"VALOR_IPI", totals.ipiTax},   {"VALOR_TOTALPRODUTO", totals.products}, {"VALOR_TOTALNF", noteTotal(totals, c)}};
-  // No row with a rate leaves the note's own, as the screen's sum does.
-  if (totals.icmsRate) values.set("ALIQUOTA_ICMS", *totals.icmsRate);
-  if (totals.ipiRate) values.set("ALIQUOTA_IPI", *totals.ipiRate);
+  const auto stored = t.selectOne("select * from PEDIDOS where COD_PEDIDOS = :K", {{"K", key}});
+  if (!stored) return;
+  const auto& columns = NoteFigures::outgoingColumns();
+  const NoteFigures figures =
+      withTotals(NoteFigures::read(columns, [&](const QString& column) { return (*stored)[column]; }),
+                 NoteItemList::read(t, key).totals());
+  db::Params values;
+  figures.writeTo(values, columns);
   updateHeaderRow(t, "PEDIDOS", "COD_PEDIDOS", key, values);
+}
+
+}  // namespace
+
+std::vector<std::pair<qint64, Decimal>> stockLeavingOnSave(db::Transaction& t, const OutgoingNote& note) {
+  std::vector<std::pair<qint64, Decimal>> leaving;
+  if (note.key) {
+    const db::Value state = t.scalar("select SITUACAO_NF from PEDIDOS where COD_PEDIDOS = :K", {{"K", *note.key}});
+    if (state.toString() == "S") return leaving;
+    if (state.toString() == "N")
+      for (const db::Row& row : t.select("select COD_PRODUTOS, QUANTIDADE from PEDIDOS_ITENS where COD_PEDIDOS = :K "
+                                         "and COD_PRODUTOS is not null and QUANTIDADE is not null",
+                                         {{"K", *note.key}}))
+        leaving.emplace_back(row[0].toInt64(), -row[1].toDecimal());
+  }
+  for (const NoteItem& item : note.items.rows())
+    if (item.productKey > 0) leaving.emplace_back(item.productKey, item.quantity);
+  return leaving;
 }
 
 bool markPrinted(db::Transaction& t, qint64 key) {
@@ -149,8 +221,10 @@ NoteCounters NoteCounters::load() {
 QString NoteCounters::nextNumber() const { return counterText(number_); }
 QString NoteCounters::nextControl() const { return counterText(control_); }
 
-void NoteCounters::advance() {
-  ++number_;
+void NoteCounters::advance(const QString& stored) {
+  bool isNumber = false;
+  const long long taken = stored.toLongLong(&isNumber);
+  number_ = std::max(number_, isNumber ? taken : 0) + 1;
   ++control_;
   Config config = backOfficeConfig();
   config.writeInteger("NOTAFISCAL", "NumNota", number_);

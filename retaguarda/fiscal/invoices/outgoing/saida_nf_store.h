@@ -18,6 +18,8 @@
 #include <optional>
 #include <utility>
 
+#include "retaguarda/fiscal/invoices/header_rows.h"
+#include "retaguarda/fiscal/invoices/note_figures.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_itens.h"
 #include "shared/db/transaction.h"
 #include "shared/db/value.h"
@@ -27,40 +29,49 @@ namespace vexo::fiscal {
 // An outgoing note as entered.
 struct OutgoingNote {
   std::optional<qint64> key;  // set when a stored note is saved again
-  // PEDIDOS columns as the window holds them. DATAHORA_SAIDA is the exit
-  // moment, printed only when exitTimeSet ("Hora Saída:" ticked).
+  // ULTATUAL of the stored note as it was read: a save over a note another
+  // station saved since is refused (ChangedElsewhere). A caller that read
+  // none (a note written whole, as a test or an import writes it) saves
+  // without the check.
+  std::optional<db::Value> readStamp;
+  // PEDIDOS columns but the figures, as the window holds them (texts, dates,
+  // codes). DATAHORA_SAIDA is the exit moment, printed only when exitTimeSet
+  // ("Hora Saída:" ticked).
   db::Params header;
+  // The figures (NoteFigures::outgoingColumns); a figure left NULL is not
+  // written, so a header column of a figure's name still reaches the row.
+  NoteFigures figures;
   bool exitTimeSet = true;
   NoteItemList items;  // from the top of the list: the first is item 1
 
-  // The header's value of Column; null when it has none.
+  // The note's value of Column (a figure's too); null when it has none.
   db::Value value(const QString& column) const;
 };
 
 // What a new note's header starts with (state 'N', counters of the island's
 // columns 0, species "NF").
 const QList<std::pair<QString, db::Value>>& newNoteDefaults();
-// What every save writes into the header: the model "1A", the issuer 'P',
-// and DATAHORA, the moment the sales listings select the note by (its
-// emission).
-db::Params headerOnSave(const db::Params& header);
-
 // Stores the note and returns its key: a new note's header is inserted with
-// the defaults, a stored one's updated; then its items (saveNoteItems).
-qint64 saveOutgoingNote(db::Transaction& transaction, const OutgoingNote& note);
-
-// After the header is stored under Key, the note's items and their stock.
-// The note is locked against other stations first. An active note (and a
-// new one) gives back the stock of its stored items and takes that of the
+// the defaults, a stored one's updated; then its items. An active note (and
+// a new one) gives back the stock of its stored items and takes that of the
 // list's items, which replace them, numbered from the top and sold at the
-// note's emission; an unchanged list leaves the stock as it was. A
-// cancelled note keeps its items and took no stock: its totals are summed
-// again from those stored items, whatever the list holds.
-void saveNoteItems(db::Transaction& transaction, qint64 key, bool isNew, const NoteItemList& items);
+// note's emission. A cancelled note keeps its items and took no stock: its
+// totals are summed again from those stored items, whatever the list holds.
+// A stored note is locked first; one deleted or saved by another station
+// since it was read is refused. The note's number is taken here, under the
+// lock of the notes' row 0, so two stations never store one number: a new
+// note whose number another note took meanwhile gets the one after the
+// highest stored (storedNumber tells which); a stored note changed to a
+// number another note has is refused.
+qint64 saveOutgoingNote(db::Transaction& transaction, const OutgoingNote& note, const AuditStamp& stamp = {});
 
-// The header's totals summed again from the note's stored items and its
-// stored charges (a null counts as 0).
-void storeTotalsOfStoredItems(db::Transaction& transaction, qint64 key);
+// The number the note with this key is stored with.
+QString storedNumber(db::Transaction& transaction, qint64 key);
+
+// What the save of the note takes from each product's stock: its list's
+// quantities, less what the stored note holds while active; nothing for a
+// cancelled note.
+std::vector<std::pair<qint64, Decimal>> stockLeavingOnSave(db::Transaction& transaction, const OutgoingNote& note);
 
 // Marks the note printed (IMP_OK 1) unless it is already; true when this
 // call did. The caller commits.
@@ -100,9 +111,10 @@ class NoteCounters {
   static NoteCounters load();
   QString nextNumber() const;
   QString nextControl() const;
-  // Both go one up and the file is written (it throws when it cannot be:
-  // the counters have gone up all the same).
-  void advance();
+  // Both go one up, the number past Stored (the number the save stored,
+  // which another station may have moved on), and the file is written (it
+  // throws when it cannot be: the counters have gone up all the same).
+  void advance(const QString& stored = {});
 
  private:
   long long number_ = 1, control_ = 1;

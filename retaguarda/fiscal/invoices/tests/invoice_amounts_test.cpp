@@ -1,8 +1,10 @@
 // The invoice amounts as both notes compute them: typed items, the check
-// before an item joins, merges, the note's totals and the fiscal codes.
+// before an item joins, merges, the note's totals and figures, a base shared
+// by value, and the fiscal codes.
 #include <gtest/gtest.h>
 
 #include "retaguarda/fiscal/invoices/invoice_amounts.h"
+#include "retaguarda/fiscal/invoices/note_figures.h"
 
 namespace vexo::fiscal {
 namespace {
@@ -115,6 +117,67 @@ TEST(InvoiceAmounts, NoteTotalAddsChargesAndTakesTheDiscount) {
   const NoteTotals totals = sumItems({{dec("100"), std::nullopt, dec("10")}}, UnreadableRate::CountsAsZero);
   EXPECT_EQ(noteTotal(totals, {dec("10"), dec("5"), dec("2"), dec("7")}), dec("120"));
   EXPECT_EQ(noteTotal(totals, {dec("10"), dec("5"), dec("2"), {}}), dec("127"));
+}
+
+// The one rule of a NULL figure, which the screen shows as 0.
+TEST(InvoiceAmounts, AStoredNullStaysNullWhileItShowsZeroButANewNoteStoresEveryFigure) {
+  struct Case {
+    const char* name;
+    Figure stored;
+    const char* shown;
+    bool newNote;
+    Figure expected;
+  } cases[] = {
+      {"stored null, still 0", Figure(), "0", false, Figure()},
+      {"stored null, typed 5", Figure(), "5", false, Figure(dec("5"))},
+      {"stored 5, cleared to 0", Figure(dec("5")), "0", false, Figure(dec("0"))},
+      {"stored 0, still 0", Figure(dec("0")), "0", false, Figure(dec("0"))},
+      {"new note, 0", Figure(), "0", true, Figure(dec("0"))},
+  };
+  for (const Case& c : cases) {
+    const Figure typed = c.stored.typed(dec(c.shown), c.newNote);
+    EXPECT_EQ(typed, c.expected) << c.name;
+    db::Params row;
+    NoteFigures figures;
+    figures.freight = typed;
+    figures.writeTo(row, NoteFigures::outgoingColumns());
+    EXPECT_EQ(row.find("VALOR_FRETE") != nullptr, !c.expected.isNull()) << c.name << ": a NULL is not written";
+  }
+}
+
+// The totals of the screen and of the store: the list's part set, the
+// typed figures kept, a list without rates leaving the note's own.
+TEST(InvoiceAmounts, TheItemsSetTheirPartOfTheFiguresAndTheChargesJoinTheTotal) {
+  NoteFigures typed;
+  typed.icmsRate = dec("12");
+  typed.icmsExempt = dec("3");
+  typed.freight = dec("10");
+  typed.discount = dec("7");
+  const NoteFigures f = withTotals(typed, sumItems({{dec("100"), dec("0"), dec("10")}}, UnreadableRate::CountsAsZero));
+  EXPECT_EQ(f.total.shown(), dec("113")) << "10 + 100 + 10 - 7";
+  EXPECT_EQ(f.products.shown(), dec("100"));
+  EXPECT_EQ(f.ipiTax.shown(), dec("10"));
+  EXPECT_EQ(f.icmsBase.shown(), dec("0"));
+  EXPECT_EQ(f.icmsRate.shown(), dec("12")) << "no row with an ICMS rate leaves the note's";
+  EXPECT_EQ(f.icmsExempt.shown(), dec("3")) << "typed, no part of the totals";
+}
+
+TEST(InvoiceAmounts, ABaseSharedByValueAddsUpToTheCentWithTheLastItemTakingTheRest) {
+  struct Case {
+    const char* whole;
+    std::vector<const char*> weights, shares;
+  } cases[] = {
+      {"90", {"100", "50"}, {"60.00", "30.00"}},
+      {"100", {"1", "1", "1"}, {"33.33", "33.33", "33.34"}},
+      {"10", {"5", "0"}, {"10.00", "0.00"}},  // the last with a value takes it
+      {"10", {"0", "0"}, {"0.00", "10.00"}},  // none has one: the last
+  };
+  for (const Case& c : cases) {
+    std::vector<Decimal> weights, expected;
+    for (const char* w : c.weights) weights.push_back(dec(w));
+    for (const char* e : c.shares) expected.push_back(dec(e));
+    EXPECT_EQ(shareByValue(dec(c.whole), weights), expected) << c.whole;
+  }
 }
 
 TEST(InvoiceAmounts, FiscalCodesFitTheOtherPartysState) {

@@ -215,6 +215,27 @@ TEST_F(FiscalRegistrationTest, AValueWithoutItsRateIsRefusedOnSave) {
   EXPECT_EQ(count("SINTEGRA_R60"), 1);
 }
 
+// What record 60 cannot hold is refused as it is typed: a rate above
+// 99,99 % and a total of more than ten digits before the comma.
+TEST_F(FiscalRegistrationTest, ARateOrATotalTheTaxFileCannotHoldIsRefusedWhereItIsTyped) {
+  auto* w = open<TSintegraReducaoZCadFrm>("CadReducaoZMnu");
+  click(Command::New);
+  auto* rate = w->decimalEntry("ALIQUOTA01");
+  rate->setFocus();
+  rate->selectAll();
+  QTest::keyClicks(rate, "150");
+  EXPECT_EQ(rate->value(), Decimal::fromInt(15)) << "the key that made 150 % is dropped";
+  EXPECT_EQ(boxTexts().back(), "A alíquota vai até 99,99 %: o arquivo do SIntegra não comporta uma maior.");
+  rate->selectAll();
+  QTest::keyClicks(rate, "99,99");
+  EXPECT_EQ(rate->value(), Decimal(9999, 2));
+  auto* value = w->decimalEntry("VALOR_TPARCIAL01");
+  value->setFocus();
+  value->selectAll();
+  QTest::keyClicks(value, "123456789012");
+  EXPECT_EQ(value->value(), Decimal::fromInt(1234567890)) << "ten digits before the comma";
+}
+
 TEST(ZReduction, AFirstReductionStartsFromZeros) {
   const ZProposal p = proposeAfter(std::nullopt);
   EXPECT_EQ(p.contadorZ, 1);

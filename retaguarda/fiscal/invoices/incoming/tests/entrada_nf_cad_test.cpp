@@ -13,6 +13,7 @@
 
 #include "db/testing/gtest_qt.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
+#include "retaguarda/fiscal/tests/other_station.h"
 #include "shared/search/select_frm.h"
 #include "platform/testing/screenshot.h"
 #include "shared/testing/wait_for.h"
@@ -120,6 +121,16 @@ class EntradaNfCadTest : public InventoryTest {
     EXPECT_TRUE(w->onSerialPage());
     addUnit(w, "SN-1", "365");
     addUnit(w, "SN-2");
+    return w;
+  }
+
+  // A new note of three of the plain product, typed on a seeded station.
+  TEntradaNFCadFrm* plainNote() {
+    seed();
+    auto* w = openEntry();
+    click(Command::New);
+    fillHeader(w, "4711");
+    addItem(w, "100", "3", "10");
     return w;
   }
 
@@ -387,7 +398,7 @@ TEST_F(EntradaNfCadTest, WithoutAnInformantTheClerkIsToldWhereToRegisterItAndThe
   auto* w = openEntry();
   click(Command::New);
   chooseSupplier(w, "DISTRIBUIDORA SUL");
-  EXPECT_EQ(w->list("CFOP")->count(), 0) << "no purchase from another state is registered";
+  EXPECT_EQ(w->list("CFOP")->count(), 3) << "the purchases from another state: 2102, 2403, 2652";
   EXPECT_EQ(boxTexts(), QStringList{missing});
   qobject_cast<QLineEdit*>(w->control("DATAHORA_EMISSAO"))->setText("01/12/26");
   qobject_cast<QLineEdit*>(w->control("DATAHORA_RECEBIMENTO"))->setText("02/12/26");
@@ -414,6 +425,82 @@ TEST_F(EntradaNfCadTest, WithoutAnInformantTheClerkIsToldWhereToRegisterItAndThe
   click(Command::Save);
   ASSERT_EQ(w->mainDataset()->state(), DatasetState::Browse) << boxTexts().join('|').toStdString();
   EXPECT_EQ(stored("select CFOP from NF_ENTRADA where NUM_NF = '9001'").toInt64(), 1102);
+}
+
+// The clerk's typed note, as the window hands it to its store, stored by the
+// store alone gives the very rows the window's save stored; and a freight
+// typed after the items moves the total with it.
+TEST_F(EntradaNfCadTest, TheWindowStoresItsTypedNoteThroughTheStoreAndAChargeMovesTheTotal) {
+  auto* w = plainNote();
+  w->tabs()->setCurrentIndex(1);
+  type(w->decimalEntry("VALOR_FRETE"), "7");
+  EXPECT_EQ(w->decimalEntry("VALOR_TOTALNF")->value(), dec("37")) << "30 + 7";
+  IncomingNote typed = w->typedNote();
+  click(Command::Save);
+  ASSERT_EQ(w->mainDataset()->state(), DatasetState::Browse) << boxTexts().join('|').toStdString();
+  const qint64 byWindow = stored("select COD_NF_ENTRADA from NF_ENTRADA where NUM_NF = '4711'").toInt64();
+
+  typed.header.set("NUM_NF", "4712");
+  const qint64 byStore = saveIncomingNote(dm.IBTransaction1(), typed, {dm.CurrentUserCode, dm.CurrentSectorCode});
+  dm.IBTransaction1().commitRetaining();
+  const QStringList kept = {"COD_NF_ENTRADA", "COD_NF_ENTRADA_ITENS", "NUM_NF", "ULTATUAL", "DATAHORA"};
+  auto rowsOf = [&](const QString& table, qint64 key) {
+    QStringList cells;
+    for (const db::Row& row :
+         dm.IBTransaction1().select("select * from " + table + " where COD_NF_ENTRADA = :K", {{"K", key}}))
+      for (std::size_t c = 0; c < row.columns().size(); ++c)
+        if (!kept.contains(row.columns()[c].name)) cells << row.columns()[c].name + "=" + row[int(c)].toString();
+    return cells;
+  };
+  EXPECT_EQ(rowsOf("NF_ENTRADA", byWindow), rowsOf("NF_ENTRADA", byStore));
+  EXPECT_EQ(rowsOf("NF_ENTRADA_ITENS", byWindow), rowsOf("NF_ENTRADA_ITENS", byStore));
+  EXPECT_EQ(stored("select VALOR_TOTALNF from NF_ENTRADA where COD_NF_ENTRADA = :K", {{"K", byWindow}}).toString(),
+            "37.000");
+}
+
+// Two clerks change one note: the second save finds it saved by the other
+// since it was read, says what the other stored and keeps this clerk's
+// values; over a note deleted elsewhere the save is refused alike.
+TEST_F(EntradaNfCadTest, ASaveOverANoteChangedOrDeletedAtAnotherStationIsRefusedAndKeepsTheEdit) {
+  auto* w = plainNote();
+  click(Command::Save);
+  ASSERT_EQ(w->mainDataset()->state(), DatasetState::Browse) << boxTexts().join('|').toStdString();
+  const qint64 note = stored("select COD_NF_ENTRADA from NF_ENTRADA where NUM_NF = '4711'").toInt64();
+
+  OtherStation b(database.embedded());
+  ASSERT_TRUE(TEntradaNFCadFrm::openOnKey(*b.principal, note));
+  auto* wb = qobject_cast<TEntradaNFCadFrm*>(b.open("EntradaNotaMnu"));
+  ASSERT_TRUE(TEntradaNFCadFrm::openOnKey(*principal, note));
+  click(Command::Alterar);
+  b.click(Command::Alterar);
+  qobject_cast<QLineEdit*>(wb->control("NUM_FORM"))->setText("22");
+  b.click(Command::Save);
+  ASSERT_EQ(wb->mainDataset()->state(), DatasetState::Browse) << boxTexts().join('|').toStdString();
+
+  qobject_cast<QLineEdit*>(w->control("NUM_FORM"))->setText("33");
+  prompt.boxes.clear();
+  click(Command::Save);
+  EXPECT_EQ(w->mainDataset()->state(), DatasetState::Edit);
+  ASSERT_EQ(prompt.boxes.size(), 1u) << boxTexts().join('|').toStdString();
+  EXPECT_TRUE(prompt.boxes.back().text.startsWith("Outra estação gravou esta Nota Fiscal em "));
+  EXPECT_TRUE(prompt.boxes.back().text.contains("Fornecedor: DISTRIBUIDORA SUL"));
+  EXPECT_EQ(qobject_cast<QLineEdit*>(w->control("NUM_FORM"))->text(), "33") << "the clerk's value stays";
+  EXPECT_EQ(stored("select NUM_FORM from NF_ENTRADA where COD_NF_ENTRADA = :K", {{"K", note}}).toString(), "22");
+  EXPECT_EQ(stockOf(plain), dec("13"));
+
+  click(Command::Cancelar);
+  ASSERT_TRUE(TEntradaNFCadFrm::openOnKey(*principal, note));
+  click(Command::Alterar);
+  ASSERT_TRUE(deleteIncomingNote(b.dm.IBTransaction1(), note));
+  b.dm.IBTransaction1().commitRetaining();
+  prompt.boxes.clear();
+  click(Command::Save);
+  EXPECT_EQ(w->mainDataset()->state(), DatasetState::Edit);
+  EXPECT_TRUE(boxTexts().join('|').contains("A Nota Fiscal de Entrada não está mais cadastrada."))
+      << boxTexts().join('|').toStdString();
+  EXPECT_EQ(w->items().rows().size(), 1u);
+  EXPECT_EQ(count("NF_ENTRADA where COD_NF_ENTRADA = " + QString::number(note)), 0);
+  EXPECT_EQ(stockOf(plain), dec("10"));
 }
 
 }  // namespace

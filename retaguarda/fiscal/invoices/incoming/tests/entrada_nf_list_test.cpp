@@ -369,6 +369,18 @@ TEST_F(EntradaNFListTest, CancelAndEnableMoveStockAndUnitsOnceEach) {
   EXPECT_TRUE(listed().contains("100"));
 }
 
+// A battery of the note was sold meanwhile: the cancel takes its stock
+// below zero, and a box says so.
+TEST_F(EntradaNFListTest, ACancelThatTakesStockBelowZeroSaysSo) {
+  select("100");
+  answer(ui::Answer::Yes);
+  click(Command::Alterar);
+  EXPECT_EQ(state(noteA), "S");
+  EXPECT_EQ(boxTexts().back(),
+            "O cancelamento deixou negativo o estoque destes produtos:\n   BATERIA 60A: estoque 1,000, saem 2,000");
+  EXPECT_EQ(stock(battery), "-1.000");
+}
+
 TEST_F(EntradaNFListTest, AFailedCancelLeavesTheNoteAndTheStockAsTheyWere) {
   // The battery's stock may not go below zero, so the cancel fails midway.
   exec("alter table PRODUTOS add constraint CK_TEST_STOCK check (EST_ATUAL >= 0)");

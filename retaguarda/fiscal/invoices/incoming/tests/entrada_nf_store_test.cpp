@@ -266,6 +266,27 @@ TEST_F(EntradaNfStoreTest, DeleteTakesAnActiveNotesStockBackOnly) {
   EXPECT_FALSE(inTransaction([&](db::Transaction& t) { return deleteIncomingNote(t, 0); }));
 }
 
+// The note gives only its bases: each item stores its share by value (the
+// ICMS base among the items with a rate), the last one taking the cent.
+TEST_F(EntradaNfStoreTest, EachItemStoresItsShareOfTheNotesBases) {
+  IncomingNote n = note();
+  n.items = {item(serial, "200", "1", "100"), item(plain, "100", "1", "50"), item(plain, "100", "1", "30")};
+  n.items[1].icmsRate = dec("12");
+  n.items[2].icmsRate = dec("0");
+  n.units = {{serial, "SN-1", 0, {}}};
+  n.figures.icmsBase = dec("150");
+  n.figures.icmsSubstBase = dec("100");
+  const qint64 key = save(n);
+  db::Transaction t(db);
+  QStringList bases;
+  for (const auto& row :
+       t.select("select BASE_ICMS, BASE_ICMS_SUBST from NF_ENTRADA_ITENS where COD_NF_ENTRADA = :K order by NUM_ITEM",
+                {{"K", key}}))
+    bases << row[0].toString() + "|" + row[1].toString();
+  EXPECT_EQ(bases, (QStringList{"100.000|55.560", "50.000|27.780", "0.000|16.660"}))
+      << "100 x 100/180 = 55,56 and 27,78; the last 100 - 83,34";
+}
+
 TEST_F(EntradaNfStoreTest, ChecksAgainstStoredNotesAndUnits) {
   const qint64 key = save(note());
   db::Transaction t(db);

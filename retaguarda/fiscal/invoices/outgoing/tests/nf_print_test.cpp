@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDialog>
+#include <memory>
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,6 +16,7 @@
 #include "platform/testing/modal_watch.h"
 #include "shared/testing/recording_prompt.h"
 #include "platform/testing/screenshot.h"
+#include "platform/textprint/text_preview.h"
 
 namespace vexo::fiscal {
 namespace {
@@ -141,6 +144,97 @@ TEST(NfPrint, SampleNoteOnTheDefaultLayout) {
   EXPECT_FALSE(run("172").style.pitch);
 }
 
+// Where a run stands on its line, in inches from the left edge of column 1.
+std::pair<double, double> extent(const textprint::Run& run, Pitch page) {
+  const double column = 1.0 / int(page), character = 1.0 / int(run.style.pitch.value_or(page));
+  const double start = (run.column - 1) * column;
+  return {start, start + run.text.size() * character};
+}
+
+// The runs of one line that share a place on the paper.
+QStringList overprints(const textprint::TextDocument& page) {
+  QStringList out;
+  const auto& runs = page.pages()[0];
+  for (std::size_t a = 0; a < runs.size(); ++a)
+    for (std::size_t b = a + 1; b < runs.size(); ++b) {
+      if (runs[a].line != runs[b].line) continue;
+      const auto [a0, a1] = extent(runs[a], page.setup().pitch);
+      const auto [b0, b1] = extent(runs[b], page.setup().pitch);
+      if (a0 < b1 - 1e-9 && b0 < a1 - 1e-9) out << runs[a].text + " / " + runs[b].text;
+    }
+  return out;
+}
+
+// A note as long as its columns allow, on the default layout: every field
+// stays in its own columns, the NCM's eight digits and the amounts' thousands
+// included, and the totals print their cents.
+TEST(NfPrint, EveryFieldOfTheDefaultLayoutStaysInItsColumnsScreenshot) {
+  OutgoingNoteTexts n = sampleNote();
+  n.items.assign(3, {"7891000100103", "Óleo Lubrificante 20W50 1L", "27101932", "060", "UN", "1.234,000", "12.345,678",
+                     "1.234.567,89", "17,5", "12,5", "154.320,99"});
+  QStringList refused;
+  const auto page = outgoingNotePage(n, NfLayout(), [&](const QString& m) { refused << m; });
+  EXPECT_TRUE(refused.isEmpty()) << refused.join('|').toStdString();
+  EXPECT_EQ(overprints(page), QStringList{});
+  EXPECT_GT(lineOf(page, "27101932"), 0) << "the NCM whole";
+  std::unique_ptr<QDialog> preview(textprint::openTextPreview(page, {}));
+  preview->show();
+  vexo::testing::checkScreenshot(preview.get(), "nf_print_full_note");  // for a look
+}
+
+TEST(NfPrint, TheMoneyOfANotePrintsItsCents) {
+  OutgoingNote note;
+  note.figures.total = *Decimal::parse("136.7");
+  note.figures.products = Decimal::fromInt(1234);
+  const OutgoingNoteTexts texts = printedTexts(note);
+  EXPECT_EQ(texts.valorTotalNf, "136,70");
+  EXPECT_EQ(texts.valorTotalProduto, "1.234,00");
+  EXPECT_EQ(texts.valorFrete, "0,00") << "a figure never given";
+}
+
+// The printing's texts come from the typed note, as the window's fields show them.
+TEST(NfPrint, ThePrintedTextsOfATypedNote) {
+  const auto dec = [](const char* text) { return *Decimal::parse(text); };
+  OutgoingNote n;
+  n.header = {{"NUM_NF", "000010"},
+              {"CFOP", 5102},
+              {"DATAHORA_EMISSAO", QDateTime(QDate(2024, 3, 5), QTime(10, 0))},
+              {"DATAHORA_SAIDA", QDateTime(QDate(2024, 3, 6), QTime(8, 30))},
+              {"VALOR_TOTALNF", dec("45")},
+              {"VALOR_FRETE", dec("12.300")},
+              {"TRANSP_FRETE_CONTA", "[1] - Emitente"},
+              {"DADOS_ADICIONAIS", "Produto perigoso\r\nEntregar pela manhã"}};
+  n.exitTimeSet = false;
+  auto item = [&](const char* reference, const char* quantity, const char* price, const char* subtotal) {
+    NoteItem i;
+    i.reference = reference;
+    i.quantity = dec(quantity);
+    i.unitPrice = dec(price);
+    i.subtotal = dec(subtotal);
+    return i;
+  };
+  NoteItem oil = item("7891", "2.5", "10", "25");
+  oil.icmsRate = dec("17");
+  n.items.addOnTop(item("7892", "1", "20", "20"));
+  n.items.addOnTop(oil);
+  const OutgoingNoteTexts t = printedTexts(n);
+  EXPECT_EQ(t.numNf, "000010");
+  EXPECT_EQ(t.cfop, "5102");
+  EXPECT_EQ(t.emissao, QDate(2024, 3, 5));
+  EXPECT_FALSE(t.horaSaidaChecked);
+  EXPECT_EQ(t.horaSaida, QTime(8, 30));
+  EXPECT_EQ(t.valorFrete, "12,30") << "money with its cents";
+  EXPECT_EQ(t.valorTotalNf, "45,00");
+  EXPECT_EQ(t.valorSeguro, "0,00") << "a number the note lacks";
+  EXPECT_EQ(t.fretePorConta, "[1] - Emitente");
+  EXPECT_EQ(t.dadosAdicionais, (QStringList{"Produto perigoso", "Entregar pela manhã"}));
+  ASSERT_EQ(t.items.size(), 2u);
+  EXPECT_EQ(QStringList({t.items[0].reference, t.items[0].quantity, t.items[0].unitPrice, t.items[0].subtotal,
+                         t.items[0].icmsRate, t.items[0].ipiRate})
+                .join('|'),
+            "7891|2,50|10,000|25,00|17|");
+}
+
 TEST(NfPrint, SwitchesOfTheLayout) {
   OutgoingNoteTexts note = sampleNote();
   NfLayout layout;
@@ -182,13 +276,14 @@ TEST(NfPrint, RightAlignmentAtEachSize) {
     QString text;
     int start;
   } cases[] = {
+      // The form's 17 cpi columns: f is 17 over the text's size.
       {std::nullopt, "172", 97},             // the form's default size: f = 1, 2,51 → 3
-      {Pitch::Cpi5, "172", 94},              // f = 2: 5,51 → 6
-      {Pitch::Cpi10, "172", 97},             // f = 1
-      {Pitch::Cpi12, "172", 98},             // 2,5 - 0,49 = 2,01 → 2
-      {Pitch::Cpi17, "1.234,56", 96},        // 8 × 10/17 - 0,49 = 4,22 → 4
-      {Pitch::Cpi20, "1.234,56", 96},        // 8 / 2 - 0,49 = 3,51 → 4
-      {Pitch::Cpi20, "7", 99},               // one character: f × n = 0,5 → 1
+      {Pitch::Cpi5, "172", 90},              // f = 17/5: 10,2 - 0,49 = 9,71 → 10
+      {Pitch::Cpi10, "172", 95},             // f = 1,7: 5,1 - 0,49 = 4,61 → 5
+      {Pitch::Cpi12, "172", 96},             // 4,25 - 0,49 = 3,76 → 4
+      {Pitch::Cpi17, "1.234,56", 92},        // f = 1: 7,51 → 8
+      {Pitch::Cpi20, "1.234,56", 94},        // 8 × 0,85 - 0,49 = 6,31 → 6
+      {Pitch::Cpi20, "7", 99},               // one character: f × n = 0,85 → 1
       {std::nullopt, QString(120, 'x'), 1},  // never before column 1
   };
   for (const Case& c : cases) {

@@ -1,26 +1,38 @@
-// The outgoing note apart from its window, on a real station database: its
-// save, state changes and delete move stock exactly once per change, a
-// second station's repeat moves nothing, a coupon gives back only what the
-// island took; the counters, the printed flag, the fiscal codes and the
-// printed texts of a typed note.
+// The outgoing note apart from its window, on a fresh station database
+// alone, without widgets: its save, state changes and delete move stock
+// exactly once per change, a second station's repeat moves nothing, a
+// coupon gives back only what the island took; the counters, the printed
+// flag and the fiscal codes.
+#include "retaguarda/fiscal/invoices/outgoing/saida_nf_store.h"
+
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "platform/os/testing/scratch_program_dir.h"
 #include "retaguarda/core/back_office_profile.h"
 #include "retaguarda/fiscal/invoices/cfop_codes.h"
-#include "retaguarda/fiscal/invoices/outgoing/nf_print.h"
-#include "retaguarda/fiscal/invoices/outgoing/saida_nf_store.h"
-#include "retaguarda/fiscal/invoices/outgoing/tests/saida_nf_fixture.h"
+#include "retaguarda/fiscal/invoices/outgoing/tests/note_rows.h"
 #include "shared/config/config_file.h"
 
 namespace vexo::fiscal::testing {
 namespace {
 
-class SaidaNfStoreTest : public SaidaNfTest {
+// The station's program folder and database, made before the rows on them.
+struct FreshStation {
+  vexo::testing::ScratchProgramDir dir;
+  db::testing::FreshDatabase database;
+};
+
+class SaidaNfStoreTest : public ::testing::Test, protected FreshStation, public NoteRows {
  public:
+  SaidaNfStoreTest() : NoteRows(database) {}
   qint64 oil = 0, filter = 0, note = 0;
 
   void SetUp() override {
-    SaidaNfTest::SetUp();
+    setCurrentProgram(retaguarda::program());
+    window = db::Attachment::connect(database.embedded());
+    transaction.emplace(window);
     oil = addStock("7891", "ÓLEO 20W50", "100", "10");
     filter = addStock("7892", "FILTRO DE AR", "50", "20");
     note = addNote({.number = "000001"});
@@ -28,7 +40,14 @@ class SaidaNfStoreTest : public SaidaNfTest {
     addNoteItem(note, filter, "7892", "1");
     addNoteItem(note, filter, "7892", "3");
   }
-  db::Transaction& tr() { return dm.IBTransaction1(); }
+  void TearDown() override {
+    transaction.reset();
+    window.close();
+  }
+  // The transaction of the window's station.
+  db::Transaction& tr() { return *transaction; }
+  db::Attachment window;
+  std::optional<db::Transaction> transaction;
 
   static Decimal dec(const char* text) { return *Decimal::parse(text); }
   static NoteItem row(qint64 product, const char* reference, const char* quantity, const char* price,
@@ -64,6 +83,7 @@ class SaidaNfStoreTest : public SaidaNfTest {
         "PEDIDOS_ITENS where COD_PEDIDOS = :P order by NUM_ITEM",
         {{"P", key}});
   }
+  qint64 count(const QString& table) { return stored("select count(*) from " + table).toInt64(); }
   QString header(qint64 key, const QString& columns) {
     return rows("select " + columns + " from PEDIDOS where COD_PEDIDOS = :P", {{"P", key}}).value(0);
   }
@@ -209,32 +229,6 @@ TEST_F(SaidaNfStoreTest, TheFiscalCodesFollowTheCustomersStateAndTheInformantAsR
   }
 }
 
-// The printing's texts come from the typed note, as the window's fields show them.
-TEST_F(SaidaNfStoreTest, ThePrintedTextsOfATypedNote) {
-  OutgoingNote n = typedNote();
-  n.header.set("DATAHORA_SAIDA", QDateTime(QDate(2024, 3, 6), QTime(8, 30)));
-  n.header.set("VALOR_FRETE", dec("12.300"));
-  n.header.set("TRANSP_FRETE_CONTA", "[1] - Emitente");
-  n.header.set("DADOS_ADICIONAIS", "Produto perigoso\r\nEntregar pela manhã");
-  n.exitTimeSet = false;
-  const OutgoingNoteTexts t = printedTexts(n);
-  EXPECT_EQ(t.numNf, "000010");
-  EXPECT_EQ(t.cfop, "5102");
-  EXPECT_EQ(t.emissao, QDate(2024, 3, 5));
-  EXPECT_FALSE(t.horaSaidaChecked);
-  EXPECT_EQ(t.horaSaida, QTime(8, 30));
-  EXPECT_EQ(t.valorFrete, "12,3");
-  EXPECT_EQ(t.valorTotalNf, "45");
-  EXPECT_EQ(t.valorSeguro, "0") << "a number the note lacks";
-  EXPECT_EQ(t.fretePorConta, "[1] - Emitente");
-  EXPECT_EQ(t.dadosAdicionais, (QStringList{"Produto perigoso", "Entregar pela manhã"}));
-  ASSERT_EQ(t.items.size(), 2u);
-  EXPECT_EQ(QStringList({t.items[0].reference, t.items[0].quantity, t.items[0].unitPrice, t.items[0].subtotal,
-                         t.items[0].icmsRate, t.items[0].ipiRate})
-                .join('|'),
-            "7891|2,50|10,000|25,00|17|");
-}
-
 TEST_F(SaidaNfStoreTest, CancelAndEnableMoveStockOutAndBackOnce) {
   moveNoteStock(tr(), note, StockMove::Take);  // as the entry window's save left it
   tr().commitRetaining();
@@ -289,7 +283,9 @@ TEST_F(SaidaNfStoreTest, DeleteGivesBackOnlyWhatTheNoteHolds) {
 // The island stores a fuel row with the fuel's number in COD_PRODUTOS and
 // NUM_SERIE and the day in REF_PRODUTOS; a shop row with the reference.
 TEST_F(SaidaNfStoreTest, CouponDeleteGivesBackShopRowsByReference) {
-  const qint64 fuel = addProduct("GC", "GASOLINA COMUM", 1);
+  const qint64 fuel = addStock("GC", "GASOLINA COMUM", "1000", "5");
+  exec("update PRODUTOS set ID_PRODUTOS = 1, TIPO_PRODUTO = 1 where COD_PRODUTOS = :C",
+       {{"C", fuel}});  // fuel number 1
   const QString fuelStock = stock(fuel);
   const qint64 coupon = addNote({.model = "2D", .state = "0"});
   addNoteItem(coupon, 1, "16/12/2026", "30", "180", "1");  // key 1 is the oil: must not be credited

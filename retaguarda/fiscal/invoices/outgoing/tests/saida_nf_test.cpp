@@ -11,6 +11,7 @@
 #include "retaguarda/core/back_office_profile.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_cad.h"
 #include "retaguarda/fiscal/invoices/outgoing/tests/saida_nf_fixture.h"
+#include "retaguarda/fiscal/tests/other_station.h"
 #include "platform/sintegra/records.h"
 #include "retaguarda/fiscal/sintegra/sintegra_records.h"
 #include "shared/config/config_file.h"
@@ -644,6 +645,196 @@ TEST_F(SaidaNfCadTest, EscClosesTheWindowWhileBrowsingAndCancelsANewNoteFromTheC
   QTest::keyClick(w, Qt::Key_Escape);
   QApplication::processEvents();
   EXPECT_TRUE(open.isNull() || !open->isVisible());
+}
+
+// The clerk's typed note, as the window hands it to its store, stored by the
+// store alone gives the very row the window's save stored: the window has no
+// other way of writing the header.
+TEST_F(SaidaNfCadTest, TheWindowStoresItsTypedNoteThroughTheStoreAndNothingElse) {
+  auto* w = newNote();
+  addItem(w, "7891", "2");
+  addItem(w, "7892", "1");
+  auto* freight = w->decimalEntry("VALOR_FRETE");
+  for (int page = 0; page < w->tabs()->count(); ++page)
+    if (w->tabs()->widget(page)->isAncestorOf(freight)) w->tabs()->setCurrentIndex(page);
+  freight->setFocus();
+  freight->selectAll();
+  QTest::keyClicks(freight, "5");
+  QTest::keyClick(freight, Qt::Key_Return);
+  EXPECT_EQ(freight->value(), Decimal::fromInt(5));
+  const OutgoingNote typed = w->typedNote();
+  click(Command::Save);
+  ASSERT_EQ(w->mainDataset()->state(), DatasetState::Browse) << boxTexts().join(" | ").toStdString();
+  const qint64 byWindow = w->mainDataset()->keyValue().toInt64();
+
+  const qint64 byStore = saveOutgoingNote(dm.IBTransaction1(), typed, {dm.CurrentUserCode, dm.CurrentSectorCode});
+  dm.IBTransaction1().commitRetaining();
+  const QString kept = "COD_PEDIDOS, NUM_NF, ULTATUAL, NUM_ITEM, COD_PEDIDOS_ITENS";
+  auto noteRow = [&](qint64 key) {
+    QStringList cells;
+    const auto row = dm.IBTransaction1().selectOne("select * from PEDIDOS where COD_PEDIDOS = :P", {{"P", key}});
+    for (std::size_t c = 0; c < row->columns().size(); ++c)
+      if (!kept.contains(row->columns()[c].name)) cells << row->columns()[c].name + "=" + (*row)[int(c)].toString();
+    return cells;
+  };
+  EXPECT_EQ(noteRow(byWindow), noteRow(byStore));
+  const QString items =
+      "select REF_PRODUTOS, QUANTIDADE, PRC_VENDA, SUBTOTAL, ALIQUOTA_ICMS, VALOR_IPI, DATAHORA from PEDIDOS_ITENS "
+      "where COD_PEDIDOS = :P order by NUM_ITEM";
+  EXPECT_EQ(rows(items, {{"P", byWindow}}), rows(items, {{"P", byStore}}));
+  EXPECT_EQ(rows("select NUM_NF from PEDIDOS where COD_PEDIDOS in (:A, :B) order by COD_PEDIDOS",
+                 {{"A", byWindow}, {"B", byStore}}),
+            (QStringList{"000001", "000002"}))
+      << "the second save of one number took the next";
+
+  // A note with figures never given (NULL), saved again through the window,
+  // keeps them NULL while they show 0, and is stamped.
+  const qint64 old = addNote({.number = "000009"});
+  addNoteItem(old, oil, "7891", "1", "25.5");
+  exec("update PEDIDOS set CFOP = 5102 where COD_PEDIDOS = :P", {{"P", old}});
+  ASSERT_TRUE(TSaidaNFCadFrm::openOnKey(*principal, old));
+  click(Command::Alterar);
+  EXPECT_EQ(w->decimalEntry("VALOR_FRETE")->value(), Decimal());
+  click(Command::Save);
+  ASSERT_EQ(w->mainDataset()->state(), DatasetState::Browse) << boxTexts().join(" | ").toStdString();
+  EXPECT_EQ(rows("select VALOR_FRETE, VALOR_SEGURO, DESCONTO, VALOR_ICMS_SUBST, TRANSP_QNT, "
+                 "case when ULTATUAL is null then 'sem carimbo' else 'carimbada' end from PEDIDOS "
+                 "where COD_PEDIDOS = :P",
+                 {{"P", old}}),
+            QStringList{"|||||carimbada"});
+}
+
+// Goods kept by serial number leave by their units, which the note does not
+// take: the product is refused as it is typed, and nothing is listed.
+TEST_F(SaidaNfCadTest, AProductKeptBySerialNumberIsNotSoldAsAPlainQuantity) {
+  const qint64 pump = addStock("7893", "BOMBA DAGUA", "2", "150");
+  exec("update PRODUTOS set ENABLE_NUMSERIE = 1 where COD_PRODUTOS = :P", {{"P", pump}});
+  auto* w = newNote();
+  w->referenceEdit()->setFocus();
+  QTest::keyClicks(w->referenceEdit(), "7893");
+  QTest::keyClick(w->referenceEdit(), Qt::Key_Return);
+  EXPECT_TRUE(w->productEdit()->text().isEmpty());
+  EXPECT_TRUE(boxTexts().join('|').contains("\"BOMBA DAGUA\" é controlado por número de série"));
+  w->Button1Click();
+  EXPECT_EQ(w->items().size(), 0);
+}
+
+// A note selling more than the stock asks first; No keeps it in edit.
+TEST_F(SaidaNfCadTest, SellingMoreThanTheStockAsksFirst) {
+  auto* w = newNote();
+  addItem(w, "7892", "60");
+  prompt.answers = {Answer::No};
+  click(Command::Save);
+  EXPECT_EQ(w->mainDataset()->state(), DatasetState::Insert);
+  EXPECT_EQ(boxTexts().back(),
+            "O estoque destes produtos ficará negativo:\n   FILTRO DE AR: estoque 50,000, saem 60,000\n\n"
+            "Deseja continuar com a gravação assim mesmo?");
+  EXPECT_EQ(count("PEDIDOS_ITENS"), 0);
+  prompt.answers = {Answer::Yes};
+  click(Command::Save);
+  ASSERT_EQ(w->mainDataset()->state(), DatasetState::Browse) << boxTexts().join(" | ").toStdString();
+  EXPECT_EQ(stock(filter), "-10.000");
+}
+
+// Two clerks at two stations start a note each: both windows offer
+// 000001. A save under way elsewhere holds the numbering, so a save at that
+// moment is refused and stays as typed; once it ends, the first save takes
+// 000001 and the second the next number, and says so.
+TEST_F(SaidaNfCadTest, TwoStationsSavingAtOnceNeverStoreOneNumber) {
+  OtherStation b(database.embedded());
+  auto* wa = newNote();
+  addItem(wa, "7891", "1");
+  auto* wb = qobject_cast<TSaidaNFCadFrm*>(b.open("SaidaNotaMnu"));
+  ASSERT_NE(wb, nullptr);
+  b.click(Command::New);
+  withModal([&] { wb->chooseCustomer(); },
+            [&](QWidget* modal) {
+              ASSERT_TRUE(picker_cast(modal)->QrySelect()->locate("NOME", "AUTO POSTO BOA VIAGEM"));
+              picker_cast(modal)->OkBtnClick();
+            });
+  pick(wb->cfopBox(), "5102");
+  addItem(wb, "7892", "2");
+  EXPECT_EQ(wa->textEntry("NUM_NF")->text(), "000001");
+  EXPECT_EQ(wb->textEntry("NUM_NF")->text(), "000001");
+
+  auto third = db::Attachment::connect(database.embedded());
+  auto underWay = std::make_unique<db::Transaction>(third);
+  underWay->selectOne("select COD_PEDIDOS from PEDIDOS where COD_PEDIDOS = 0 with lock");
+  click(Command::Save);
+  EXPECT_EQ(wa->mainDataset()->state(), DatasetState::Insert);
+  EXPECT_TRUE(boxTexts().join('|').contains("Outra estação está gravando uma Nota Fiscal neste momento."));
+  EXPECT_EQ(wa->items().size(), 1);
+  underWay->rollback();
+
+  click(Command::Save);
+  ASSERT_EQ(wa->mainDataset()->state(), DatasetState::Browse) << boxTexts().join(" | ").toStdString();
+  prompt.boxes.clear();
+  b.click(Command::Save);
+  ASSERT_EQ(wb->mainDataset()->state(), DatasetState::Browse) << boxTexts().join(" | ").toStdString();
+  EXPECT_EQ(boxTexts(), QStringList{"O Nº 000001 já foi usado por outra estação.\nA Nota Fiscal foi gravada com o Nº "
+                                    "000002."});
+  EXPECT_EQ(rows("select NUM_NF, NOME_DESTINATARIO from PEDIDOS where MODELO_NF = '1A' order by COD_PEDIDOS"),
+            (QStringList{"000001|AUTO POSTO BOA VIAGEM", "000002|AUTO POSTO BOA VIAGEM"}));
+  EXPECT_EQ(wb->textEntry("NUM_NF")->text(), "000002") << "the window shows the note as stored";
+  EXPECT_EQ(stock(oil), "99.000");
+  EXPECT_EQ(stock(filter), "48.000");
+  EXPECT_EQ(config().readString("NOTAFISCAL", "NumNota", {}), "3");
+  click(Command::New);
+  EXPECT_EQ(wa->textEntry("NUM_NF")->text(), "000003") << "the counters as the last save left them";
+}
+
+// Two clerks change one note: the second save finds the note saved by the
+// other since it was read, says what the other stored and keeps this
+// clerk's values on the screen; over a note deleted elsewhere the save is
+// refused alike, and nothing moves.
+TEST_F(SaidaNfCadTest, ASaveOverANoteChangedOrDeletedAtAnotherStationIsRefusedAndKeepsTheEdit) {
+  auto* wa = newNote();
+  addItem(wa, "7891", "2");
+  click(Command::Save);
+  ASSERT_EQ(wa->mainDataset()->state(), DatasetState::Browse) << boxTexts().join(" | ").toStdString();
+  const qint64 note = wa->mainDataset()->keyValue().toInt64();
+
+  OtherStation b(database.embedded());
+  ASSERT_TRUE(TSaidaNFCadFrm::openOnKey(*b.principal, note));
+  auto* wb = qobject_cast<TSaidaNFCadFrm*>(b.open("SaidaNotaMnu"));
+  click(Command::Alterar);
+  b.click(Command::Alterar);
+  addItem(wb, "7892", "1");  // 51,00 + 5,10 + 40,00
+  b.click(Command::Save);
+  ASSERT_EQ(wb->mainDataset()->state(), DatasetState::Browse) << boxTexts().join(" | ").toStdString();
+
+  wa->natureEdit()->setText("VENDA A PRAZO");
+  prompt.boxes.clear();
+  click(Command::Save);
+  EXPECT_EQ(wa->mainDataset()->state(), DatasetState::Edit);
+  ASSERT_EQ(prompt.boxes.size(), 1u);
+  const QString box = prompt.boxes.back().text;
+  EXPECT_TRUE(box.startsWith("Outra estação gravou esta Nota Fiscal em ")) << box.toStdString();
+  EXPECT_TRUE(box.contains("Valor Total Nota: 96,10")) << box.toStdString();
+  EXPECT_EQ(wa->natureEdit()->text(), "VENDA A PRAZO") << "the clerk's value stays";
+  EXPECT_EQ(wa->items().size(), 1);
+  EXPECT_EQ(rows("select VALOR_TOTALNF, case when NATUREZA_OP = 'VENDA A PRAZO' then 'A' else 'B' end from PEDIDOS "
+                 "where COD_PEDIDOS = :P",
+                 {{"P", note}}),
+            QStringList{"96.100|B"})
+      << "as the other station stored it";
+  EXPECT_EQ(stock(oil), "98.000");
+  EXPECT_EQ(stock(filter), "49.000");
+
+  // Cancelled, the note shows as stored; changed again, it is deleted at
+  // the other station before the save.
+  click(Command::Cancelar);
+  EXPECT_EQ(wa->items().size(), 2);
+  click(Command::Alterar);
+  ASSERT_TRUE(deleteNote(b.dm.IBTransaction1(), note));
+  prompt.boxes.clear();
+  click(Command::Save);
+  EXPECT_EQ(wa->mainDataset()->state(), DatasetState::Edit);
+  EXPECT_TRUE(boxTexts().join('|').contains("A Nota Fiscal não está mais cadastrada (excluída por outra estação)."))
+      << boxTexts().join('|').toStdString();
+  EXPECT_EQ(count("PEDIDOS where COD_PEDIDOS = " + QString::number(note)), 0);
+  EXPECT_EQ(stock(oil), "100.000");
+  EXPECT_EQ(stock(filter), "50.000");
 }
 
 }  // namespace

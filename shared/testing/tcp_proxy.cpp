@@ -84,6 +84,19 @@ void TcpProxy::cut() {
   pairs_.clear();
 }
 
+void TcpProxy::refuse() {
+  {
+    std::lock_guard lock(mutex_);
+    refusing_ = true;
+  }
+  cut();
+}
+
+void TcpProxy::admit() {
+  std::lock_guard lock(mutex_);
+  refusing_ = false;
+}
+
 int TcpProxy::heldFromClients() {
   std::lock_guard lock(mutex_);
   int held = 0;
@@ -148,6 +161,13 @@ void TcpProxy::serve() {
 void TcpProxy::acceptOne() {
   int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
   if (client < 0) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (refusing_) {
+      reset(client);
+      return;
+    }
+  }
   int server = connectTo(targetPort_);
   if (server < 0) {
     reset(client);

@@ -8,6 +8,8 @@
 //   proxy.stall();    // every byte held both ways, connections kept, no reset
 //   proxy.resume();   // what was held goes on, and what comes after it
 //   proxy.cut();      // every connection reset; new ones are taken as before
+//   proxy.refuse();   // the server away: every connection reset, new ones too
+//   proxy.admit();    // the server back
 //   proxy.heldFromClients();  // bytes held on their way to the peer
 //
 // While stalled, new connections are accepted and held like the others, as
@@ -36,6 +38,10 @@ class TcpProxy {
   void resume();
   // Once it returns, every connection made so far is reset.
   void cut();
+  // Once it returns, every connection is reset, and so is each new one
+  // until admit().
+  void refuse();
+  void admit();
   // Connections accepted so far.
   int accepted() const { return accepted_; }
   // Bytes the clients sent that wait in the proxy now (while stalled).
@@ -61,6 +67,7 @@ class TcpProxy {
   int wakeRead_ = -1, wakeWrite_ = -1;
   std::mutex mutex_;  // held while bytes pass; guards the flags and the pairs
   bool stalled_ = false;
+  bool refusing_ = false;
   bool stopping_ = false;
   std::vector<Pair> pairs_;
   std::atomic<int> accepted_{0};

@@ -374,6 +374,7 @@ void RegistrationWindow::arrange() {
       if (!c->stack) continue;
       c->stack->setCurrentWidget(c->control);
       const db::Value value = dataset_->field(column);
+      c->loaded = value;
       if (value.isNull()) continue;
       if (c->decimal) c->decimal->setValue(value.toDecimal());
       if (c->text) c->text->setText(value.toString());
@@ -472,6 +473,24 @@ void RegistrationWindow::writeEntries() {
   }
 }
 
+void RegistrationWindow::reloadUntouchedEntries() {
+  if (!dataset_->isEditing()) return;
+  for (auto& [column, c] : controls_) {
+    if (!c->stack) continue;
+    const db::Value now = dataset_->field(column);
+    if (now == c->loaded || now.isNull()) continue;
+    if (c->decimal) {
+      const Decimal shown = c->loaded.isNull() ? Decimal(0, c->decimal->decimals()) : c->loaded.toDecimal();
+      if (c->decimal->value() != shown.rounded(c->decimal->decimals())) continue;  // typed over
+      c->decimal->setValue(now.toDecimal());
+    } else if (c->text) {
+      if (c->text->text() != c->loaded.toString()) continue;
+      c->text->setText(now.toString());
+    }
+    c->loaded = now;
+  }
+}
+
 bool RegistrationWindow::missing(const Field& field) const {
   const FieldControls& c = *controls_.at(field.column);
   if (c.decimal) return c.decimal->value().isZero();
@@ -531,8 +550,10 @@ void RegistrationWindow::Save() {
     const bool inserted = dataset_->state() == DatasetState::Insert;
     if (!dm().NewSave(
             dataset_, [this, inserted](db::Transaction& t) { changeWork(t, inserted); },
-            [this](const std::exception& error) { return reportDuplicate(error); }))
+            [this](const std::exception& error) { return reportDuplicate(error); })) {
+      reloadUntouchedEntries();
       return;
+    }
     afterSave(inserted);
     arrange();
   });

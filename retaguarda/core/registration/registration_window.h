@@ -392,6 +392,9 @@ class RegistrationWindow : public QWidget {
   void fillNumbers();
   void fillList(QComboBox* box, data::Dataset* query, const ListQuery& list);
   void writeEntries();
+  // After a refused save: the entries the operator left as loaded show the
+  // row's value now (another station's, taken into the edit).
+  void reloadUntouchedEntries();
   bool missing(const Field& field) const;
   void logIncomplete() const;
   Keys keysOf(int fieldIndex) const;

@@ -343,7 +343,7 @@ void TConfigFrm::AlteraIncluirTributos1Click() {
       "Atenção",
       "Atenção!\nOs tributos fiscais indicam quanto de imposto é arrecadado a cada venda realizada na Impressora "
       "Fiscal, e variam de acordo com o produto.\nAlterações indevidas nestes campo podem causar sérias complicações "
-      "Fiscias\nSe você tem alguma dúvida de como proceder ou o que isto significa, clique em NÃO.\nDeseja Alterar os "
+      "Fiscais\nSe você tem alguma dúvida de como proceder ou o que isto significa, clique em NÃO.\nDeseja Alterar os "
       "valores dos tributos?",
       Buttons::YesNo, Answer::No, Icon::Warning);
   if (answer != Answer::Yes) return;

@@ -15,7 +15,7 @@ const QString kOnThisPump =
 Description nozzles() {
   return {
       .className = "TBicoCadFrm",
-      .caption = "Cadastro do Bicos",
+      .caption = "Cadastro de Bicos",
       .dataset = "DstBico",
       .selectSql =
           "select BICO.COD_BICO, BICO.COD_BOMBA, BICO.COD_FRENTISTA, BICO.COD_PRODUTOS, BICO.DATAHORA, "

@@ -1,5 +1,5 @@
 #pragma once
-// TBicoCadFrm, "Cadastro do Bicos": the nozzles of the pump chosen above the
+// TBicoCadFrm, "Cadastro de Bicos": the nozzles of the pump chosen above the
 // grid (BICO). A nozzle takes a free number from 1 to 4 of its pump and a
 // fuel that no other nozzle of the pump has; the tank it draws from is
 // optional. Every change recounts the pump's QNT_BICO in its own unit.

@@ -194,6 +194,8 @@ TClienteCadFrm::TClienteCadFrm(ChildContext& context, QWidget* parent)
   connect(documentExempt_, &QCheckBox::clicked, this, &TClienteCadFrm::documentExemptToggled);
 
   acceptPostalCodeOnly(static_cast<QLineEdit*>(control("CEP")));
+  for (QWidget* kind : {static_cast<QWidget*>(label("TIPO")), control("TIPO")})
+    kind->setToolTip("Tipo: C - Cliente  /  F - Fornecedor");
   static_cast<QLineEdit*>(control("CGCCPF"))
       ->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9 ./\\-]*"), this));
   nameEdit()->installEventFilter(this);
@@ -386,6 +388,14 @@ void TClienteCadFrm::AddNote() {
     restoreLabel("CODVEND_ULTIMO_CONTATO");
     const bool noComment = comment_->text().trimmed().isEmpty();
     const bool noAttendant = list("CODVEND_ULTIMO_CONTATO")->currentIndex() < 0;
+    if (list("CODVEND_ULTIMO_CONTATO")->count() == 0) {  // none to choose: the mandatory box would not say why
+      markMissing("CODVEND_ULTIMO_CONTATO");
+      ui::prompt().message("Atenção",
+                           "Não há atendentes cadastrados: cada anotação do histórico leva o atendente que a fez.\n"
+                           "Peça ao responsável pelo sistema o cadastro dos atendentes e tente novamente.",
+                           ui::Icon::Information);
+      return;
+    }
     if (noComment || noAttendant) {
       if (noComment) ChildContext::CamposNaoPreenchidos(commentLabel);
       if (noAttendant) markMissing("CODVEND_ULTIMO_CONTATO");
@@ -735,9 +745,10 @@ bool TClienteCadFrm::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == nameEdit()) {
     if (key->key() == Qt::Key_Escape) {
+      // The name is where the clerk types a search: Esc there never closes
+      // the window (FECHAR does).
       if (!browsing) context().clickCommand(data::Command::Cancelar);
       else if (companiesPanel_->isVisible() || contactsPanel_->isVisible()) hideResults();
-      else closeWindow();
       return true;
     }
     if (enter) {

@@ -7,9 +7,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 
@@ -311,6 +313,16 @@ bool holdsDate(const QLineEdit* edit) {
   return QString(typed).remove('/').trimmed().isEmpty() || text::parseDateTime(typed).has_value();
 }
 
+// A date typed whole without its slashes ("171226", "17122026") is the
+// date it stands for: the slashes go in. True when they did.
+bool completeDate(QLineEdit* edit) {
+  static const QRegularExpression digitsOnly("^(\\d{2})(\\d{2})(\\d{2}|\\d{4})$");
+  const QRegularExpressionMatch m = digitsOnly.match(edit->text().trimmed());
+  if (!m.hasMatch()) return false;
+  edit->setText(m.captured(1) + "/" + m.captured(2) + "/" + m.captured(3));
+  return true;
+}
+
 void refuseDate(QLineEdit* edit) {
   ui::prompt().message("Atenção", "Digite uma Data valida", ui::Icon::Warning);
   QTimer::singleShot(0, edit, [edit] {
@@ -324,14 +336,18 @@ void refuseDate(QLineEdit* edit) {
 bool RegistrationWindow::dateLeft(FieldControls& c) {
   // A command under way (a save) checks the dates itself; its boxes take
   // the focus away, which must not ask again.
-  if (commandDepth_ > 0 || !dataset_->isEditing() || holdsDate(c.edit)) return true;
+  if (commandDepth_ > 0 || !dataset_->isEditing()) return true;
+  if (completeDate(c.edit)) binder_->updateRecord();
+  if (holdsDate(c.edit)) return true;
   refuseDate(c.edit);
   return false;
 }
 
 bool RegistrationWindow::datesReadable() {
   for (auto& [column, c] : controls_) {
-    if (c->field.kind != FieldKind::Date || holdsDate(c->edit)) continue;
+    if (c->field.kind != FieldKind::Date) continue;
+    if (completeDate(c->edit)) binder_->updateRecord();
+    if (holdsDate(c->edit)) continue;
     refuseDate(c->edit);
     return false;
   }

@@ -316,6 +316,79 @@ TEST_F(CustomerTest, AttendanceNotesGoOnTopOfTheHistoryAndProposeTheNextContact)
   EXPECT_EQ((*stored)[3][0].colour, (text::RtfColour{0, 0, 255}));
 }
 
+// With no attendant registered the note cannot be added: the box says why
+// rather than ask for a choice the list cannot offer.
+TEST_F(CustomerTest, WithNoAttendantRegisteredAddingANoteSaysWhy) {
+  const qint64 row = addCustomer("JOSÉ DA SILVA");
+  auto* window = openCustomers();
+  ASSERT_TRUE(window->mainDataset()->locate("CODCLI", row));
+  click(Command::Alterar);
+  window->tabs()->setCurrentIndex(1);
+  window->commentEdit()->setFocus();
+  QTest::keyClicks(window->commentEdit(), "Pediu orcamento");
+  QTest::keyClick(window->commentEdit(), Qt::Key_Return);
+  ASSERT_EQ(boxTexts().size(), 1);
+  EXPECT_TRUE(boxTexts()[0].startsWith("Não há atendentes cadastrados")) << boxTexts()[0].toStdString();
+  EXPECT_TRUE(marked(window->label("CODVEND_ULTIMO_CONTATO")));
+  EXPECT_TRUE(window->history()->toPlainText().isEmpty());
+}
+
+// The name is the search: Esc there hides the results or cancels an edit,
+// and never closes the window with what was typed.
+TEST_F(CustomerTest, EscInTheNameNeverClosesTheWindow) {
+  addCustomer("JOSÉ DA SILVA");
+  auto* window = openCustomers();
+  EXPECT_EQ(window->list("TIPO")->toolTip(), "Tipo: C - Cliente  /  F - Fornecedor");
+  window->nameEdit()->setFocus();
+  QTest::keyClick(window->nameEdit(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_TRUE(principal->childWindow("CadCliMnu")) << "browsing";
+  click(Command::New);
+  QTest::keyClicks(window->nameEdit(), "MARIA");
+  QTest::keyClick(window->nameEdit(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_TRUE(principal->childWindow("CadCliMnu")) << "the edit is cancelled, the window stays";
+  EXPECT_EQ(window->mainDataset()->state(), data::DatasetState::Browse);
+}
+
+// A CEP of eight digits is stored in one form however it was typed.
+TEST_F(CustomerTest, APostalCodeOfEightDigitsIsStoredWithItsHyphen) {
+  const qint64 row = addCustomer("TRANSPORTES SILVA");
+  auto* window = openCustomers();
+  for (auto [typed, kept] : {std::pair{"75901000", "75901-000"}, std::pair{"75 901 000", "75901-000"},
+                             std::pair{"75901-000", "75901-000"}, std::pair{"7590", "7590"}}) {
+    ASSERT_TRUE(window->mainDataset()->locate("CODCLI", row));
+    click(Command::Alterar);
+    auto* cep = static_cast<QLineEdit*>(window->control("CEP"));
+    cep->setFocus();
+    cep->selectAll();
+    QTest::keyClicks(cep, typed);
+    EXPECT_EQ(cep->text(), kept) << typed;
+    prompt.answers = {ui::Answer::Yes};  // no CPF
+    click(Command::Save);
+    EXPECT_EQ(stored("select CEP from CADASTRO where CODCLI = :C", {{"C", row}}).toString(), kept) << typed;
+  }
+}
+
+// A date typed whole without its slashes is the date it stands for.
+TEST_F(CustomerTest, ADateTypedWithoutItsSlashesIsTheDate) {
+  const qint64 row = addCustomer("MARIA");
+  auto* window = openCustomers();
+  for (auto [typed, day] : {std::pair{"15031980", QDate(1980, 3, 15)}, std::pair{"020424", QDate(2024, 4, 2)}}) {
+    ASSERT_TRUE(window->mainDataset()->locate("CODCLI", row));
+    click(Command::Alterar);
+    auto* date = static_cast<QLineEdit*>(window->control("DATANASCFUND"));
+    date->setFocus();
+    date->selectAll();
+    QTest::keyClicks(date, typed);
+    QTest::keyClick(date, Qt::Key_Return);
+    prompt.answers = {ui::Answer::Yes};  // no CPF
+    click(Command::Save);
+    EXPECT_EQ(stored("select DATANASCFUND from CADASTRO where CODCLI = :C", {{"C", row}}).toDateTime().date(), day)
+        << typed << ": " << boxTexts().join("|").toStdString();
+  }
+}
+
 TEST_F(CustomerTest, AHistoryThatIsNotRichTextIsShownAndKept) {
   const qint64 row = addCustomer("MARIA");
   exec("update CADASTRO set RELACIONAMENTO = 'anotações antigas' where CODCLI = :C", {{"C", row}});

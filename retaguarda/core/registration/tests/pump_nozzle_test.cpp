@@ -55,6 +55,13 @@ class NozzleWindowTest : public StationTest {
     if (window) pick(window->masterSelector(), QString::number(pumpNumber));
     return window;
   }
+  // Gasoline, diesel and ethanol; tank 1 holds the gasoline.
+  void addThreeFuelsAndAGasolineTank() {
+    const qint64 gasoline = addProduct("GC", "GASOLINA COMUM", 1);
+    addProduct("DS", "DIESEL S10", 2);
+    addProduct("ETA", "ETANOL", 3);
+    addTank(1, gasoline, Decimal(10000, 0), Decimal(0, 0));
+  }
 };
 
 TEST_F(NozzleWindowTest, AFifthNozzleIsRefusedForWantOfANumber) {
@@ -133,10 +140,7 @@ TEST_F(NozzleWindowTest, AnEditedNozzleKeepsAProductNoLongerOffered) {
 TEST_F(NozzleWindowTest, ThePumpsNozzleCountFollowsEveryChange) {
   addPump(1);
   addPump(2);
-  const qint64 gasoline = addProduct("GC", "GASOLINA COMUM", 1);
-  addProduct("DS", "DIESEL S10", 2);
-  addProduct("ETA", "ETANOL", 3);
-  addTank(1, gasoline, Decimal(10000, 0), Decimal(0, 0));
+  addThreeFuelsAndAGasolineTank();
   auto* window = openNozzles(1);
 
   struct Step {
@@ -212,10 +216,7 @@ TEST_F(NozzleWindowTest, ThePumpsNozzleCountFollowsEveryChange) {
 // while no tank holds the fuel.
 TEST_F(NozzleWindowTest, ANozzlesTankHoldsItsFuel) {
   addPump(1);
-  const qint64 gasoline = addProduct("GC", "GASOLINA COMUM", 1);
-  addProduct("DS", "DIESEL S10", 2);
-  addProduct("ETA", "ETANOL", 3);
-  addTank(1, gasoline, Decimal(10000, 0), Decimal(0, 0));
+  addThreeFuelsAndAGasolineTank();
   auto* window = openNozzles(1);
   struct Case {
     const char* fuel;

@@ -52,6 +52,7 @@ Description fuels() {
                .caption = "Volume Atual:",
                .format = ",0.000",
                .decimals = 3,
+               .integerDigits = kStockDigits,
                .keys = Keys::Move},
               {.kind = FieldKind::Choice,
                .column = "APR_UND",

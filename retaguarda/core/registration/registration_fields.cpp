@@ -54,6 +54,7 @@ QWidget* RegistrationWindow::buildExtraField(const Field& field, FieldControls& 
     case FieldKind::UnboundDecimal:
       c.decimal = new widgets::DecimalEdit(field.decimals, field.format, group_);
       c.decimal->setRange(field.minimum, field.maximum);
+      if (field.integerDigits > 0) c.decimal->setIntegerDigits(field.integerDigits);
       c.control = c.decimal;
       connect(c.decimal, &widgets::DecimalEdit::valueEdited, this, &RegistrationWindow::refreshComputed);
       break;

@@ -201,6 +201,7 @@ QWidget* RegistrationWindow::buildField(const Field& field, FieldControls& c) {
       } else {
         c.decimal = new widgets::DecimalEdit(field.decimals, field.format, c.stack);
         c.decimal->setRange(field.minimum, field.maximum);
+        if (field.integerDigits > 0) c.decimal->setIntegerDigits(field.integerDigits);
         c.control = c.decimal;
       }
       c.stack->addWidget(c.control);

@@ -3,6 +3,7 @@
 // text keys and by the chosen group, the picker, the date, the key-0 row;
 // and the numeric entries' exact decimals and refusals.
 #include <QHeaderView>
+#include <tuple>
 #include <QVBoxLayout>
 
 #include "retaguarda/core/back_office_profile.h"
@@ -262,6 +263,38 @@ TEST_F(ProductWindowTest, SavingWithoutTouchingTheTaxTabOrTheStockKeepsThem) {
   EXPECT_EQ(column("O1", "ALIQUOTA_ICMS_SUBST").toDecimal(), Decimal(12345, 3));
   EXPECT_EQ(column("O1", "ALIQUOTA_ICMS").toDecimal(), Decimal(17, 0));
   EXPECT_EQ(column("O1", "EST_ATUAL").toDecimal(), Decimal(8, 0)) << "the island's sale stays";
+}
+
+// A sale price typed over a known cost carries the margin along (and with
+// it the suggestion), below the cost too.
+TEST_F(ProductWindowTest, APriceTypedOverACostCarriesTheMarginAlong) {
+  addShopProduct("O1", "OLEO LUBRIFICANTE", "PRC_VENDA = 12.3, PRC_CUSTO = 8.2, VALOR_LUCRO = 50");
+  openProducts();
+  ASSERT_TRUE(window->showReference("O1"));
+  click(Command::Alterar);
+  for (auto [price, margin, suggestion] : {std::tuple{"10.25", Decimal(25, 0), "10,25"},
+                                           std::tuple{"8", Decimal(-244, 2), "8,00"}}) {  // -0,2 / 8,2 = -2,439 %
+    type("PRC_VENDA", price);
+    EXPECT_EQ(window->decimalEntry("VALOR_LUCRO")->value(), margin) << price;
+    EXPECT_EQ(window->findChild<QLineEdit*>("ComputedSUGESTAO")->text(), suggestion) << price;
+  }
+  click(Command::Save);
+  EXPECT_TRUE(prompt.boxes.empty()) << boxTexts().join("|").toStdString();
+  EXPECT_EQ(column("O1", "VALOR_LUCRO").toDecimal(), Decimal(-244, 2));
+}
+
+// A stock takes nine digits before the comma; the keys beyond are dropped.
+TEST_F(ProductWindowTest, AStockTakesAtMostNineDigitsBeforeTheComma) {
+  addShopProduct("O1", "OLEO LUBRIFICANTE", "PRC_VENDA = 12.5, EST_ATUAL = 3");
+  openProducts();
+  ASSERT_TRUE(window->showReference("O1"));
+  click(Command::Alterar);
+  for (const char* column : {"EST_ATUAL", "EST_MIN", "EST_IDEAL"}) {
+    type(column, "123456789012");
+    EXPECT_EQ(window->decimalEntry(column)->value(), Decimal(123456789, 0)) << column;
+  }
+  click(Command::Save);
+  EXPECT_EQ(column("O1", "EST_ATUAL").toDecimal(), Decimal(123456789, 0));
 }
 
 // "Venda :" showing "0,00": a click into it and "5.5" store 5,50, not 550.

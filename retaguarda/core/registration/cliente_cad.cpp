@@ -473,10 +473,14 @@ void TClienteCadFrm::procsql() {
     found->setParam("1", pattern);
     found->open();
   }
-  const int half = nameEdit()->width() / 2;
+  // Below the name: one list as wide as the name, two side by side, each
+  // wide enough for its title and names, within the window.
+  const bool both = !companies_->isEmpty() && !contacts_->isEmpty();
   const QPoint below = nameEdit()->mapTo(this, QPoint(0, nameEdit()->height()));
-  contactsPanel_->setGeometry(below.x(), below.y(), half, 220);
-  companiesPanel_->setGeometry(below.x() + half, below.y(), half, 220);
+  const int room = width() - below.x() - 8;
+  const int each = both ? std::min(std::max(nameEdit()->width() / 2, 300), room / 2) : nameEdit()->width();
+  contactsPanel_->setGeometry(below.x(), below.y(), each, 220);
+  companiesPanel_->setGeometry(below.x() + (both ? each : 0), below.y(), each, 220);
   if (!companies_->isEmpty()) companiesPanel_->show(), companiesPanel_->raise();
   if (!contacts_->isEmpty()) contactsPanel_->show(), contactsPanel_->raise();
 }

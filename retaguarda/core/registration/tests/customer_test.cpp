@@ -6,6 +6,7 @@
 #include "retaguarda/core/registration/customer_rules.h"
 #include "retaguarda/core/registration/tests/station_fixture.h"
 #include "platform/testing/screenshot.h"
+#include "shared/testing/wait_for.h"
 #include "base/testing/manual_clock.h"
 #include "base/text/rtf.h"
 
@@ -493,6 +494,15 @@ TEST_F(CustomerTest, Screenshot) {
   QApplication::processEvents();
   vexo::testing::checkScreenshot(principal.get(), "TClienteCadFrm-historico");
   window->tabs()->setCurrentIndex(0);
+  // The results of a name search lie over the entries, on their own ground.
+  window->nameEdit()->setFocus();
+  window->nameEdit()->selectAll();
+  QTest::keyClicks(window->nameEdit(), "RA");  // the company and its contact
+  ASSERT_TRUE(vexo::testing::waitFor([&] { return window->findChild<QWidget*>("PanelQuery1cad")->isVisible(); }));
+  EXPECT_TRUE(window->findChild<QWidget*>("PanelQuery1cad")->autoFillBackground());
+  vexo::testing::checkOnBackOfficeScreens(
+      principal.get(), [&] { return principal.get(); }, "TClienteCadFrm-busca");
+  QTest::keyClick(window->nameEdit(), Qt::Key_Escape);
   window->contactsButton()->click();
   QApplication::processEvents();
   vexo::testing::checkScreenshot(principal.get(), "TContatoCadFrm");

@@ -4,6 +4,8 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -11,7 +13,6 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 
@@ -33,6 +34,26 @@ void showAsTable(QComboBox* box) {
   view->setShowGrid(false);
   view->horizontalHeader()->setStretchLastSection(true);
   box->setView(view);
+}
+
+// A table list opens as wide as its rows need (within the screen): codes
+// whose descriptions begin alike ("5102", "5405") must read apart.
+void widenTable(QComboBox* box) {
+  auto* view = qobject_cast<QTableView*>(box->view());
+  if (!view) return;
+  const QAbstractItemModel* rows = box->model();
+  int wanted = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+  for (int column = 0; column < rows->columnCount(); ++column) {
+    int widest = 0;
+    for (int row = 0; row < rows->rowCount(); ++row)
+      widest = std::max(widest, view->fontMetrics().horizontalAdvance(rows->index(row, column).data().toString()));
+    const int width = widest + 16;  // the cell's margins
+    if (column + 1 < rows->columnCount()) view->setColumnWidth(column, width);
+    wanted += width;
+  }
+  const QScreen* screen = box->screen();
+  const int room = screen ? screen->availableGeometry().width() - 16 : wanted;
+  view->setMinimumWidth(std::min(wanted, room));
 }
 
 }  // namespace
@@ -208,6 +229,7 @@ void RegistrationWindow::fillList(QComboBox* box, data::Dataset* query, const Li
     if (shown.size() > 1 && !qobject_cast<QTableView*>(box->view())) showAsTable(box);
     box->setModel(model);  // the box frees the model it owned
     box->setModelColumn(0);
+    if (shown.size() > 1) widenTable(box);
   }
   if (box != master_) binder_->load();
 }

@@ -14,6 +14,7 @@
 #include "shared/config/config_file.h"
 #include "shared/testing/entry_keys.h"
 #include "platform/testing/modal_watch.h"
+#include "platform/testing/screenshot.h"
 #include "shared/testing/wait_for.h"
 
 namespace vexo::retaguarda::testing {
@@ -332,6 +333,33 @@ TEST_F(ProductWindowTest, AnEntryThatIsNotANumberRefusesTheSave) {
   EXPECT_EQ(window->mainDataset()->state(), DatasetState::Edit);
   EXPECT_EQ(QApplication::focusWidget(), window->decimalEntry("EST_ATUAL"));
   EXPECT_EQ(column("O1", "EST_ATUAL").toDecimal(), Decimal(10, 0));
+}
+
+// A drop-down of codes opens wide enough for each description whole, so
+// that codes whose descriptions begin alike read apart.
+TEST_F(ProductWindowTest, ADropDownOfCodesShowsEachDescriptionWhole) {
+  const QString common = "Venda de mercadoria adquirida ou recebida de terceiros";
+  exec("insert into NCM (COD_NCM, CODIGO_NCM, DESC_NCM) values (21, '5102', :D)", {{"D", common}});
+  exec("insert into NCM (COD_NCM, CODIGO_NCM, DESC_NCM) values (22, '5405', :D)",
+       {{"D", common + " em operação com mercadoria sujeita ao regime de substituição tributária"}});
+  addShopProduct("O1", "OLEO 2T", "PRC_VENDA = 12.5");
+  vexo::testing::showOnScreen(principal.get(), {1024, 768}, true);
+  openProducts();
+  ASSERT_TRUE(window->showReference("O1"));
+  click(Command::Alterar);
+  window->tabs()->setCurrentIndex(1);
+  QApplication::processEvents();
+  QComboBox* codes = window->list("CODIGO_NCM");
+  auto* view = qobject_cast<QTableView*>(codes->view());
+  ASSERT_TRUE(view);
+  codes->showPopup();
+  QApplication::processEvents();
+  for (int row = 0; row < codes->model()->rowCount(); ++row) {
+    const QString text = codes->model()->index(row, 1).data().toString();
+    EXPECT_GE(view->columnWidth(1), view->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+  }
+  EXPECT_LE(view->window()->frameGeometry().width(), 1024) << "within the screen";
+  codes->hidePopup();
 }
 
 TEST_F(ProductWindowTest, TextKeyedAndDependentLookUpsAndTheDateAreStoredAsChosen) {

@@ -263,8 +263,8 @@ void TClienteCadFrm::buildChannelsAndContacts() {
   side->addWidget(channels_, 1);
   side->addWidget(contactsGroup_);
   auto* both = new QHBoxLayout;
-  both->addLayout(rows, 3);
-  both->addLayout(side, 2);
+  both->addLayout(rows, 1);
+  both->addLayout(side, 1);  // room for a channel's phone or e-mail whole
   page->insertLayout(0, both);
   resize(qMax(width(), 1040), qMax(height(), 680));
 }

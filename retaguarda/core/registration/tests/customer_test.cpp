@@ -11,6 +11,7 @@
 #include "base/text/rtf.h"
 
 #include <QDir>
+#include <QTableView>
 #include <tuple>
 
 namespace vexo::retaguarda::testing {
@@ -488,8 +489,16 @@ TEST_F(CustomerTest, Screenshot) {
   ASSERT_TRUE(window->mainDataset()->locate("CODCLI", row));
   QApplication::processEvents();
   vexo::testing::checkScreenshot(principal.get(), "TClienteCadFrm");
-  vexo::testing::checkOnBackOfficeScreens(
-      principal.get(), [&] { return principal.get(); }, "TClienteCadFrm");
+  // Each channel's phone, e-mail or page reads whole in its column.
+  const auto channelsWhole = [&] {
+    auto* grid = window->channelPanel()->findChild<QTableView*>("DBGridFormas");
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+      const QString value = grid->model()->index(r, 1).data().toString();
+      EXPECT_LE(grid->fontMetrics().horizontalAdvance(value) + 8, grid->columnWidth(1)) << value.toStdString();
+    }
+    return principal.get();
+  };
+  vexo::testing::checkOnBackOfficeScreens(principal.get(), channelsWhole, "TClienteCadFrm");
   window->tabs()->setCurrentIndex(1);
   QApplication::processEvents();
   vexo::testing::checkScreenshot(principal.get(), "TClienteCadFrm-historico");

@@ -457,6 +457,33 @@ TEST_F(CustomerTest, ACompanyAndItsContactTakeTheirAddressAlike) {
   EXPECT_EQ(storedAddress("CONTATO", "ANA"), expected);
 }
 
+// A company's name is labelled "Empresa:" whatever the clerk did last.
+TEST_F(CustomerTest, ACompanysNameIsNeverLabelledAsAPersons) {
+  addCustomer("ANA SOUZA", kPerson);
+  auto* window = openCustomers();
+  const auto nameLabel = [&] { return window->label("NOME")->text(); };
+  typeNew(window, "POSTO CENTRAL", kCompany, kValidCnpj);
+  EXPECT_EQ(nameLabel(), "Empresa:") << "typing a new company";
+  prompt.answers = {ui::Answer::Yes, ui::Answer::Yes, ui::Answer::Yes};
+  click(Command::Save);
+  ASSERT_EQ(window->mainDataset()->state(), data::DatasetState::Browse) << boxTexts().join("|").toStdString();
+  EXPECT_EQ(nameLabel(), "Empresa:") << "after the save";
+  click(Command::Alterar);
+  EXPECT_EQ(nameLabel(), "Empresa:") << "changing it";
+  click(Command::Cancelar);
+  EXPECT_EQ(nameLabel(), "Empresa:") << "after the cancel";
+  click(Command::Atualizar);
+  QApplication::processEvents();
+  ASSERT_EQ(window->mainDataset()->field("TIPOPESSOA").toString(), kCompany);
+  EXPECT_EQ(nameLabel(), "Empresa:") << "after the refresh";
+  ASSERT_TRUE(window->mainDataset()->locate("NOME", "ANA SOUZA"));
+  QApplication::processEvents();
+  EXPECT_EQ(nameLabel(), "Pessoa Física:") << "a person";
+  ASSERT_TRUE(window->mainDataset()->locate("NOME", "POSTO CENTRAL"));
+  QApplication::processEvents();
+  EXPECT_EQ(nameLabel(), "Empresa:") << "back on the company";
+}
+
 TEST_F(CustomerTest, Screenshot) {
   const text::RtfColour green{0, 128, 0}, blue{0, 0, 255};
   const QString history =

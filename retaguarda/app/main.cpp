@@ -32,7 +32,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<retaguarda::TPrincipalFrm> principal;
   app::StartupSteps steps;
   steps.createDataModule = [&] { dm = std::make_unique<data::TDM1>(retaguarda::backOfficeDataModule()); };
-  steps.connect = [&](const db::ConnectionParams& params) { dm->connectDatabase(params); };
+  steps.connect = [&](const db::ConnectionParams& params) {
+    dm->connectDatabase(params);
+    retaguarda::linkBackOfficeConnection(*dm);
+  };
   steps.answers = [&] { return dm->connected() && dm->IBDatabase1().ping(); };
   steps.showSettings = [&] {
     widgets::TConfigFrm settings(*dm, {retaguarda::settingsPolicy()});

@@ -53,4 +53,12 @@ const data::DatasetDefinition kDatasets[] = {
 
 data::DataModuleSetup backOfficeDataModule() { return {.datasets = {std::begin(kDatasets), std::end(kDatasets)}}; }
 
+// A clerk waits for the attempt at a new connection: short. Each command
+// tries one (the clerk sets the pace); a silent link is taken for lost
+// after 10 s.
+void linkBackOfficeConnection(data::TDM1& dm) {
+  constexpr int kReconnectTimeoutSeconds = 5;
+  dm.linkConnection({std::chrono::seconds(10), std::chrono::seconds(0)}, kReconnectTimeoutSeconds);
+}
+
 }  // namespace vexo::retaguarda

@@ -225,7 +225,11 @@ void TPrincipalFrm::buildStatusBar() {
     panels_[i]->setMinimumWidth(widths[i]);
     statusBar()->addWidget(panels_[i], i == 2 ? 1 : 0);
   }
-  panels_[2]->setText("Status: Desconectado");
+  auto showConnection = [this](bool answering) {
+    panels_[2]->setText(answering ? "Status: Conectado" : "Status: Desconectado");
+  };
+  showConnection(dm_.answering());
+  connect(&dm_, &data::TDM1::connectionChanged, this, showConnection);
 }
 
 void TPrincipalFrm::loadBackground() { hasBackground_ = app::loadBackground(*static_cast<app::BackgroundArea*>(mdi_)); }

@@ -1,7 +1,11 @@
 #include "shared/data/data_module.h"
 
+#include <ibase.h>  // iberror.h needs its types
+#include <iberror.h>
+
 #include <QRegularExpression>
 
+#include "shared/data/grid_column.h"
 #include "shared/db/error.h"
 #include "shared/log/audit_log.h"
 #include "shared/ui/prompt.h"
@@ -27,6 +31,11 @@ bool plainIdentifier(const QString& name) {
 void refusal(const QString& text, const QString& erro, const QString& msg) {
   ui::prompt().message(kErrorTitle, text, Icon::Information);
   WriteErrorLog(erro, msg);
+}
+
+bool lostConnection(const std::exception& error) {
+  const auto* dbError = dynamic_cast<const db::DbError*>(&error);
+  return dbError && dbError->isConnectionLost();
 }
 
 }  // namespace
@@ -77,8 +86,11 @@ void TDM1::connectDatabase(const db::ConnectionParams& params) {
     d->setTransaction(transaction_.get());
     d->setReadTransaction(reader_.get());
   }
+  setAnswering(true);
 }
 
+// Also the end of the program: a connection lost before it is let go with
+// a line in the log, never an exception.
 void TDM1::disconnectDatabase() {
   link_.reset();
   closeAllDatasets();
@@ -87,11 +99,18 @@ void TDM1::disconnectDatabase() {
     d->setTransaction(nullptr);
     d->setReadTransaction(nullptr);
   }
-  for (auto* t : {reader_.get(), transaction_.get()})
-    if (t) t->rollback();
+  try {
+    for (auto* t : {reader_.get(), transaction_.get()})
+      if (t) t->rollback();
+  } catch (const std::exception& error) {
+    // The server undoes a lost connection's work by itself.
+    WriteErrorLog("Falha ao encerrar a conexão com a Base de Dados (DM1)", QString::fromUtf8(error.what()));
+    database_.abandon();
+  }
   reader_.reset();
   transaction_.reset();
   database_.close();
+  setAnswering(false);
 }
 
 void TDM1::linkConnection(db::LinkOptions options, int reconnectTimeoutSeconds) {
@@ -117,17 +136,27 @@ void TDM1::runLinked(const db::DatabaseLink::Work& work) {
 
 // The link dropped the old connection (every handle on it is closed, so
 // nothing goes over it): the same transaction objects, which the windows
-// and datasets hold, start on the new one.
+// and datasets hold, start on the new one. A row being edited, or changes
+// waiting to be applied, stay as they were typed: such a dataset keeps the
+// rows it holds and reads them again once its edit ends.
 void TDM1::moveTo(const db::Attachment& database) {
-  reopenRegistered([&] {
-    database_ = database;
-    *transaction_ = db::Transaction(database_, transaction_->options());
-    *reader_ = db::Transaction(database_, reader_->options());
-    for (Dataset* d : all_) {  // their statements were prepared on the old one
-      d->setTransaction(transaction_.get());
-      d->setReadTransaction(reader_.get());
-    }
-  });
+  DatasetList kept, reopened;
+  for (Dataset* d : opened_) (d->isEditing() || d->hasPendingUpdates() ? kept : reopened) << d;
+  const DatasetList last = last_;
+  GetRecPosIBArray(reopened);
+  database_ = database;
+  *transaction_ = db::Transaction(database_, transaction_->options());
+  *reader_ = db::Transaction(database_, reader_->options());
+  for (Dataset* d : all_) {  // their statements were prepared on the old one
+    d->setTransaction(transaction_.get());
+    d->setReadTransaction(reader_.get());
+    if (kept.contains(d)) d->forgetCursor();
+    else d->close();
+  }
+  stale_ = kept;
+  OpenIBArray(reopened);
+  SetRecPosIBArray(reopened);
+  last_ = last;
 }
 
 db::Transaction& TDM1::IBTransaction1() {
@@ -141,7 +170,9 @@ db::Transaction& TDM1::readTransaction() {
 }
 
 bool TDM1::IBConectado() {
+  if (link_) return linkAnswers();
   if (!database_.isOpen()) {
+    setAnswering(false);
     if (setup_.tellsLostConnection) {
       HandleBtn({});
       ui::prompt().message("Atenção",
@@ -152,7 +183,42 @@ bool TDM1::IBConectado() {
     }
     return false;
   }
-  return database_.ping();
+  const bool answers = database_.ping();
+  setAnswering(answers);
+  return answers;
+}
+
+// A look through the link: a connection found lost is made again at once
+// when the server answers, and the module moves to it (runLinked).
+bool TDM1::linkAnswers() {
+  try {
+    runLinked([](const db::Attachment& database, bool) {
+      if (!database.ping()) throw db::DbError("the database server does not answer", 0, {isc_network_error});
+    });
+    if (!transaction_->isActive()) transaction_->start();  // ended by a write that met the loss
+    setAnswering(true);
+    return true;
+  } catch (const std::exception& error) {
+    setAnswering(false);
+    tellLostConnection(error);
+    return false;
+  }
+}
+
+void TDM1::setAnswering(bool answering) {
+  if (answering_ == answering) return;
+  answering_ = answering;
+  emit connectionChanged(answering);
+}
+
+void TDM1::tellLostConnection(const std::exception& error) {
+  WriteErrorLog("Conexão com a Base de Dados perdida (DM1)", ui::errorText(error).cause);
+  if (!setup_.tellsLostConnection) return;
+  ui::prompt().message("Atenção",
+                       "A conexão com a Base de Dados foi perdida.\n"
+                       "O que foi digitado continua na tela. Verifique a rede e o servidor de banco de dados e "
+                       "repita o comando: o programa volta a se conectar sozinho assim que o servidor responder.",
+                       Icon::Error);
 }
 
 bool TDM1::CanCommit() const {
@@ -288,6 +354,13 @@ void TDM1::Atualizar() {
 }
 
 void TDM1::showError(const std::exception& error) {
+  // Over a link the next command makes the connection again.
+  if (link_ && lostConnection(error)) {
+    setAnswering(false);
+    tellLostConnection(error);
+    return;
+  }
+  if (dynamic_cast<const RecordChanged*>(&error)) return tellChangedElsewhere(error);
   ui::reportError("Falha na gravação ou leitura de registros (DM1)", error);
 }
 
@@ -320,6 +393,8 @@ bool TDM1::writeChange(Dataset* dataset, const std::function<void()>& change, co
       d->setWritesGuarded(false);
       d->restore(snapshot);
     }
+    // Saved again, the edit goes knowingly over the other station's change.
+    if (const auto* changed = dynamic_cast<const RecordChanged*>(&error)) dataset->takeChangeFromElsewhere(*changed);
     if (!failed || !failed(error)) showError(error);
     return false;
   }
@@ -330,6 +405,21 @@ bool TDM1::writeChange(Dataset* dataset, const std::function<void()>& change, co
     return false;
   }
   return true;
+}
+
+void TDM1::tellChangedElsewhere(const std::exception& error) {
+  const auto& changed = static_cast<const RecordChanged&>(error);
+  QStringList theirs;
+  for (const RecordChanged::Change& c : changed.changes()) theirs << c.field + ": " + displayText(c.theirs);
+  if (theirs.isEmpty()) theirs << "(nenhum campo visível mudou)";
+  WriteErrorLog("Registro alterado por outra estação depois de lido (DM1)", theirs.join("; "));
+  ui::prompt().message("Atenção",
+                       "O registro foi alterado por outra estação depois que foi lido: a alteração não foi "
+                       "gravada.\n\nValores gravados pela outra estação:\n" +
+                           theirs.join("\n") +
+                           "\n\nO que foi digitado continua na tela. Confira e clique em SALVAR para gravar por "
+                           "cima, ou em CANCELAR para ficar com os valores da outra estação.",
+                       Icon::Warning);
 }
 
 void TDM1::stampAuditColumns(Dataset* dataset) {
@@ -488,7 +578,16 @@ bool TDM1::EditCancel(Dataset* dataset) {
       WriteLog("Att  :: Alteração de Registro (Procedure DM1.EditCancel - " + dataset->name() + ")", true);
       result = true;
     } catch (const std::exception& error) {
-      showError(error);
+      // The edit is dropped already, and the server undoes a lost
+      // connection's work by itself.
+      if (lostConnection(error)) {
+        WriteErrorLog(
+            "Conexão com a Base de Dados perdida ao cancelar (Procedure DM1.EditCancel - " + dataset->name() + ")",
+            ui::errorText(error).cause);
+        result = true;
+      } else {
+        showError(error);
+      }
     }
   } else {
     refusal("Impossível realizar alteração: Base de Dados não acessível.\nFeche o programa e tente novamente",
@@ -539,8 +638,8 @@ bool TDM1::mayClose(Dataset* dataset) {
   return answer == Answer::Yes && EditCancel(dataset);
 }
 
+// An edit is never dropped without the question, connected or not.
 CloseAction TDM1::CanCloseFrm(Dataset* dataset, const DatasetList& own) {
-  if (!IBConectado()) return CloseAction::Free;
   if (!mayClose(dataset)) return CloseAction::None;
   CloseIBArray(own.isEmpty() ? last_ : own);
   DefSenderDtsStateChange(dataset);
@@ -548,7 +647,6 @@ CloseAction TDM1::CanCloseFrm(Dataset* dataset, const DatasetList& own) {
 }
 
 CloseAction TDM1::CanCloseFrmKeepingDatasets(Dataset* dataset) {
-  if (!IBConectado()) return CloseAction::Free;
   return mayClose(dataset) ? CloseAction::Free : CloseAction::None;
 }
 

@@ -86,8 +86,12 @@ class TDM1 : public QObject {
   // database cannot be reached, the work's own errors otherwise.
   void runLinked(const db::DatabaseLink::Work& work);
 
-  // True when the database is connected and answers.
+  // True when the database is connected and answers. Over a link a lost
+  // connection is made again here when the server is back; while it is not,
+  // the box says so (what was typed stays on screen) and the result is false.
   bool IBConectado();
+  // What the last look found: connected and answering.
+  bool answering() const { return answering_; }
   // False when any active dataset is in edit or insert.
   bool CanCommit() const;
 
@@ -166,7 +170,19 @@ class TDM1 : public QObject {
   int CurrentUserCode = 0;
   int CurrentSectorCode = 0;
 
+ signals:
+  // The connection was found answering, or lost (the status bar shows it).
+  void connectionChanged(bool answering);
+
  private:
+  void setAnswering(bool answering);
+  bool linkAnswers();
+  // A connection lost under a command: told (unless the program tells no
+  // box of it) and logged.
+  void tellLostConnection(const std::exception& error);
+  // Rows a write refused because another station changed them since they
+  // were read: told with the other's values; the edit keeps what was typed.
+  void tellChangedElsewhere(const std::exception& error);
   void defineDatasets(const std::vector<DatasetDefinition>& definitions);
   void endAndReopen(bool commit);
   // `between` run, then the registered datasets closed and opened again on
@@ -204,6 +220,7 @@ class TDM1 : public QObject {
   std::vector<Dataset*> all_;
   CommandHost* host_ = nullptr;
   bool writing_ = false;  // a life-cycle write is under way
+  bool answering_ = false;
 };
 
 }  // namespace vexo::data

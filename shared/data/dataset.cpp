@@ -71,6 +71,12 @@ bool matches(const Value& stored, const Value& wanted, bool ignoreCase) {
 
 }  // namespace
 
+RecordChanged::RecordChanged(int recordId, std::vector<db::Value> stored, std::vector<Change> changes)
+    : db::DbError("the row was changed by another station since it was read"),
+      recordId_(recordId),
+      stored_(std::move(stored)),
+      changes_(std::move(changes)) {}
+
 Dataset::Dataset(QString name, QString selectSql, DatasetOptions options, QObject* parent)
     : QObject(parent), name_(std::move(name)), selectSql_(std::move(selectSql)), options_(std::move(options)) {
   setObjectName(name_);
@@ -453,6 +459,29 @@ void Dataset::cancelUpdates() {
   refresh();
 }
 
+void Dataset::takeChangeFromElsewhere(const RecordChanged& changed) {
+  Record* edited = nullptr;
+  if (isEditing() && buffer_.id == changed.recordId()) edited = &buffer_;
+  for (auto& change : pending_)
+    if (change.record.id == changed.recordId()) edited = &change.record;
+  if (!edited || changed.stored().size() != columns_.size()) return;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (edited->values[i] == edited->stored[i]) edited->values[i] = changed.stored()[i];
+    edited->stored[i] = changed.stored()[i];
+  }
+  if (int row = rowOfId(changed.recordId()); row >= 0) {
+    rows_[row].stored = changed.stored();
+    if (edited != &rows_[row]) rows_[row].values = edited == &buffer_ ? changed.stored() : edited->values;
+    emit rowChanged(row);
+  }
+  for (const auto& c : changed.changes()) emit fieldChanged(c.field);
+}
+
+void Dataset::forgetCursor() {
+  cursor_.reset();
+  prepared_.clear();
+}
+
 Dataset::Snapshot Dataset::snapshot() const {
   std::optional<Record> currentRecord;
   if (current_ >= 0 && current_ < fetchedRowCount()) currentRecord = rows_[current_];
@@ -532,14 +561,41 @@ void Dataset::writeUpdate(Record& record) {
   }
   if (changed.empty()) return;  // nothing changed: nothing to write
   params.set("OLD_KEY", record.stored[key]);
+  const int stamp = stampIndex();
+  if (stamp >= 0) {
+    // Read to the millisecond (the server may keep a tenth of one more): the
+    // stored stamp lies within the millisecond read. A row never stamped
+    // compares as the first day of 1900.
+    const Value read = record.stored[stamp];
+    const QDateTime from = read.isNull() ? QDateTime(QDate(1900, 1, 1), QTime(0, 0)) : read.toDateTime();
+    params.set("STAMP_FROM", from);
+    params.set("STAMP_TO", from.addMSecs(1));
+  }
   const db::Row written = prepared(*transaction_, updateSql(changed)).executeReturning(params);
-  // Another station deleted the row meanwhile: nothing was stored, and the
-  // operator must hear so rather than see the edit vanish at the next commit.
-  if (written[0].isNull())
+  if (!written[0].isNull()) return takeWrittenRow(record, written);
+  // Another station deleted the row meanwhile, or saved it since it was
+  // read: nothing was stored, and the operator must hear so rather than see
+  // the edit vanish at the next commit, or the other's work overwritten.
+  const std::optional<db::Row> now = storedRow(*transaction_, record.stored[key]);
+  if (!now)
     throw db::DbError(
         "O registro foi excluído por outra estação enquanto era alterado: a alteração não foi gravada.\n"
         "Cancele a alteração e confira os registros.");
-  takeWrittenRow(record, written);
+  Record theirs = record;
+  takeRow(theirs, *now);
+  std::vector<RecordChanged::Change> changes;
+  for (int i : writable_)
+    if (i != stamp && !(normalized(theirs.values[i], columns_[i]) == normalized(record.stored[i], columns_[i])))
+      changes.push_back({columns_[i].name, theirs.values[i]});
+  throw RecordChanged(record.id, theirs.values, std::move(changes));
+}
+
+// The table's last-change stamp among the columns written, -1 without one:
+// an update is made only over the row as it was read.
+int Dataset::stampIndex() const {
+  for (int i : writable_)
+    if (columns_[i].field.compare("ULTATUAL", Qt::CaseInsensitive) == 0) return i;
+  return -1;
 }
 
 // The update of the Changed columns; an edit mostly changes the same
@@ -552,8 +608,12 @@ const QString& Dataset::updateSql(const std::vector<int>& changed) {
     const QString& column = checkedIdentifier(columns_[i].field);
     assignments << column + " = :" + column;
   }
+  const QString stamp = stampIndex() < 0 ? QString()
+                                         : " AND COALESCE(ULTATUAL, TIMESTAMP '1900-01-01 00:00') >= :STAMP_FROM AND "
+                                           "COALESCE(ULTATUAL, TIMESTAMP '1900-01-01 00:00') < :STAMP_TO";
   const QString sql = "UPDATE " + checkedIdentifier(options_.table) + " SET " + assignments.join(", ") + " WHERE " +
-                      checkedIdentifier(columns_[keyIndex()].field) + " = :OLD_KEY RETURNING " + storedColumns();
+                      checkedIdentifier(columns_[keyIndex()].field) + " = :OLD_KEY" + stamp + " RETURNING " +
+                      storedColumns();
   if (updateSql_.size() >= 32) updateSql_.clear();
   return updateSql_.emplace(changed, sql).first->second;
 }

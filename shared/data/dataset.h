@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include "shared/db/error.h"
 #include "shared/db/statement.h"
 #include "shared/db/transaction.h"
 #include "shared/db/value.h"
@@ -29,6 +30,28 @@
 namespace vexo::data {
 
 enum class DatasetState { Inactive, Browse, Edit, Insert };
+
+// A save refused because another station changed the row since this one
+// read it (the table's last-change stamp, ULTATUAL, moved): nothing was
+// written. It holds the row as the other station stored it.
+class RecordChanged : public db::DbError {
+ public:
+  struct Change {
+    QString field;
+    db::Value theirs;
+  };
+  RecordChanged(int recordId, std::vector<db::Value> stored, std::vector<Change> changes);
+  int recordId() const { return recordId_; }
+  // Every column of the dataset, as the other station left the row.
+  const std::vector<db::Value>& stored() const { return stored_; }
+  // The columns the other station changed, with its values.
+  const std::vector<Change>& changes() const { return changes_; }
+
+ private:
+  int recordId_;
+  std::vector<db::Value> stored_;
+  std::vector<Change> changes_;
+};
 
 struct DatasetOptions {
   QString table{};     // where posts go; empty for a read-only query
@@ -165,6 +188,15 @@ class Dataset : public QObject {
   void applyUpdates();
   // Forgets the pending rows and shows the stored values again.
   void cancelUpdates();
+  // After a RecordChanged refusal of this edit: the row takes what the other
+  // station stored, and the edit keeps what was typed over it (the columns
+  // left as read take the other's values), so that saving again writes this
+  // edit knowingly over the other's.
+  void takeChangeFromElsewhere(const RecordChanged& changed);
+  // The connection under the cursor is gone: the rows read so far stay (and
+  // an edit of them), no more are read, and the next refresh reads them all
+  // again.
+  void forgetCursor();
 
   // Everything a failed save must restore: rows, pending updates, state and
   // the edit buffer.
@@ -224,6 +256,7 @@ class Dataset : public QObject {
   int rowOfId(int id) const;
   void removeRowAt(int row);
   int keyIndex() const;
+  int stampIndex() const;
   void learnColumns();
   const QString& updateSql(const std::vector<int>& changed);
 

@@ -57,7 +57,8 @@ std::optional<Decimal> readTaxRate(const QString& typed) {
   QString text = typed.trimmed();
   if (!text.contains(',') && text.count('.') == 1) text.replace('.', ',');
   const auto rate = text::parseNumber(text);
-  if (!rate || rate->isNegative() || rate->rounded(2) != *rate) return std::nullopt;
+  // A percentage: no rate takes more than the whole price.
+  if (!rate || rate->isNegative() || *rate > Decimal(100, 0) || rate->rounded(2) != *rate) return std::nullopt;
   return rate;
 }
 
@@ -226,7 +227,14 @@ QWidget* TConfigFrm::buildTaxGrid(QWidget* parent) {
   };
   action("Inserir", [this] { tributos_->append(); });
   action("Excluir", [this] {
-    if (tributos_->state() == data::DatasetState::Browse && !tributos_->isEmpty()) tributos_->remove();
+    if (tributos_->state() != data::DatasetState::Browse || tributos_->isEmpty()) return;
+    const QString name = tributos_->field("NOME").toString();
+    if (ui::prompt().ask("Confirmação",
+                         "Tem Certeza que deseja Excluir o tributo \"" + name +
+                             "\"?\n\nA exclusão é gravada com as Configurações; para não excluir clique em "
+                             "\"Não\".",
+                         Buttons::YesNo, Answer::No, Icon::Question) == Answer::Yes)
+      tributos_->remove();
   });
   action("Alterar", [this] {
     if (tributos_->state() == data::DatasetState::Browse && !tributos_->isEmpty()) tributos_->edit();
@@ -343,7 +351,7 @@ void TConfigFrm::AlteraIncluirTributos1Click() {
       "Atenção",
       "Atenção!\nOs tributos fiscais indicam quanto de imposto é arrecadado a cada venda realizada na Impressora "
       "Fiscal, e variam de acordo com o produto.\nAlterações indevidas nestes campo podem causar sérias complicações "
-      "Fiscias\nSe você tem alguma dúvida de como proceder ou o que isto significa, clique em NÃO.\nDeseja Alterar os "
+      "Fiscais\nSe você tem alguma dúvida de como proceder ou o que isto significa, clique em NÃO.\nDeseja Alterar os "
       "valores dos tributos?",
       Buttons::YesNo, Answer::No, Icon::Warning);
   if (answer != Answer::Yes) return;
@@ -507,8 +515,8 @@ bool TConfigFrm::postTaxRow() {
   if (!typed.trimmed().isEmpty() && !(rate = readTaxRate(typed))) {
     ui::prompt().message("Atenção",
                          "O Valor do tributo \"" + typed.trimmed() +
-                             "\" não é um percentual válido.\nDigite o percentual com até duas casas decimais, "
-                             "por exemplo 7,50 ou 7.5.",
+                             "\" não é um percentual válido.\nDigite um percentual de 0 a 100, com até duas "
+                             "casas decimais, por exemplo 7,50 ou 7.5.",
                          Icon::Warning);
     TribValor->setFocus();
     TribValor->selectAll();

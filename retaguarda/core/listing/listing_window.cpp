@@ -641,6 +641,7 @@ void ListingWindow::ResizeGrid(Resize how) {
   const bool grows = how == Resize::GrowStep || how == Resize::GrowFully;
   const SizeLimits limits = limitsHere();
   if (grows ? !limits.canGrow(size) : !limits.canShrink(size)) return;
+  sizedByClerk_ = true;
   FrozenPainting frozen(this);
   setPanelSize(limits.resized(size, how));
 }
@@ -690,7 +691,9 @@ void ListingWindow::showEvent(QShowEvent* event) {
 // what the result panel grew beyond it.
 void ListingWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (const int largest = limitsHere().max; panelSize() > largest) setPanelSize(largest);
+  const int largest = limitsHere().max;
+  if (panelSize() > largest || (description_.axis == Qt::Horizontal && !sizedByClerk_ && panelSize() != largest))
+    setPanelSize(largest);
 }
 
 void ListingWindow::closeEvent(QCloseEvent* event) {

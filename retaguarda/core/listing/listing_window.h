@@ -308,6 +308,9 @@ class ListingWindow : public QWidget {
   std::map<Resize, QAction*> sizeActions_;
   std::vector<std::unique_ptr<FilterControls>> filters_;
   bool maximised_ = false;
+  // A side panel (Qt::Horizontal) takes the width the window leaves it, up
+  // to its largest, until the clerk sizes it.
+  bool sizedByClerk_ = false;
 };
 
 }  // namespace vexo::retaguarda::listing

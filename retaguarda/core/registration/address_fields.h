@@ -15,5 +15,7 @@ QList<Field> addressFields(const QStringList& states);
 
 // Only digits, "-" and blanks can be typed into a postal code.
 void acceptPostalCodeOnly(QLineEdit* edit);
+// A CEP of eight digits as it is stored ("74000-100"); anything else as typed.
+QString postalCode(const QString& typed);
 
 }  // namespace vexo::retaguarda

@@ -15,7 +15,7 @@ const QString kOnThisPump =
 Description nozzles() {
   return {
       .className = "TBicoCadFrm",
-      .caption = "Cadastro do Bicos",
+      .caption = "Cadastro de Bicos",
       .dataset = "DstBico",
       .selectSql =
           "select BICO.COD_BICO, BICO.COD_BOMBA, BICO.COD_FRENTISTA, BICO.COD_PRODUTOS, BICO.DATAHORA, "
@@ -103,6 +103,35 @@ void TBicoCadFrm::setDefaults() {
 void TBicoCadFrm::prepareEdit() {
   offerFuels(kOnThisPump + " and BICO.ID_BICO <> :ID_BICO)",
              {{"COD_BOMBA", pumpKey()}, {"ID_BICO", mainDataset()->field("ID_BICO")}});
+}
+
+// Each fueling comes out of the nozzle's tank: a tank of another fuel
+// would count it against the wrong stock, and no tank against none while
+// a tank of the fuel is there to choose.
+bool TBicoCadFrm::checkAfterMandatory() {
+  const db::Value fuel = mainDataset()->field("COD_PRODUTOS");
+  const db::Value tank = mainDataset()->field("COD_TANQUE");
+  db::Transaction& t = dm().IBTransaction1();
+  auto refuse = [this](const QString& text) {
+    markMissing("COD_TANQUE");
+    ui::prompt().message("Atenção", text, ui::Icon::Information);
+    control("COD_TANQUE")->setFocus();
+    return false;
+  };
+  const QString fuelName = list("COD_PRODUTOS")->currentText();
+  if (tank.isNull() || tank.toInt64() <= 0) {
+    if (t.scalar("select count(*) from TANQUE where COD_PRODUTOS = :P", {{"P", fuel}}).toInt64() == 0) return true;
+    return refuse("Escolha o Tanque de onde o bico tira o combustível: há Tanque cadastrado com " + fuelName + ".");
+  }
+  const auto row = t.selectOne(
+      "select TANQUE.ID_TANQUE, TANQUE.COD_PRODUTOS, PRODUTOS.NOME from TANQUE left outer join PRODUTOS on "
+      "(TANQUE.COD_PRODUTOS = PRODUTOS.COD_PRODUTOS) where TANQUE.COD_TANQUE = :T",
+      {{"T", tank}});
+  if (row && !(*row)[1].isNull() && (*row)[1].toInt64() == fuel.toInt64()) return true;
+  const QString held = row && !(*row)[2].isNull() ? (*row)[2].toString() : QString("nenhum produto");
+  const QString number = row ? (*row)[0].toString() : QString();
+  return refuse("O Tanque Nº " + number + " guarda " + held + ": um bico de " + fuelName +
+                " não pode tirar combustível dele.\nEscolha um Tanque do mesmo produto.");
 }
 
 void TBicoCadFrm::changeWork(db::Transaction& transaction, bool) { recountNozzles(transaction); }

@@ -1,8 +1,9 @@
 #pragma once
-// TBicoCadFrm, "Cadastro do Bicos": the nozzles of the pump chosen above the
+// TBicoCadFrm, "Cadastro de Bicos": the nozzles of the pump chosen above the
 // grid (BICO). A nozzle takes a free number from 1 to 4 of its pump and a
-// fuel that no other nozzle of the pump has; the tank it draws from is
-// optional. Every change recounts the pump's QNT_BICO in its own unit.
+// fuel that no other nozzle of the pump has, and the tank of that fuel it
+// draws from (none only while no tank holds the fuel). Every change
+// recounts the pump's QNT_BICO in its own unit.
 #include "retaguarda/core/registration/registration_window.h"
 
 namespace vexo::retaguarda {
@@ -17,6 +18,7 @@ class TBicoCadFrm : public RegistrationWindow {
   bool canNew() override;
   void setDefaults() override;
   void prepareEdit() override;
+  bool checkAfterMandatory() override;
   void changeWork(db::Transaction& transaction, bool inserted) override;
   void deleteWork(db::Transaction& transaction, const db::Value& key) override;
   void arrangeExtra(data::DatasetState state) override;

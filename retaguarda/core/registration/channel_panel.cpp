@@ -161,10 +161,12 @@ ChannelPanel::ChannelPanel(data::TDM1& dm, data::Dataset* owner, data::Dataset* 
   grid_->verticalHeader()->hide();
   grid_->setWordWrap(false);
   grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
-  grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
+  // The kind as wide as its names, the description a word or two; the
+  // value (a phone, an e-mail, a page) takes the rest, to read whole.
+  grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   grid_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-  grid_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-  grid_->setColumnWidth(0, 130);
+  grid_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Interactive);
+  grid_->setColumnWidth(2, grid_->fontMetrics().horizontalAdvance("Descrição") + 40);
   grid_->installEventFilter(this);
   // Enter in a cell being typed closes its editor with SubmitModelCache:
   // it moves on to the next column, and from the last one saves the channel.

@@ -194,6 +194,8 @@ TClienteCadFrm::TClienteCadFrm(ChildContext& context, QWidget* parent)
   connect(documentExempt_, &QCheckBox::clicked, this, &TClienteCadFrm::documentExemptToggled);
 
   acceptPostalCodeOnly(static_cast<QLineEdit*>(control("CEP")));
+  for (QWidget* kind : {static_cast<QWidget*>(label("TIPO")), control("TIPO")})
+    kind->setToolTip("Tipo: C - Cliente  /  F - Fornecedor");
   static_cast<QLineEdit*>(control("CGCCPF"))
       ->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9 ./\\-]*"), this));
   nameEdit()->installEventFilter(this);
@@ -261,8 +263,8 @@ void TClienteCadFrm::buildChannelsAndContacts() {
   side->addWidget(channels_, 1);
   side->addWidget(contactsGroup_);
   auto* both = new QHBoxLayout;
-  both->addLayout(rows, 3);
-  both->addLayout(side, 2);
+  both->addLayout(rows, 1);
+  both->addLayout(side, 1);  // room for a channel's phone or e-mail whole
   page->insertLayout(0, both);
   resize(qMax(width(), 1040), qMax(height(), 680));
 }
@@ -386,6 +388,14 @@ void TClienteCadFrm::AddNote() {
     restoreLabel("CODVEND_ULTIMO_CONTATO");
     const bool noComment = comment_->text().trimmed().isEmpty();
     const bool noAttendant = list("CODVEND_ULTIMO_CONTATO")->currentIndex() < 0;
+    if (list("CODVEND_ULTIMO_CONTATO")->count() == 0) {  // none to choose: the mandatory box would not say why
+      markMissing("CODVEND_ULTIMO_CONTATO");
+      ui::prompt().message("Atenção",
+                           "Não há atendentes cadastrados: cada anotação do histórico leva o atendente que a fez.\n"
+                           "Peça ao responsável pelo sistema o cadastro dos atendentes e tente novamente.",
+                           ui::Icon::Information);
+      return;
+    }
     if (noComment || noAttendant) {
       if (noComment) ChildContext::CamposNaoPreenchidos(commentLabel);
       if (noAttendant) markMissing("CODVEND_ULTIMO_CONTATO");
@@ -459,10 +469,14 @@ void TClienteCadFrm::procsql() {
     found->setParam("1", pattern);
     found->open();
   }
-  const int half = nameEdit()->width() / 2;
+  // Below the name: one list as wide as the name, two side by side, each
+  // wide enough for its title and names, within the window.
+  const bool both = !companies_->isEmpty() && !contacts_->isEmpty();
   const QPoint below = nameEdit()->mapTo(this, QPoint(0, nameEdit()->height()));
-  contactsPanel_->setGeometry(below.x(), below.y(), half, 220);
-  companiesPanel_->setGeometry(below.x() + half, below.y(), half, 220);
+  const int room = width() - below.x() - 8;
+  const int each = both ? std::min(std::max(nameEdit()->width() / 2, 300), room / 2) : nameEdit()->width();
+  contactsPanel_->setGeometry(below.x(), below.y(), each, 220);
+  companiesPanel_->setGeometry(below.x() + (both ? each : 0), below.y(), each, 220);
   if (!companies_->isEmpty()) companiesPanel_->show(), companiesPanel_->raise();
   if (!contacts_->isEmpty()) contactsPanel_->show(), contactsPanel_->raise();
 }
@@ -714,9 +728,10 @@ bool TClienteCadFrm::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == nameEdit()) {
     if (key->key() == Qt::Key_Escape) {
+      // The name is where the clerk types a search: Esc there never closes
+      // the window (FECHAR does).
       if (!browsing) context().clickCommand(data::Command::Cancelar);
       else if (companiesPanel_->isVisible() || contactsPanel_->isVisible()) hideResults();
-      else closeWindow();
       return true;
     }
     if (enter) {

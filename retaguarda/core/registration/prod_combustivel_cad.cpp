@@ -52,6 +52,7 @@ Description fuels() {
                .caption = "Volume Atual:",
                .format = ",0.000",
                .decimals = 3,
+               .integerDigits = kStockDigits,
                .keys = Keys::Move},
               {.kind = FieldKind::Choice,
                .column = "APR_UND",
@@ -106,9 +107,12 @@ bool TProdCombustivelCadFrm::checkAfterMandatory() {
     entry->selectAll();
     return false;
   }
-  remembered_.clear();
   return true;
 }
+
+// Only once stored: a save the database refused is tried again with the
+// row's own reference.
+void TProdCombustivelCadFrm::afterSave(bool) { remembered_.clear(); }
 
 // The fuel's nozzles went with it.
 void TProdCombustivelCadFrm::deleteWork(db::Transaction& transaction, const db::Value&) { recountNozzles(transaction); }

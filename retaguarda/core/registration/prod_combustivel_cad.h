@@ -18,6 +18,7 @@ class TProdCombustivelCadFrm : public RegistrationWindow {
   bool canNew() override;
   void beforeEditCancel() override;
   bool checkAfterMandatory() override;
+  void afterSave(bool inserted) override;
   void deleteWork(db::Transaction& transaction, const db::Value& key) override;
 
  private:

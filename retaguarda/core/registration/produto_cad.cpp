@@ -53,6 +53,12 @@ Field amount(const QString& column, const QString& caption, const QString& box, 
           .box = box};
 }
 
+Field quantity(const QString& column, const QString& caption, const QString& box) {
+  Field f = amount(column, caption, box);
+  f.integerDigits = kStockDigits;
+  return f;
+}
+
 Field rate(const QString& column, const QString& caption) {
   Field f = amount(column, caption, {}, ",0.00 %");
   f.tab = kTaxes;
@@ -87,13 +93,15 @@ Description products() {
                   .mandatory = true,
                   .maxLength = 28,
                   .keys = Keys::None};
-  Field stock = amount("EST_ATUAL", "Quantidade:", " Estoque: ", ",0.00;-,0.00");
+  Field stock = quantity("EST_ATUAL", "Quantidade:", " Estoque: ");
+  stock.format = ",0.00;-,0.00";
   stock.minimum = std::nullopt;  // a stock may be negative
   stock.mandatory = true;        // marked when negative
   Field sale = amount("PRC_VENDA", "Venda :", " Preço: ");
   sale.mandatory = true;
   sale.keys = Keys::Last;
   Field margin = amount("VALOR_LUCRO", "Margem:", " Preço: ", ",0.00 %;-,0.00 %");
+  margin.minimum = std::nullopt;  // a price below the cost
   Field ncm =
       lookup("CODIGO_NCM",
              "NCM:", {"QryNCM", "select * from NCM order by CODIGO_NCM", "CODIGO_NCM", "CODIGO_NCM", {"DESC_NCM"}});
@@ -137,8 +145,8 @@ Description products() {
                .box = " Apresentação: "},
               amount("PRM_QUANT", "Quant.:", " Promoção: "),
               amount("PRM_PRC", "Preço:", " Promoção: "),
-              amount("EST_MIN", "Mínimo:", " Estoque: "),
-              amount("EST_IDEAL", "Ideal:", " Estoque: "),
+              quantity("EST_MIN", "Mínimo:", " Estoque: "),
+              quantity("EST_IDEAL", "Ideal:", " Estoque: "),
               {.kind = FieldKind::Computed, .column = "VALOR_ESTOQUE", .caption = "Valor:", .box = " Estoque: "},
               stock,
               amount("PRC_CUSTO", "Custo:", " Preço: ", ",0.000", 3),
@@ -167,6 +175,21 @@ Decimal TProdutoCadFrm::suggestedPrice(const Decimal& cost, const Decimal& margi
   return cost + (cost * margin).dividedBy(Decimal(100, 0), 4);
 }
 
+std::optional<Decimal> TProdutoCadFrm::marginOf(const Decimal& cost, const Decimal& price) {
+  if (!(cost > Decimal(0, 0))) return std::nullopt;
+  return ((price - cost) * Decimal(100, 0)).dividedBy(cost, 2);
+}
+
+// A price typed over a known cost is the margin the clerk now takes: the
+// margin (and with it the suggestion) follows, not the other way round.
+void TProdutoCadFrm::followPrice() {
+  const auto margin = marginOf(decimalEntry("PRC_CUSTO")->value(), decimalEntry("PRC_VENDA")->value());
+  if (!margin || !mainDataset()->isEditing()) return;
+  decimalEntry("VALOR_LUCRO")->setValue(*margin);
+  mainDataset()->setField("VALOR_LUCRO", *margin);  // the entry counts as untouched: the row keeps it
+  refreshComputed();
+}
+
 Decimal TProdutoCadFrm::stockValue(const Decimal& quantity, const Decimal& cost) {
   if (quantity.isZero() || cost.isZero()) return Decimal(0, 0);
   return quantity * cost;
@@ -182,6 +205,7 @@ TProdutoCadFrm::TProdutoCadFrm(ChildContext& context, QWidget* parent)
   connect(nameEdit(), &QLineEdit::textChanged, this, &TProdutoCadFrm::nameChanged);
   connect(referenceEdit(), &QLineEdit::textChanged, this, &TProdutoCadFrm::referenceChanged);
   connect(decimalEntry("PRM_PRC"), &widgets::DecimalEdit::valueEdited, this, &TProdutoCadFrm::warnPromotion);
+  connect(decimalEntry("PRC_VENDA"), &widgets::DecimalEdit::valueEdited, this, &TProdutoCadFrm::followPrice);
   connect(tabs(), &QTabWidget::currentChanged, this, [this](int page) {
     if (page == 0) Abilita();
   });

@@ -14,6 +14,8 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <optional>
+
 #include "retaguarda/core/registration/registration_window.h"
 
 namespace vexo::retaguarda {
@@ -42,6 +44,8 @@ class TProdutoCadFrm : public RegistrationWindow {
   // operands are not 0.
   static Decimal suggestedPrice(const Decimal& cost, const Decimal& margin);
   static Decimal stockValue(const Decimal& quantity, const Decimal& cost);
+  // The margin a price makes over a cost, in %, to two places; none without a cost.
+  static std::optional<Decimal> marginOf(const Decimal& cost, const Decimal& price);
 
  public slots:
   void Abilita();
@@ -78,6 +82,7 @@ class TProdutoCadFrm : public RegistrationWindow {
   void pick(int row);
   void hideResults();
   void warnPromotion();
+  void followPrice();
   void setQuietly(QLineEdit* edit, const QString& text);
   void clearEntries(bool withTaxRates);
   void writeEntries();

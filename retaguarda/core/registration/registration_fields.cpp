@@ -4,9 +4,12 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -33,6 +36,26 @@ void showAsTable(QComboBox* box) {
   box->setView(view);
 }
 
+// A table list opens as wide as its rows need (within the screen): codes
+// whose descriptions begin alike ("5102", "5405") must read apart.
+void widenTable(QComboBox* box) {
+  auto* view = qobject_cast<QTableView*>(box->view());
+  if (!view) return;
+  const QAbstractItemModel* rows = box->model();
+  int wanted = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+  for (int column = 0; column < rows->columnCount(); ++column) {
+    int widest = 0;
+    for (int row = 0; row < rows->rowCount(); ++row)
+      widest = std::max(widest, view->fontMetrics().horizontalAdvance(rows->index(row, column).data().toString()));
+    const int width = widest + 16;  // the cell's margins
+    if (column + 1 < rows->columnCount()) view->setColumnWidth(column, width);
+    wanted += width;
+  }
+  const QScreen* screen = box->screen();
+  const int room = screen ? screen->availableGeometry().width() - 16 : wanted;
+  view->setMinimumWidth(std::min(wanted, room));
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ building
@@ -52,6 +75,7 @@ QWidget* RegistrationWindow::buildExtraField(const Field& field, FieldControls& 
     case FieldKind::UnboundDecimal:
       c.decimal = new widgets::DecimalEdit(field.decimals, field.format, group_);
       c.decimal->setRange(field.minimum, field.maximum);
+      if (field.integerDigits > 0) c.decimal->setIntegerDigits(field.integerDigits);
       c.control = c.decimal;
       connect(c.decimal, &widgets::DecimalEdit::valueEdited, this, &RegistrationWindow::refreshComputed);
       break;
@@ -205,6 +229,7 @@ void RegistrationWindow::fillList(QComboBox* box, data::Dataset* query, const Li
     if (shown.size() > 1 && !qobject_cast<QTableView*>(box->view())) showAsTable(box);
     box->setModel(model);  // the box frees the model it owned
     box->setModelColumn(0);
+    if (shown.size() > 1) widenTable(box);
   }
   if (box != master_) binder_->load();
 }
@@ -311,6 +336,16 @@ bool holdsDate(const QLineEdit* edit) {
   return QString(typed).remove('/').trimmed().isEmpty() || text::parseDateTime(typed).has_value();
 }
 
+// A date typed whole without its slashes ("171226", "17122026") is the
+// date it stands for: the slashes go in. True when they did.
+bool completeDate(QLineEdit* edit) {
+  static const QRegularExpression digitsOnly("^(\\d{2})(\\d{2})(\\d{2}|\\d{4})$");
+  const QRegularExpressionMatch m = digitsOnly.match(edit->text().trimmed());
+  if (!m.hasMatch()) return false;
+  edit->setText(m.captured(1) + "/" + m.captured(2) + "/" + m.captured(3));
+  return true;
+}
+
 void refuseDate(QLineEdit* edit) {
   ui::prompt().message("Atenção", "Digite uma Data valida", ui::Icon::Warning);
   QTimer::singleShot(0, edit, [edit] {
@@ -324,14 +359,18 @@ void refuseDate(QLineEdit* edit) {
 bool RegistrationWindow::dateLeft(FieldControls& c) {
   // A command under way (a save) checks the dates itself; its boxes take
   // the focus away, which must not ask again.
-  if (commandDepth_ > 0 || !dataset_->isEditing() || holdsDate(c.edit)) return true;
+  if (commandDepth_ > 0 || !dataset_->isEditing()) return true;
+  if (completeDate(c.edit)) binder_->updateRecord();
+  if (holdsDate(c.edit)) return true;
   refuseDate(c.edit);
   return false;
 }
 
 bool RegistrationWindow::datesReadable() {
   for (auto& [column, c] : controls_) {
-    if (c->field.kind != FieldKind::Date || holdsDate(c->edit)) continue;
+    if (c->field.kind != FieldKind::Date) continue;
+    if (completeDate(c->edit)) binder_->updateRecord();
+    if (holdsDate(c->edit)) continue;
     refuseDate(c->edit);
     return false;
   }

@@ -67,6 +67,7 @@ struct RegistrationWindow::FieldControls {
   QButtonGroup* radios = nullptr;     // Radio
   QAbstractButton* button = nullptr;  // Picker
   data::Dataset* list = nullptr;
+  db::Value loaded = {};  // entries: the column's value when the edit began
   bool unbound() const { return field.kind == FieldKind::UnboundText || field.kind == FieldKind::UnboundDecimal; }
 };
 

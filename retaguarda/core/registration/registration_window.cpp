@@ -201,6 +201,7 @@ QWidget* RegistrationWindow::buildField(const Field& field, FieldControls& c) {
       } else {
         c.decimal = new widgets::DecimalEdit(field.decimals, field.format, c.stack);
         c.decimal->setRange(field.minimum, field.maximum);
+        if (field.integerDigits > 0) c.decimal->setIntegerDigits(field.integerDigits);
         c.control = c.decimal;
       }
       c.stack->addWidget(c.control);
@@ -389,6 +390,7 @@ void RegistrationWindow::arrange() {
       if (!c->stack) continue;
       c->stack->setCurrentWidget(c->control);
       const db::Value value = dataset_->field(column);
+      c->loaded = value;
       if (value.isNull()) continue;
       if (c->decimal) c->decimal->setValue(value.toDecimal());
       if (c->text) c->text->setText(value.toString());
@@ -487,6 +489,24 @@ void RegistrationWindow::writeEntries() {
   }
 }
 
+void RegistrationWindow::reloadUntouchedEntries() {
+  if (!dataset_->isEditing()) return;
+  for (auto& [column, c] : controls_) {
+    if (!c->stack) continue;
+    const db::Value now = dataset_->field(column);
+    if (now == c->loaded || now.isNull()) continue;
+    if (c->decimal) {
+      const Decimal shown = c->loaded.isNull() ? Decimal(0, c->decimal->decimals()) : c->loaded.toDecimal();
+      if (c->decimal->value() != shown.rounded(c->decimal->decimals())) continue;  // typed over
+      c->decimal->setValue(now.toDecimal());
+    } else if (c->text) {
+      if (c->text->text() != c->loaded.toString()) continue;
+      c->text->setText(now.toString());
+    }
+    c->loaded = now;
+  }
+}
+
 bool RegistrationWindow::missing(const Field& field) const {
   const FieldControls& c = *controls_.at(field.column);
   if (c.decimal) return c.decimal->value().isZero();
@@ -550,8 +570,10 @@ void RegistrationWindow::Save() {
     const data::DocumentWrite document = dataset_->isEditing() ? documentWrite() : data::DocumentWrite();
     if (document ? !dm().SaveDocument(dataset_, document, failed)
                  : !dm().NewSave(
-                       dataset_, [this, inserted](db::Transaction& t) { changeWork(t, inserted); }, failed))
+                       dataset_, [this, inserted](db::Transaction& t) { changeWork(t, inserted); }, failed)) {
+      reloadUntouchedEntries();
       return;
+    }
     afterSave(inserted);
     arrange();
   });

@@ -173,6 +173,11 @@ struct PickerQuery {
   QString nameSql = {};  // "select NOME from CADASTRO where CODCLI = :KEY"
 };
 
+// The digits before the comma of a stock (litres or units): up to
+// 999.999.999, so that a stock times a price still fits the amounts'
+// columns (numeric(18,3)) wherever the programs multiply them.
+constexpr int kStockDigits = 9;
+
 struct Field {
   FieldKind kind = FieldKind::Text;
   QString column = {};
@@ -181,10 +186,11 @@ struct Field {
   QString format = {};  // how the column shows (views, the grid): ",0.000", "R$ ,0.000"
   int decimals = 0;     // DecimalEntry
   std::optional<Decimal> minimum = std::nullopt, maximum = std::nullopt;  // DecimalEntry
-  int maxLength = 0;                                                      // Text, TextEntry
-  QStringList choices = {};                                               // Choice, Radio
-  FreeNumberList numbers = {};                                            // Numbers
-  ListQuery list = {};                                                    // Lookup
+  int integerDigits = 0;        // DecimalEntry: digits before the comma; 0: all the column holds
+  int maxLength = 0;            // Text, TextEntry
+  QStringList choices = {};     // Choice, Radio
+  FreeNumberList numbers = {};  // Numbers
+  ListQuery list = {};          // Lookup
   Keys keys = Keys::Auto;
   Link link = {};           // Lookup: the label links to the list's registration
   QString tab = {};         // the tab page the field sits on; empty: the first page (or no tabs)
@@ -404,6 +410,9 @@ class RegistrationWindow : public QWidget {
   void fillNumbers();
   void fillList(QComboBox* box, data::Dataset* query, const ListQuery& list);
   void writeEntries();
+  // After a refused save: the entries the operator left as loaded show the
+  // row's value now (another station's, taken into the edit).
+  void reloadUntouchedEntries();
   bool missing(const Field& field) const;
   void logIncomplete() const;
   Keys keysOf(int fieldIndex) const;

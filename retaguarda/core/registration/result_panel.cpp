@@ -11,6 +11,8 @@ ResultPanel makeResultPanel(const QString& title, const QString& panelName, cons
   ResultPanel r;
   r.panel = new QGroupBox(title, parent);
   r.panel->setObjectName(panelName);
+  // It lies over the entries: drawn on the window's colour, not see-through.
+  r.panel->setAutoFillBackground(true);
   r.grid = new QTableView(r.panel);
   r.grid->setObjectName(gridName);
   r.grid->setSelectionBehavior(QAbstractItemView::SelectRows);

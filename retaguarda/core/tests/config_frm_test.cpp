@@ -263,7 +263,10 @@ TEST_F(ConfigFrmTest, ATaxRateWithAPointIsStoredAsTypedAndEachNewRowShowsItsCode
     const char *name, *keys;
     const char* refused;  // typed first, refused with a box
     int hundredths;       // the rate meant, by hand
-  } rows[] = {{"T75", "7.5", nullptr, 750}, {"T76", "7,5", "7,5,0", 750}, {"T12", "12.25", "doze", 1225}};
+  } rows[] = {{"T75", "7.5", nullptr, 750},
+              {"T76", "7,5", "7,5,0", 750},
+              {"T12", "12.25", "doze", 1225},
+              {"T10", "100", "100,01", 10000}};
   QMap<QString, int> codes;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -281,8 +284,8 @@ TEST_F(ConfigFrmTest, ATaxRateWithAPointIsStoredAsTypedAndEachNewRowShowsItsCode
       button("Gravar")->click();
       ASSERT_EQ(prompt.boxes.size(), before + 1);
       EXPECT_EQ(prompt.boxes.back().text,
-                QString("O Valor do tributo \"%1\" não é um percentual válido.\nDigite o percentual com até duas "
-                        "casas decimais, por exemplo 7,50 ou 7.5.")
+                QString("O Valor do tributo \"%1\" não é um percentual válido.\nDigite um percentual de 0 a 100, com "
+                        "até duas casas decimais, por exemplo 7,50 ou 7.5.")
                     .arg(r.refused));
       EXPECT_TRUE(tax->isEditing()) << "the row waits for its correction";
     }
@@ -302,6 +305,29 @@ TEST_F(ConfigFrmTest, ATaxRateWithAPointIsStoredAsTypedAndEachNewRowShowsItsCode
                   .toString(),
               QString::number(r.hundredths) + "|" + QString::number(codes[r.name]))
         << r.name;
+}
+
+// Excluir asks first (No by default): No keeps the row, Yes drops it with
+// the save.
+TEST_F(ConfigFrmTest, ExcluirATaxRowAsksFirst) {
+  TConfigFrm window(dm, {settingsPolicy()});
+  window.show();
+  prompt.answers = {Answer::Yes};
+  window.AlteraIncluirTributos1Click();
+  data::Dataset* tax = window.DstTribECF();
+  ASSERT_TRUE(tax->locate("NOME", "NN"));
+  const size_t before = prompt.boxes.size();
+  navigatorButton(window, "Excluir")->click();  // no answer: the default
+  ASSERT_EQ(prompt.boxes.size(), before + 1);
+  EXPECT_TRUE(prompt.boxes.back().question);
+  EXPECT_TRUE(prompt.boxes.back().text.startsWith("Tem Certeza que deseja Excluir o tributo \"NN\"?"));
+  EXPECT_TRUE(tax->locate("NOME", "NN")) << "No keeps it";
+  prompt.answers = {Answer::Yes};
+  navigatorButton(window, "Excluir")->click();
+  EXPECT_FALSE(tax->locate("NOME", "NN"));
+  save(window, Answer::Yes);
+  EXPECT_EQ(stored("select count(*) from TRIBECF where NOME = 'NN'").toInt(), 0);
+  EXPECT_EQ(stored("select count(*) from TRIBECF where NOME = 'II'").toInt(), 1);
 }
 
 // The title bar's close asks whether to save, and the answer decides:

@@ -87,6 +87,15 @@ class PrincipalFrmTest : public vexo::retaguarda::testing::BackOfficeFixture {
   }
 };
 
+// The status bar's third panel tells the connection as it is.
+TEST_F(PrincipalFrmTest, TheStatusBarShowsTheConnectionsState) {
+  EXPECT_EQ(principal->statusText(2), "Status: Conectado");
+  dm.disconnectDatabase();
+  EXPECT_EQ(principal->statusText(2), "Status: Desconectado");
+  EXPECT_FALSE(dm.IBConectado());
+  EXPECT_EQ(principal->statusText(2), "Status: Desconectado");
+}
+
 TEST_F(PrincipalFrmTest, MenusHoldOnlyTheWindowsThatExist) {
   EXPECT_NE(principal->menuAction("BombaMnu"), nullptr);
   for (const char* missing : {"FrentistaMnu", "CadCliMnu", "GerarSIntegraMnu", "ListProdMnu"})
@@ -98,7 +107,6 @@ TEST_F(PrincipalFrmTest, MenusHoldOnlyTheWindowsThatExist) {
   EXPECT_TRUE(principal->menuItemVisible("ModuloCadastro"));
   EXPECT_FALSE(principal->menuItemVisible("ModuloSIntegraMnu")) << "an empty submenu is left out";
   EXPECT_EQ(principal->LogoLabel(), "Posto de Combustível");
-  EXPECT_EQ(principal->statusText(2), "Status: Desconectado");
   EXPECT_EQ(principal->TempoDigitacao(), 500);
   EXPECT_EQ(principal->und_default(), "Un");
 

@@ -15,6 +15,7 @@
 #include "shared/ui/prompt.h"
 #include "base/clock/clock.h"
 #include "shared/ui/keys.h"
+#include "shared/widgets/date_typing.h"
 
 namespace vexo::fiscal {
 namespace {
@@ -84,6 +85,7 @@ void TInventarioCadFrm::buildDateAndPicker() {
   date_->setObjectName("DateTimePicker1");
   date_->setDisplayFormat("dd/MM/yyyy");
   date_->setCalendarPopup(true);
+  widgets::typeWholeDates(date_);
   date_->installEventFilter(this);
   app::paintFocus(date_);
   dateStack_->addWidget(date_);

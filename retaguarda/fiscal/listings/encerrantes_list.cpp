@@ -56,7 +56,7 @@ TEncerrantesListFrm::TEncerrantesListFrm(retaguarda::ChildContext& context, QWid
 Description TEncerrantesListFrm::description() {
   return {
       .className = "TEncerrantesListFrm",
-      .caption = "Listagem :: Vendas",
+      .caption = "Listagem :: Encerrantes",
       .query = "QryBicoEnc",
       .name = "    Encerrantes Pós-Venda",
       .emptyText = "    Encerrantes Pós-Venda",

@@ -1,5 +1,5 @@
 #pragma once
-// TEncerrantesListFrm, "Listagem :: Vendas": the finished fuelings that the
+// TEncerrantesListFrm, "Listagem :: Encerrantes": the finished fuelings that the
 // forecourt monitor recorded, by pump, nozzle, attendant, tank, fuel and
 // period (this month so far by default), with the totals per fuel; IMPRIMIR
 // previews TRepEncBicoFrm with the filters used and the total amount.

@@ -17,7 +17,7 @@ Band titleBand(const EncerrantesPrintout& p) {
   Band b;
   b.name = "title";
   b.height = 20;
-  b.add(label({0, 0, kPortraitWidth, 9}, "Listagem de Vendas").points(16).bold());
+  b.add(label({0, 0, kPortraitWidth, 9}, "Listagem de Encerrantes").points(16).bold());
   b.add(label({0, 10, kPortraitWidth, 6}, p.station).points(11).bold());
   // The memo grows the band by a line per filter and is left out when empty.
   b.add(memo({0, 17, kPortraitWidth, 4.5}, p.memo));
@@ -28,7 +28,7 @@ Band titleBand(const EncerrantesPrintout& p) {
 
 Report encerrantesReport(const EncerrantesPrintout& printout) {
   auto p = std::make_shared<const EncerrantesPrintout>(printout);
-  Report r = listingReport("Listagem de Vendas", titleBand(printout), kColumns, "fuelings", int(p->lines.size()),
+  Report r = listingReport("Listagem de Encerrantes", titleBand(printout), kColumns, "fuelings", int(p->lines.size()),
                            [p](int row, int column) {
                              const FuelingLine& l = p->lines[std::size_t(row)];
                              const QString* texts[] = {&l.product, &l.litres, &l.price, &l.money};

@@ -1,5 +1,5 @@
 #pragma once
-// TRepEncBicoFrm, "Listagem de Vendas": the finished fuelings of the
+// TRepEncBicoFrm, "Listagem de Encerrantes": the finished fuelings of the
 // closing-readings listing, one line each (fuel, litres, price, amount),
 // under the station's name and the memo of the filters used, with the total
 // amount of every listed fuel.

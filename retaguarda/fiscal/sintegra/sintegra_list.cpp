@@ -22,6 +22,7 @@
 #include "shared/ui/prompt.h"
 #include "base/clock/clock.h"
 #include "shared/util/files.h"
+#include "shared/widgets/date_typing.h"
 
 namespace vexo::fiscal {
 namespace {
@@ -129,6 +130,7 @@ void TSIntegra_ListFrm::build() {
   month_->setObjectName("DateTimePicker1");
   month_->setDisplayFormat("MM/yyyy");
   month_->setCalendarPopup(true);
+  widgets::typeWholeDates(month_);
   target_ = new QLineEdit(QDir::home().filePath("sintegra.txt"), group_);
   target_->setObjectName("Edit1");
   locate_ = new QPushButton("...", group_);

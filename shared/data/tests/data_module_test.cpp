@@ -263,6 +263,89 @@ TEST_F(DataModuleTest, OverItsLinkACutConnectionIsMadeAgainAndTheOpenDatasetsMov
   EXPECT_TRUE(prompt.boxes.empty()) << prompt.texts().join("|").toStdString();
 }
 
+// The data module's end after the connection was cut under it (the
+// program closed after an outage): a line in the log, no exception out of
+// the destructor, with or without a link.
+TEST_F(DataModuleTest, EndingAfterTheConnectionWasCutLogsAndEndsCleanly) {
+  VEXO_REQUIRE_SERVER();
+  dm.disconnectDatabase();
+  vexo::testing::TcpProxy proxy(3050);
+  db::ConnectionParams params = *database.server();
+  params.remote = true;
+  params.serverName = proxy.hostAndPort();
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "over a link" : "without a link");
+    {
+      TDM1 module(vexo::testing::testDataModule());
+      module.connectDatabase(params);
+      if (linked) module.linkConnection({std::chrono::seconds(3), std::chrono::milliseconds(0)}, 1);
+      Dataset* attendants = module.dataset("DstFrentista");
+      module.OpenIBArray({attendants});
+      ASSERT_TRUE(module.NewSave(attendants));  // an insert under way
+      attendants->setField("NOME", "Ana");
+      proxy.refuse();
+      proxy.cut();
+      EXPECT_FALSE(module.IBConectado());  // the cut is found
+    }
+    // Without a link the rollback fails at the end (one line); a link lets
+    // the lost connection go at once (no second one).
+    EXPECT_EQ(log().count("Falha ao encerrar a conexão com a Base de Dados (DM1)"), 1) << log().toStdString();
+    proxy.allow();
+  }
+}
+
+// Two clerks on one row: the second save of a row read before the first
+// was stored is refused with the other's values, keeps what was typed and,
+// saved again, writes it over them, column by column.
+TEST_F(DataModuleTest, ASaveOfARowAnotherStationChangedSinceItWasReadIsRefused) {
+  TDM1 other(vexo::testing::testDataModule());
+  other.connectDatabase(database.embedded());
+  Dataset* mine = dm.dataset("DstProdCombustivel");
+  Dataset* theirs = other.dataset("DstProdCombustivel");
+  dm.OpenIBArray({mine});
+  ASSERT_TRUE(dm.NewSave(mine));
+  fillFuel(mine, "GASOLINA COMUM", "GC");
+  mine->setField("PRC_VENDA", Decimal(24, 0));
+  ASSERT_TRUE(dm.NewSave(mine)) << prompt.texts().join("|").toStdString();
+  other.OpenIBArray({theirs});
+  ASSERT_TRUE(theirs->locate("REFERENCIA", "GC"));
+
+  ASSERT_TRUE(dm.EditCancel(mine));
+  mine->setField("PRC_VENDA", Decimal(25, 0));
+  ASSERT_TRUE(dm.NewSave(mine)) << prompt.texts().join("|").toStdString();
+
+  // The other clerk read the row at 24 and changes its name.
+  ASSERT_TRUE(other.EditCancel(theirs));
+  theirs->setField("NOME", "GASOLINA ADITIVADA");
+  prompt.boxes.clear();
+  EXPECT_FALSE(other.NewSave(theirs));
+  ASSERT_EQ(prompt.boxes.size(), 1u);
+  EXPECT_TRUE(prompt.boxes[0].text.startsWith("O registro foi alterado por outra estação"))
+      << prompt.boxes[0].text.toStdString();
+  EXPECT_TRUE(prompt.boxes[0].text.contains("PRC_VENDA: 25")) << prompt.boxes[0].text.toStdString();
+  EXPECT_EQ(theirs->state(), DatasetState::Edit);
+  EXPECT_EQ(theirs->field("NOME").toString(), "GASOLINA ADITIVADA") << "what was typed stays";
+  EXPECT_EQ(theirs->field("PRC_VENDA").toDecimal(), Decimal(25, 0)) << "what was not typed is the other's";
+  EXPECT_EQ(stored("select NOME from PRODUTOS where REFERENCIA = 'GC'").toString(), "GASOLINA COMUM");
+  EXPECT_TRUE(log().contains("Registro alterado por outra estação depois de lido (DM1)"));
+  EXPECT_TRUE(other.NewSave(theirs)) << prompt.texts().join("|").toStdString();
+  EXPECT_EQ(stored("select NOME from PRODUTOS where REFERENCIA = 'GC'").toString(), "GASOLINA ADITIVADA");
+  EXPECT_EQ(stored("select PRC_VENDA from PRODUTOS where REFERENCIA = 'GC'").toDecimal(), Decimal(25, 0));
+
+  // Now the first clerk's row is the old one: its own typed price wins
+  // once it has seen the other's name.
+  ASSERT_TRUE(dm.EditCancel(mine));
+  mine->setField("PRC_VENDA", Decimal(26, 0));
+  prompt.boxes.clear();
+  EXPECT_FALSE(dm.NewSave(mine));
+  ASSERT_EQ(prompt.boxes.size(), 1u);
+  EXPECT_TRUE(prompt.boxes[0].text.contains("NOME: GASOLINA ADITIVADA")) << prompt.boxes[0].text.toStdString();
+  EXPECT_EQ(mine->field("PRC_VENDA").toDecimal(), Decimal(26, 0));
+  EXPECT_TRUE(dm.NewSave(mine)) << prompt.texts().join("|").toStdString();
+  EXPECT_EQ(stored("select PRC_VENDA from PRODUTOS where REFERENCIA = 'GC'").toDecimal(), Decimal(26, 0));
+  EXPECT_EQ(stored("select NOME from PRODUTOS where REFERENCIA = 'GC'").toString(), "GASOLINA ADITIVADA");
+}
+
 TEST_F(DataModuleTest, AnUpdateWritesOnlyWhatTheEditChanged) {
   Dataset* fuels = dm.dataset("DstProdCombustivel");
   dm.OpenIBArray({fuels});

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <map>
 #include <optional>
 
 #include "db/testing/gtest_qt.h"
@@ -13,6 +14,7 @@
 #include "retaguarda/core/testing/back_office_fixture.h"
 #include "platform/testing/modal_watch.h"
 #include "platform/testing/screenshot.h"
+#include "shared/testing/wait_for.h"
 
 namespace vexo::retaguarda::listing {
 namespace {
@@ -21,7 +23,8 @@ using data::Command;
 
 class TTestListFrm : public ListingWindow {
  public:
-  explicit TTestListFrm(ChildContext& context) : ListingWindow(context, description()) {}
+  explicit TTestListFrm(ChildContext& context, Qt::Orientation axis = Qt::Vertical)
+      : ListingWindow(context, description(axis)) {}
   int reports = 0;
   int rowsAtReport = -1;  // the rows the main query held when the report was built
 
@@ -35,8 +38,8 @@ class TTestListFrm : public ListingWindow {
   }
 
  private:
-  static Description description() {
-    return {
+  static Description description(Qt::Orientation axis) {
+    Description d = {
         .className = "TTestListFrm",
         .caption = "Listagem :: Produtos",
         .query = "QryTestList",
@@ -76,6 +79,11 @@ class TTestListFrm : public ListingWindow {
         .limits = {433, 217},
         .countsOpen = true,
         .printNeedsResult = true};
+    if (axis == Qt::Horizontal) {  // the result beside the filters, as the notes' listings have it
+      d.axis = axis;
+      d.limits = {737, 473};
+    }
+    return d;
   }
 };
 
@@ -86,6 +94,8 @@ class ListingWindowTest : public testing::BackOfficeFixture {
 
   void registerWindows() override {
     registerChildWindow("ListProdMnu", [](ChildContext& c) -> QWidget* { return new TTestListFrm(c); });
+    registerChildWindow("ListSaidaNotaMnu",
+                        [](ChildContext& c) -> QWidget* { return new TTestListFrm(c, Qt::Horizontal); });
   }
   void SetUp() override {
     BackOfficeFixture::SetUp();
@@ -230,6 +240,26 @@ TEST_F(ListingWindowTest, SizingButtonsStopAtTheLimitsAndShowOnlyWhereTheyCanAct
   EXPECT_EQ(window->panelSize(), 390);
   principal->clickCommand(Command::Limpar);
   EXPECT_EQ(window->panelSize(), 217);
+}
+
+// A result beside the filters takes the width the screen leaves it, up to
+// its largest, until the clerk sizes it.
+TEST_F(ListingWindowTest, AResultBesideTheFiltersTakesTheWidthTheScreenLeaves) {
+  QWidget* opened = nullptr;
+  principal->AddAChild("ListSaidaNotaMnu", &opened);
+  auto* beside = dynamic_cast<TTestListFrm*>(opened);
+  ASSERT_TRUE(beside);
+  std::map<int, int> widths;
+  for (const QSize& screen : vexo::testing::kBackOfficeScreens) {
+    vexo::testing::showOnScreen(principal.get(), screen, true);
+    ASSERT_TRUE(vexo::testing::waitFor([&] { return principal->size().width() <= screen.width(); }));
+    QApplication::processEvents();
+    widths[screen.width()] = beside->panelSize();
+    EXPECT_GE(beside->panelSize(), 473) << screen.width();
+    EXPECT_LE(beside->frameGeometry().right(), principal->mdiArea()->viewport()->width()) << screen.width();
+  }
+  EXPECT_EQ(widths[1280], 737) << "the largest fits at 1280";
+  EXPECT_LT(widths[1024], 737) << "cut to what the smaller screen leaves";
 }
 
 TEST_F(ListingWindowTest, ALetterInAPickedNameOpensThePickerAndTheChosenKeyFilters) {

@@ -6,10 +6,12 @@
 #include "retaguarda/core/registration/customer_rules.h"
 #include "retaguarda/core/registration/tests/station_fixture.h"
 #include "platform/testing/screenshot.h"
+#include "shared/testing/wait_for.h"
 #include "base/testing/manual_clock.h"
 #include "base/text/rtf.h"
 
 #include <QDir>
+#include <QTableView>
 #include <tuple>
 
 namespace vexo::retaguarda::testing {
@@ -316,6 +318,79 @@ TEST_F(CustomerTest, AttendanceNotesGoOnTopOfTheHistoryAndProposeTheNextContact)
   EXPECT_EQ((*stored)[3][0].colour, (text::RtfColour{0, 0, 255}));
 }
 
+// With no attendant registered the note cannot be added: the box says why
+// rather than ask for a choice the list cannot offer.
+TEST_F(CustomerTest, WithNoAttendantRegisteredAddingANoteSaysWhy) {
+  const qint64 row = addCustomer("JOSÉ DA SILVA");
+  auto* window = openCustomers();
+  ASSERT_TRUE(window->mainDataset()->locate("CODCLI", row));
+  click(Command::Alterar);
+  window->tabs()->setCurrentIndex(1);
+  window->commentEdit()->setFocus();
+  QTest::keyClicks(window->commentEdit(), "Pediu orcamento");
+  QTest::keyClick(window->commentEdit(), Qt::Key_Return);
+  ASSERT_EQ(boxTexts().size(), 1);
+  EXPECT_TRUE(boxTexts()[0].startsWith("Não há atendentes cadastrados")) << boxTexts()[0].toStdString();
+  EXPECT_TRUE(marked(window->label("CODVEND_ULTIMO_CONTATO")));
+  EXPECT_TRUE(window->history()->toPlainText().isEmpty());
+}
+
+// The name is the search: Esc there hides the results or cancels an edit,
+// and never closes the window with what was typed.
+TEST_F(CustomerTest, EscInTheNameNeverClosesTheWindow) {
+  addCustomer("JOSÉ DA SILVA");
+  auto* window = openCustomers();
+  EXPECT_EQ(window->list("TIPO")->toolTip(), "Tipo: C - Cliente  /  F - Fornecedor");
+  window->nameEdit()->setFocus();
+  QTest::keyClick(window->nameEdit(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_TRUE(principal->childWindow("CadCliMnu")) << "browsing";
+  click(Command::New);
+  QTest::keyClicks(window->nameEdit(), "MARIA");
+  QTest::keyClick(window->nameEdit(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_TRUE(principal->childWindow("CadCliMnu")) << "the edit is cancelled, the window stays";
+  EXPECT_EQ(window->mainDataset()->state(), data::DatasetState::Browse);
+}
+
+// A CEP of eight digits is stored in one form however it was typed.
+TEST_F(CustomerTest, APostalCodeOfEightDigitsIsStoredWithItsHyphen) {
+  const qint64 row = addCustomer("TRANSPORTES SILVA");
+  auto* window = openCustomers();
+  for (auto [typed, kept] : {std::pair{"75901000", "75901-000"}, std::pair{"75 901 000", "75901-000"},
+                             std::pair{"75901-000", "75901-000"}, std::pair{"7590", "7590"}}) {
+    ASSERT_TRUE(window->mainDataset()->locate("CODCLI", row));
+    click(Command::Alterar);
+    auto* cep = static_cast<QLineEdit*>(window->control("CEP"));
+    cep->setFocus();
+    cep->selectAll();
+    QTest::keyClicks(cep, typed);
+    EXPECT_EQ(cep->text(), kept) << typed;
+    prompt.answers = {ui::Answer::Yes};  // no CPF
+    click(Command::Save);
+    EXPECT_EQ(stored("select CEP from CADASTRO where CODCLI = :C", {{"C", row}}).toString(), kept) << typed;
+  }
+}
+
+// A date typed whole without its slashes is the date it stands for.
+TEST_F(CustomerTest, ADateTypedWithoutItsSlashesIsTheDate) {
+  const qint64 row = addCustomer("MARIA");
+  auto* window = openCustomers();
+  for (auto [typed, day] : {std::pair{"15031980", QDate(1980, 3, 15)}, std::pair{"020424", QDate(2024, 4, 2)}}) {
+    ASSERT_TRUE(window->mainDataset()->locate("CODCLI", row));
+    click(Command::Alterar);
+    auto* date = static_cast<QLineEdit*>(window->control("DATANASCFUND"));
+    date->setFocus();
+    date->selectAll();
+    QTest::keyClicks(date, typed);
+    QTest::keyClick(date, Qt::Key_Return);
+    prompt.answers = {ui::Answer::Yes};  // no CPF
+    click(Command::Save);
+    EXPECT_EQ(stored("select DATANASCFUND from CADASTRO where CODCLI = :C", {{"C", row}}).toDateTime().date(), day)
+        << typed << ": " << boxTexts().join("|").toStdString();
+  }
+}
+
 TEST_F(CustomerTest, AHistoryThatIsNotRichTextIsShownAndKept) {
   const qint64 row = addCustomer("MARIA");
   exec("update CADASTRO set RELACIONAMENTO = 'anotações antigas' where CODCLI = :C", {{"C", row}});
@@ -382,6 +457,33 @@ TEST_F(CustomerTest, ACompanyAndItsContactTakeTheirAddressAlike) {
   EXPECT_EQ(storedAddress("CONTATO", "ANA"), expected);
 }
 
+// A company's name is labelled "Empresa:" whatever the clerk did last.
+TEST_F(CustomerTest, ACompanysNameIsNeverLabelledAsAPersons) {
+  addCustomer("ANA SOUZA", kPerson);
+  auto* window = openCustomers();
+  const auto nameLabel = [&] { return window->label("NOME")->text(); };
+  typeNew(window, "POSTO CENTRAL", kCompany, kValidCnpj);
+  EXPECT_EQ(nameLabel(), "Empresa:") << "typing a new company";
+  prompt.answers = {ui::Answer::Yes, ui::Answer::Yes, ui::Answer::Yes};
+  click(Command::Save);
+  ASSERT_EQ(window->mainDataset()->state(), data::DatasetState::Browse) << boxTexts().join("|").toStdString();
+  EXPECT_EQ(nameLabel(), "Empresa:") << "after the save";
+  click(Command::Alterar);
+  EXPECT_EQ(nameLabel(), "Empresa:") << "changing it";
+  click(Command::Cancelar);
+  EXPECT_EQ(nameLabel(), "Empresa:") << "after the cancel";
+  click(Command::Atualizar);
+  QApplication::processEvents();
+  ASSERT_EQ(window->mainDataset()->field("TIPOPESSOA").toString(), kCompany);
+  EXPECT_EQ(nameLabel(), "Empresa:") << "after the refresh";
+  ASSERT_TRUE(window->mainDataset()->locate("NOME", "ANA SOUZA"));
+  QApplication::processEvents();
+  EXPECT_EQ(nameLabel(), "Pessoa Física:") << "a person";
+  ASSERT_TRUE(window->mainDataset()->locate("NOME", "POSTO CENTRAL"));
+  QApplication::processEvents();
+  EXPECT_EQ(nameLabel(), "Empresa:") << "back on the company";
+}
+
 TEST_F(CustomerTest, Screenshot) {
   const text::RtfColour green{0, 128, 0}, blue{0, 0, 255};
   const QString history =
@@ -414,12 +516,29 @@ TEST_F(CustomerTest, Screenshot) {
   ASSERT_TRUE(window->mainDataset()->locate("CODCLI", row));
   QApplication::processEvents();
   vexo::testing::checkScreenshot(principal.get(), "TClienteCadFrm");
-  vexo::testing::checkOnBackOfficeScreens(
-      principal.get(), [&] { return principal.get(); }, "TClienteCadFrm");
+  // Each channel's phone, e-mail or page reads whole in its column.
+  const auto channelsWhole = [&] {
+    auto* grid = window->channelPanel()->findChild<QTableView*>("DBGridFormas");
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+      const QString value = grid->model()->index(r, 1).data().toString();
+      EXPECT_LE(grid->fontMetrics().horizontalAdvance(value) + 8, grid->columnWidth(1)) << value.toStdString();
+    }
+    return principal.get();
+  };
+  vexo::testing::checkOnBackOfficeScreens(principal.get(), channelsWhole, "TClienteCadFrm");
   window->tabs()->setCurrentIndex(1);
   QApplication::processEvents();
   vexo::testing::checkScreenshot(principal.get(), "TClienteCadFrm-historico");
   window->tabs()->setCurrentIndex(0);
+  // The results of a name search lie over the entries, on their own ground.
+  window->nameEdit()->setFocus();
+  window->nameEdit()->selectAll();
+  QTest::keyClicks(window->nameEdit(), "RA");  // the company and its contact
+  ASSERT_TRUE(vexo::testing::waitFor([&] { return window->findChild<QWidget*>("PanelQuery1cad")->isVisible(); }));
+  EXPECT_TRUE(window->findChild<QWidget*>("PanelQuery1cad")->autoFillBackground());
+  vexo::testing::checkOnBackOfficeScreens(
+      principal.get(), [&] { return principal.get(); }, "TClienteCadFrm-busca");
+  QTest::keyClick(window->nameEdit(), Qt::Key_Escape);
   window->contactsButton()->click();
   QApplication::processEvents();
   vexo::testing::checkScreenshot(principal.get(), "TContatoCadFrm");

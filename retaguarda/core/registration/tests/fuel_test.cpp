@@ -113,6 +113,19 @@ TEST_F(FuelWindowTest, WhenAll64NumbersAreUsedNoFuelIsAppended) {
   EXPECT_TRUE(prompt.boxes[0].text.endsWith("Programa >Financeiro >Grupo Financeiro"));
 }
 
+// A volume takes nine digits before the comma; the keys beyond are dropped.
+TEST_F(FuelWindowTest, AVolumeTakesAtMostNineDigitsBeforeTheComma) {
+  addProduct("GC", "GASOLINA COMUM", 1);
+  openFuels();
+  click(Command::Alterar);
+  window->decimalEntry("EST_ATUAL")->setFocus();
+  window->decimalEntry("EST_ATUAL")->selectAll();
+  QTest::keyClicks(window->decimalEntry("EST_ATUAL"), "123456789012,5");
+  EXPECT_EQ(window->decimalEntry("EST_ATUAL")->value(), Decimal(1234567895, 1));
+  click(Command::Save);
+  EXPECT_EQ(stored("select EST_ATUAL from PRODUTOS where REFERENCIA = 'GC'").toDecimal(), Decimal(1234567895, 1));
+}
+
 TEST_F(FuelWindowTest, APriceOf0IsRefusedAVolumeOf0Accepted) {
   openFuels();
   newFuel("5");

@@ -3,6 +3,7 @@
 // text keys and by the chosen group, the picker, the date, the key-0 row;
 // and the numeric entries' exact decimals and refusals.
 #include <QHeaderView>
+#include <tuple>
 #include <QVBoxLayout>
 
 #include "retaguarda/core/back_office_profile.h"
@@ -13,6 +14,7 @@
 #include "shared/config/config_file.h"
 #include "shared/testing/entry_keys.h"
 #include "platform/testing/modal_watch.h"
+#include "platform/testing/screenshot.h"
 #include "shared/testing/wait_for.h"
 
 namespace vexo::retaguarda::testing {
@@ -264,6 +266,38 @@ TEST_F(ProductWindowTest, SavingWithoutTouchingTheTaxTabOrTheStockKeepsThem) {
   EXPECT_EQ(column("O1", "EST_ATUAL").toDecimal(), Decimal(8, 0)) << "the island's sale stays";
 }
 
+// A sale price typed over a known cost carries the margin along (and with
+// it the suggestion), below the cost too.
+TEST_F(ProductWindowTest, APriceTypedOverACostCarriesTheMarginAlong) {
+  addShopProduct("O1", "OLEO LUBRIFICANTE", "PRC_VENDA = 12.3, PRC_CUSTO = 8.2, VALOR_LUCRO = 50");
+  openProducts();
+  ASSERT_TRUE(window->showReference("O1"));
+  click(Command::Alterar);
+  for (auto [price, margin, suggestion] : {std::tuple{"10.25", Decimal(25, 0), "10,25"},
+                                           std::tuple{"8", Decimal(-244, 2), "8,00"}}) {  // -0,2 / 8,2 = -2,439 %
+    type("PRC_VENDA", price);
+    EXPECT_EQ(window->decimalEntry("VALOR_LUCRO")->value(), margin) << price;
+    EXPECT_EQ(window->findChild<QLineEdit*>("ComputedSUGESTAO")->text(), suggestion) << price;
+  }
+  click(Command::Save);
+  EXPECT_TRUE(prompt.boxes.empty()) << boxTexts().join("|").toStdString();
+  EXPECT_EQ(column("O1", "VALOR_LUCRO").toDecimal(), Decimal(-244, 2));
+}
+
+// A stock takes nine digits before the comma; the keys beyond are dropped.
+TEST_F(ProductWindowTest, AStockTakesAtMostNineDigitsBeforeTheComma) {
+  addShopProduct("O1", "OLEO LUBRIFICANTE", "PRC_VENDA = 12.5, EST_ATUAL = 3");
+  openProducts();
+  ASSERT_TRUE(window->showReference("O1"));
+  click(Command::Alterar);
+  for (const char* column : {"EST_ATUAL", "EST_MIN", "EST_IDEAL"}) {
+    type(column, "123456789012");
+    EXPECT_EQ(window->decimalEntry(column)->value(), Decimal(123456789, 0)) << column;
+  }
+  click(Command::Save);
+  EXPECT_EQ(column("O1", "EST_ATUAL").toDecimal(), Decimal(123456789, 0));
+}
+
 // "Venda :" showing "0,00": a click into it and "5.5" store 5,50, not 550.
 TEST_F(ProductWindowTest, APriceTypedWithAPointAfterAClickIsStoredAsShown) {
   addShopProduct("O1", "OLEO LUBRIFICANTE", "PRC_VENDA = 0");
@@ -299,6 +333,33 @@ TEST_F(ProductWindowTest, AnEntryThatIsNotANumberRefusesTheSave) {
   EXPECT_EQ(window->mainDataset()->state(), DatasetState::Edit);
   EXPECT_EQ(QApplication::focusWidget(), window->decimalEntry("EST_ATUAL"));
   EXPECT_EQ(column("O1", "EST_ATUAL").toDecimal(), Decimal(10, 0));
+}
+
+// A drop-down of codes opens wide enough for each description whole, so
+// that codes whose descriptions begin alike read apart.
+TEST_F(ProductWindowTest, ADropDownOfCodesShowsEachDescriptionWhole) {
+  const QString common = "Venda de mercadoria adquirida ou recebida de terceiros";
+  exec("insert into NCM (COD_NCM, CODIGO_NCM, DESC_NCM) values (21, '5102', :D)", {{"D", common}});
+  exec("insert into NCM (COD_NCM, CODIGO_NCM, DESC_NCM) values (22, '5405', :D)",
+       {{"D", common + " em operação com mercadoria sujeita ao regime de substituição tributária"}});
+  addShopProduct("O1", "OLEO 2T", "PRC_VENDA = 12.5");
+  vexo::testing::showOnScreen(principal.get(), {1024, 768}, true);
+  openProducts();
+  ASSERT_TRUE(window->showReference("O1"));
+  click(Command::Alterar);
+  window->tabs()->setCurrentIndex(1);
+  QApplication::processEvents();
+  QComboBox* codes = window->list("CODIGO_NCM");
+  auto* view = qobject_cast<QTableView*>(codes->view());
+  ASSERT_TRUE(view);
+  codes->showPopup();
+  QApplication::processEvents();
+  for (int row = 0; row < codes->model()->rowCount(); ++row) {
+    const QString text = codes->model()->index(row, 1).data().toString();
+    EXPECT_GE(view->columnWidth(1), view->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+  }
+  EXPECT_LE(view->window()->frameGeometry().width(), 1024) << "within the screen";
+  codes->hidePopup();
 }
 
 TEST_F(ProductWindowTest, TextKeyedAndDependentLookUpsAndTheDateAreStoredAsChosen) {

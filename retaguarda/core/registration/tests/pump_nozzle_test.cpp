@@ -55,6 +55,13 @@ class NozzleWindowTest : public StationTest {
     if (window) pick(window->masterSelector(), QString::number(pumpNumber));
     return window;
   }
+  // Gasoline, diesel and ethanol; tank 1 holds the gasoline.
+  void addThreeFuelsAndAGasolineTank() {
+    const qint64 gasoline = addProduct("GC", "GASOLINA COMUM", 1);
+    addProduct("DS", "DIESEL S10", 2);
+    addProduct("ETA", "ETANOL", 3);
+    addTank(1, gasoline, Decimal(10000, 0), Decimal(0, 0));
+  }
 };
 
 TEST_F(NozzleWindowTest, AFifthNozzleIsRefusedForWantOfANumber) {
@@ -133,10 +140,7 @@ TEST_F(NozzleWindowTest, AnEditedNozzleKeepsAProductNoLongerOffered) {
 TEST_F(NozzleWindowTest, ThePumpsNozzleCountFollowsEveryChange) {
   addPump(1);
   addPump(2);
-  const qint64 gasoline = addProduct("GC", "GASOLINA COMUM", 1);
-  addProduct("DS", "DIESEL S10", 2);
-  addProduct("ETA", "ETANOL", 3);
-  addTank(1, gasoline, Decimal(10000, 0), Decimal(0, 0));
+  addThreeFuelsAndAGasolineTank();
   auto* window = openNozzles(1);
 
   struct Step {
@@ -169,6 +173,7 @@ TEST_F(NozzleWindowTest, ThePumpsNozzleCountFollowsEveryChange) {
          pick(window->masterSelector(), "2");
          click(Command::New);
          pick(window->list("ID_BICO"), "3");
+         pick(window->list("COD_PRODUTOS"), "GASOLINA COMUM");
          pick(window->list("COD_TANQUE"), "1 - GASOLINA COMUM");
          click(Command::Save);
        },
@@ -204,6 +209,46 @@ TEST_F(NozzleWindowTest, ThePumpsNozzleCountFollowsEveryChange) {
                   .toInt(),
               0)
         << step.what;
+  }
+}
+
+// A nozzle draws from a tank of its own fuel; with no tank chosen only
+// while no tank holds the fuel.
+TEST_F(NozzleWindowTest, ANozzlesTankHoldsItsFuel) {
+  addPump(1);
+  addThreeFuelsAndAGasolineTank();
+  auto* window = openNozzles(1);
+  struct Case {
+    const char* fuel;
+    const char* tank;  // nullptr: none chosen
+    QString refusal;   // empty: stored
+  } const cases[] = {
+      {"DIESEL S10", "1 - GASOLINA COMUM",
+       "O Tanque Nº 1 guarda GASOLINA COMUM: um bico de DIESEL S10 não pode tirar combustível dele.\nEscolha um "
+       "Tanque do mesmo produto."},
+      {"GASOLINA COMUM", nullptr,
+       "Escolha o Tanque de onde o bico tira o combustível: há Tanque cadastrado com GASOLINA COMUM."},
+      {"GASOLINA COMUM", "1 - GASOLINA COMUM", {}},
+      {"ETANOL", nullptr, {}},  // no tank holds it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fuel) + (c.tank ? " / tank" : " / none"));
+    prompt.boxes.clear();
+    click(Command::New);
+    pick(window->list("ID_BICO"), window->list("ID_BICO")->itemText(0));
+    pick(window->list("COD_PRODUTOS"), c.fuel);
+    if (c.tank) pick(window->list("COD_TANQUE"), c.tank);
+    const qint64 before = count("BICO");
+    click(Command::Save);
+    if (c.refusal.isEmpty()) {
+      EXPECT_TRUE(prompt.boxes.empty()) << boxTexts().join("|").toStdString();
+      EXPECT_EQ(count("BICO"), before + 1);
+    } else {
+      EXPECT_EQ(boxTexts(), QStringList{c.refusal});
+      EXPECT_EQ(count("BICO"), before);
+      EXPECT_TRUE(marked(window->label("COD_TANQUE")));
+      click(Command::Cancelar);
+    }
   }
 }
 

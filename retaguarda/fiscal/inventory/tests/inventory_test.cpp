@@ -2,6 +2,8 @@
 // driven through the back office's main window as the operator does.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "db/testing/gtest_qt.h"
 #include "retaguarda/fiscal/inventory/inventario_cad.h"
 #include "retaguarda/fiscal/inventory/inventario_itens_cad.h"
@@ -98,6 +100,33 @@ TEST_F(InventoryTest, ANewInventoryKeepsThePickedDateAndItsResponsiblePerson) {
   EXPECT_EQ(stored("select DATAHORA from INVENTARIO").toDateTime(), QDateTime(QDate(2024, 3, 10), QTime(0, 0)));
   EXPECT_EQ(stored("select OBS from INVENTARIO").toString(), "Balanço anual");
   EXPECT_FALSE(window->DateTimePicker1()->isVisibleTo(window));
+}
+
+// A date typed whole into the picker, with or without its slashes, is the
+// inventory's date once Enter leaves it.
+TEST_F(InventoryTest, AWholeTypedDateIsTheInventorysDate) {
+  addResponsible("MARIA SOUZA");
+  auto* window = open<TInventarioCadFrm>("CadInventarioMnu");
+  for (const char* typed : {"10/03/2024", "10032024"}) {
+    SCOPED_TRACE(typed);
+    click(Command::New);
+    withModal([&] { window->BitBtn1Click(); },
+              [&](QWidget* modal) {
+                auto& picker = *picker_cast(modal);
+                ASSERT_TRUE(picker.QrySelect()->locate("NOME", "MARIA SOUZA"));
+                picker.OkBtnClick();
+              });
+    QDateEdit* date = window->DateTimePicker1();
+    date->setFocus();
+    date->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(date, typed);
+    QTest::keyClick(date, Qt::Key_Return);
+    EXPECT_EQ(date->date(), QDate(2024, 3, 10));
+    click(Command::Save);
+    ASSERT_EQ(window->mainDataset()->state(), data::DatasetState::Browse) << boxTexts().join(" | ").toStdString();
+    EXPECT_EQ(stored("select max(DATAHORA) from INVENTARIO").toDateTime(), QDateTime(QDate(2024, 3, 10), QTime(0, 0)));
+    exec("delete from INVENTARIO");
+  }
 }
 
 TEST_F(InventoryTest, DeletingAnInventoryTakesItsItemsAndNoOtherInventorysItems) {

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QTabBar>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
@@ -258,7 +259,9 @@ QWidget* TEntradaNFCadFrm::buildItemPage() {
   inner_->addTab(valuesPage, kProducts);
   inner_->addTab(buildSerialPage(), "Nº de Série");
   inner_->setTabVisible(1, false);
-  inner_->setMaximumHeight(210);
+  // Room for the serial page whole: its warranty entries and four units.
+  inner_->setMaximumHeight(std::max(
+      210, inner_->tabBar()->sizeHint().height() + warranty_->sizeHint().height() + serialList_->minimumHeight() + 40));
   connect(inner_, &QTabWidget::currentChanged, this, [this](int index) {
     if (quiet_) return;
     if (index == 0) backToProducts();
@@ -373,6 +376,9 @@ QWidget* TEntradaNFCadFrm::buildSerialPage() {
   serialList_->setHeaderLabels({"Nº de Série", "Garantia Fornecedor", "Garantia Cliente"});
   for (int c = 0; c < serialList_->columnCount(); ++c) serialList_->resizeColumnToContents(c);  // titles whole
   serialList_->setFocusPolicy(Qt::NoFocus);
+  // Four units at least show, also with the warranty entries above them.
+  serialList_->setMinimumHeight(serialList_->header()->sizeHint().height() + 4 * (fontMetrics().height() + 4) +
+                                2 * serialList_->frameWidth());
   column->addWidget(warranty_);
   column->addWidget(serialList_);
   return page;

@@ -1,5 +1,7 @@
 #include "retaguarda/fiscal/invoices/outgoing/nf_config_frm.h"
 
+#include <utility>
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -165,10 +167,13 @@ QWidget* TSaidaNFConfigFrm::buildLegendAndButtons() {
   auto* buttons = new QVBoxLayout;
   QPushButton* preview = button(QStringLiteral("Preview"), panel);
   QPushButton* exit = button(QStringLiteral("Sair e Salvar"), panel);
+  QPushButton* leave = button(QStringLiteral("Sair sem Salvar"), panel);
   connect(preview, &QPushButton::clicked, this, &TSaidaNFConfigFrm::PreviewClick);
   connect(exit, &QPushButton::clicked, this, &TSaidaNFConfigFrm::SairClick);
+  connect(leave, &QPushButton::clicked, this, &TSaidaNFConfigFrm::SairSemSalvarClick);
   buttons->addWidget(preview);
   buttons->addWidget(exit);
+  buttons->addWidget(leave);
   buttons->addStretch();
   row->addWidget(legend);
   row->addLayout(buttons);
@@ -206,6 +211,11 @@ void TSaidaNFConfigFrm::PreviewClick() {
 
 void TSaidaNFConfigFrm::SairClick() { close(); }
 
+void TSaidaNFConfigFrm::SairSemSalvarClick() {
+  discard_ = true;
+  close();
+}
+
 bool TSaidaNFConfigFrm::store() {
   try {
     layout().save(file_);
@@ -217,8 +227,9 @@ bool TSaidaNFConfigFrm::store() {
 }
 
 void TSaidaNFConfigFrm::done(int result) {
-  // The values are stored as the window goes, however it is closed.
-  store();
+  // The values are stored as the window goes, however it is closed, but
+  // for "Sair sem Salvar".
+  if (!std::exchange(discard_, false)) store();
   QDialog::done(result);
 }
 

@@ -3,7 +3,8 @@
 // the pre-printed invoice form (nf_layout.h), one check box per field and its
 // number boxes coloured by role, built from the layout's table. "Preview"
 // shows a sample of every field switched on where the printing puts it;
-// closing the window, by "Sair e Salvar" or otherwise, stores the values.
+// closing the window, by "Sair e Salvar" or otherwise, stores the values;
+// "Sair sem Salvar" leaves them as they were stored.
 // The main menu's "Configurações da Nota" shows it modally.
 #include <QCheckBox>
 #include <QDialog>
@@ -36,6 +37,7 @@ class TSaidaNFConfigFrm : public QDialog {
  public slots:
   void PreviewClick();
   void SairClick();  // "Sair e Salvar"
+  void SairSemSalvarClick();
   void done(int result) override;
 
  protected:
@@ -46,6 +48,7 @@ class TSaidaNFConfigFrm : public QDialog {
   QWidget* buildLegendAndButtons();
   void showLayout(const NfLayout& layout);
   bool store();
+  bool discard_ = false;  // "Sair sem Salvar"
 
   std::filesystem::path file_;
   QScrollArea* scroll_ = nullptr;

@@ -228,7 +228,9 @@ TEST_F(EncerrantesTest, ImprimirPreviewsTheListedFuelingsWithTheirTotal) {
   ASSERT_TRUE(shown);
 
   const Pdf pdf = pdfOf(*shown, "TRepEncBicoFrm");
-  EXPECT_TRUE(pdf.text.contains("Listagem de Vendas"));
+  EXPECT_EQ(window->windowTitle(), "Listagem :: Encerrantes");
+  EXPECT_TRUE(pdf.text.contains("Listagem de Encerrantes"));
+  EXPECT_FALSE(pdf.text.contains("Vendas")) << "the closing readings are no sales listing";
   EXPECT_TRUE(pdf.text.contains(principal->LogoLabel()));
   EXPECT_TRUE(hasLine(pdf.text, {"Informações:"}));
   EXPECT_TRUE(hasLine(pdf.text, {"Frentista: BETO"}));

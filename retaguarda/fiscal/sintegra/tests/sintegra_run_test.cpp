@@ -288,6 +288,21 @@ TEST_F(SintegraWindowTest, StartsOnThePreviousMonthWithTheDefaultChoices) {
   EXPECT_FALSE(w->DBLookupComboBox1()->isEnabled());
 }
 
+// The month typed whole, with or without its slash, is the month picked.
+TEST_F(SintegraWindowTest, AWholeTypedMonthIsTheMonthPicked) {
+  auto w = std::make_unique<TSIntegra_ListFrm>(*principal);
+  w->show();
+  for (const char* typed : {"03/2024", "032024"}) {
+    SCOPED_TRACE(typed);
+    QDateEdit* month = w->DateTimePicker1();
+    month->setDate(QDate(2020, 1, 1));
+    month->setFocus();
+    month->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(month, typed);
+    EXPECT_EQ(month->date(), QDate(2024, 3, 1));
+  }
+}
+
 TEST_F(SintegraWindowTest, ARunLogsInColourAndLeavesTheWindowIdle) {
   informant();
   addInventory("2024-02-29 00:00:00");

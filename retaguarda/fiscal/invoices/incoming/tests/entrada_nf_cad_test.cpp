@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "db/testing/gtest_qt.h"
 #include "retaguarda/fiscal/tests/inventory_fixture.h"
@@ -356,6 +357,41 @@ TEST_F(EntradaNfCadTest, SerialNumbersAreCheckedInTheirOrderUpToTheQuantity) {
     vexo::testing::checkScreenshot(principal.get(), "entrada-nf-impostos");
     vexo::testing::checkOnBackOfficeScreens(
         principal.get(), [&] { return principal.get(); }, "entrada-nf-impostos");
+  }
+}
+
+// The serial page on the back office's screens: its warranty entries and
+// four units at least in sight, not one and a half.
+TEST_F(EntradaNfCadTest, TheSerialPageShowsFourUnitsScreenshot) {
+  seed();
+  for (const QSize& screen : vexo::testing::kBackOfficeScreens) {
+    const QString name = QString("entrada-nf-serie-%1x%2").arg(screen.width()).arg(screen.height());
+    SCOPED_TRACE(name.toStdString());
+    vexo::testing::showOnScreen(principal.get(), screen, true);
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();  // the workspace takes its new size
+    // Opened as the clerk opens it, at its own size inside the screen's area.
+    auto* w = open<TEntradaNFCadFrm>("EntradaNotaMnu");
+    click(Command::New);
+    fillHeader(w, "4711");
+    addItem(w, "200", "5", "150");
+    ASSERT_TRUE(w->onSerialPage());
+    for (const char* number : {"A-1", "A-2", "A-3", "A-4"}) {
+      w->referenceEdit()->clear();
+      addUnit(w, number);
+    }
+    ASSERT_TRUE(w->onSerialPage());
+    ASSERT_EQ(w->serialList()->topLevelItemCount(), 4);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    QTreeWidget* list = w->serialList();
+    const int row = list->visualItemRect(list->topLevelItem(0)).height();
+    ASSERT_GT(row, 0);
+    EXPECT_GE(list->viewport()->height(), 4 * row) << "rows in sight: " << double(list->viewport()->height()) / row;
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->topLevelItem(3))));
+    EXPECT_TRUE(w->supplierDateEdit()->isVisible());
+    vexo::testing::checkScreenshotOn(principal.get(), screen, name);
+    prompt.answers = {Answer::Yes};  // "Deseja Sair Sem Salvar?": the note left unsaved
+    w->parentWidget()->close();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
   }
 }
 

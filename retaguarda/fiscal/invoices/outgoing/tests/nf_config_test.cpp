@@ -119,6 +119,15 @@ TEST_F(NfConfig, StoresAsItClosesHoweverClosed) {
   window.close();  // the title bar's close
   EXPECT_EQ(NfLayout::load().value("CurrencyEdit30"), 40);
 
+  // "Sair sem Salvar" leaves the stored values as they were.
+  window.show();
+  window.numberBox("CurrencyEdit30")->setValue(55);
+  window.checkBox("CheckBox7")->setChecked(true);
+  buttonOf(&window, "Sair sem Salvar")->click();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(NfLayout::load().value("CurrencyEdit30"), 40);
+  EXPECT_FALSE(NfLayout::load().checked("CheckBox7"));
+
   // Esc moves back a control rather than closing the window.
   window.show();
   QApplication::setActiveWindow(&window);

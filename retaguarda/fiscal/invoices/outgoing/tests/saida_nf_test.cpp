@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QTableView>
 #include <QTest>
 
 #include "retaguarda/core/back_office_profile.h"
@@ -453,6 +454,45 @@ TEST_F(SaidaNfCadTest, ANewItemNeedsAQuantityAPriceAndAProduct) {
   QTest::keyClick(w->referenceEdit(), Qt::Key_Return);
   EXPECT_EQ(boxTexts().back(), "\nReferência não cadastrada.");
   EXPECT_EQ(w->referenceEdit()->text(), "");
+}
+
+// The CFOP list, opened on the back office's screens, tells codes whose
+// descriptions begin alike apart: 5102 and 5405 do not read the same.
+TEST_F(SaidaNfCadTest, TheCfopListTellsCodesThatBeginAlikeApartScreenshot) {
+  exec(
+      "update CFOP_CODIGO set DESC_OPERACAO = 'Venda de mercadoria adquirida ou recebida de terceiros' where "
+      "COD_CFOP_CODIGO = 5102");
+  exec(
+      "update CFOP_CODIGO set DESC_OPERACAO = 'Venda de mercadoria adquirida ou recebida de terceiros em operação "
+      "com mercadoria sujeita ao regime de substituição tributária, na condição de contribuinte substituído' where "
+      "COD_CFOP_CODIGO = 5405");
+  for (const QSize& screen : vexo::testing::kBackOfficeScreens) {
+    const QString name = QString("TSaidaNFCadFrm-cfop-%1x%2").arg(screen.width()).arg(screen.height());
+    SCOPED_TRACE(name.toStdString());
+    vexo::testing::showOnScreen(principal.get(), screen, true);
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();  // the workspace takes its new size
+    auto* w = newNote();
+    QComboBox* box = w->cfopBox();
+    box->showPopup();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    auto* view = qobject_cast<QTableView*>(box->view());
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->isVisible());
+    QStringList seen;
+    for (int row = 0; row < box->count(); ++row) {
+      const QString code = box->model()->index(row, 0).data().toString();
+      EXPECT_LE(view->fontMetrics().horizontalAdvance(code), view->columnWidth(0)) << code.toStdString();
+      const QString description = box->model()->index(row, 1).data().toString();
+      seen << view->fontMetrics().elidedText(description, Qt::ElideRight, view->columnWidth(1) - 8);
+    }
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_NE(seen[0], seen[1]) << "5102 and 5405 read alike: " << seen[0].toStdString();
+    vexo::testing::checkScreenshotOn(view->window(), screen, name);
+    box->hidePopup();
+    click(Command::Cancelar);
+    w->parentWidget()->close();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  }
 }
 
 TEST_F(SaidaNfCadTest, FiscalCodesFollowTheCustomersStateAndAStoredCodeStillShows) {

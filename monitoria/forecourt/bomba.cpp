@@ -53,6 +53,7 @@ bool TBomba::LerVenda() {
   salePrice_ = price;
   saleVolume_ = millilitres;
   saleAmount_ = cents;
+  saleProductName_.clear();  // the fuel's, once a nozzle sells it; never the sale before's
 
   // Every nozzle that sells the product has its totals read before anything
   // is recorded: one failed reading leaves the whole sale for the next pass.

@@ -202,6 +202,25 @@ TEST_F(Poll, SaleOfAFuelNoNozzleSellsStaysUnconfirmedWithANotice) {
   EXPECT_EQ(monitor.pump(1)->unmappedProduct(), 0);
 }
 
+// The window shows the pump's sale under its fuel's name: a sale of a fuel
+// no nozzle sells has none, not the name of the sale before it.
+TEST_F(Poll, AnUnmappedSaleAfterAMappedOneHasNoFuelName) {
+  addPump(1, false, {1});
+  zelt.states = "3";
+  zelt.sales[1] = {1, 1, 2000, 1158, 5790};
+  zelt.totals[{1, 1}] = {"0000001000", "0000000246", 5790};
+  pass();
+  ASSERT_EQ(recorder.sales.size(), 1u);
+  EXPECT_EQ(monitor.pump(1)->saleProductName(), "Fuel 1");
+  zelt.states = "1";
+  pass();
+  zelt.states = "3";
+  zelt.sales[1] = {4, 1, 1000, 579, 5790};
+  EXPECT_THAT(pass(), ::testing::Contains("sale 1 4 1 1000 579 5790 "));
+  EXPECT_EQ(monitor.pump(1)->saleProductName(), "");
+  EXPECT_EQ(recorder.sales.size(), 1u) << "nothing recorded under the fuel before";
+}
+
 // Every failure before the sale is handed over leaves the sale and the
 // pump's state for the next pass, which reads the sale again; the pumps
 // after it are polled all the same. A concentrator's failure shows its box;

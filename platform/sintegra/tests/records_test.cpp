@@ -373,6 +373,18 @@ TEST(SintegraRecords, ModelsSixAndTwentyTwoKeepTheLastSixDigits) {
   c.modelo = "01";
   c.numero = "0123456";  // the caller's seven characters with a leading zero
   EXPECT_EQ(build(c).mid(45, 6).toStdString(), "123456");
+  // Record 54 tells the models as record 50 does.
+  for (QStringView m : {u"06", u"6", u"22", u"022"}) {
+    const QString line = build(Registro54Valores{.cnpj = u"11222333000181",
+                                                 .modelo = m,
+                                                 .serie = u"1",
+                                                 .numero = u"1234567",
+                                                 .cst = u"000",
+                                                 .codProduto = u"X",
+                                                 .cfop = 5102,
+                                                 .numeroItem = 1});
+    EXPECT_EQ(line.mid(21, 6).toStdString(), "234567") << m.toString().toStdString();
+  }
 }
 
 TEST(SintegraRecords, AmountsRoundHalfAwayFromZero) {

@@ -463,7 +463,8 @@ std::vector<RateFigures> shareNote(const NoteFigures& note, const std::vector<Ra
   const Decimal untaxedRoom = sumOf(only(room, untaxed));
   const Decimal first = note.exempt > untaxedRoom ? untaxedRoom : note.exempt;
   const std::vector<Decimal> exemptUntaxed = shareOut(first, only(room, untaxed), only(values, untaxed));
-  // Beyond that room, the exempt amount stays with the items without ICMS.
+  // What their room cannot hold goes to the room of the rates with ICMS;
+  // where those have none, it stays with the items without ICMS.
   const std::vector<Decimal> exemptTaxed = shareOut(note.exempt - first, only(room, taxed),
                                                     anyWeight(only(values, untaxed)) ? only(values, untaxed) : values);
   std::vector<Decimal> left(n);

@@ -5,6 +5,7 @@
 
 #include <QMutex>
 #include <map>
+#include <stdexcept>
 
 #include "base/text/format.h"
 #include "platform/sintegra/fields.h"
@@ -204,6 +205,17 @@ Decimal decimalOf(const char* label, const QString& value) {
 }
 qint64 wholeOf(const char* label, const QString& value, int width) { return digits(label, value, width).toLongLong(); }
 
+// Quantity x unit price where the price is given, to the cent.
+Decimal productValue(const Registro54Valores& v) {
+  if (!v.precoUnitario) return v.valorProduto;
+  try {
+    return (v.quantidade * *v.precoUnitario).rounded(2);
+  } catch (const std::overflow_error&) {
+    throw FieldError{"Campo Valor Produto: valor maior que o campo \"" + text::formatGeneral(v.quantidade) + " x " +
+                     text::formatGeneral(*v.precoUnitario) + "\""};
+  }
+}
+
 }  // namespace
 
 QString build(const Registro54Campos& c) {
@@ -243,7 +255,7 @@ QString build(const Registro54Valores& v) {
     line.number("Nº Item", v.numeroItem, 3);
     line.whole("Codigo Produto", v.codProduto, 14);
     line.amount("Quantidade", v.quantidade, 11, 3);
-    line.amount("Valor Produto", v.valorProduto, 12, 2);
+    line.amount("Valor Produto", productValue(v), 12, 2);
     line.amount("Valor Desconto", v.desconto, 12, 2);
     line.amount("Base ICMS", v.baseIcms, 12, 2);
     line.amount("Base ICMS Subst", v.baseIcmsSt, 12, 2);

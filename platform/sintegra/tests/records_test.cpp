@@ -375,16 +375,24 @@ TEST(SintegraRecords, ModelsSixAndTwentyTwoKeepTheLastSixDigits) {
   EXPECT_EQ(build(c).mid(45, 6).toStdString(), "123456");
   // Record 54 tells the models as record 50 does.
   for (QStringView m : {u"06", u"6", u"22", u"022"}) {
-    const QString line = build(Registro54Valores{.cnpj = u"11222333000181",
-                                                 .modelo = m,
-                                                 .serie = u"1",
-                                                 .numero = u"1234567",
-                                                 .cst = u"000",
-                                                 .codProduto = u"X",
-                                                 .cfop = 5102,
-                                                 .numeroItem = 1});
-    EXPECT_EQ(line.mid(21, 6).toStdString(), "234567") << m.toString().toStdString();
+    Registro54Valores v;  // zeros and blanks but what is set
+    v.modelo = m;
+    v.numero = u"1234567";
+    EXPECT_EQ(build(v).mid(21, 6).toStdString(), "234567") << m.toString().toStdString();
   }
+}
+
+// Given a unit price, record 54's product value is the quantity times it;
+// one too large for any number is refused as too large for the field.
+TEST(SintegraRecords, Record54sProductValueIsQuantityTimesItsPrice) {
+  Registro54Valores v;  // zeros and blanks but what is set
+  v.quantidade = vexo::Decimal(3, 0);
+  v.precoUnitario = vexo::Decimal(125, 1);
+  EXPECT_EQ(build(v).mid(62, 12).toStdString(), "000000003750") << "3 x 12,50";
+  v.quantidade = vexo::Decimal(99999999999, 3);
+  v.precoUnitario = vexo::Decimal(999999999999999, 4);
+  EXPECT_EQ(build(v).toStdString(),
+            "-0054Campo Valor Produto: valor maior que o campo \"99999999,999 x 99999999999,9999\"");
 }
 
 TEST(SintegraRecords, AmountsRoundHalfAwayFromZero) {

@@ -36,7 +36,7 @@ TBico* TBomba::addNozzle(const NozzleSetup& setup) {
 void TBomba::SetEstado(char state) {
   state_ = state;
   if (state != '3') {
-    saleMayBeRecorded_ = saleUnread_ = false;
+    saleMayBeRecorded_ = saleUnread_ = unmappedSaleWaits_ = false;
     unmappedProduct_ = 0;
   }
   stateText_ = EstadoToStr(state);
@@ -74,6 +74,7 @@ bool TBomba::LerVenda() {
     // A fuel no nozzle of the pump sells: nothing to record it under. It
     // stays at the concentrator, unconfirmed, until the registrations map
     // the fuel to a nozzle (the next run of the monitor reads it then).
+    unmappedSaleWaits_ = true;
     unmappedProduct_ = product;
     emit OnLerVenda(this, product, level, millilitres, cents, price, saleProductName_);
     return true;

@@ -36,7 +36,7 @@ TBico* TBomba::addNozzle(const NozzleSetup& setup) {
 void TBomba::SetEstado(char state) {
   state_ = state;
   if (state != '3') {
-    saleMayBeRecorded_ = saleUnread_ = false;
+    saleMayBeRecorded_ = saleUnread_ = unmappedSaleWaits_ = false;
     unmappedProduct_ = 0;
   }
   stateText_ = EstadoToStr(state);
@@ -53,6 +53,7 @@ bool TBomba::LerVenda() {
   salePrice_ = price;
   saleVolume_ = millilitres;
   saleAmount_ = cents;
+  saleProductName_.clear();  // the fuel's, once a nozzle sells it; never the sale before's
 
   // Every nozzle that sells the product has its totals read before anything
   // is recorded: one failed reading leaves the whole sale for the next pass.
@@ -73,6 +74,7 @@ bool TBomba::LerVenda() {
     // A fuel no nozzle of the pump sells: nothing to record it under. It
     // stays at the concentrator, unconfirmed, until the registrations map
     // the fuel to a nozzle (the next run of the monitor reads it then).
+    unmappedSaleWaits_ = true;
     unmappedProduct_ = product;
     emit OnLerVenda(this, product, level, millilitres, cents, price, saleProductName_);
     return true;

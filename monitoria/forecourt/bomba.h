@@ -89,9 +89,11 @@ class TBomba : public QObject {
   // The pump waits at "Fim de Venda" with a sale not read yet, although its
   // state shows no change: it finished it while the sale before waited.
   bool saleUnread() const { return saleUnread_; }
-  // The concentrator product of a finished sale that no nozzle of the pump
-  // sells (0: none): read, never recorded nor confirmed, it waits at the
-  // concentrator while the pump stays at "Fim de Venda".
+  // A finished sale of a product that no nozzle of the pump sells (0 too,
+  // a concentrator nozzle mapped to none): read, never recorded nor
+  // confirmed, it waits at the concentrator while the pump stays at "Fim de
+  // Venda". Its product, 0 when none waits.
+  bool unmappedSaleWaits() const { return unmappedSaleWaits_; }
   int unmappedProduct() const { return unmappedProduct_; }
   bool LerRTM();
   bool ConfirmarLeituraVenda();
@@ -137,6 +139,7 @@ class TBomba : public QObject {
   // The pump left "Fim de Venda" while its sale was pending.
   bool movedOnMeanwhile_ = false;
   bool saleUnread_ = false;
+  bool unmappedSaleWaits_ = false;
   int unmappedProduct_ = 0;
   bool watch_ = false;
   QString stateText_;

@@ -141,7 +141,7 @@ void TZelt::endPass() {
 }
 
 void TZelt::pollPump(TBomba& pump, char state) {
-  const bool waitedUnmapped = pump.unmappedProduct() != 0;
+  const bool waitedUnmapped = pump.unmappedSaleWaits();
   if (state == '2' && pump.watchRunningAmount()) pump.LerRTM();
   if (pump.autoAuthorise() && (state == '5' || state == '1') && authorisationDue(pump)) {
     pump.AutorizarBomba();
@@ -157,7 +157,7 @@ void TZelt::pollPump(TBomba& pump, char state) {
   if (state != pump.state()) pump.SetEstado(state);
   // Told on every pass while it waits, so the notice stands until the pump
   // moves on.
-  if (pump.unmappedProduct())
+  if (pump.unmappedSaleWaits())
     notices_.failed(pump.number(), kUnmappedProduct, UnmappedProductToStr(pump.number(), pump.unmappedProduct()));
   else if (waitedUnmapped) notices_.answered(pump.number());
 }

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace vexo::os {
 namespace {
@@ -36,10 +35,19 @@ std::string cause(int error) {
       return "é um link";
     case EISDIR:
       return "é uma pasta";
+    case ENOTDIR:
+      return "o caminho passa por um arquivo que não é pasta";
     case EROFS:
       return "disco somente para leitura";
-    default:
-      return std::strerror(error);
+    case ENOSPC:
+      return "disco cheio";
+    case EMFILE:
+    case ENFILE:
+      return "arquivos abertos demais";
+    case ENOLCK:
+      return "o disco da estação não aceita travas";
+    default:  // the system's own text is in English: its number says enough
+      return "erro " + std::to_string(error) + " do sistema";
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QMutex>
 #include <map>
+#include <stdexcept>
 
 #include "base/text/format.h"
 #include "platform/sintegra/fields.h"
@@ -33,15 +34,25 @@ QString record(const QString& code, Body&& body) {
 QString blanks(int width) { return QString(width, u' '); }
 
 // N2 document model; the system's "1A" is model 01 in the file.
+void writeModel(LineWriter& line, QStringView value) {
+  const QStringView m = value.trimmed();
+  if (m.compare(u"1A", Qt::CaseInsensitive) == 0) return line.text(u"01");
+  line.digits("Modelo", m, 2);
+}
 QString model(const QString& value) {
-  QString m = value.trimmed().toUpper();
-  if (m == "1A") m = "01";
-  return digits("Modelo", m, 2);
+  LineWriter line(u"", 2);
+  writeModel(line, value);
+  return line.take();
 }
 
 // N6 document number; models 06 and 22 keep their last six digits.
+bool keepsLastSixDigits(QStringView model) {
+  bool number = false;
+  const int n = model.trimmed().toInt(&number);
+  return number && (n == 6 || n == 22);
+}
 QString documentNumber(const QString& value, const QString& modelField) {
-  if (modelField == "06" || modelField == "22") return digits("Número", value, 30).right(6);
+  if (keepsLastSixDigits(modelField)) return digits("Número", value, 30).right(6);
   return digits("Número", value, 6);
 }
 
@@ -194,15 +205,15 @@ Decimal decimalOf(const char* label, const QString& value) {
 }
 qint64 wholeOf(const char* label, const QString& value, int width) { return digits(label, value, width).toLongLong(); }
 
-// N2 of the model from its text, without making one; the system's "1A" is 01.
-void writeModel(LineWriter& line, QStringView value) {
-  const QStringView m = value.trimmed();
-  if (m.compare(u"1A", Qt::CaseInsensitive) == 0) return line.text(u"01");
-  line.digits("Modelo", m, 2);
-}
-bool keepsLastSixDigits(QStringView modelValue) {
-  const QStringView m = modelValue.trimmed();
-  return m == u"06" || m == u"6" || m == u"22";
+// Quantity x unit price where the price is given, to the cent.
+Decimal productValue(const Registro54Valores& v) {
+  if (!v.precoUnitario) return v.valorProduto;
+  try {
+    return (v.quantidade * *v.precoUnitario).rounded(2);
+  } catch (const std::overflow_error&) {
+    throw FieldError{"Campo Valor Produto: valor maior que o campo \"" + text::formatGeneral(v.quantidade) + " x " +
+                     text::formatGeneral(*v.precoUnitario) + "\""};
+  }
 }
 
 }  // namespace
@@ -244,7 +255,7 @@ QString build(const Registro54Valores& v) {
     line.number("Nº Item", v.numeroItem, 3);
     line.whole("Codigo Produto", v.codProduto, 14);
     line.amount("Quantidade", v.quantidade, 11, 3);
-    line.amount("Valor Produto", v.valorProduto, 12, 2);
+    line.amount("Valor Produto", productValue(v), 12, 2);
     line.amount("Valor Desconto", v.desconto, 12, 2);
     line.amount("Base ICMS", v.baseIcms, 12, 2);
     line.amount("Base ICMS Subst", v.baseIcmsSt, 12, 2);

@@ -14,6 +14,7 @@
 // registration in the file: zeros and "ISENTO", whatever was passed.
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "base/text/decimal.h"
@@ -48,10 +49,13 @@ struct Registro54Campos {
 // Record 54 from the values themselves, for the many items of a month: the
 // line is written as the values come, with no text made for a field. The
 // same layout and refusals as Registro54Campos, which comes down to it.
+// Given a unit price, the product value is the quantity times it, refused
+// like any figure too large for its field.
 struct Registro54Valores {
   QStringView cnpj, modelo, serie, numero, cst, codProduto;
   qint64 cfop = 0, numeroItem = 0;
   Decimal quantidade{}, valorProduto{}, desconto{}, baseIcms{}, baseIcmsSt{}, valorIpi{}, aliquota{};
+  std::optional<Decimal> precoUnitario{};
 };
 struct Registro55Campos {
   QString cnpj, inscEstadual, data, uf, ufFavorecida, banco, agencia, numeroGnre, valor;

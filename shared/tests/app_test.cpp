@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -114,6 +115,28 @@ TEST_F(AppTest, AStationsSecondCopyIsRefusedWhateverItsRuntimeFolder) {
                   QString(" (processo %1).").arg(QCoreApplication::applicationPid()));
   }
   qputenv("XDG_RUNTIME_DIR", runtime);
+}
+
+// A station's lock that cannot be taken at all (its name taken by a folder)
+// stops the program with a box that says why, rather than letting it run
+// unchecked beside another copy.
+TEST_F(AppTest, AStationsLockOfNoUseStopsTheProgramSayingWhy) {
+  ProgramProfile program = vexo::testing::testProgram();
+  setCurrentProgram(program);
+  const QString name = "unusable-test-" + QString::number(QCoreApplication::applicationPid());
+  const QString lockFile = dir.text() + "/" + name + ".lock";
+  ASSERT_TRUE(QDir().mkdir(lockFile));
+  SingleInstance instance(name, SingleInstance::Scope::Station);
+  EXPECT_FALSE(claimSingleCopy(instance, program));
+  ASSERT_EQ(prompt.boxes.size(), 1u);
+  EXPECT_EQ(prompt.boxes[0].icon, ui::Icon::Error);
+  EXPECT_EQ(prompt.boxes[0].text,
+            "Não foi possível verificar se o Aplicativo Vexo-Teste já está sendo executado nesta estação:\n"
+            "Não foi possível abrir o arquivo de trava " +
+                lockFile +
+                ": é uma pasta\n\n"
+                "Verifique se este usuário pertence ao grupo da estação.");
+  QDir().rmdir(lockFile);
 }
 
 TEST_F(AppTest, LockIsReleasedWhenTheCopyEnds) {

@@ -18,6 +18,8 @@ namespace {
 
 using namespace testing;
 using ::testing::Contains;
+using ::testing::Each;
+using ::testing::HasSubstr;
 
 // The 19 exports, bound by name.
 struct Exports {
@@ -282,6 +284,23 @@ TEST_F(ExportsTest, LoadConnectsAndUnloadJoinsTheThread) {
   load();
   EXPECT_EQ(states(), "1111");
   EXPECT_EQ(sim_.connectionsAccepted(), 2);
+}
+
+// The log's size and the files it keeps come from Zelt.ini, as the
+// station sets them.
+TEST_F(ExportsTest, TheLogRollsOverAtTheSizeZeltIniSets) {
+  std::ofstream(windowsDir() / "Zelt.ini") << "[DLL]\r\nTamanhoMaximoLogKB=1\r\nArquivosDeLog=2\r\n";
+  load();
+  char text[100];
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(zelt_.LerEstado(100 + i, text), 1);
+  unload();
+  auto numbered = [&](int n) { return std::filesystem::path(logFile().string() + "." + std::to_string(n)); };
+  EXPECT_TRUE(std::filesystem::exists(numbered(2)));
+  EXPECT_FALSE(std::filesystem::exists(numbered(3))) << "two files kept";
+  for (const auto& file : {logFile(), numbered(1), numbered(2)})
+    EXPECT_LT(std::filesystem::file_size(file), 1024u + 100u) << file;
+  EXPECT_THAT(log(), Contains("KeepSocketAlive - Exit requested.")) << "the newest lines in the file itself";
+  EXPECT_THAT(logMessages(numbered(2)), Each(HasSubstr("ZeltLerEstado - Parametro incorreto. Nro de Bomba 1")));
 }
 
 TEST_F(ExportsTest, ShutdownExports) {

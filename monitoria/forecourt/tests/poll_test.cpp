@@ -182,24 +182,50 @@ TEST_F(Poll, SaleIsRecordedOnceOnTheLastNozzleOfItsProductThenConfirmed) {
 // A fuel none of the pump's nozzles sells has nothing to be recorded under:
 // the sale stays at the concentrator, unconfirmed, read once, and the
 // pump's notice stands while it waits; once the pump moves on (the sale
-// confirmed elsewhere) the notice goes.
+// confirmed elsewhere) the notice goes. So too product 0, the sales of a
+// concentrator nozzle mapped to no product, which would otherwise stand at
+// "Fim de Venda" untold.
 TEST_F(Poll, SaleOfAFuelNoNozzleSellsStaysUnconfirmedWithANotice) {
   addPump(1, false, {1});
+  for (int product : {4, 0}) {
+    SCOPED_TRACE(product);
+    const std::string p = std::to_string(product);
+    zelt.states = "3";
+    zelt.sales[1] = {product, 1, 1000, 579, 5790};
+    EXPECT_THAT(pass(), ElementsAre("LerEstado 0", "LerVenda 1", "sale 1 " + p + " 1 1000 579 5790 ",
+                                    "status 1 3 Fim de Venda"));
+    EXPECT_THAT(recorder.sales, IsEmpty());
+    const std::string notice = "shown 1 104 Bomba 01: a venda terminada é do produto " + p +
+                               " do concentrador, que nenhum bico desta bomba vende.\n"
+                               "Ela fica guardada no concentrador, sem ser gravada: associe o produto a um bico no "
+                               "cadastro da pista e abra a Monitoria de novo.";
+    EXPECT_THAT(takeNotices(), ElementsAre(notice));
+    for (int i = 0; i < 3; ++i) EXPECT_THAT(pass(), ElementsAre("LerEstado 0")) << "neither read again nor confirmed";
+    EXPECT_THAT(takeNotices(), IsEmpty()) << "the notice stands";
+    zelt.states = "1";
+    EXPECT_THAT(pass(), ElementsAre("LerEstado 0", "status 1 1 Não Autorizada"));
+    EXPECT_THAT(takeNotices(), ElementsAre("cleared 1 104"));
+    EXPECT_EQ(monitor.pump(1)->unmappedProduct(), 0);
+  }
+}
+
+// The window shows the pump's sale under its fuel's name: a sale of a fuel
+// no nozzle sells has none, not the name of the sale before it.
+TEST_F(Poll, AnUnmappedSaleAfterAMappedOneHasNoFuelName) {
+  addPump(1, false, {1});
+  zelt.states = "3";
+  zelt.sales[1] = {1, 1, 2000, 1158, 5790};
+  zelt.totals[{1, 1}] = {"0000001000", "0000000246", 5790};
+  pass();
+  ASSERT_EQ(recorder.sales.size(), 1u);
+  EXPECT_EQ(monitor.pump(1)->saleProductName(), "Fuel 1");
+  zelt.states = "1";
+  pass();
   zelt.states = "3";
   zelt.sales[1] = {4, 1, 1000, 579, 5790};
-  EXPECT_THAT(pass(), ElementsAre("LerEstado 0", "LerVenda 1", "sale 1 4 1 1000 579 5790 ", "status 1 3 Fim de Venda"));
-  EXPECT_THAT(recorder.sales, IsEmpty());
-  const std::string notice =
-      "shown 1 104 Bomba 01: a venda terminada é do produto 4 do concentrador, que nenhum bico desta bomba vende.\n"
-      "Ela fica guardada no concentrador, sem ser gravada: associe o produto a um bico no cadastro da pista e abra a "
-      "Monitoria de novo.";
-  EXPECT_THAT(takeNotices(), ElementsAre(notice));
-  for (int i = 0; i < 3; ++i) EXPECT_THAT(pass(), ElementsAre("LerEstado 0")) << "neither read again nor confirmed";
-  EXPECT_THAT(takeNotices(), IsEmpty()) << "the notice stands";
-  zelt.states = "1";
-  EXPECT_THAT(pass(), ElementsAre("LerEstado 0", "status 1 1 Não Autorizada"));
-  EXPECT_THAT(takeNotices(), ElementsAre("cleared 1 104"));
-  EXPECT_EQ(monitor.pump(1)->unmappedProduct(), 0);
+  EXPECT_THAT(pass(), ::testing::Contains("sale 1 4 1 1000 579 5790 "));
+  EXPECT_EQ(monitor.pump(1)->saleProductName(), "");
+  EXPECT_EQ(recorder.sales.size(), 1u) << "nothing recorded under the fuel before";
 }
 
 // Every failure before the sale is handed over leaves the sale and the

@@ -57,4 +57,26 @@ TEST_F(StationLockTest, ALinkOrAFolderInItsPlaceIsNoLock) {
   EXPECT_EQ(text, "x") << "the link's target untouched";
 }
 
+// The refusal says in the station users' words why the file is of no use.
+TEST_F(StationLockTest, WhyTheFileIsOfNoUseIsToldInPortuguese) {
+  std::ofstream(dir_ / "plain") << "x";
+  std::filesystem::create_symlink(dir_ / "plain", dir_ / "link.lock");
+  std::filesystem::create_directory(dir_ / "folder.lock");
+  const std::pair<std::filesystem::path, std::string> cases[] = {
+      {dir_ / "link.lock", "é um link"},
+      {dir_ / "folder.lock", "é uma pasta"},
+      {dir_ / "missing" / "x.lock", "a pasta não existe"},
+      {dir_ / "plain" / "x.lock", "o caminho passa por um arquivo que não é pasta"},
+  };
+  for (const auto& [file, cause] : cases) {
+    std::string holder;
+    try {
+      StationLock::take(file, "maria", &holder);
+      ADD_FAILURE() << file << " taken";
+    } catch (const StationLockError& error) {
+      EXPECT_EQ(std::string(error.what()), "Não foi possível abrir o arquivo de trava " + file.string() + ": " + cause);
+    }
+  }
+}
+
 }  // namespace

@@ -373,6 +373,26 @@ TEST(SintegraRecords, ModelsSixAndTwentyTwoKeepTheLastSixDigits) {
   c.modelo = "01";
   c.numero = "0123456";  // the caller's seven characters with a leading zero
   EXPECT_EQ(build(c).mid(45, 6).toStdString(), "123456");
+  // Record 54 tells the models as record 50 does.
+  for (QStringView m : {u"06", u"6", u"22", u"022"}) {
+    Registro54Valores v;  // zeros and blanks but what is set
+    v.modelo = m;
+    v.numero = u"1234567";
+    EXPECT_EQ(build(v).mid(21, 6).toStdString(), "234567") << m.toString().toStdString();
+  }
+}
+
+// Given a unit price, record 54's product value is the quantity times it;
+// one too large for any number is refused as too large for the field.
+TEST(SintegraRecords, Record54sProductValueIsQuantityTimesItsPrice) {
+  Registro54Valores v;  // zeros and blanks but what is set
+  v.quantidade = vexo::Decimal(3, 0);
+  v.precoUnitario = vexo::Decimal(125, 1);
+  EXPECT_EQ(build(v).mid(62, 12).toStdString(), "000000003750") << "3 x 12,50";
+  v.quantidade = vexo::Decimal(99999999999, 3);
+  v.precoUnitario = vexo::Decimal(999999999999999, 4);
+  EXPECT_EQ(build(v).toStdString(),
+            "-0054Campo Valor Produto: valor maior que o campo \"99999999,999 x 99999999999,9999\"");
 }
 
 TEST(SintegraRecords, AmountsRoundHalfAwayFromZero) {

@@ -463,7 +463,8 @@ std::vector<RateFigures> shareNote(const NoteFigures& note, const std::vector<Ra
   const Decimal untaxedRoom = sumOf(only(room, untaxed));
   const Decimal first = note.exempt > untaxedRoom ? untaxedRoom : note.exempt;
   const std::vector<Decimal> exemptUntaxed = shareOut(first, only(room, untaxed), only(values, untaxed));
-  // Beyond that room, the exempt amount stays with the items without ICMS.
+  // What their room cannot hold goes to the room of the rates with ICMS;
+  // where those have none, it stays with the items without ICMS.
   const std::vector<Decimal> exemptTaxed = shareOut(note.exempt - first, only(room, taxed),
                                                     anyWeight(only(values, untaxed)) ? only(values, untaxed) : values);
   std::vector<Decimal> left(n);
@@ -1044,7 +1045,9 @@ QStringList listing54(const db::Value& note, const db::Value& item, const db::Ro
           "    Nº Item: " + QString::number(v.numeroItem),
           "    Codigo Produto: " + v.codProduto.toString(),
           "    Quantidade: " + quantity(db::Value(v.quantidade)),
-          "    Valor Produto: " + decimal(v.valorProduto),
+          "    Valor Produto: " +
+              (v.precoUnitario ? quantity(db::Value(v.quantidade)) + " x " + general(db::Value(*v.precoUnitario))
+                               : decimal(v.valorProduto)),
           "    Valor Desconto: " + decimal(v.desconto),
           "    Base ICMS: " + decimal(v.baseIcms),
           "    Base ICMS Subst: " + decimal(v.baseIcmsSt),
@@ -1219,13 +1222,14 @@ bool SintegraRecords::sRegistro54(QString& errors, RecordCounts& counts) {
         .cfop = cfop.of(row).toInt64(),
         .numeroItem = itemNo.of(row).toInt64(),
         .quantidade = quantityOf,
-        // quantity x price, the discount apart
-        .valorProduto = priceOf.isNull() ? item.value + discountOf : (quantityOf * priceOf.toDecimal()).rounded(2),
+        // quantity x price, which the record works out, the discount apart
+        .valorProduto = priceOf.isNull() ? item.value + discountOf : Decimal(),
         .desconto = discountOf,
         .baseIcms = rateOf > Decimal() ? item.base.value_or(Decimal()) : Decimal(),
         .baseIcmsSt = item.substitution.value_or(Decimal()),
         .valorIpi = ipi.of(row).toDecimal(),
-        .aliquota = rateOf};
+        .aliquota = rateOf,
+        .precoUnitario = priceOf.isNull() ? std::nullopt : std::optional(priceOf.toDecimal())};
     item.line = lib::Registro54(v);
     item.place = guidePlace(item.line);
     if (lib::isErrorLine(item.line)) item.listing = listing54(note.of(row), itemKey.of(row), row, v);

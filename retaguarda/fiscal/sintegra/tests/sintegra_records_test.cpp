@@ -404,6 +404,18 @@ const LayoutCase kLayoutCases[] = {
      "54",
      1,
      {{0, 52, 35, N(3000, 11) + N(3750, 12) + N(375, 12)}}},
+    {"54OfAQuantityTypedAsABarcodeIsRefusedAndTheNextItemWritten",
+     // 7.891.000.100.103 x 12,50 fits no number of the system: the item's
+     // record is refused and listed, the run goes on.
+     [](SintegraStation& s) {
+       const qint64 n = s.note(true);
+       s.item(true, n, {{"QUANTIDADE", "7891000100103"}, {"PRC_CUSTO", "12.5"}, {"SUBTOTAL", "12.5"}});
+       s.item(true, n, {{"NUM_ITEM", 2}, {"QUANTIDADE", 2}, {"PRC_CUSTO", "12.5"}, {"SUBTOTAL", 25}});
+     },
+     "54",
+     1,
+     {{0, 35, 3, "002"}, {0, 63, 12, N(2500, 12)}},
+     "-0054Campo Quantidade: valor maior que o campo \"7891000100103,000\""},
     {"54sSubstitutionBaseGoesOnlyToTheItemsUnderSubstitution",
      // 90,00 over the items of CST 010 (100,00) and 070 (200,00): 90 x
      // 100/300 = 30,00 and the last 60,00; the item of CST 000 has none.

@@ -897,12 +897,8 @@ std::vector<MonthNote> fillMonth(SintegraStation& s) {
         note.items.push_back(item);
       }
       db::Transaction t(s.db);
-      const qint64 key = saveIncomingNote(t, note);
+      saveIncomingNote(t, note);
       t.commit();
-      int item = 0;
-      for (const Line& l : lines)
-        s.exec("update NF_ENTRADA_ITENS set BASE_ICMS = :B where COD_NF_ENTRADA = :N and NUM_ITEM = :I",
-               {{"B", money(l.base)}, {"N", key}, {"I", ++item}});
     }
     notes.push_back(n);
   }

@@ -195,7 +195,6 @@ Description TSaidaNFListFrm::description() {
                                  "REFPROD"),
                       textFilter("Edit6", "Nº de Série:",
                                  "and (PEDIDOS.COD_PEDIDOS in (select COD_PEDIDOS from PEDIDOS_ITENS WHERE "
-                                 "NUM_SERIE = :SERIE union select COD_PEDIDOS from PEDIDOS_NSERIE where "
                                  "NUM_SERIE = :SERIE))",
                                  "SERIE"),
                       {.kind = FilterKind::Choice,

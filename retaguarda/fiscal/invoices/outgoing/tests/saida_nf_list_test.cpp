@@ -61,11 +61,6 @@ class SaidaNfListTest : public SaidaNfTest {
                       .shipped = "2024-03-21 08:00:00",
                       .total = "45.5"});
     addNoteItem(second, filter, "7892", "1", "45.5", {}, "FILTRO DE AR");
-    // A unit the note sold by its units (the island's coupons hold it in the item).
-    exec(
-        "insert into PEDIDOS_NSERIE (COD_PEDIDOS, COD_PRODUTOS_NSERIE, COD_PRODUTOS, NUM_SERIE) "
-        "values (:P, 1, :F, 'SN-88')",
-        {{"P", second}, {"F", filter}});
     cancelled = addNote({.state = "S",
                          .number = "000003",
                          .form = "F3",
@@ -133,7 +128,6 @@ TEST_F(SaidaNfListTest, EachFilterChoosesItsNotesAndTheTotalsCoverTheListedRows)
       {"form control number", [&] { window->filterEdit("Edit4")->setText("F3"); }, {cancelled}},
       {"product reference", [&] { window->filterEdit("Edit5")->setText("7892"); }, {second, first}},
       {"serial number", [&] { window->filterEdit("Edit6")->setText("SN-77"); }, {first}},
-      {"serial unit sold by a note", [&] { window->filterEdit("Edit6")->setText("SN-88"); }, {second}},
       {"sale period",
        [&] {
          window->filterEdit("DateEdit1")->setText("20/03/2024");

@@ -115,7 +115,7 @@ void createStationDatabase(const ConnectionParams& params, const CreateOptions& 
   try {
     runScript(attachment,
               stationScript() + u'\n' + summariesScript() + u'\n' + islandReservationsScript() + u'\n' +
-                  islandCouponsScript() + u'\n' + islandPrintersScript(),
+                  islandCouponsScript() + u'\n' + islandPrintersScript() + u'\n' + noteUnitsScript(),
               progress);
     addLaterIndexes(attachment);
   } catch (const DbError&) {
@@ -127,6 +127,22 @@ void createStationDatabase(const ConnectionParams& params, const CreateOptions& 
     throw;
   }
   attachment.close();
+}
+
+extern const char* const kNoteUnitsScript;  // generated from db/note_units.sql
+
+const QString& noteUnitsScript() {
+  static const QString script = QString::fromUtf8(kNoteUnitsScript);
+  return script;
+}
+
+bool addNoteUnits(const Attachment& attachment) {
+  Transaction t(attachment);
+  const bool there =
+      t.scalar("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'PEDIDOS_NSERIE'").toInt() == 1;
+  t.commit();
+  if (!there) runScript(attachment, noteUnitsScript());
+  return !there;
 }
 
 }  // namespace vexo::db

@@ -35,4 +35,11 @@ void runScript(const Attachment& attachment, const QString& script, const Script
 void createStationDatabase(const ConnectionParams& params, const CreateOptions& options = {},
                            const ScriptProgress& progress = {});
 
+// The serial units of the outgoing notes (db/note_units.sql), run after the
+// creation script.
+const QString& noteUnitsScript();
+// Adds them to a station database made before them; false, changing
+// nothing, when they are there. Throws DbError.
+bool addNoteUnits(const Attachment& attachment);
+
 }  // namespace vexo::db

@@ -283,6 +283,8 @@ int upgrade(const Options& o) {
   const QStringList identity = addPrinterIdentity(attachment);
   if (identity.isEmpty()) std::cerr << "cupons da ilha: já existem\n";
   else std::cerr << "cupons da ilha acrescentados: " << identity.join(", ").toStdString() << "\n";
+  std::cerr << (addNoteUnits(attachment) ? "unidades das notas de saída acrescentadas\n"
+                                         : "unidades das notas de saída: já existem\n");
   const QStringList indexes = addLaterIndexes(attachment);
   if (indexes.isEmpty()) std::cerr << "índices: já existem\n";
   else std::cerr << "índices acrescentados: " << indexes.join(", ").toStdString() << "\n";

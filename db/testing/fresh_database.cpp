@@ -57,7 +57,7 @@ fs::path buildTemplate() {
   // Bump the tag when the way the template is made changes.
   std::string made = "utf8-unicode-16k:" + stationScript().toStdString() + summariesScript().toStdString() +
                      islandReservationsScript().toStdString() + islandCouponsScript().toStdString() +
-                     islandPrintersScript().toStdString();
+                     islandPrintersScript().toStdString() + noteUnitsScript().toStdString();
   for (const StationIndex& index : laterIndexes()) made += createStatement(index).toStdString();
   std::size_t version = std::hash<std::string>{}(made);
   fs::path dir = fs::read_symlink("/proc/self/exe").parent_path();

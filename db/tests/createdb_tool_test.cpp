@@ -141,6 +141,32 @@ TEST(CreateDbTool, UpgradeAddsAndFillsTheSummariesOnce) {
   EXPECT_EQ(runTool({"--upgrade", "--force", path}), 2);
 }
 
+// The outgoing notes' serial units on a database made before them.
+TEST(CreateDbTool, UpgradeAddsTheOutgoingNotesUnitsOnce) {
+  vexo::db::testing::FreshDatabase fresh;
+  const QString path = QString::fromStdString(fresh.file().string());
+  {
+    Attachment db = Attachment::connect(fresh.embedded());
+    Transaction tr(db);
+    tr.executeDdl("drop table PEDIDOS_NSERIE");
+    tr.executeDdl("drop generator GCOD_PEDIDOS_NSERIE");
+    tr.commit();
+    db.close();
+  }
+  QString output;
+  ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("unidades das notas de saída acrescentadas")) << output.toStdString();
+  {
+    Attachment db = Attachment::connect(fresh.embedded());
+    Transaction tr(db);
+    EXPECT_EQ(tr.scalar("select count(*) from PEDIDOS_NSERIE").toInt(), 0);
+    tr.commit();
+    db.close();
+  }
+  ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("unidades das notas de saída: já existem")) << output.toStdString();
+}
+
 // The upgrade recomputes the indexes' statistics, which the engine left at
 // those of the empty tables while the movement grew.
 TEST(CreateDbTool, UpgradeRecomputesTheIndexStatistics) {

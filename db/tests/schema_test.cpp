@@ -15,9 +15,12 @@ namespace {
 // The daily summaries (db/summaries.sql, tested with the web monitor's
 // pages) are rows derived by triggers, keyed by day and connection: they
 // follow none of the station tables' conventions; nor do the island's
-// reservations (db/island_reservations.sql, tested with the island).
+// reservations (db/island_reservations.sql, tested with the island); the
+// outgoing notes' serial units (db/note_units.sql) are tested with their
+// store.
 const char* const kNotSummaries =
-    "rdb$relation_name not starting with 'RESUMO_' and rdb$relation_name not starting with 'ILHA_'";
+    "rdb$relation_name not starting with 'RESUMO_' and rdb$relation_name not starting with 'ILHA_' "
+    "and rdb$relation_name <> 'PEDIDOS_NSERIE'";
 
 class Schema : public ::testing::Test {
  protected:

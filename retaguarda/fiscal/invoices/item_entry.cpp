@@ -154,7 +154,8 @@ EnteredItem ItemEntry::entered() const {
           .ipiValue = computedIpi_.value_or(w_.ipiValue->value()),
           .productKey = productKey_,
           .serial = w_.serial && w_.serial->isChecked(),
-          .observation = observation_};
+          .observation = observation_,
+          .units = units_};
 }
 
 void ItemEntry::clearValues() {
@@ -170,6 +171,7 @@ void ItemEntry::clearValues() {
   productKey_ = 0;
   takenName_.clear();
   observation_.clear();
+  setUnits({});
   for (QLabel* label : {w_.priceLabel, w_.subtotalLabel, w_.referenceLabel, w_.nameLabel, w_.quantityLabel})
     ChildContext::CamposPreenchidos(label);
   paintAmounts();
@@ -210,6 +212,7 @@ void ItemEntry::show(const EnteredItem& e) {
   takenName_ = e.name;
   observation_.clear();  // it joined the note with the row
   enableValues(true);
+  setUnits(e.units);
   paintAmounts();
   w_.quantity->setFocus();
 }
@@ -295,16 +298,22 @@ void ItemEntry::takeProduct(qint64 key) {
   std::optional<db::Row> found;
   if (!guarded([&] { found = dm_.IBTransaction1().selectOne(kByKey, {{"K", key}}); }) || !found) return;
   const db::Row& p = *found;
-  // Such goods leave by their units; a note without the units' entry
-  // would sell a plain quantity that stock and units then disagree on.
+  // Such goods leave by their units: the note's own picker chooses them,
+  // and without one the product is refused, as a plain quantity would set
+  // stock and units apart.
+  std::vector<StockUnit> units;
   if (!options_.serial && p["ENABLE_NUMSERIE"].toInt() != 0) {
-    ui::prompt().message(kAttention,
-                         "O produto \"" + p["NOME"].toString() +
-                             "\" é controlado por número de série: cada unidade vendida precisa do seu número, que "
-                             "esta nota não registra.\nVenda-o pelo caixa da ilha, que baixa cada unidade.",
-                         Icon::Information);
-    w_.reference->setFocus();
-    return;
+    if (hooks_.pickUnits) units = hooks_.pickUnits(p["COD_PRODUTOS"].toInt64(), p["NOME"].toString());
+    else
+      ui::prompt().message(kAttention,
+                           "O produto \"" + p["NOME"].toString() +
+                               "\" é controlado por número de série: cada unidade vendida precisa do seu número.",
+                           Icon::Information);
+    if (units.empty()) {
+      clear();
+      w_.reference->setFocus();
+      return;
+    }
   }
   const bool was = quiet_;
   quiet_ = true;
@@ -334,7 +343,16 @@ void ItemEntry::takeProduct(qint64 key) {
   quantityOrPriceChanged();
   w_.found->hide();
   timer_.stop();
+  if (!units.empty()) setUnits(units);
   w_.quantity->setFocus();
+}
+
+void ItemEntry::setUnits(std::vector<StockUnit> units) {
+  units_ = std::move(units);
+  w_.quantity->setReadOnly(!units_.empty());  // the units picked are the quantity
+  if (units_.empty()) return;
+  w_.quantity->setValue(Decimal::fromInt(qint64(units_.size())));
+  quantityOrPriceChanged();
 }
 
 void ItemEntry::referenceEnter() {
@@ -466,8 +484,12 @@ void ItemEntry::add() {
     return;
   }
   if (!noteTakes(row, e.quantity)) return;
-  if (row < 0) items_.addEntered(e);
-  else items_.merge(row, e.quantity);
+  if (row < 0) {
+    items_.addEntered(e);
+  } else {
+    items_.merge(row, e.quantity);
+    items_.addUnits(row, e.units);
+  }
   if (hooks_.joined) hooks_.joined(e, std::max(row, 0), row >= 0);
   if (e.serial) {
     w_.reference->setFocus();  // the window takes the units of the item next

@@ -45,6 +45,9 @@ class ItemEntry : public QObject {
     std::function<void()> leaveEmptyName;
     // The name was emptied and the item with it.
     std::function<void()> cleared;
+    // The units of a serial-numbered Product being sold (by a note that
+    // keeps no serial entry of its own); none leaves the product untaken.
+    std::function<std::vector<StockUnit>(qint64 product, const QString& name)> pickUnits;
   };
 
   ItemEntry(ItemEntryOptions options, data::TDM1& dm, EntryItemList& items, QWidget* host, Hooks hooks = {});
@@ -99,6 +102,7 @@ class ItemEntry : public QObject {
   void timerFired();
   bool run(By by);
   void showFound();
+  void setUnits(std::vector<StockUnit> units);
   void referenceEnter();
   void nameEnter();
   void quantityOrPriceChanged();
@@ -126,6 +130,7 @@ class ItemEntry : public QObject {
   bool quiet_ = false;
   qint64 productKey_ = 0;
   QString takenName_, observation_;
+  std::vector<StockUnit> units_;
   std::optional<Decimal> computedSubtotal_, computedIpi_;
 };
 

@@ -5,10 +5,18 @@
 // repeated reference and drop rows; the entry decides when, and checks that
 // the note can take the amounts first. No widgets.
 #include <QString>
+#include <vector>
 
 #include "retaguarda/fiscal/invoices/invoice_amounts.h"
 
 namespace vexo::fiscal {
+
+// A serial-numbered unit in stock (PRODUTOS_NSERIE): its key and its number.
+struct StockUnit {
+  qint64 key = 0;
+  QString number;
+  bool operator==(const StockUnit&) const = default;
+};
 
 // The item entry's fields as the operator left them: the subtotal and the
 // IPI value exactly as computed, unless typed over.
@@ -20,6 +28,9 @@ struct EnteredItem {
   qint64 productKey = 0;
   bool serial = false;  // the product is stocked by serial number
   QString observation;  // the product's OBS
+  // The units an outgoing note sells of a serial-numbered product, picked
+  // from those in stock; the quantity is their number.
+  std::vector<StockUnit> units;
 };
 
 class EntryItemList {
@@ -36,6 +47,9 @@ class EntryItemList {
   virtual void addEntered(const EnteredItem& item) = 0;
   // A repeated reference: the row grows by Added at its own price, discount and IPI rate.
   virtual void merge(int row, const Decimal& added) = 0;
+  // The row's serial units grow by these (merged with their number); a list
+  // that keeps no units ignores them.
+  virtual void addUnits(int /*row*/, const std::vector<StockUnit>& /*units*/) {}
   virtual void remove(int row) = 0;
 };
 

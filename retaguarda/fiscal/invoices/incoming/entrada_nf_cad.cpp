@@ -313,7 +313,8 @@ ItemEntry::Hooks TEntradaNFCadFrm::entryHooks() {
                 tabs()->setCurrentIndex(1);
                 control("BASE_ICMS")->setFocus();
               },
-          .cleared = {}};
+          .cleared = {},
+          .pickUnits = {}};
 }
 
 QWidget* TEntradaNFCadFrm::buildEntry() {

@@ -403,7 +403,9 @@ void restoreNoteUnits(db::Transaction& t, qint64 note, const AuditStamp& stamp) 
       "and not exists (select 1 from Produtos_NSerie s\n"
       "  where s.NUM_SERIE = n.NUM_SERIE and s.COD_PRODUTOS = n.COD_PRODUTOS)\n"
       "and not exists (select 1 from PEDIDOS_ITENS v\n"
-      "  where v.NUM_SERIE = n.NUM_SERIE and v.COD_PRODUTOS = n.COD_PRODUTOS)",
+      "  where v.NUM_SERIE = n.NUM_SERIE and v.COD_PRODUTOS = n.COD_PRODUTOS)\n"
+      "and not exists (select 1 from PEDIDOS_NSERIE o join PEDIDOS p on p.COD_PEDIDOS = o.COD_PEDIDOS\n"
+      "  where p.SITUACAO_NF = 'N' and o.NUM_SERIE = n.NUM_SERIE and o.COD_PRODUTOS = n.COD_PRODUTOS)",
       {{"COD_NF_ENTRADA", note},
        {"ULTATUAL", stamp.now},
        {"ULTATUALCODSETORUSER", stamp.user},

@@ -17,6 +17,7 @@
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_fields.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_item_view.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_store.h"
+#include "retaguarda/fiscal/invoices/outgoing/serial_unit_picker.h"
 #include "retaguarda/fiscal/invoices/stock_shortfall.h"
 #include "shared/app/focus_colour.h"
 #include "shared/app/guard.h"
@@ -339,6 +340,12 @@ ItemEntry::Hooks TSaidaNFCadFrm::entryHooks() {
           .cleared =
               [this] {
                 for (const QString& column : kMandatory) restoreLabel(column);
+              },
+          .pickUnits =
+              [this](qint64 product, const QString& name) {
+                std::optional<std::vector<StockUnit>> offered;
+                guarded([&] { offered = unitsForSale(dm().IBTransaction1(), product, note().key, items_); });
+                return offered ? SerialUnitPicker::pick(this, name, std::move(*offered)) : std::vector<StockUnit>{};
               }};
 }
 

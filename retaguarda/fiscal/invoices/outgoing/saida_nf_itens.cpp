@@ -1,6 +1,9 @@
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_itens.h"
 
+#include <algorithm>
+
 #include "base/text/format.h"
+#include "shared/db/error.h"
 
 namespace vexo::fiscal {
 namespace {
@@ -17,6 +20,37 @@ std::optional<Decimal> rateOf(const db::Value& value) {
 }
 
 db::Value textValue(const QString& text) { return text.isEmpty() ? db::Value() : db::Value(text); }
+
+// The unit's row in stock, copied among the note's units.
+const char* const kCopyUnit =
+    "insert into PEDIDOS_NSERIE (COD_PEDIDOS, COD_PRODUTOS_NSERIE, COD_PRODUTOS, NUM_SERIE, COD_NF_ENTRADA_ITENS, "
+    "COD_NF_ENTRADA, DATA_COMPRA, GARANTIA_POSVENDA, FIM_GARANTIA_FABRICANTE, PRC_CUSTO, ULTATUAL, "
+    "ULTATUALCODSETOR, ULTATUALCODSETORUSER)\n"
+    "select :COD_PEDIDOS, COD_PRODUTOS_NSERIE, COD_PRODUTOS, NUM_SERIE, COD_NF_ENTRADA_ITENS, COD_NF_ENTRADA, "
+    "DATA_COMPRA, GARANTIA_POSVENDA, FIM_GARANTIA_FABRICANTE, PRC_CUSTO, ULTATUAL, ULTATUALCODSETOR, "
+    "ULTATUALCODSETORUSER\n"
+    "from PRODUTOS_NSERIE where COD_PRODUTOS_NSERIE = :UNIDADE and COD_PRODUTOS = :COD_PRODUTOS";
+
+bool keptBySerialNumber(db::Transaction& t, qint64 product) {
+  return product > 0 &&
+         t.scalar("select ENABLE_NUMSERIE from PRODUTOS where COD_PRODUTOS = :P", {{"P", product}}).toInt() != 0;
+}
+
+// The item's units, each copied from stock; refused when they are not its
+// quantity or one has left the stock.
+void writeUnits(db::Transaction& t, qint64 codPedidos, const NoteItem& item) {
+  if (!keptBySerialNumber(t, item.productKey)) return;
+  if (Decimal::fromInt(qint64(item.units.size())) != item.quantity)
+    throw db::DbError("O produto \"" + item.name +
+                      "\" é controlado por número de série: escolha as unidades vendidas (a quantidade é o número de "
+                      "unidades escolhidas).");
+  for (const StockUnit& unit : item.units)
+    if (t.execute(kCopyUnit, {{"COD_PEDIDOS", codPedidos}, {"UNIDADE", unit.key}, {"COD_PRODUTOS", item.productKey}}) !=
+        1)
+      throw db::DbError("O Nº de Série " + unit.number + " do produto \"" + item.name +
+                        "\" não está mais em estoque (vendido em outra nota ou na ilha).\nRetire-o do item e "
+                        "escolha outra unidade.");
+}
 
 }  // namespace
 
@@ -61,7 +95,8 @@ NoteItem NoteItem::fromEntry(const EnteredItem& e) {
           .ipiValue = e.ipiValue.rounded(2),
           .icmsRate = listedRate(e.icmsRate),
           .ipiRate = listedRate(e.ipiRate),
-          .productKey = e.productKey};
+          .productKey = e.productKey,
+          .units = e.units};
 }
 
 ListedItem NoteItem::amounts() const {
@@ -88,8 +123,9 @@ EnteredItem NoteItem::toEntry() const {
           .ipiRate = a.ipiRate,
           .ipiValue = a.ipiValue,
           .productKey = productKey,
-          .serial = false,
-          .observation = {}};
+          .serial = !units.empty(),
+          .observation = {},
+          .units = units};
 }
 
 int NoteItemList::find(const QString& reference) const {
@@ -107,6 +143,17 @@ void NoteItemList::merge(int row, const Decimal& added) {
   item.quantity = a.quantity.rounded(2);
   item.subtotal = a.subtotal.rounded(2);
   item.ipiValue = a.ipiValue.rounded(2);
+}
+
+void NoteItemList::addUnits(int row, const std::vector<StockUnit>& units) {
+  std::vector<StockUnit>& held = rows_.at(row).units;
+  held.insert(held.end(), units.begin(), units.end());
+}
+
+std::vector<StockUnit> NoteItemList::units() const {
+  std::vector<StockUnit> all;
+  for (const NoteItem& item : rows_) all.insert(all.end(), item.units.begin(), item.units.end());
+  return all;
 }
 
 NoteItem NoteItemList::takeAt(int row) {
@@ -140,13 +187,23 @@ NoteItemList NoteItemList::read(db::Transaction& t, qint64 codPedidos) {
                           .ipiValue = amountAt(r["VALOR_IPI"], 2),
                           .icmsRate = rateOf(r["ALIQUOTA_ICMS"]),
                           .ipiRate = rateOf(r["ALIQUOTA_IPI"]),
-                          .productKey = r["COD_PRODUTOS"].toInt64()});
+                          .productKey = r["COD_PRODUTOS"].toInt64(),
+                          .units = {}});
+  }
+  // A product's units belong to its first item (a note lists a product once).
+  for (const db::Row& u : t.select("select COD_PRODUTOS, COD_PRODUTOS_NSERIE, NUM_SERIE from PEDIDOS_NSERIE "
+                                   "where COD_PEDIDOS = :K order by NUM_SERIE, COD_PRODUTOS_NSERIE",
+                                   {{"K", codPedidos}})) {
+    auto item = std::find_if(list.rows_.begin(), list.rows_.end(),
+                             [&](const NoteItem& i) { return i.productKey == u[0].toInt64(); });
+    if (item != list.rows_.end()) item->units.push_back({u[1].toInt64(), textOf(u[2])});
   }
   return list;
 }
 
 void NoteItemList::write(db::Transaction& t, qint64 codPedidos, const db::Value& soldAt) const {
   t.execute("delete from PEDIDOS_ITENS where COD_PEDIDOS = :COD_PEDIDOS", {{"COD_PEDIDOS", codPedidos}});
+  t.execute("delete from PEDIDOS_NSERIE where COD_PEDIDOS = :COD_PEDIDOS", {{"COD_PEDIDOS", codPedidos}});
   int number = 0;
   for (const NoteItem& item : rows_) {
     const ListedItem a = item.amounts();
@@ -170,6 +227,7 @@ void NoteItemList::write(db::Transaction& t, qint64 codPedidos, const db::Value&
          {"COD_PRODUTOS", item.productKey},
          {"NUM_ITEM", ++number},
          {"DATAHORA", soldAt}});
+    writeUnits(t, codPedidos, item);
   }
 }
 

@@ -22,6 +22,8 @@ struct NoteItem {
   // Empty: a stored row without a rate (shown blank, counted and stored as 0).
   std::optional<Decimal> icmsRate, ipiRate;
   qint64 productKey = 0;
+  // A serial-numbered product's units sold: as many as the quantity.
+  std::vector<StockUnit> units;
 
   // The row an entry becomes: amounts rounded to the list's places.
   static NoteItem fromEntry(const EnteredItem& entry);
@@ -61,6 +63,9 @@ class NoteItemList : public EntryItemList {
   void addOnTop(NoteItem item);
   // A repeated reference: the row grows by Added at its own price and IPI rate.
   void merge(int row, const Decimal& added) override;
+  void addUnits(int row, const std::vector<StockUnit>& units) override;
+  // Every unit the list sells.
+  std::vector<StockUnit> units() const;
   void remove(int row) override { takeAt(row); }
   NoteItem takeAt(int row);
   void clear() { rows_.clear(); }
@@ -72,7 +77,10 @@ class NoteItemList : public EntryItemList {
   static NoteItemList read(db::Transaction& transaction, qint64 codPedidos);
   // Replaces the note's stored items with the list, numbered from the top,
   // each sold at the note's moment (what the sales listings and the web
-  // monitor select items by).
+  // monitor select items by), and its serial units with the list's, each
+  // copied from its row in stock. A serial-numbered product's item must sell
+  // as many units as its quantity, and each unit must still be in stock:
+  // else DbError says which, and the caller rolls back.
   void write(db::Transaction& transaction, qint64 codPedidos, const db::Value& soldAt) const;
 
  private:

@@ -231,8 +231,64 @@ void NoteCounters::advance(const QString& stored) {
   config.writeInteger("NOTAFISCAL", "ControleForm", control_);
 }
 
+std::vector<StockUnit> unitsForSale(db::Transaction& t, qint64 product, std::optional<qint64> noteKey,
+                                    const NoteItemList& listed) {
+  const std::vector<StockUnit> taken = listed.units();
+  std::vector<StockUnit> units;
+  for (const db::Row& row :
+       t.select("select COD_PRODUTOS_NSERIE, NUM_SERIE from PRODUTOS_NSERIE where COD_PRODUTOS = :P\n"
+                "union\n"
+                "select u.COD_PRODUTOS_NSERIE, u.NUM_SERIE from PEDIDOS_NSERIE u\n"
+                "join PEDIDOS n on n.COD_PEDIDOS = u.COD_PEDIDOS and n.SITUACAO_NF = 'N'\n"
+                "where u.COD_PEDIDOS = :K and u.COD_PRODUTOS = :P\n"
+                "order by 2, 1",
+                {{"P", product}, {"K", noteKey.value_or(0)}})) {
+    const StockUnit unit{row[0].toInt64(), row[1].isNull() ? QString() : row[1].toString()};
+    if (std::find(taken.begin(), taken.end(), unit) == taken.end()) units.push_back(unit);
+  }
+  return units;
+}
+
+namespace {
+
+// The note's units leave the stock: each is locked first, so that of two
+// stations selling one unit the second is refused.
+void takeNoteUnits(db::Transaction& t, qint64 codPedidos) {
+  for (const db::Row& unit :
+       t.select("select u.COD_PRODUTOS_NSERIE, u.NUM_SERIE, p.NOME from PEDIDOS_NSERIE u\n"
+                "left join PRODUTOS p on p.COD_PRODUTOS = u.COD_PRODUTOS where u.COD_PEDIDOS = :K",
+                {{"K", codPedidos}})) {
+    const QString refusal = "O Nº de Série " + unit[1].toString() + " do produto \"" + unit[2].toString() +
+                            "\" não está mais em estoque (vendido em outra nota ou na ilha).";
+    try {
+      if (!t.selectOne("select 1 from PRODUTOS_NSERIE where COD_PRODUTOS_NSERIE = :U with lock", {{"U", unit[0]}}))
+        throw db::DbError(refusal);
+    } catch (const db::DbError& error) {
+      if (!error.isLockConflict()) throw;
+      throw db::DbError(refusal);
+    }
+    t.execute("delete from PRODUTOS_NSERIE where COD_PRODUTOS_NSERIE = :U", {{"U", unit[0]}});
+  }
+}
+
+// The note's units go back to stock as they were (their own keys included).
+void giveBackNoteUnits(db::Transaction& t, qint64 codPedidos) {
+  t.execute(
+      "insert into PRODUTOS_NSERIE (COD_PRODUTOS_NSERIE, NUM_SERIE, COD_NF_ENTRADA_ITENS, COD_PRODUTOS, ULTATUAL, "
+      "ULTATUALCODSETORUSER, ULTATUALCODSETOR, DATA_COMPRA, GARANTIA_POSVENDA, FIM_GARANTIA_FABRICANTE, PRC_CUSTO, "
+      "COD_NF_ENTRADA)\n"
+      "select COD_PRODUTOS_NSERIE, NUM_SERIE, COD_NF_ENTRADA_ITENS, COD_PRODUTOS, ULTATUAL, ULTATUALCODSETORUSER, "
+      "ULTATUALCODSETOR, DATA_COMPRA, GARANTIA_POSVENDA, FIM_GARANTIA_FABRICANTE, PRC_CUSTO, COD_NF_ENTRADA\n"
+      "from PEDIDOS_NSERIE u where u.COD_PEDIDOS = :K\n"
+      "and not exists (select 1 from PRODUTOS_NSERIE s where s.COD_PRODUTOS_NSERIE = u.COD_PRODUTOS_NSERIE)",
+      {{"K", codPedidos}});
+}
+
+}  // namespace
+
 void moveNoteStock(db::Transaction& t, qint64 codPedidos, StockMove move) {
   const QString sql = move == StockMove::Take ? kTake : kGiveBack;
+  move == StockMove::Take ? takeNoteUnits(t, codPedidos) : giveBackNoteUnits(t, codPedidos);
   const auto items = t.select("select COD_PRODUTOS, QUANTIDADE from PEDIDOS_ITENS\nwhere COD_PEDIDOS = :Cod_Pedidos",
                               {{"Cod_Pedidos", codPedidos}});
   for (const db::Row& item : items) {

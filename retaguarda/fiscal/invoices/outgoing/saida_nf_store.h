@@ -6,6 +6,10 @@
 //
 // An active note ('N') has taken the stock of each of its stored items; a
 // cancelled one ('S') has taken none. Each product is found by its key.
+// A product kept by serial number is sold by its units (PEDIDOS_NSERIE keeps
+// those of each note): an active note's units are out of stock
+// (PRODUTOS_NSERIE), a cancelled note's are back in it, so units and stock
+// always move together.
 //
 // A save runs in the caller's transaction, which commits it, or rolls it
 // back on an error, so a note is stored whole or not at all. The state
@@ -77,11 +81,17 @@ std::vector<std::pair<qint64, Decimal>> stockLeavingOnSave(db::Transaction& tran
 // call did. The caller commits.
 bool markPrinted(db::Transaction& transaction, qint64 key);
 
+// The units of the product a note may still sell: those in stock, and the
+// stored active note's own (NoteKey), less those its list already sells.
+std::vector<StockUnit> unitsForSale(db::Transaction& transaction, qint64 product, std::optional<qint64> noteKey,
+                                    const NoteItemList& listed);
+
 enum class StockMove { Take, GiveBack };
 
-// Takes (or gives back) the stock of every stored item of the note, in the
-// caller's transaction; the caller commits. An item whose product is gone
-// moves nothing.
+// Takes (or gives back) the stock of every stored item of the note, and its
+// serial units, in the caller's transaction; the caller commits. An item
+// whose product is gone moves nothing. A unit to take that has left the
+// stock meanwhile (sold elsewhere) throws DbError naming it.
 void moveNoteStock(db::Transaction& transaction, qint64 codPedidos, StockMove move);
 
 // The island's coupons ("2D") took stock only for their shop rows, by

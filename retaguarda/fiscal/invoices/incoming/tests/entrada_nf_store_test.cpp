@@ -247,6 +247,21 @@ TEST_F(EntradaNfStoreTest, CancelAndReEnableMoveStockAndUnitsOnce) {
   EXPECT_EQ(value("select PRC_CUSTO from PRODUTOS_NSERIE where NUM_SERIE = 'SN-2'").toDecimal(), dec("150"));
 }
 
+// A unit an active outgoing note sold (its units hold it, not its items)
+// stays sold when the incoming note is cancelled and enabled again.
+TEST_F(EntradaNfStoreTest, AUnitAnOutgoingNoteSoldStaysSoldThroughCancelAndEnable) {
+  const qint64 key = save(note());
+  run("insert into PEDIDOS (COD_VEND, COD_FORMA_PGT, IMP_OK, FIM_PED, COD_CAIXA_OP_CL, MODELO_NF, SITUACAO_NF) "
+      "values (0, 0, 0, 0, 0, '1A', 'N')");
+  run("insert into PEDIDOS_NSERIE (COD_PEDIDOS, COD_PRODUTOS_NSERIE, COD_PRODUTOS, NUM_SERIE) "
+      "select max(COD_PEDIDOS), 99, :P, 'SN-1' from PEDIDOS",
+      {{"P", serial}});
+  run("delete from PRODUTOS_NSERIE where NUM_SERIE = 'SN-1'");
+  EXPECT_TRUE(inTransaction([&](db::Transaction& t) { return cancelIncomingNote(t, key); }));
+  EXPECT_TRUE(inTransaction([&](db::Transaction& t) { return enableIncomingNote(t, key); }));
+  EXPECT_EQ(unitsInStock(), QStringList{"SN-2"});
+}
+
 TEST_F(EntradaNfStoreTest, DeleteTakesAnActiveNotesStockBackOnly) {
   const qint64 active = save(note());
   IncomingNote other = note();

@@ -98,6 +98,26 @@ class NoteRows {
     }
     return out;
   }
+  // A product kept by serial number with these units in stock (and as many in
+  // its stock figure), as an incoming note brought them.
+  qint64 addSerialStock(const QString& reference, const QString& name, const QStringList& numbers) {
+    const qint64 product = addStock(reference, name, QByteArray::number(numbers.size()).constData(), "150", "300");
+    exec("update PRODUTOS set ENABLE_NUMSERIE = 1 where COD_PRODUTOS = :P", {{"P", product}});
+    for (const QString& number : numbers)
+      exec(
+          "insert into PRODUTOS_NSERIE (NUM_SERIE, COD_PRODUTOS, PRC_CUSTO, DATA_COMPRA) "
+          "values (:N, :P, 150, '2024-03-01 09:00:00')",
+          {{"N", number}, {"P", product}});
+    return product;
+  }
+  // The numbers of the product's units in stock, in order.
+  QStringList unitsInStock(qint64 product) {
+    return rows("select NUM_SERIE from PRODUTOS_NSERIE where COD_PRODUTOS = :P order by NUM_SERIE", {{"P", product}});
+  }
+  // The key of the unit in stock with this number.
+  qint64 unitKey(const QString& number) {
+    return stored("select COD_PRODUTOS_NSERIE from PRODUTOS_NSERIE where NUM_SERIE = :N", {{"N", number}}).toInt64();
+  }
   QString state(qint64 note) {
     return stored("select SITUACAO_NF from PEDIDOS where COD_PEDIDOS = :C", {{"C", note}}).toString();
   }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "platform/os/testing/scratch_program_dir.h"
@@ -14,6 +15,7 @@
 #include "retaguarda/fiscal/invoices/cfop_codes.h"
 #include "retaguarda/fiscal/invoices/outgoing/tests/note_rows.h"
 #include "shared/config/config_file.h"
+#include "shared/db/error.h"
 
 namespace vexo::fiscal::testing {
 namespace {
@@ -312,6 +314,94 @@ TEST_F(SaidaNfStoreTest, FailureLeavesNothingHalfDone) {
   EXPECT_EQ(state(cancelled), "S");
   EXPECT_EQ(stock(oil), "100.000");
   EXPECT_TRUE(tr().isActive());
+}
+
+// Goods kept by serial number leave by the units picked: each save, cancel,
+// enable and delete moves exactly those units with the stock, so the stock
+// figure and the units in stock agree after every step.
+TEST_F(SaidaNfStoreTest, ANoteSellsExactlyTheSerialUnitsPickedAndGivesThemBack) {
+  const qint64 pump = addSerialStock("7893", "BOMBA DAGUA", {"BA-01", "BA-02", "BA-03"});
+  auto unit = [&](const char* number) { return StockUnit{unitKey(number), number}; };
+  auto pumps = [&](std::vector<StockUnit> units) {
+    NoteItem item = row(pump, "7893", QByteArray::number(qint64(units.size())).constData(), "300",
+                        QByteArray::number(300 * qint64(units.size())).constData());
+    item.units = std::move(units);
+    return item;
+  };
+  auto agree = [&](const QStringList& inStock) {
+    EXPECT_EQ(unitsInStock(pump), inStock);
+    EXPECT_EQ(stock(pump), QString::number(inStock.size()) + ".000") << "the stock is the units in stock";
+  };
+  const StockUnit first = unit("BA-01"), third = unit("BA-03");
+  OutgoingNote n = typedNote();
+  EXPECT_EQ(unitsForSale(tr(), pump, {}, n.items).size(), 3u);
+  n.items.addOnTop(pumps({first, third}));
+  EXPECT_EQ(unitsForSale(tr(), pump, {}, n.items), std::vector<StockUnit>{unit("BA-02")}) << "not twice on one note";
+  n.key = saveOutgoingNote(tr(), n);
+  tr().commitRetaining();
+  agree({"BA-02"});
+  EXPECT_EQ(NoteItemList::read(tr(), *n.key).at(0).units, (std::vector<StockUnit>{first, third}))
+      << "read back with the note";
+  EXPECT_EQ(unitsForSale(tr(), pump, n.key, {}).size(), 3u) << "its own units are for sale again on the note";
+
+  // Saved again with one unit swapped: BA-01 goes back, BA-02 leaves.
+  n.items.takeAt(0);
+  n.items.addOnTop(pumps({unit("BA-02"), third}));
+  saveOutgoingNote(tr(), n);
+  tr().commitRetaining();
+  agree({"BA-01"});
+  EXPECT_EQ(unitKey("BA-01"), first.key) << "a unit given back keeps its own row";
+
+  ASSERT_TRUE(cancelNote(tr(), *n.key));
+  agree({"BA-01", "BA-02", "BA-03"});
+  ASSERT_TRUE(enableNote(tr(), *n.key));
+  agree({"BA-01"});
+  ASSERT_TRUE(deleteNote(tr(), *n.key));
+  agree({"BA-01", "BA-02", "BA-03"});
+  EXPECT_EQ(count("PEDIDOS_NSERIE"), 0);
+}
+
+// A unit another station sold meanwhile, a cancelled note's unit sold before
+// it is enabled again, or an item of such goods without its units: refused,
+// naming the unit, with nothing of the change stored.
+TEST_F(SaidaNfStoreTest, AUnitSoldElsewhereMeanwhileIsRefusedAndNothingMoves) {
+  const qint64 pump = addSerialStock("7893", "BOMBA DAGUA", {"BA-01", "BA-02"});
+  const StockUnit one{unitKey("BA-01"), "BA-01"}, two{unitKey("BA-02"), "BA-02"};
+  auto note = [&](std::vector<StockUnit> units, const char* quantity) {
+    OutgoingNote n = typedNote();
+    NoteItem item = row(pump, "7893", quantity, "300", "300");
+    item.units = std::move(units);
+    n.items.addOnTop(item);
+    return n;
+  };
+  auto refusal = [&](const std::function<void()>& work) {
+    try {
+      work();
+    } catch (const db::DbError& error) {
+      tr().rollbackRetaining();
+      return error.message();
+    }
+    return QString();
+  };
+  const OutgoingNote first = note({one, two}, "2"), second = note({two}, "1");
+  const qint64 kept = saveOutgoingNote(tr(), first);
+  tr().commitRetaining();
+  EXPECT_TRUE(refusal([&] { saveOutgoingNote(tr(), second); }).contains("Nº de Série BA-02"));
+  EXPECT_TRUE(refusal([&] { saveOutgoingNote(tr(), note({}, "1")); }).contains("escolha as unidades vendidas"));
+  EXPECT_TRUE(refusal([&] { saveOutgoingNote(tr(), note({two}, "2")); }).contains("escolha as unidades vendidas"))
+      << "the quantity is the number of units";
+  EXPECT_EQ(count("PEDIDOS where MODELO_NF = '1A'"), 2) << "the fixture's note and the first";
+  EXPECT_EQ(stock(pump), "0.000");
+
+  ASSERT_TRUE(cancelNote(tr(), kept));
+  const qint64 other = saveOutgoingNote(tr(), second);
+  tr().commitRetaining();
+  EXPECT_TRUE(refusal([&] { enableNote(tr(), kept); }).contains("Nº de Série BA-02"));
+  EXPECT_EQ(state(kept), "S");
+  EXPECT_EQ(unitsInStock(pump), QStringList{"BA-01"});
+  EXPECT_EQ(stock(pump), "1.000");
+  ASSERT_TRUE(deleteNote(tr(), other));
+  EXPECT_EQ(unitsInStock(pump), (QStringList{"BA-01", "BA-02"}));
 }
 
 }  // namespace

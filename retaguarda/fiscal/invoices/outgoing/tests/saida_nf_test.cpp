@@ -11,6 +11,7 @@
 
 #include "retaguarda/core/back_office_profile.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_cad.h"
+#include "retaguarda/fiscal/invoices/outgoing/serial_unit_picker.h"
 #include "retaguarda/fiscal/invoices/outgoing/tests/saida_nf_fixture.h"
 #include "retaguarda/fiscal/tests/other_station.h"
 #include "platform/sintegra/records.h"
@@ -71,6 +72,19 @@ class SaidaNfCadTest : public SaidaNfTest {
                 picker.OkBtnClick();
               });
     pick(w->cfopBox(), cfop);
+    return w;
+  }
+  // The same at another station.
+  TSaidaNFCadFrm* newNoteAt(OtherStation& b) {
+    auto* w = qobject_cast<TSaidaNFCadFrm*>(b.open("SaidaNotaMnu"));
+    if (!w) return nullptr;
+    b.click(Command::New);
+    withModal([&] { w->chooseCustomer(); },
+              [&](QWidget* modal) {
+                ASSERT_TRUE(picker_cast(modal)->QrySelect()->locate("NOME", "AUTO POSTO BOA VIAGEM"));
+                picker_cast(modal)->OkBtnClick();
+              });
+    pick(w->cfopBox(), "5102");
     return w;
   }
   // An item found by its reference, its quantity typed, then "Adicionar".
@@ -744,19 +758,77 @@ TEST_F(SaidaNfCadTest, TheWindowStoresItsTypedNoteThroughTheStoreAndNothingElse)
             QStringList{"|||||carimbada"});
 }
 
-// Goods kept by serial number leave by their units, which the note does not
-// take: the product is refused as it is typed, and nothing is listed.
-TEST_F(SaidaNfCadTest, AProductKeptBySerialNumberIsNotSoldAsAPlainQuantity) {
-  const qint64 pump = addStock("7893", "BOMBA DAGUA", "2", "150");
-  exec("update PRODUTOS set ENABLE_NUMSERIE = 1 where COD_PRODUTOS = :P", {{"P", pump}});
-  auto* w = newNote();
-  w->referenceEdit()->setFocus();
-  QTest::keyClicks(w->referenceEdit(), "7893");
-  QTest::keyClick(w->referenceEdit(), Qt::Key_Return);
-  EXPECT_TRUE(w->productEdit()->text().isEmpty());
-  EXPECT_TRUE(boxTexts().join('|').contains("\"BOMBA DAGUA\" é controlado por número de série"));
-  w->Button1Click();
-  EXPECT_EQ(w->items().size(), 0);
+// Goods kept by serial number leave by their units: the clerk picks them
+// (Space ticks each, Enter sells the ticked ones, Esc leaves with none) and
+// the item's quantity is their number. A first note sells two of three; a
+// second note, started meanwhile at another station with one of them,
+// is refused at its save with a box naming it, and its next picker offers
+// only the unit left. Stock and units in stock agree after each save.
+TEST_F(SaidaNfCadTest, AProductKeptBySerialNumberIsSoldByTheUnitsPicked) {
+  const qint64 pump = addSerialStock("7893", "BOMBA DAGUA", {"BA-01", "BA-02", "BA-03"});
+  // Types the reference and answers the picker with these keys; the units it offered.
+  auto pickUnits = [&](TSaidaNFCadFrm* w, const std::vector<int>& keys) {
+    QStringList offered;
+    w->referenceEdit()->setFocus();
+    QTest::keyClicks(w->referenceEdit(), "7893");
+    withModal([&] { QTest::keyClick(w->referenceEdit(), Qt::Key_Return); },
+              [&](QWidget* modal) {
+                auto* picker = qobject_cast<SerialUnitPicker*>(modal);
+                ASSERT_NE(picker, nullptr);
+                for (int i = 0; i < picker->list()->count(); ++i) offered << picker->list()->item(i)->text();
+                for (int key : keys) QTest::keyClick(picker->list(), Qt::Key(key));
+              });
+    return offered;
+  };
+  auto* wa = newNote();
+  EXPECT_EQ(pickUnits(wa, {Qt::Key_Escape}), (QStringList{"BA-01", "BA-02", "BA-03"}));
+  EXPECT_TRUE(wa->productEdit()->text().isEmpty()) << "left with none: nothing taken";
+  pickUnits(wa, {Qt::Key_Space, Qt::Key_Down, Qt::Key_Down, Qt::Key_Space, Qt::Key_Return});
+  EXPECT_EQ(wa->productEdit()->text(), "BOMBA DAGUA");
+  EXPECT_EQ(wa->quantityEdit()->text(), "2,00") << "the units picked";
+  EXPECT_TRUE(wa->quantityEdit()->isReadOnly());
+  wa->Button1Click();
+  ASSERT_EQ(wa->items().size(), 1);
+  EXPECT_EQ(wa->items().at(0).quantity, Decimal::fromInt(2));
+  EXPECT_EQ(pickUnits(wa, {Qt::Key_Escape}), QStringList{"BA-02"}) << "a unit is picked once per note";
+
+  OtherStation b(database.embedded());
+  auto* wb = newNoteAt(b);
+  ASSERT_NE(wb, nullptr);
+  pickUnits(wb, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});  // BA-03 alone
+  wb->Button1Click();
+  ASSERT_EQ(wb->items().size(), 1);
+
+  click(Command::Save);
+  ASSERT_EQ(wa->mainDataset()->state(), DatasetState::Browse) << boxTexts().join(" | ").toStdString();
+  const qint64 note = wa->mainDataset()->keyValue().toInt64();
+  EXPECT_EQ(rows("select NUM_SERIE from PEDIDOS_NSERIE where COD_PEDIDOS = :P order by NUM_SERIE", {{"P", note}}),
+            (QStringList{"BA-01", "BA-03"}));
+  EXPECT_EQ(unitsInStock(pump), QStringList{"BA-02"});
+  EXPECT_EQ(stock(pump), "1.000");
+
+  prompt.boxes.clear();
+  b.click(Command::Save);
+  EXPECT_EQ(wb->mainDataset()->state(), DatasetState::Insert) << "refused, kept as typed";
+  EXPECT_TRUE(boxTexts().join('|').contains("O Nº de Série BA-03 do produto \"BOMBA DAGUA\" não está mais em estoque"))
+      << boxTexts().join(" | ").toStdString();
+  EXPECT_EQ(unitsInStock(pump), QStringList{"BA-02"});
+  EXPECT_EQ(stock(pump), "1.000");
+  b.click(Command::Cancelar);
+  b.click(Command::New);
+  EXPECT_EQ(pickUnits(wb, {Qt::Key_Escape}), QStringList{"BA-02"});
+}
+
+// The picker of the units, as the clerk sees it, two of them ticked.
+TEST_F(SaidaNfCadTest, TheSerialUnitPickerScreenshot) {
+  SerialUnitPicker picker("BOMBA DAGUA", {{1, "BA-01"}, {2, "BA-02"}, {3, "BA-03"}, {4, "BA-04"}});
+  picker.show();
+  QTest::keyClick(picker.list(), Qt::Key_Space);
+  QTest::keyClick(picker.list(), Qt::Key_Down);
+  QTest::keyClick(picker.list(), Qt::Key_Down);
+  QTest::keyClick(picker.list(), Qt::Key_Space);
+  EXPECT_EQ(picker.picked(), (std::vector<StockUnit>{{1, "BA-01"}, {3, "BA-03"}}));
+  vexo::testing::checkScreenshot(&picker, "serial_unit_picker");
 }
 
 // A note selling more than the stock asks first; No keeps it in edit.
@@ -784,15 +856,8 @@ TEST_F(SaidaNfCadTest, TwoStationsSavingAtOnceNeverStoreOneNumber) {
   OtherStation b(database.embedded());
   auto* wa = newNote();
   addItem(wa, "7891", "1");
-  auto* wb = qobject_cast<TSaidaNFCadFrm*>(b.open("SaidaNotaMnu"));
+  auto* wb = newNoteAt(b);
   ASSERT_NE(wb, nullptr);
-  b.click(Command::New);
-  withModal([&] { wb->chooseCustomer(); },
-            [&](QWidget* modal) {
-              ASSERT_TRUE(picker_cast(modal)->QrySelect()->locate("NOME", "AUTO POSTO BOA VIAGEM"));
-              picker_cast(modal)->OkBtnClick();
-            });
-  pick(wb->cfopBox(), "5102");
   addItem(wb, "7892", "2");
   EXPECT_EQ(wa->textEntry("NUM_NF")->text(), "000001");
   EXPECT_EQ(wb->textEntry("NUM_NF")->text(), "000001");

@@ -196,7 +196,8 @@ void saveKeys(Saver& save, const ConfigValues& v, const ConfigValues& was, std::
 
 void saveBemafiPort(const ConfigValues& v) {
   if (v.tipoECF != kBematechFi2) return;
-  os::IniProfile bemafi(bemafiIniPath().toStdString());
+  // In the station directory, beside the configuration file: the group's to rewrite.
+  os::IniProfile bemafi(bemafiIniPath().toStdString(), stationFileAccess());
   bemafi.writeString("Sistema", "Porta", ("COM" + QString::number(v.comIndex + 1)).toStdString());
 }
 

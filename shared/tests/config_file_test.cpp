@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "shared/config/config_values.h"
 #include "shared/config/secret.h"
 #include "shared/testing/recording_prompt.h"
 #include "shared/testing/test_program.h"
@@ -259,6 +260,19 @@ TEST_F(ConfigFileTest, ThePasswordNeedsTheStationsKeyFile) {
   if (old.isEmpty()) GTEST_SKIP() << "no machine identity here";
   EXPECT_TRUE(config::isProtected(old));
   EXPECT_EQ(config::revealSecret(old), "senha antiga");
+}
+
+// The printer's port file is made in the station directory as the
+// configuration file is: the group's to read and write, whatever the umask.
+TEST_F(ConfigFileTest, ThePrintersPortFileIsTheGroups) {
+  config::ConfigValues values;
+  values.tipoECF = config::kBematechFi2;
+  values.comIndex = 1;
+  const mode_t umask = ::umask(077);
+  config::saveBemafiPort(values);
+  ::umask(umask);
+  EXPECT_EQ(modeOf(dir.text() + "/Bemafi32.ini"), 0660u);
+  EXPECT_EQ(os::IniProfile((dir.path() / "Bemafi32.ini").string()).readString("Sistema", "Porta", ""), "COM2");
 }
 
 TEST_F(ConfigFileTest, ConnectionSettingsAndReadDefaults) {

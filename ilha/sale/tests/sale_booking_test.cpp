@@ -236,6 +236,39 @@ TEST_F(Booking, TwoIslandsSellingOneFuelingBookItOnce) {
   EXPECT_EQ(count("PEDIDOS where MODELO_NF = '2D'"), 1);
 }
 
+// A sale held for the supervisor since its printer lost its memory (RETIDA)
+// is neither released nor booked on the printer's word, even by a
+// settlement that read it before it was held: only the supervisor's decision
+// books it, without a coupon of the new memory to cancel.
+TEST_F(Booking, ASaleHeldForTheSupervisorGoesOnlyByTheSupervisorsDecision) {
+  int key = 0;
+  {
+    SaleBooking printed(dm.IBDatabase1(), sale());
+    printed.reserve(kModel, 8, "BE0001");  // its coupon printed, its island then stopped
+    key = printed.reservation();
+  }
+  sql(QString("update ILHA_RESERVA set RETIDA = 'memória perdida' where COD_ILHA_RESERVA = %1").arg(key));
+  dm.IBTransaction1().commitRetaining();
+  EXPECT_FALSE(releaseReservation(dm.IBDatabase1(), key, Notice{NoticeKind::Released, "venda"}, 3));
+  SaleBooking settlement(dm.IBDatabase1(), sale());
+  settlement.resume(key);
+  EXPECT_THROW(settlement.book(), SaleRefused);
+  dm.IBTransaction1().commitRetaining();
+  EXPECT_EQ(count("ILHA_RESERVA"), 1);
+  EXPECT_EQ(count("ILHA_AVISO"), 0);
+  EXPECT_EQ(count("PEDIDOS where MODELO_NF = '2D'"), 0);
+
+  sql(QString("update ILHA_RESERVA set DECISAO = 1 where COD_ILHA_RESERVA = %1").arg(key));
+  dm.IBTransaction1().commitRetaining();
+  SaleBooking decided(dm.IBDatabase1(), sale());
+  decided.resume(key);
+  EXPECT_GT(decided.book(), 0);
+  dm.IBTransaction1().commitRetaining();
+  EXPECT_EQ(count("PEDIDOS where MODELO_NF = '2D'"), 1);
+  EXPECT_EQ(count("ILHA_RESERVA"), 0);
+  EXPECT_EQ(count("ILHA_CUPOM"), 0);
+}
+
 // Another island's held sale is named with its point of sale and station.
 TEST_F(Booking, AFuelingHeldByAnotherIslandIsRefusedNamingThatIslandAndItsSale) {
   sql("insert into ILHA_RESERVA (COD_ILHA_RESERVA, CODPDV, ESTACAO, MODELO_ECF, DATAHORA, PEDIDO) values (90, 5, "

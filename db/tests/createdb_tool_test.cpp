@@ -290,21 +290,30 @@ TEST(CreateDbTool, UpgradeAddsTheIslandReservationsOnce) {
     Transaction tr(db);
     tr.executeDdl("alter table ILHA_RESERVA drop ECF_SERIE");
     tr.executeDdl("alter table ILHA_RESERVA drop DECISAO");
-    for (const char* table : {"ILHA_CUPOM_NSERIE", "ILHA_CUPOM_BICOENC", "ILHA_CUPOM", "ILHA_AVISO"})
+    tr.executeDdl("alter table ILHA_RESERVA drop RETIDA");
+    for (const char* table : {"ILHA_CUPOM_NSERIE", "ILHA_CUPOM_BICOENC", "ILHA_CUPOM", "ILHA_AVISO", "ILHA_ECF"})
       tr.executeDdl(QString("drop table ") + table);
     tr.executeDdl("drop generator GCOD_ILHA_AVISO");
+    tr.executeDdl("drop generator GCOD_ILHA_ECF");
     tr.commit();
     db.close();
   }
   ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
   EXPECT_TRUE(output.contains(
-      "cupons da ilha acrescentados: ILHA_RESERVA.ECF_SERIE, ILHA_RESERVA.DECISAO, ILHA_AVISO, ILHA_CUPOM"))
+      "cupons da ilha acrescentados: ILHA_RESERVA.ECF_SERIE, ILHA_RESERVA.DECISAO, ILHA_AVISO, ILHA_CUPOM, "
+      "ILHA_RESERVA.RETIDA, ILHA_ECF\n"))
       << output.toStdString();
   {
     Attachment db = Attachment::connect(fresh.embedded());
     Transaction tr(db);
     EXPECT_TRUE(tr.scalar("select ECF_SERIE from ILHA_RESERVA where COO_ESPERADO = 7").isNull());
+    EXPECT_TRUE(tr.scalar("select RETIDA from ILHA_RESERVA where COO_ESPERADO = 7").isNull());
     EXPECT_EQ(tr.scalar("select count(*) from ILHA_CUPOM_BICOENC").toInt(), 0);
+    // The island notes a printer's reading in it, its key from its generator.
+    tr.execute(
+        "insert into ILHA_ECF (COD_ILHA_ECF, ECF_SERIE, COO_MAIOR, DATAHORA) values (gen_id(GCOD_ILHA_ECF, 1), "
+        "'BE0001', 12, current_timestamp)");
+    EXPECT_EQ(tr.scalar("select COO_MAIOR from ILHA_ECF where ECF_SERIE = 'BE0001'").toInt(), 12);
     tr.commit();
     db.close();
   }

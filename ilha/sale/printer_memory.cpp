@@ -33,6 +33,18 @@ void keepLocally(const QString& serial, int coo) {
   }
 }
 
+// A reservation whose sale is under way (its island holds it locked) is
+// left: that island books it, its coupon printing now. A refused statement
+// changes nothing, and the transaction goes on.
+void holdForSupervisor(db::Transaction& t, int reservation, const QString& why) {
+  try {
+    t.execute("update ILHA_RESERVA set RETIDA = :WHY where COD_ILHA_RESERVA = :K and RETIDA is null",
+              {{"K", reservation}, {"WHY", why.left(400)}});
+  } catch (const db::DbError& e) {
+    if (!e.isLockConflict()) throw;
+  }
+}
+
 }  // namespace
 
 void notePrinterOpened(const QString& serial, int coo) {
@@ -57,7 +69,6 @@ std::optional<MemoryLoss> notePrinterReading(const db::Attachment& attachment, c
     const int seen = std::max(row ? (*row)[0].toInt() : 0, local);
     const db::Params p{{"S", serial}, {"COO", reading.lastCoo}, {"AGORA", clock().now()}};
     std::optional<MemoryLoss> loss;
-    std::vector<int> held;  // the reservations made on it before
     if (!row)
       t.execute(
           "insert into ILHA_ECF (COD_ILHA_ECF, ECF_SERIE, COO_MAIOR, DATAHORA) values (gen_id(GCOD_ILHA_ECF, 1), :S, "
@@ -69,17 +80,18 @@ std::optional<MemoryLoss> notePrinterReading(const db::Attachment& attachment, c
           "update ILHA_ECF set COO_PERDIDO = :VISTO, COO_MAIOR = :COO, DATAHORA = :AGORA, DATAHORA_PERDA = :AGORA "
           "where ECF_SERIE = :S",
           {{"S", serial}, {"COO", reading.lastCoo}, {"AGORA", clock().now()}, {"VISTO", seen}});
+      // Held in the transaction that lowers the counter seen: should the
+      // island stop in between, the next reading would find no loss.
       for (const db::Row& r : t.select("select COD_ILHA_RESERVA from ILHA_RESERVA where ECF_SERIE = :S and RETIDA is "
                                        "null and DECISAO is null",
                                        {{"S", serial}}))
-        held.push_back(r[0].toInt());
+        holdForSupervisor(t, r[0].toInt(), memoryLossText(*loss));
       // Their numbers come again from the new memory: none is the last coupon any more.
       t.execute("delete from ILHA_CUPOM where ECF_SERIE = :S and CANCELAR is null", {{"S", serial}});
     } else if (row && (*row)[0].toInt() < reading.lastCoo) {
       t.execute("update ILHA_ECF set COO_MAIOR = :COO, DATAHORA = :AGORA where ECF_SERIE = :S", p);
     }
     t.commit();
-    for (int key : held) holdForSupervisor(attachment, key, memoryLossText(*loss));
     if (loss && local > reading.lastCoo) keepLocally(serial, reading.lastCoo);
     if (loss)
       WriteLog(QString("Erro :: ECF %1: COO %2 informado, abaixo do %3 já visto; memória perdida, vendas reservadas "
@@ -101,20 +113,6 @@ std::optional<MemoryLoss> notePrinterReading(const db::Attachment& attachment, c
   } catch (...) {
     t.rollback();
     throw;
-  }
-}
-
-// A reservation whose sale is under way (its island holds it locked) is
-// left: that island books it, its coupon printing now.
-void holdForSupervisor(const db::Attachment& attachment, int reservation, const QString& why) {
-  db::Transaction t(attachment);
-  try {
-    t.execute("update ILHA_RESERVA set RETIDA = :WHY where COD_ILHA_RESERVA = :K and RETIDA is null",
-              {{"K", reservation}, {"WHY", why.left(400)}});
-    t.commit();
-  } catch (const db::DbError& e) {
-    t.rollback();
-    if (!e.isLockConflict()) throw;
   }
 }
 

@@ -38,8 +38,4 @@ std::optional<MemoryLoss> notePrinterReading(const db::Attachment& attachment, c
 // program at once (a failure to keep it is logged, never stops the sale).
 void notePrinterOpened(const QString& serial, int coo);
 
-// Holds a reservation for the supervisor, with why (RETIDA): the
-// settlement follows only a supervisor's decision from then on.
-void holdForSupervisor(const db::Attachment& attachment, int reservation, const QString& why);
-
 }  // namespace vexo::ilha

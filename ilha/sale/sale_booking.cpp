@@ -369,11 +369,13 @@ bool reservationStands(const db::Attachment& attachment, int key) {
   return stands;
 }
 
-void releaseReservation(const db::Attachment& attachment, int key, const std::optional<Notice>& notice, int codPdv) {
+bool releaseReservation(const db::Attachment& attachment, int key, const std::optional<Notice>& notice, int codPdv) {
   db::Transaction t(attachment);
-  t.execute("delete from ILHA_RESERVA where COD_ILHA_RESERVA = :K", {{"K", key}});
-  if (notice) addNotice(t, codPdv, *notice);
+  const QString sql = "delete from ILHA_RESERVA where COD_ILHA_RESERVA = :K and (RETIDA is null or DECISAO = 2)";
+  const bool released = t.execute(sql, {{"K", key}}) == 1;
+  if (released && notice) addNotice(t, codPdv, *notice);
   t.commit();
+  return released;
 }
 
 void addNotice(db::Transaction& t, int codPdv, const Notice& notice) {
@@ -597,9 +599,11 @@ void SaleBooking::lockSerialUnit(const SaleRow& row) {
 std::optional<SaleBooking::ReservedCoupon> SaleBooking::settleReservation() {
   if (reservation_ == 0) return std::nullopt;
   const auto row = transaction_.selectOne(
-      "select COO_ESPERADO, ECF_SERIE, RETIDA from ILHA_RESERVA where COD_ILHA_RESERVA = :K and "
+      "select COO_ESPERADO, ECF_SERIE, RETIDA, DECISAO from ILHA_RESERVA where COD_ILHA_RESERVA = :K and "
       "coalesce(CUPOM_CANCELADO, 0) = 0",
       {{"K", reservation_}});
+  if (row && !(*row)[2].isNull() && ((*row)[3].isNull() || (*row)[3].toInt() != 1))
+    throw SaleRefused("Esta venda está guardada para o supervisor: ela só é gravada pela sua decisão.");
   if (!row || transaction_.execute("delete from ILHA_RESERVA where COD_ILHA_RESERVA = :K", {{"K", reservation_}}) != 1)
     throw SaleRefused("Esta venda já foi gravada, ou o seu Cupom Fiscal foi cancelado.");
   // A sale held since its printer lost its memory is booked by a supervisor's

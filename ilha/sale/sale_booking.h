@@ -109,8 +109,10 @@ void dropNotices(const db::Attachment& attachment, const std::vector<int>& keys)
 QString describeSale(const Reservation& reservation);
 
 // Drops a reservation (its sale was not printed): what it held is free
-// again; the notice, when given, is recorded with it.
-void releaseReservation(const db::Attachment& attachment, int key, const std::optional<Notice>& notice = {},
+// again; the notice, when given, is recorded with it. A reservation held
+// for the supervisor (RETIDA) goes only by the supervisor's release: false
+// when it stays.
+bool releaseReservation(const db::Attachment& attachment, int key, const std::optional<Notice>& notice = {},
                         int codPdv = 0);
 // Records, before its open coupon is cancelled, that the reservation's sale
 // is never to be booked (CUPOM_CANCELADO).

@@ -26,6 +26,16 @@ QString checkTheRoll(const Reservation& r) {
 
 QString modelName(int model) { return printerModelName(model); }
 
+// Another island's reading of the same printer found its memory lost while
+// this settlement went: the sale waits for the supervisor, never released
+// or booked by the counter.
+QString heldMeanwhile(const Reservation& r) {
+  return QString(
+             "o ECF %1 perdeu a memória (visto por outra ilha agora): o seu contador não diz mais se o cupom "
+             "desta venda foi impresso")
+      .arg(r.printerSerial);
+}
+
 }  // namespace
 
 SaleSettlement::SaleSettlement(db::Attachment attachment, PrinterDispatcher* dispatcher, int codPdv)
@@ -144,16 +154,22 @@ Settled SaleSettlement::settle(int own) {
         continue;
       }
       printer->open = false;
-      releaseReservation(attachment_, r.key,
-                         notify ? std::optional<Notice>(Notice{NoticeKind::Cancelled, describeSale(r)}) : std::nullopt,
-                         codPdv_);
+      if (!releaseReservation(
+              attachment_, r.key,
+              notify ? std::optional<Notice>(Notice{NoticeKind::Cancelled, describeSale(r)}) : std::nullopt, codPdv_)) {
+        holdForSupervisor(heldMeanwhile(r));
+        continue;
+      }
       WriteLog("Fechar_Pedido: cupom aberto cancelado e " + which + " liberada", true);
       outcome(NoticeKind::Cancelled, settled.cancelled);
     } else if (printer->lastCoo >= *r.expectedCoo && !r.couponCancelled) {
       if (bookPrinted(r, which, notify, held)) outcome(NoticeKind::Booked, settled.booked);
       else settled.held.push_back(held);
     } else {
-      release(r, notify);
+      if (!release(r, notify)) {
+        holdForSupervisor(heldMeanwhile(r));
+        continue;
+      }
       WriteLog(
           "Fechar_Pedido: " + which + (r.couponCancelled ? " com o cupom cancelado" : " não impressa") + ", liberada",
           true);
@@ -163,10 +179,10 @@ Settled SaleSettlement::settle(int own) {
   return settled;
 }
 
-void SaleSettlement::release(const Reservation& r, bool notify) {
-  releaseReservation(attachment_, r.key,
-                     notify ? std::optional<Notice>(Notice{NoticeKind::Released, describeSale(r)}) : std::nullopt,
-                     codPdv_);
+bool SaleSettlement::release(const Reservation& r, bool notify) {
+  return releaseReservation(
+      attachment_, r.key, notify ? std::optional<Notice>(Notice{NoticeKind::Released, describeSale(r)}) : std::nullopt,
+      codPdv_);
 }
 
 // A sale past its printing, booked once; false, with why, when the booking

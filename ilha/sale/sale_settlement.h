@@ -94,7 +94,7 @@ class SaleSettlement {
  private:
   void markCancelled(int key);
   bool bookPrinted(const Reservation& reservation, const QString& which, bool notify, HeldSale& refused);
-  void release(const Reservation& reservation, bool notify);
+  bool release(const Reservation& reservation, bool notify);  // false: held for the supervisor meanwhile
   std::optional<HeldSale> unmatched(const Reservation& reservation, const std::optional<CouponState>& printer);
 
   db::Attachment attachment_;

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "ilha/sale/printer_memory.h"
 #include "ilha/sale/sale_booking.h"
 #include "ilha/sale/sale_catalog.h"
 #include "ilha/sale/testing/island_database_fixture.h"
@@ -234,6 +235,67 @@ TEST_F(Booking, TwoIslandsSellingOneFuelingBookItOnce) {
   }
   dm.IBTransaction1().commitRetaining();
   EXPECT_EQ(count("PEDIDOS where MODELO_NF = '2D'"), 1);
+}
+
+// A sale held for the supervisor since its printer lost its memory (RETIDA)
+// is neither released nor booked on the printer's word, even by a
+// settlement that read it before it was held: only the supervisor's decision
+// books it, without a coupon of the new memory to cancel.
+TEST_F(Booking, ASaleHeldForTheSupervisorGoesOnlyByTheSupervisorsDecision) {
+  int key = 0;
+  {
+    SaleBooking printed(dm.IBDatabase1(), sale());
+    printed.reserve(kModel, 8, "BE0001");  // its coupon printed, its island then stopped
+    key = printed.reservation();
+  }
+  sql(QString("update ILHA_RESERVA set RETIDA = 'memória perdida' where COD_ILHA_RESERVA = %1").arg(key));
+  dm.IBTransaction1().commitRetaining();
+  EXPECT_FALSE(releaseReservation(dm.IBDatabase1(), key, Notice{NoticeKind::Released, "venda"}, 3));
+  SaleBooking settlement(dm.IBDatabase1(), sale());
+  settlement.resume(key);
+  EXPECT_THROW(settlement.book(), SaleRefused);
+  dm.IBTransaction1().commitRetaining();
+  EXPECT_EQ(count("ILHA_RESERVA"), 1);
+  EXPECT_EQ(count("ILHA_AVISO"), 0);
+  EXPECT_EQ(count("PEDIDOS where MODELO_NF = '2D'"), 0);
+
+  sql(QString("update ILHA_RESERVA set DECISAO = 1 where COD_ILHA_RESERVA = %1").arg(key));
+  dm.IBTransaction1().commitRetaining();
+  SaleBooking decided(dm.IBDatabase1(), sale());
+  decided.resume(key);
+  EXPECT_GT(decided.book(), 0);
+  dm.IBTransaction1().commitRetaining();
+  EXPECT_EQ(count("PEDIDOS where MODELO_NF = '2D'"), 1);
+  EXPECT_EQ(count("ILHA_RESERVA"), 0);
+  EXPECT_EQ(count("ILHA_CUPOM"), 0);
+}
+
+// A reading below the counter seen holds, with the loss noted, the sales
+// reserved on that printer before; one under way (its island holds it
+// locked) is left to its island, and the rest are held all the same.
+TEST_F(Booking, AReadingBelowTheCounterSeenHoldsTheSalesReservedOnThatPrinter) {
+  {
+    SaleBooking stopped(dm.IBDatabase1(), sale());
+    stopped.reserve(kModel, 8, "BE0001");  // its island stopped after the coupon
+  }
+  SaleCatalog catalog(dm.IBTransaction1(), "T01");
+  SaleOrder shop;
+  shop.addProduct(*catalog.productByReference("789"), dec("1"));
+  auto other = db::Attachment::connect(database.embedded());
+  SaleBooking underWay(other, {&shop, 1, Cartao, "Venda Avulso.", 3});
+  underWay.reserve(kModel, 9, "BE0001");
+  sql("insert into ILHA_ECF (COD_ILHA_ECF, ECF_SERIE, COO_MAIOR, DATAHORA) values (gen_id(GCOD_ILHA_ECF, 1), "
+      "'BE0001', 8, current_timestamp)");
+  dm.IBTransaction1().commitRetaining();
+
+  const auto loss = notePrinterReading(dm.IBDatabase1(), CouponState{0, false, "BE0001"});
+  ASSERT_TRUE(loss.has_value());
+  EXPECT_EQ(loss->seen, 8);
+  dm.IBTransaction1().commitRetaining();
+  EXPECT_EQ(count("ILHA_RESERVA where COO_ESPERADO = 8 and RETIDA containing 'memória foi apagada'"), 1);
+  EXPECT_EQ(count("ILHA_RESERVA where COO_ESPERADO = 9 and RETIDA is null"), 1) << "the sale under way";
+  EXPECT_EQ(count("ILHA_ECF where COO_MAIOR = 0 and COO_PERDIDO = 8"), 1);
+  EXPECT_FALSE(notePrinterReading(dm.IBDatabase1(), CouponState{1, false, "BE0001"}).has_value());
 }
 
 // Another island's held sale is named with its point of sale and station.

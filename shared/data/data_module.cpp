@@ -194,7 +194,7 @@ bool TDM1::IBConectado() {
 bool TDM1::linkAnswers() {
   try {
     runLinked([](const db::Attachment& database, bool) {
-      if (!database.ping()) throw db::DbError("the database server does not answer", 0, {isc_network_error});
+      if (!database.ping()) throw db::DbError("o servidor de banco de dados não responde", 0, {isc_network_error});
     });
     if (!transaction_->isActive()) transaction_->start();  // ended by a write that met the loss
     setAnswering(true);

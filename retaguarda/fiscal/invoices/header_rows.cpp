@@ -4,6 +4,7 @@
 
 #include "base/text/format.h"
 #include "shared/data/changed_elsewhere.h"
+#include "shared/ui/prompt.h"
 
 namespace vexo::fiscal {
 
@@ -37,6 +38,8 @@ void stampHeaderRow(db::Params& row, const AuditStamp& stamp) {
 ChangedElsewhere::ChangedElsewhere(db::Row stored)
     : db::DbError(data::kChangedElsewhereMessage), stored_(std::move(stored)) {}
 
+namespace {
+
 QString changedElsewhereText(const ChangedElsewhere& refusal, const std::vector<std::pair<QString, QString>>& shown) {
   const db::Row& row = refusal.stored();
   auto text = [&](const QString& column) {
@@ -50,6 +53,15 @@ QString changedElsewhereText(const ChangedElsewhere& refusal, const std::vector<
   return data::changedElsewhereText("esta Nota Fiscal", row.has("ULTATUAL") ? row["ULTATUAL"] : db::Value(), theirs,
                                     "Para alterar a nota, cancele a alteração, confira a nota como está gravada e "
                                     "altere-a de novo.");
+}
+
+}  // namespace
+
+bool tellChangedElsewhere(const std::exception& error, const std::vector<std::pair<QString, QString>>& shown) {
+  const auto* changed = dynamic_cast<const ChangedElsewhere*>(&error);
+  if (!changed) return false;
+  ui::prompt().message("Atenção!", changedElsewhereText(*changed, shown), ui::Icon::Warning);
+  return true;
 }
 
 void refuseIfChangedSince(db::Transaction& t, const QString& table, const QString& keyColumn, qint64 key,

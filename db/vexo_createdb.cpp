@@ -25,7 +25,8 @@
 //       the indexes the SINTEGRA file reads a month by and those that keep
 //       the everyday statements from reading the whole history (a nozzle's
 //       newest fueling, a point of sale's newest cash session, the notes
-//       among the coupons, the notes by exit date). The database may be
+//       among the coupons, the notes by exit date), and the CFOP codes of a
+//       purchase from another state the station lacks (db/cfop_codes.h). The database may be
 //       in use meanwhile. Last, it recomputes every index's statistics
 //       (db/index_statistics.h). With --server the login comes from ISC_USER and
 //       ISC_PASSWORD; without it the file is opened here as SYSDBA (or
@@ -49,6 +50,7 @@
 #include <optional>
 #include <random>
 
+#include "db/cfop_codes.h"
 #include "db/station_database.h"
 #include "db/unique_keys.h"
 #include "db/index_statistics.h"
@@ -288,6 +290,9 @@ int upgrade(const Options& o) {
   const QStringList indexes = addLaterIndexes(attachment);
   if (indexes.isEmpty()) std::cerr << "índices: já existem\n";
   else std::cerr << "índices acrescentados: " << indexes.join(", ").toStdString() << "\n";
+  const QStringList cfops = addLaterCfopCodes(attachment);
+  if (cfops.isEmpty()) std::cerr << "códigos CFOP de compra de outro estado: já existem\n";
+  else std::cerr << "códigos CFOP de compra de outro estado acrescentados: " << cfops.join(", ").toStdString() << "\n";
   const StatisticsReport statistics = recomputeIndexStatistics(attachment);
   std::cerr << "estatísticas dos índices recalculadas: " << statistics.indexes << " índice(s) em "
             << statistics.milliseconds << " ms\n";

@@ -321,4 +321,44 @@ TEST(CreateDbTool, UpgradeAddsTheIslandReservationsOnce) {
   EXPECT_TRUE(output.contains("cupons da ilha: já existem")) << output.toStdString();
 }
 
+// The interstate purchase codes on a database seeded before them: the ones
+// it lacks come as the creation script words them, a code the owner has
+// keeps what the owner wrote.
+TEST(CreateDbTool, UpgradeAddsTheInterstatePurchaseCodesItLacks) {
+  vexo::db::testing::FreshDatabase fresh;
+  const QString path = QString::fromStdString(fresh.file().string());
+  auto codes = [&] {
+    Attachment db = Attachment::connect(fresh.embedded());
+    Transaction tr(db);
+    QStringList rows;
+    for (const Row& r : tr.select("select COD_CFOP_CODIGO, DESC_OPERACAO, COD_CFOP_OPERACAO from CFOP_CODIGO "
+                                  "where COD_CFOP_CODIGO between 2000 and 2999 order by 1"))
+      rows << r[0].toString() + "|" + r[1].toString() + "|" + r[2].toString();
+    tr.commit();
+    db.close();
+    return rows;
+  };
+  const QStringList seeded = codes();
+  ASSERT_EQ(seeded.size(), 3) << seeded.join('\n').toStdString();
+  {
+    Attachment db = Attachment::connect(fresh.embedded());
+    Transaction tr(db);
+    tr.execute("delete from CFOP_CODIGO where COD_CFOP_CODIGO in (2102, 2652)");
+    tr.execute(
+        "update CFOP_CODIGO set DESC_OPERACAO = 'COMPRA ST DE OUTRO ESTADO', COD_CFOP_OPERACAO = 7 "
+        "where COD_CFOP_CODIGO = 2403");
+    tr.commit();
+    db.close();
+  }
+  QString output;
+  ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("códigos CFOP de compra de outro estado acrescentados: 2102, 2652"))
+      << output.toStdString();
+  EXPECT_EQ(codes(), (QStringList{seeded[0], "2403|COMPRA ST DE OUTRO ESTADO|7", seeded[2]}));
+  EXPECT_EQ(seeded[0], "2102|Compra para comercialização|2");
+
+  ASSERT_EQ(runTool({"--upgrade", path}, &output), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("códigos CFOP de compra de outro estado: já existem")) << output.toStdString();
+}
+
 }  // namespace

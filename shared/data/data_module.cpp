@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include "shared/data/changed_elsewhere.h"
 #include "shared/data/grid_column.h"
 #include "shared/db/error.h"
 #include "shared/log/audit_log.h"
@@ -193,7 +194,7 @@ bool TDM1::IBConectado() {
 bool TDM1::linkAnswers() {
   try {
     runLinked([](const db::Attachment& database, bool) {
-      if (!database.ping()) throw db::DbError("the database server does not answer", 0, {isc_network_error});
+      if (!database.ping()) throw db::DbError("o servidor de banco de dados não responde", 0, {isc_network_error});
     });
     if (!transaction_->isActive()) transaction_->start();  // ended by a write that met the loss
     setAnswering(true);
@@ -411,14 +412,12 @@ void TDM1::tellChangedElsewhere(const std::exception& error) {
   const auto& changed = static_cast<const RecordChanged&>(error);
   QStringList theirs;
   for (const RecordChanged::Change& c : changed.changes()) theirs << c.field + ": " + displayText(c.theirs);
-  if (theirs.isEmpty()) theirs << "(nenhum campo visível mudou)";
-  WriteErrorLog("Registro alterado por outra estação depois de lido (DM1)", theirs.join("; "));
+  WriteErrorLog("Registro alterado por outra estação depois de lido (DM1)",
+                theirs.isEmpty() ? "(nenhum campo visível mudou)" : theirs.join("; "));
   ui::prompt().message("Atenção",
-                       "O registro foi alterado por outra estação depois que foi lido: a alteração não foi "
-                       "gravada.\n\nValores gravados pela outra estação:\n" +
-                           theirs.join("\n") +
-                           "\n\nO que foi digitado continua na tela. Confira e clique em SALVAR para gravar por "
-                           "cima, ou em CANCELAR para ficar com os valores da outra estação.",
+                       changedElsewhereText("este registro", changed.stamp(), theirs,
+                                            "Confira e clique em SALVAR para gravar por cima, ou em CANCELAR para "
+                                            "ficar com os valores da outra estação."),
                        Icon::Warning);
 }
 

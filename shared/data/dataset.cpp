@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include "shared/data/changed_elsewhere.h"
 #include "shared/db/error.h"
 
 namespace vexo::data {
@@ -71,11 +72,12 @@ bool matches(const Value& stored, const Value& wanted, bool ignoreCase) {
 
 }  // namespace
 
-RecordChanged::RecordChanged(int recordId, std::vector<db::Value> stored, std::vector<Change> changes)
-    : db::DbError("the row was changed by another station since it was read"),
+RecordChanged::RecordChanged(int recordId, std::vector<db::Value> stored, std::vector<Change> changes, db::Value stamp)
+    : db::DbError(kChangedElsewhereMessage),
       recordId_(recordId),
       stored_(std::move(stored)),
-      changes_(std::move(changes)) {}
+      changes_(std::move(changes)),
+      stamp_(std::move(stamp)) {}
 
 Dataset::Dataset(QString name, QString selectSql, DatasetOptions options, QObject* parent)
     : QObject(parent), name_(std::move(name)), selectSql_(std::move(selectSql)), options_(std::move(options)) {
@@ -562,15 +564,7 @@ void Dataset::writeUpdate(Record& record) {
   if (changed.empty()) return;  // nothing changed: nothing to write
   params.set("OLD_KEY", record.stored[key]);
   const int stamp = stampIndex();
-  if (stamp >= 0) {
-    // Read to the millisecond (the server may keep a tenth of one more): the
-    // stored stamp lies within the millisecond read. A row never stamped
-    // compares as the first day of 1900.
-    const Value read = record.stored[stamp];
-    const QDateTime from = read.isNull() ? QDateTime(QDate(1900, 1, 1), QTime(0, 0)) : read.toDateTime();
-    params.set("STAMP_FROM", from);
-    params.set("STAMP_TO", from.addMSecs(1));
-  }
+  if (stamp >= 0) bindStampRead(params, record.stored[stamp]);
   const db::Row written = prepared(*transaction_, updateSql(changed)).executeReturning(params);
   if (!written[0].isNull()) return takeWrittenRow(record, written);
   // Another station deleted the row meanwhile, or saved it since it was
@@ -587,7 +581,7 @@ void Dataset::writeUpdate(Record& record) {
   for (int i : writable_)
     if (i != stamp && !(normalized(theirs.values[i], columns_[i]) == normalized(record.stored[i], columns_[i])))
       changes.push_back({columns_[i].name, theirs.values[i]});
-  throw RecordChanged(record.id, theirs.values, std::move(changes));
+  throw RecordChanged(record.id, theirs.values, std::move(changes), stamp >= 0 ? theirs.values[stamp] : db::Value());
 }
 
 // The table's last-change stamp among the columns written, -1 without one:
@@ -608,9 +602,7 @@ const QString& Dataset::updateSql(const std::vector<int>& changed) {
     const QString& column = checkedIdentifier(columns_[i].field);
     assignments << column + " = :" + column;
   }
-  const QString stamp = stampIndex() < 0 ? QString()
-                                         : " AND COALESCE(ULTATUAL, TIMESTAMP '1900-01-01 00:00') >= :STAMP_FROM AND "
-                                           "COALESCE(ULTATUAL, TIMESTAMP '1900-01-01 00:00') < :STAMP_TO";
+  const QString stamp = stampIndex() < 0 ? QString() : " AND " + stampAsReadSql();
   const QString sql = "UPDATE " + checkedIdentifier(options_.table) + " SET " + assignments.join(", ") + " WHERE " +
                       checkedIdentifier(columns_[keyIndex()].field) + " = :OLD_KEY" + stamp + " RETURNING " +
                       storedColumns();

@@ -40,17 +40,20 @@ class RecordChanged : public db::DbError {
     QString field;
     db::Value theirs;
   };
-  RecordChanged(int recordId, std::vector<db::Value> stored, std::vector<Change> changes);
+  RecordChanged(int recordId, std::vector<db::Value> stored, std::vector<Change> changes, db::Value stamp);
   int recordId() const { return recordId_; }
   // Every column of the dataset, as the other station left the row.
   const std::vector<db::Value>& stored() const { return stored_; }
   // The columns the other station changed, with its values.
   const std::vector<Change>& changes() const { return changes_; }
+  // When the other station stored it (its ULTATUAL).
+  const db::Value& stamp() const { return stamp_; }
 
  private:
   int recordId_;
   std::vector<db::Value> stored_;
   std::vector<Change> changes_;
+  db::Value stamp_;
 };
 
 struct DatasetOptions {

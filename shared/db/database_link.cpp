@@ -27,7 +27,7 @@ std::int64_t scalarOf(const Attachment& database, const char* sql, const Params&
 }
 
 const DbError& silence() {
-  static const DbError error(QStringLiteral("the database server does not answer"), 0, {isc_net_read_err});
+  static const DbError error(QStringLiteral("o servidor de banco de dados não responde"), 0, {isc_net_read_err});
   return error;
 }
 

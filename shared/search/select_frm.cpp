@@ -131,7 +131,8 @@ void TSelectFrm::showEvent(QShowEvent* event) {
   Edit1->setFocus();
   if (!SelectFirstChar.isNull()) {
     Edit1->setText(QString(SelectFirstChar).toUpper());
-    Edit1Change();
+    // The list is read again from the typed letter on, which may fail.
+    app::guarded("Falha ao localizar o registro digitado", [this] { Edit1Change(); });
   }
   Edit1->end(false);
   SelectFirstChar = QChar();

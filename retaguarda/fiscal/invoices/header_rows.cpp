@@ -3,6 +3,8 @@
 #include <QStringList>
 
 #include "base/text/format.h"
+#include "shared/data/changed_elsewhere.h"
+#include "shared/ui/prompt.h"
 
 namespace vexo::fiscal {
 
@@ -34,7 +36,9 @@ void stampHeaderRow(db::Params& row, const AuditStamp& stamp) {
 }
 
 ChangedElsewhere::ChangedElsewhere(db::Row stored)
-    : db::DbError("O registro foi alterado por outra estação depois de lido aqui."), stored_(std::move(stored)) {}
+    : db::DbError(data::kChangedElsewhereMessage), stored_(std::move(stored)) {}
+
+namespace {
 
 QString changedElsewhereText(const ChangedElsewhere& refusal, const std::vector<std::pair<QString, QString>>& shown) {
   const db::Row& row = refusal.stored();
@@ -44,28 +48,32 @@ QString changedElsewhereText(const ChangedElsewhere& refusal, const std::vector<
     if (std::holds_alternative<Decimal>(v.storage())) return text::formatMoney(v.toDecimal());
     return v.toString();
   };
-  QString when;
-  if (row.has("ULTATUAL") && !row["ULTATUAL"].isNull())
-    when = " em " + text::formatDateTime(row["ULTATUAL"].toDateTime(), u"dd/mm/yyyy hh:nn");
-  QStringList lines{"Outra estação gravou esta Nota Fiscal" + when + ", depois que ela foi aberta aqui.", "",
-                    "Como está gravada agora:"};
-  for (const auto& [caption, column] : shown) lines << "   " + caption + " " + text(column);
-  lines << ""
-        << "Os valores digitados aqui continuam na tela e não foram gravados. Para alterar a nota, cancele a "
-           "alteração, confira a nota como está gravada e altere-a de novo.";
-  return lines.join('\n');
+  QStringList theirs;
+  for (const auto& [caption, column] : shown) theirs << caption + " " + text(column);
+  return data::changedElsewhereText("esta Nota Fiscal", row.has("ULTATUAL") ? row["ULTATUAL"] : db::Value(), theirs,
+                                    "Para alterar a nota, cancele a alteração, confira a nota como está gravada e "
+                                    "altere-a de novo.");
+}
+
+}  // namespace
+
+bool tellChangedElsewhere(const std::exception& error, const std::vector<std::pair<QString, QString>>& shown) {
+  const auto* changed = dynamic_cast<const ChangedElsewhere*>(&error);
+  if (!changed) return false;
+  ui::prompt().message("Atenção!", changedElsewhereText(*changed, shown), ui::Icon::Warning);
+  return true;
 }
 
 void refuseIfChangedSince(db::Transaction& t, const QString& table, const QString& keyColumn, qint64 key,
                           const std::optional<db::Value>& read) {
   if (!read) return;
-  const db::Value& readStamp = *read;
-  auto row = t.selectOne("select * from " + table + " where " + keyColumn + " = :K", {{"K", key}});
+  db::Params asRead{{"K", key}};
+  data::bindStampRead(asRead, *read);
+  const QString where = " where " + keyColumn + " = :K";
+  if (t.selectOne("select 1 from " + table + where + " and " + data::stampAsReadSql(), asRead)) return;
+  auto row = t.selectOne("select * from " + table + where, {{"K", key}});
   if (!row) return;  // gone: the caller's lock has told it already
-  const db::Value stamp = (*row)["ULTATUAL"];
-  const bool same =
-      stamp.isNull() ? readStamp.isNull() : !readStamp.isNull() && stamp.toDateTime() == readStamp.toDateTime();
-  if (!same) throw ChangedElsewhere(std::move(*row));
+  throw ChangedElsewhere(std::move(*row));
 }
 
 }  // namespace vexo::fiscal

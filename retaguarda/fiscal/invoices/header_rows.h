@@ -43,14 +43,15 @@ class ChangedElsewhere : public db::DbError {
   db::Row stored_;
 };
 
-// What the box of a refused save says: who saved the row and when, the
-// Shown columns (caption, column) as the other station left them, and that
-// this clerk's values are still there.
-QString changedElsewhereText(const ChangedElsewhere& refusal, const std::vector<std::pair<QString, QString>>& shown);
+// When Error is such a refusal, the box that says so (as the registrations'
+// box): when the other station saved the note, the Shown columns (caption,
+// column) as it left them, and that this clerk's values are still there.
+// False for any other error.
+bool tellChangedElsewhere(const std::exception& error, const std::vector<std::pair<QString, QString>>& shown);
 
 // Throws ChangedElsewhere when the row's ULTATUAL is no longer ReadStamp,
-// the one it had when it was read (a null stamp matches a null); no stamp
-// read, no check. Call it after the row is locked, so that no other save
+// the one it had when it was read (the datasets' rule, shared/data); no
+// stamp read, no check. Call it after the row is locked, so that no other save
 // slips in between.
 void refuseIfChangedSince(db::Transaction& transaction, const QString& table, const QString& keyColumn, qint64 key,
                           const std::optional<db::Value>& readStamp);

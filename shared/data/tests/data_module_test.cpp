@@ -320,7 +320,7 @@ TEST_F(DataModuleTest, ASaveOfARowAnotherStationChangedSinceItWasReadIsRefused) 
   prompt.boxes.clear();
   EXPECT_FALSE(other.NewSave(theirs));
   ASSERT_EQ(prompt.boxes.size(), 1u);
-  EXPECT_TRUE(prompt.boxes[0].text.startsWith("O registro foi alterado por outra estação"))
+  EXPECT_TRUE(prompt.boxes[0].text.startsWith("Outra estação gravou este registro em "))
       << prompt.boxes[0].text.toStdString();
   EXPECT_TRUE(prompt.boxes[0].text.contains("PRC_VENDA: 25")) << prompt.boxes[0].text.toStdString();
   EXPECT_EQ(theirs->state(), DatasetState::Edit);

@@ -131,7 +131,7 @@ TEST_F(ClerkTest, ASaveOverAnotherClerksChangeIsRefusedWithTheirValuesAndKeepsWh
 
   click(Command::Save);
   ASSERT_EQ(boxTexts().size(), 1);
-  EXPECT_TRUE(boxTexts()[0].contains("alterado por outra estação")) << boxTexts()[0].toStdString();
+  EXPECT_TRUE(boxTexts()[0].startsWith("Outra estação gravou este registro em ")) << boxTexts()[0].toStdString();
   EXPECT_TRUE(boxTexts()[0].contains("PRC_VENDA: 25")) << boxTexts()[0].toStdString();
   EXPECT_EQ(window->mainDataset()->state(), DatasetState::Edit);
   EXPECT_EQ(window->textEntry("NOME")->text(), "GASOLINA C");

@@ -633,15 +633,10 @@ data::DocumentWrite TEntradaNFCadFrm::documentWrite() {
 }
 
 bool TEntradaNFCadFrm::reportSaveFailure(const std::exception& error) {
-  const auto* changed = dynamic_cast<const ChangedElsewhere*>(&error);
-  if (!changed) return false;
-  ui::prompt().message(kAttention,
-                       changedElsewhereText(*changed, {{"Fornecedor:", "NOME_FORNECEDOR"},
-                                                       {"Nº Nota:", "NUM_NF"},
-                                                       {"CFOP:", "CFOP"},
-                                                       {"Valor Total Nota:", "VALOR_TOTALNF"}}),
-                       ui::Icon::Warning);
-  return true;
+  return tellChangedElsewhere(error, {{"Fornecedor:", "NOME_FORNECEDOR"},
+                                      {"Nº Nota:", "NUM_NF"},
+                                      {"CFOP:", "CFOP"},
+                                      {"Valor Total Nota:", "VALOR_TOTALNF"}});
 }
 
 // ------------------------------------------------------------------ supplier

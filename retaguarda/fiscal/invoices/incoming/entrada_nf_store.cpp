@@ -287,6 +287,12 @@ void saveNoteContents(db::Transaction& t, qint64 key, bool isNew, const Incoming
   }
 }
 
+// The supplier's other note with this number refuses the save.
+void refuseTakenNumber(db::Transaction& t, qint64 supplier, const QString& number, std::optional<qint64> except) {
+  if (!number.isEmpty() && noteNumberTaken(t, supplier, number, except))
+    throw db::DbError("Já existe uma Nota Fiscal de Entrada com o Nº: " + number + " para este Fornecedor.");
+}
+
 }  // namespace
 
 std::vector<ItemBases> itemBases(const IncomingNote& note) {
@@ -310,8 +316,7 @@ std::vector<ItemBases> itemBases(const IncomingNote& note) {
 qint64 saveIncomingNote(db::Transaction& t, const IncomingNote& note, const AuditStamp& stamp) {
   const QString number = headerValue(note.header, "NUM_NF").toString();
   if (!note.key) {
-    if (!number.isEmpty() && noteNumberTaken(t, note.supplier, number))
-      throw db::DbError("Já existe uma Nota Fiscal de Entrada com o Nº: " + number + " para este Fornecedor.");
+    refuseTakenNumber(t, note.supplier, number, std::nullopt);
     const qint64 key = insertHeaderRow(t, "NF_ENTRADA", "COD_NF_ENTRADA", headerRow(t, note, true, stamp));
     saveNoteContents(t, key, true, note, stamp);
     return key;
@@ -322,8 +327,7 @@ qint64 saveIncomingNote(db::Transaction& t, const IncomingNote& note, const Audi
   const auto state = key > 0 ? lockNote(t, key) : std::nullopt;
   if (!state) throw db::DbError("A Nota Fiscal de Entrada não está mais cadastrada.");
   refuseIfChangedSince(t, "NF_ENTRADA", "COD_NF_ENTRADA", key, note.readStamp);
-  if (!number.isEmpty() && noteNumberTaken(t, note.supplier, number, key))
-    throw db::DbError("Já existe uma Nota Fiscal de Entrada com o Nº: " + number + " para este Fornecedor.");
+  refuseTakenNumber(t, note.supplier, number, key);
   // A cancelled note keeps its stock and items: only its header changes.
   if (*state != "S") saveNoteContents(t, key, false, note, stamp);
   updateHeaderRow(t, "NF_ENTRADA", "COD_NF_ENTRADA", key, headerRow(t, note, false, stamp));

@@ -818,15 +818,10 @@ bool TSaidaNFCadFrm::SalvaCampos() {
 }
 
 bool TSaidaNFCadFrm::reportChangedElsewhere(const std::exception& error) {
-  const auto* changed = dynamic_cast<const ChangedElsewhere*>(&error);
-  if (!changed) return false;
-  ui::prompt().message("Atenção!",
-                       changedElsewhereText(*changed, {{"Nº Nota:", "NUM_NF"},
-                                                       {"Cliente:", "NOME_DESTINATARIO"},
-                                                       {"CFOP:", "CFOP"},
-                                                       {"Valor Total Nota:", "VALOR_TOTALNF"}}),
-                       Icon::Warning);
-  return true;
+  return tellChangedElsewhere(error, {{"Nº Nota:", "NUM_NF"},
+                                      {"Cliente:", "NOME_DESTINATARIO"},
+                                      {"CFOP:", "CFOP"},
+                                      {"Valor Total Nota:", "VALOR_TOTALNF"}});
 }
 
 void TSaidaNFCadFrm::Imprimir() {

@@ -8,6 +8,7 @@
 
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_cad.h"
 #include "retaguarda/fiscal/invoices/outgoing/saida_nf_store.h"
+#include "retaguarda/fiscal/invoices/stock_shortfall.h"
 #include "retaguarda/fiscal/common/warranty.h"
 #include "shared/db/sql_parameters.h"
 #include "base/text/format.h"
@@ -388,10 +389,21 @@ void TSaidaNFListFrm::onSelected(const std::function<void(qint64, const QString&
 void TSaidaNFListFrm::EditCancel() {
   onSelected([this](qint64 key, const QString& state) {
     bool done = true;
-    if (state == "S" && asked("Deseja habilitar esta Nota Fiscal?")) done = enableNote(dm().IBTransaction1(), key);
+    if (state == "S" && asked("Deseja habilitar esta Nota Fiscal?") && mayTakeStock(key))
+      done = enableNote(dm().IBTransaction1(), key);
     else if (state == "N" && asked("Deseja cancelar esta Nota Fiscal?")) done = cancelNote(dm().IBTransaction1(), key);
     if (!done) ui::prompt().message("Atenção!", kChangedElsewhere, ui::Icon::Information);
   });
+}
+
+// Re-enabled, the note takes its stock again: below zero only once the
+// clerk has read which products and said so.
+bool TSaidaNFListFrm::mayTakeStock(qint64 key) {
+  db::Transaction& t = dm().IBTransaction1();
+  const std::vector<StockShortfall> shortfalls = stockShortfalls(t, stockLeavingOnEnable(t, key));
+  return shortfalls.empty() ||
+         ui::prompt().ask("Atenção!", shortfallQuestion(shortfalls, "a habilitação"), ui::Buttons::YesNo,
+                          ui::Answer::No, ui::Icon::Warning) == ui::Answer::Yes;
 }
 
 void TSaidaNFListFrm::Del() {

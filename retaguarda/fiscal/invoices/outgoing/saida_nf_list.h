@@ -99,6 +99,7 @@ class TSaidaNFListFrm : public retaguarda::listing::ListingWindow {
   SaidaNfFilters filters() const;
   // Runs a record command on the selected note and shows the listing again.
   void onSelected(const std::function<void(qint64 key, const QString& state)>& command);
+  bool mayTakeStock(qint64 key);
 
   data::Dataset* itemsQuery_ = nullptr;
   QTableView* items_ = nullptr;

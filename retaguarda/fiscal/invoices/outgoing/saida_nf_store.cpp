@@ -189,20 +189,39 @@ void storeTotalsOfStoredItems(db::Transaction& t, qint64 key) {
 
 }  // namespace
 
+namespace {
+
+QString stateOf(db::Transaction& t, qint64 key) {
+  return t.scalar("select SITUACAO_NF from PEDIDOS where COD_PEDIDOS = :K", {{"K", key}}).toString();
+}
+
+// The stored note's items: each product's key with its quantity, times Sign.
+std::vector<std::pair<qint64, Decimal>> storedQuantities(db::Transaction& t, qint64 key, const Decimal& sign) {
+  std::vector<std::pair<qint64, Decimal>> quantities;
+  for (const db::Row& row : t.select("select COD_PRODUTOS, QUANTIDADE from PEDIDOS_ITENS where COD_PEDIDOS = :K "
+                                     "and COD_PRODUTOS is not null and QUANTIDADE is not null",
+                                     {{"K", key}}))
+    quantities.emplace_back(row[0].toInt64(), sign * row[1].toDecimal());
+  return quantities;
+}
+
+}  // namespace
+
 std::vector<std::pair<qint64, Decimal>> stockLeavingOnSave(db::Transaction& t, const OutgoingNote& note) {
   std::vector<std::pair<qint64, Decimal>> leaving;
   if (note.key) {
-    const db::Value state = t.scalar("select SITUACAO_NF from PEDIDOS where COD_PEDIDOS = :K", {{"K", *note.key}});
-    if (state.toString() == "S") return leaving;
-    if (state.toString() == "N")
-      for (const db::Row& row : t.select("select COD_PRODUTOS, QUANTIDADE from PEDIDOS_ITENS where COD_PEDIDOS = :K "
-                                         "and COD_PRODUTOS is not null and QUANTIDADE is not null",
-                                         {{"K", *note.key}}))
-        leaving.emplace_back(row[0].toInt64(), -row[1].toDecimal());
+    const QString state = stateOf(t, *note.key);
+    if (state == "S") return leaving;
+    if (state == "N") leaving = storedQuantities(t, *note.key, Decimal(-1, 0));
   }
   for (const NoteItem& item : note.items.rows())
     if (item.productKey > 0) leaving.emplace_back(item.productKey, item.quantity);
   return leaving;
+}
+
+std::vector<std::pair<qint64, Decimal>> stockLeavingOnEnable(db::Transaction& t, qint64 key) {
+  if (stateOf(t, key) != "S") return {};
+  return storedQuantities(t, key, Decimal(1, 0));
 }
 
 bool markPrinted(db::Transaction& t, qint64 key) {

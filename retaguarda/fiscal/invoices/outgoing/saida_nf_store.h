@@ -76,6 +76,9 @@ QString storedNumber(db::Transaction& transaction, qint64 key);
 // quantities, less what the stored note holds while active; nothing for a
 // cancelled note.
 std::vector<std::pair<qint64, Decimal>> stockLeavingOnSave(db::Transaction& transaction, const OutgoingNote& note);
+// What re-enabling the cancelled note Key takes from each product's stock:
+// its stored quantities; nothing when it is not cancelled.
+std::vector<std::pair<qint64, Decimal>> stockLeavingOnEnable(db::Transaction& transaction, qint64 key);
 
 // Marks the note printed (IMP_OK 1) unless it is already; true when this
 // call did. The caller commits.

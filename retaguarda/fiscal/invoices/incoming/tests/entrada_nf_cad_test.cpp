@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QTabWidget>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -368,7 +369,9 @@ TEST_F(EntradaNfCadTest, TheSerialPageShowsFourUnitsScreenshot) {
     const QString name = QString("entrada-nf-serie-%1x%2").arg(screen.width()).arg(screen.height());
     SCOPED_TRACE(name.toStdString());
     vexo::testing::showOnScreen(principal.get(), screen, true);
-    for (int i = 0; i < 20; ++i) QApplication::processEvents();  // the workspace takes its new size
+    ASSERT_TRUE(vexo::testing::waitFor([&] {  // the workspace takes its new size
+      return principal->frameGeometry().size() == principal->screen()->availableGeometry().size();
+    }));
     // Opened as the clerk opens it, at its own size inside the screen's area.
     auto* w = open<TEntradaNFCadFrm>("EntradaNotaMnu");
     click(Command::New);

@@ -256,6 +256,29 @@ TEST_F(SaidaNfListTest, AlterarCancelsAndReEnablesWithTheStockOnce) {
   EXPECT_TRUE(boxTexts().isEmpty()) << "a coupon is neither cancelled nor re-enabled";
 }
 
+// A cancelled note re-enabled over stock sold meanwhile: the clerk reads
+// which product would go below zero, and decides.
+TEST_F(SaidaNfListTest, ReEnablingOverStockSoldMeanwhileAsksFirst) {
+  exec("update PRODUTOS set EST_ATUAL = 0.5 where COD_PRODUTOS = :C", {{"C", oil}});
+  click(Command::Gerar);
+  select(cancelled);
+  prompt.boxes.clear();
+  prompt.answers = {ui::Answer::Yes, ui::Answer::No};
+  click(Command::Alterar);
+  ASSERT_EQ(boxTexts().size(), 2u) << boxTexts().join('|').toStdString();
+  EXPECT_EQ(boxTexts()[1],
+            "O estoque destes produtos ficará negativo:\n   ÓLEO 20W50: estoque 0,500, saem 1,000\n\n"
+            "Deseja continuar com a habilitação assim mesmo?");
+  EXPECT_EQ(state(cancelled), "S");
+  EXPECT_EQ(stock(oil), "0.500");
+
+  select(cancelled);
+  prompt.answers = {ui::Answer::Yes, ui::Answer::Yes};
+  click(Command::Alterar);
+  EXPECT_EQ(state(cancelled), "N");
+  EXPECT_EQ(stock(oil), "-0.500");
+}
+
 // A note shown in its window and cancelled here afterwards shows the banner
 // when it is opened again, and not the state its window read before.
 TEST_F(SaidaNfListTest, ANoteOpenedAgainAfterItsCancelShowsItCancelled) {

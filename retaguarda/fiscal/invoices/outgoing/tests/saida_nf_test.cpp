@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QTableView>
+#include <QScreen>
 #include <QTest>
 
 #include "retaguarda/core/back_office_profile.h"
@@ -18,6 +19,7 @@
 #include "retaguarda/fiscal/sintegra/sintegra_records.h"
 #include "shared/config/config_file.h"
 #include "platform/testing/screenshot.h"
+#include "shared/testing/wait_for.h"
 
 namespace vexo::fiscal::testing {
 namespace {
@@ -484,14 +486,15 @@ TEST_F(SaidaNfCadTest, TheCfopListTellsCodesThatBeginAlikeApartScreenshot) {
     const QString name = QString("TSaidaNFCadFrm-cfop-%1x%2").arg(screen.width()).arg(screen.height());
     SCOPED_TRACE(name.toStdString());
     vexo::testing::showOnScreen(principal.get(), screen, true);
-    for (int i = 0; i < 20; ++i) QApplication::processEvents();  // the workspace takes its new size
+    ASSERT_TRUE(vexo::testing::waitFor([&] {  // the workspace takes its new size
+      return principal->frameGeometry().size() == principal->screen()->availableGeometry().size();
+    }));
     auto* w = newNote();
     QComboBox* box = w->cfopBox();
     box->showPopup();
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
     auto* view = qobject_cast<QTableView*>(box->view());
     ASSERT_TRUE(view);
-    ASSERT_TRUE(view->isVisible());
+    ASSERT_TRUE(vexo::testing::waitFor([&] { return view->isVisible(); }));
     QStringList seen;
     for (int row = 0; row < box->count(); ++row) {
       const QString code = box->model()->index(row, 0).data().toString();

@@ -90,9 +90,9 @@ std::optional<Answer> QtPrompt::askUntil(const QString& title, const QString& te
     });
     check.start(1000);
   }
-  switch (box.exec()) {
-    case kSettled:
-      return std::nullopt;
+  const int code = box.exec();
+  if (settled && code == kSettled) return std::nullopt;
+  switch (code) {
     case QMessageBox::Yes:
       return Answer::Yes;
     case QMessageBox::No:

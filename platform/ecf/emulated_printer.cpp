@@ -1,10 +1,11 @@
 #include "platform/ecf/emulated_printer.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
@@ -34,6 +35,49 @@ void noteFileFault(const QString& fault) {
 }
 
 QDateTime now() { return vexo::clock().now(); }
+
+// The memory's lock: an flock on the lock file, which the kernel lets go
+// when its process ends, however it ends, so a file that a killed program
+// left behind holds nobody up. The file is opened without following a
+// link, and is the station group's like the memory.
+class MemoryLock {
+ public:
+  enum class Wait { UntilFree, NotAtAll };
+  MemoryLock(const QString& path, Wait wait) {
+    const QByteArray file = QFile::encodeName(path);
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
+    fd_ = ::open(file.constData(), O_RDWR | O_CREAT | kFlags, os::kGroupFileMode);
+    // One the group may only read still takes a lock (flock needs no write).
+    if (fd_ < 0 && errno == EACCES) fd_ = ::open(file.constData(), O_RDONLY | kFlags);
+    if (fd_ < 0) {
+      error_ = errno;
+      return;
+    }
+    os::shareWithGroup(fd_);
+    const int operation = LOCK_EX | (wait == Wait::NotAtAll ? LOCK_NB : 0);
+    int taken;
+    while ((taken = ::flock(fd_, operation)) != 0 && errno == EINTR) {
+    }
+    if (taken != 0) {
+      error_ = errno;
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~MemoryLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  MemoryLock(const MemoryLock&) = delete;
+  MemoryLock& operator=(const MemoryLock&) = delete;
+
+  bool held() const { return fd_ >= 0; }
+  // Why it is not held (errno).
+  int error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
 QDate today() { return now().date(); }
 
 // The totalizer an item's tax code names: "F"/"FF", "I"/"II", "N"/"NN", a
@@ -174,8 +218,8 @@ EmulatedPrinter::EmulatedPrinter(QString directory, QString model)
 // Switched on again, the printer first prints what a killed program left
 // unprinted. A command under way (the lock taken) does it itself.
 void EmulatedPrinter::finishPrintout() const {
-  QLockFile lock(lockPath());
-  if (!lock.tryLock(0)) return;
+  MemoryLock lock(lockPath(), MemoryLock::Wait::NotAtAll);
+  if (!lock.held()) return;
   if (auto m = memory()) completePrintout(printoutPath(), m->lastPrintout);
 }
 
@@ -206,12 +250,10 @@ QStringList EmulatedPrinter::heading(const FiscalMemory& m, const QString& title
 
 Refusal EmulatedPrinter::run(const Command& command, bool prints) {
   noteFileFault({});  // a fault is this command's own
-  QLockFile lock(lockPath());
-  if (!lock.lock()) {
-    const QByteArray folder = QFile::encodeName(directory_);
-    const int cause = ::access(folder.constData(), W_OK | X_OK) == 0 ? 0 : errno;
+  MemoryLock lock(lockPath(), MemoryLock::Wait::UntilFree);
+  if (!lock.held()) {
     noteFileFault("Não foi possível bloquear a memória fiscal em " + lockPath() + ": " +
-                  (cause ? QString::fromLocal8Bit(std::strerror(cause)) : QStringLiteral("o bloqueio falhou")));
+                  QString::fromLocal8Bit(std::strerror(lock.error())));
     return Refusal::MemoryFailure;
   }
   auto m = memory();

@@ -1,11 +1,15 @@
 #include "shared/app/startup.h"
 
+#include <ibase.h>  // iberror.h needs its types
+#include <iberror.h>
+
 #include <QApplication>
 #include <QTcpSocket>
 #include <stdexcept>
 
 #include "shared/app/brand.h"
 #include "shared/app/second_copy.h"
+#include "shared/db/error.h"
 #include "shared/log/audit_log.h"
 #include "shared/ui/error_message.h"
 #include "shared/ui/prompt.h"
@@ -27,13 +31,38 @@ void checkCommandLine(const ProgramProfile& program, int argc, char** argv) {
   os::parseCommandLine(commandLineRules(program), argc, argv);
 }
 
-bool probeLocalServer(int port, int timeoutMs) {
+bool probeServer(const QString& host, int port, int timeoutMs) {
   QTcpSocket socket;
-  socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+  socket.connectToHost(host, quint16(port));
   bool listening = socket.waitForConnected(timeoutMs);
   socket.abort();
   return listening;
 }
+
+bool probeLocalServer(int port, int timeoutMs) { return probeServer(QStringLiteral("127.0.0.1"), port, timeoutMs); }
+
+std::optional<std::pair<QString, int>> serverAddress(const QString& serverName) {
+  constexpr int kFirebirdPort = 3050;
+  // "host" or "host/port"; a service name instead of the port is not looked up.
+  const QString host = serverName.trimmed().section(u'/', 0, 0);
+  if (host.isEmpty()) return std::nullopt;
+  if (!serverName.contains(u'/')) return std::pair{host, kFirebirdPort};
+  bool numeric = false;
+  const int port = serverName.section(u'/', 1).trimmed().toInt(&numeric);
+  if (!numeric) return std::nullopt;
+  return std::pair{host, port};
+}
+
+namespace {
+
+// Not there or gone, or taking no connection yet (a server that starts or
+// stops rejects them).
+bool isServerAway(const std::exception& error) {
+  const auto* fault = dynamic_cast<const db::DbError*>(&error);
+  return fault && (fault->isConnectionLost() || fault->hasCode(isc_connect_reject));
+}
+
+}  // namespace
 
 Startup::Startup(const ProgramProfile& program, QStringList arguments, StartupSteps steps, QString instanceName)
     : program_(program),
@@ -72,8 +101,7 @@ Startup::Outcome Startup::run() {
   if (steps_.createDataModule) steps_.createDataModule();
 
   Failure failure = connectDatabase();
-  if (failure != Failure::None) {
-    connectionFailed(failure);
+  if (failure != Failure::None && !connectionFailed(failure)) {
     splash_.reset();
     return Outcome::ConnectionFailed;
   }
@@ -89,34 +117,64 @@ Startup::Outcome Startup::run() {
 Startup::Failure Startup::connectDatabase() {
   try {
     Config config(CreateIniFile(program_));
-    ConnectionSettings settings = readConnectionSettings(config, program_);
+    settings_ = readConnectionSettings(config, program_);
     step("Testando Base de Dados...", 15);
     step("Base de Dados OK :: Conectando...");
     // A protected password that cannot be opened is a failed step; the
     // value itself never reaches a box or the log.
-    if (settings.passwordUnreadable) throw std::runtime_error("stored password unreadable");
-    if (!settings.remote) warnWithoutLocalServer();
-    if (!(steps_.answers && steps_.answers())) {
-      if (steps_.connect) steps_.connect(connectionParams(settings));
-    }
-    if (!(steps_.answers && steps_.answers())) return Failure::NoAnswer;
+    if (settings_.passwordUnreadable) throw std::runtime_error("stored password unreadable");
+    if (!settings_.remote) warnWithoutLocalServer();
   } catch (const std::exception& error) {
+    failureCause_ = ui::errorText(error).cause;
+    return Failure::StepFailed;
+  }
+  return attach();
+}
+
+Startup::Failure Startup::attach() {
+  serverAway_ = false;
+  try {
+    if (!(steps_.answers && steps_.answers())) {
+      if (steps_.connect) steps_.connect(connectionParams(settings_));
+    }
+    if (!(steps_.answers && steps_.answers())) {
+      serverAway_ = true;
+      return Failure::NoAnswer;
+    }
+  } catch (const std::exception& error) {
+    serverAway_ = isServerAway(error);
     failureCause_ = ui::errorText(error).cause;
     return Failure::StepFailed;
   }
   return Failure::None;
 }
 
+bool Startup::serverBack() {
+  if (!serverAway_) return false;  // a failure the server's return does not mend
+  if (!serverListens() || attach() != Failure::None) return false;
+  WriteLog("Base de Dados disponível novamente :: Conectado", true);
+  return true;
+}
+
+// Asked before logging in again: a silent host would hold the box for the
+// connection's whole timeout.
+bool Startup::serverListens() {
+  if (!settings_.remote) return steps_.localServerRunning();
+  const auto address = serverAddress(settings_.serverName);
+  return !address || probeServer(address->first, address->second, 300);
+}
+
 void Startup::warnWithoutLocalServer() {
   if (steps_.localServerRunning()) return;
   WriteLog("Erro :: Servidor de banco de dados local indisponível", true);
-  ui::prompt().message("Atenção",
-                       "Servidor de banco de dados local indisponível\n"
-                       "Verifique o IBGuard ou IBServer e tente novamente...",
-                       ui::Icon::Information);
+  // The box goes by itself once the server runs: the start goes on.
+  ui::prompt().askUntil("Atenção",
+                        "Servidor de banco de dados local indisponível\n"
+                        "Verifique o IBGuard ou IBServer e tente novamente...",
+                        ui::Buttons::Ok, ui::Answer::Ok, ui::Icon::Information, steps_.localServerRunning);
 }
 
-void Startup::connectionFailed(Failure failure) {
+bool Startup::connectionFailed(Failure failure) {
   const bool noAnswer = failure == Failure::NoAnswer;
   if (noAnswer) {
     step("<< Erro :: Conexão com Base de Dados >>");
@@ -130,11 +188,16 @@ void Startup::connectionFailed(Failure failure) {
       QString(noAnswer ? "Erro ao tentar acessar a Base de Dados." : "Erro ao tentar acessar Base de Dados.") +
       "\nEste programa não funcionará corretamente e por isso será fechado."
       "\n\nDeseja Verificar as Configurações?";
-  auto answer = ui::prompt().ask("Atenção", question, ui::Buttons::YesNo, ui::Answer::No, ui::Icon::Question);
+  // While the server is away, the question goes by itself once it is back
+  // and connected: the start goes on instead of ending.
+  auto answer = ui::prompt().askUntil("Atenção", question, ui::Buttons::YesNo, ui::Answer::No, ui::Icon::Question,
+                                      [this] { return serverBack(); });
+  if (!answer) return true;
   if (answer == ui::Answer::Yes && steps_.showSettings) {
     splash_.reset();  // the settings window must not sit under the splash
     steps_.showSettings();
   }
+  return false;
 }
 
 void Startup::bringForward() {

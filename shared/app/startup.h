@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "platform/os/command_line.h"
 #include "shared/app/single_instance.h"
@@ -44,8 +46,13 @@ struct StartupSteps {
 os::CommandLineRules commandLineRules(const ProgramProfile& program);
 void checkCommandLine(const ProgramProfile& program, int argc, char** argv);
 
-// Whether the database server listens on 127.0.0.1 (port 3050).
+// Whether the database server listens on 127.0.0.1 (port 3050), or on the
+// given host and port.
 bool probeLocalServer(int port = 3050, int timeoutMs = 500);
+bool probeServer(const QString& host, int port, int timeoutMs);
+// The host and port of a remote database server named "host" or
+// "host/port"; nothing for a port given by its service name.
+std::optional<std::pair<QString, int>> serverAddress(const QString& serverName);
 
 class Startup {
  public:
@@ -72,8 +79,14 @@ class Startup {
   enum class Failure { None, NoAnswer, StepFailed };
   void step(const QString& text, int increment = 0);
   Failure connectDatabase();
+  Failure attach();
+  // Whether a server found away is back and connected (asked while the
+  // failure's box is shown).
+  bool serverBack();
+  bool serverListens();
   void warnWithoutLocalServer();
-  void connectionFailed(Failure failure);
+  // Whether the connection was made after all, while its box was shown.
+  bool connectionFailed(Failure failure);
   void bringForward();
 
   const ProgramProfile& program_;
@@ -83,7 +96,9 @@ class Startup {
   std::unique_ptr<TSplashFrm> splash_;
   QPointer<QWidget> mainWindow_;
   QStringList history_;
-  QString failureCause_;  // of a failed connection step, for the log
+  ConnectionSettings settings_;
+  QString failureCause_;     // of a failed connection step, for the log
+  bool serverAway_ = false;  // the failure was the server's absence
   bool splashShown_ = false;
   int progress_ = 0;
 };

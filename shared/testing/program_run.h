@@ -31,17 +31,21 @@
 
 namespace vexo::testing {
 
+// Points a program's configuration file at the database.
+inline void writeDatabaseSettings(const QString& configFile, const db::ConnectionParams& database) {
+  Config config(configFile);
+  config.writeString("IBDB", "IbDBPath", database.databasePath);
+  config.writeBool("IBDB", "ConexaoRemota", database.remote);
+  if (database.remote) config.writeString("IBDB", "IbServerName", database.serverName);
+  config.writeString("IBDB", "UserName", database.user);
+  // Keyed beside the program's own file, where the program looks for the key.
+  config.writeString("IBDB", "Password", config::protectSecret(database.password, configFile.toStdString()));
+}
+
 class ProgramRun {
  public:
   ProgramRun(QString executable, const db::ConnectionParams& database) : executable_(std::move(executable)) {
-    const QString configFile = dir_.filePath("VexoPostoConfig.ini");
-    Config config(configFile);
-    config.writeString("IBDB", "IbDBPath", database.databasePath);
-    config.writeBool("IBDB", "ConexaoRemota", database.remote);
-    if (database.remote) config.writeString("IBDB", "IbServerName", database.serverName);
-    config.writeString("IBDB", "UserName", database.user);
-    // Keyed beside the program's own file, where the program looks for the key.
-    config.writeString("IBDB", "Password", config::protectSecret(database.password, configFile.toStdString()));
+    writeDatabaseSettings(dir_.filePath("VexoPostoConfig.ini"), database);
     QDir(dir_.path()).mkpath("run");
     QFile::setPermissions(dir_.filePath("run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -162,6 +162,7 @@ void TcpProxy::acceptOne() {
     std::lock_guard lock(mutex_);
     if (refusing_) {
       reset(client);
+      ++refused_;
       return;
     }
   }

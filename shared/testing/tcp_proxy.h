@@ -41,8 +41,9 @@ class TcpProxy {
   // refuses them), until allow(); those made before pass as they do.
   void refuse();
   void allow();
-  // Connections accepted so far.
+  // Connections accepted so far, and those reset at once (refuse()).
   int accepted() const { return accepted_; }
+  int refused() const { return refused_; }
   // Bytes the clients sent that wait in the proxy now (while stalled).
   int heldFromClients();
   // Reads that came from the programs' side so far: the requests a
@@ -70,6 +71,7 @@ class TcpProxy {
   bool stopping_ = false;
   std::vector<Pair> pairs_;
   std::atomic<int> accepted_{0};
+  std::atomic<int> refused_{0};
   std::atomic<int> requests_{0};
   std::thread thread_;
 };

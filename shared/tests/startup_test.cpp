@@ -4,13 +4,17 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTcpServer>
 
 #include "shared/app/startup.h"
 #include "shared/config/secret.h"
+#include "platform/testing/modal_watch.h"
 #include "shared/log/audit_log.h"
 #include "shared/testing/recording_prompt.h"
 #include "shared/testing/test_program.h"
+#include "shared/ui/qt_prompt.h"
 
 using namespace vexo;
 using namespace vexo::app;
@@ -195,6 +199,69 @@ TEST_F(StartupTest, UnreadablePasswordIsAFailedStepAndNeverLogged) {
   EXPECT_TRUE(log().contains("Erro :: Problemas ao tentar acessar Base de Dados do Interbase"));
   EXPECT_TRUE(log().contains("Causa:: stored password unreadable"));
   EXPECT_FALSE(log().contains("enc1:")) << "the stored password stays out of the log";
+}
+
+// With the server away at the start, each box that says so goes by itself
+// once the server is back, and the start goes on: the local server's
+// warning once it runs, the failure's question once the database answers.
+TEST_F(StartupTest, BoxesOfAnAwayServerCloseOnceItIsBackAndTheStartGoesOn) {
+  ui::QtPrompt boxes;  // real boxes, which the cashier would see
+  ui::setPrompt(&boxes);
+  FakeProgram program;
+  program.serverRunning = false;
+  program.answersAfter = false;
+  QStringList shown;
+  int connectsWhileAsked = 0;
+  vexo::testing::ModalWatch watch([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (!box) return;
+    if (shown.isEmpty() || shown.back() != box->text()) {
+      shown << box->text();
+      connectsWhileAsked = program.connectCalls;
+    }
+    if (box->text().startsWith("Servidor de banco de dados local indisponível")) program.serverRunning = true;
+    // Back only after the box has tried again in vain: it stays meanwhile.
+    else if (program.connectCalls > connectsWhileAsked) program.answersAfter = true;
+  });
+  Startup startup(testProgram(), {"Retaguarda", "ns"}, program.steps(), instance);
+  const auto outcome = startup.run();
+  watch.stop();
+  ui::setPrompt(&prompt);
+  EXPECT_EQ(outcome, Startup::Outcome::Started);
+  ASSERT_EQ(shown.size(), 2) << shown.join(" | ").toStdString();
+  EXPECT_TRUE(shown[0].startsWith("Servidor de banco de dados local indisponível"));
+  EXPECT_TRUE(shown[1].startsWith("Erro ao tentar acessar a Base de Dados."));
+  EXPECT_EQ(program.connectCalls, 2) << "the first try and one in vain under the box";
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(startup.mainWindow(), program.window);
+  EXPECT_EQ(program.settingsShown, 0);
+  EXPECT_TRUE(log().contains(" - Base de Dados disponível novamente :: Conectado\n")) << log().toStdString();
+
+  // A failure that the server's return does not mend keeps its question.
+  ui::setPrompt(&boxes);
+  FakeProgram refused;
+  refused.connects = false;  // not a lost connection: a refused login, a wrong path
+  bool asked = false;
+  vexo::testing::ModalWatch answer([&](QWidget* modal) {
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      asked = true;
+      box->button(QMessageBox::No)->click();
+    }
+  });
+  Startup failing(testProgram(), {"Retaguarda", "ns"}, refused.steps(), instance + "-2");
+  EXPECT_EQ(failing.run(), Startup::Outcome::ConnectionFailed);
+  answer.stop();
+  ui::setPrompt(&prompt);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(refused.connectCalls, 1) << "not tried again under its box";
+}
+
+TEST_F(StartupTest, ServerAddressOfARemoteDatabase) {
+  using Address = std::optional<std::pair<QString, int>>;
+  EXPECT_EQ(serverAddress("servidor"), Address({"servidor", 3050}));
+  EXPECT_EQ(serverAddress(" 127.0.0.1/40123 "), Address({"127.0.0.1", 40123}));
+  EXPECT_EQ(serverAddress("servidor/gds_db"), std::nullopt) << "a service name is not looked up";
+  EXPECT_EQ(serverAddress(""), std::nullopt);
 }
 
 TEST_F(StartupTest, ProbeSeesAListeningPort) {

@@ -23,6 +23,13 @@ Prompt* installed = nullptr;
 
 }  // namespace
 
+std::optional<Answer> Prompt::askUntil(const QString& title, const QString& text, Buttons buttons, Answer defaultAnswer,
+                                       Icon icon, const std::function<bool()>&) {
+  if (buttons != Buttons::Ok) return ask(title, text, buttons, defaultAnswer, icon);
+  message(title, text, icon);
+  return Answer::Ok;
+}
+
 Prompt& prompt() { return installed ? *installed : console; }
 void setPrompt(Prompt* p) { installed = p; }
 

@@ -4,6 +4,7 @@
 // Window programs install the Qt prompt at start-up; until then a console
 // prompt writes to standard error and takes each question's default.
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace vexo::ui {
@@ -17,6 +18,12 @@ class Prompt {
   virtual ~Prompt() = default;
   virtual void message(const QString& title, const QString& text, Icon icon) = 0;
   virtual Answer ask(const QString& title, const QString& text, Buttons buttons, Answer defaultAnswer, Icon icon) = 0;
+  // A box that also closes by itself once `settled` holds (what it warns of
+  // is over), asked about every second while the box is shown; nothing is
+  // answered then. Prompts without a window loop show it as message() or
+  // ask() do.
+  virtual std::optional<Answer> askUntil(const QString& title, const QString& text, Buttons buttons,
+                                         Answer defaultAnswer, Icon icon, const std::function<bool()>& settled);
   // A file-open dialog; nothing when the user cancels.
   virtual std::optional<QString> openFile(const QString& title, const QString& startDirectory,
                                           const QString& filter) = 0;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace vexo::ui {
 namespace {
@@ -71,10 +72,27 @@ void QtPrompt::message(const QString& title, const QString& text, Icon icon) {
 }
 
 Answer QtPrompt::ask(const QString& title, const QString& text, Buttons buttons, Answer defaultAnswer, Icon icon) {
+  return *askUntil(title, text, buttons, defaultAnswer, icon, {});
+}
+
+std::optional<Answer> QtPrompt::askUntil(const QString& title, const QString& text, Buttons buttons,
+                                         Answer defaultAnswer, Icon icon, const std::function<bool()>& settled) {
   CursorPause pause;
   QMessageBox box(toQt(icon), title, text, toQt(buttons), QApplication::activeWindow());
   box.setDefaultButton(toQt(defaultAnswer));
-  switch (box.exec()) {
+  constexpr int kSettled = -1;  // no button's code
+  QTimer check;
+  if (settled) {
+    check.setSingleShot(true);  // restarted after each look, however long the look takes
+    QObject::connect(&check, &QTimer::timeout, &box, [&] {
+      if (settled()) box.done(kSettled);
+      else check.start();
+    });
+    check.start(1000);
+  }
+  const int code = box.exec();
+  if (settled && code == kSettled) return std::nullopt;
+  switch (code) {
     case QMessageBox::Yes:
       return Answer::Yes;
     case QMessageBox::No:

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -20,6 +21,9 @@
 #include "shared/log/audit_log.h"
 #include "platform/testing/screenshot.h"
 #include "platform/testing/modal_watch.h"
+#include "shared/testing/program_run.h"
+#include "shared/testing/tcp_proxy.h"
+#include "shared/ui/qt_prompt.h"
 
 using namespace vexo;
 using namespace vexo::ilha;
@@ -269,6 +273,47 @@ TEST_F(IslandStartup, ConnectionFailureOffersTheIslandsSettingsWindow) {
   EXPECT_EQ(program.mainWindow(), nullptr);
   const QString log = dir.read(QFileInfo(auditLogPath(ilha::program())).fileName());
   EXPECT_TRUE(log.contains("Erro :: Problemas ao tentar acessar")) << log.toStdString();
+}
+
+// The database server away at the start (a proxy that refuses every
+// connection): the failure's box, a real one, tries again while it is
+// shown, stays while the server is away and goes once it is back; the
+// island then starts instead of ending.
+TEST_F(IslandStartup, ServerBackWhileItsBoxIsShownTheIslandStarts) {
+  VEXO_REQUIRE_SERVER();
+  dm.disconnectDatabase();  // the island's own connection alone on the file
+  vexo::testing::TcpProxy proxy(3050);
+  proxy.refuse();
+  db::ConnectionParams throughProxy = *database.server();
+  throughProxy.remote = true;
+  throughProxy.serverName = proxy.hostAndPort();
+  vexo::testing::writeDatabaseSettings(dir.text() + "/VexoPostoConfig.ini", throughProxy);
+
+  ui::QtPrompt boxes;
+  ui::setPrompt(&boxes);
+  QStringList shown;
+  int refusedBeforeTheBox = 0;
+  vexo::testing::ModalWatch watch([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (!box) return;
+    if (shown.isEmpty() || shown.back() != box->text()) {
+      shown << box->text();
+      refusedBeforeTheBox = proxy.refused();
+    }
+    if (proxy.refused() > refusedBeforeTheBox) proxy.allow();  // refused once more under the box: back now
+  });
+  IslandProgram program({"Ilha", "ns"}, makePrinterDispatcher, instanceName());
+  const auto outcome = program.start();
+  watch.stop();
+  ui::setPrompt(&prompt);
+  EXPECT_EQ(outcome, app::Startup::Outcome::Started);
+  ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+  EXPECT_TRUE(shown[0].startsWith("Erro ao tentar acessar Base de Dados.")) << shown[0].toStdString();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  const QString log = dir.read(QFileInfo(auditLogPath(ilha::program())).fileName());
+  EXPECT_TRUE(log.contains("Base de Dados disponível novamente :: Conectado")) << log.toStdString();
+  ASSERT_NE(program.mainWindow(), nullptr);
+  EXPECT_TRUE(program.mainWindow()->isVisible());
 }
 
 }  // namespace

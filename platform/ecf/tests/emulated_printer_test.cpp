@@ -1,9 +1,14 @@
 #include "platform/ecf/emulated_printer.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -282,6 +287,75 @@ TEST_F(EmulatedPrinterTest, KilledBetweenItsMemoryAndItsPrintoutItLosesNoLine) {
     EXPECT_EQ(read(restarted.printoutPath()).toStdString(), read(whole.printoutPath()).toStdString());
     EXPECT_EQ(read(restarted.memoryPath()).toStdString(), read(whole.memoryPath()).toStdString());
   }
+}
+
+// A program killed while it held the memory's lock, even before it wrote
+// anything into the lock file, holds up neither the next start (which
+// finishes a printout cut short without waiting) nor the next command.
+TEST_F(EmulatedPrinterTest, ALockLeftByAKilledProgramHoldsNothingUp) {
+  auto read = [](const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  // Ends a child that takes the lock as a command does, once it holds it.
+  const std::function<void(const QString&)> heldByAKilledChild = [](const QString& lock) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT, 0660);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) _exit(1);
+      [[maybe_unused]] auto said = ::write(ready[1], "x", 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1) << "the child took the lock";
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+  };
+  const std::function<void(const QString&)> emptyFile = [](const QString& lock) {
+    QFile f(lock);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  };
+  const std::pair<const char*, std::function<void(const QString&)>> cases[] = {
+      {"an empty lock file, killed before its owner was written", emptyFile},
+      {"a lock held by a child killed -9", heldByAKilledChild},
+  };
+  const QString lock = where + "/.memoria.lock";
+  for (const auto& [name, leave] : cases) {
+    SCOPED_TRACE(name);
+    sellCoupon();
+    const QByteArray whole = read(printer.printoutPath());
+    ASSERT_TRUE(QFile(printer.printoutPath()).resize(whole.size() - 20)) << "the coupon's end unprinted";
+    leave(lock);
+    ASSERT_TRUE(QFile::exists(lock));
+
+    EmulatedPrinter restarted(where, "Emulada");
+    EXPECT_EQ(read(restarted.printoutPath()).toStdString(), whole.toStdString())
+        << "the start finishes the printout, not waiting for the lock";
+    // The next command in a process of its own, which must end long before
+    // a lock file taken for stale by its age would let it in.
+    const pid_t command = fork();
+    ASSERT_GE(command, 0);
+    if (command == 0) _exit(EmulatedPrinter(where, "Emulada").readingX() == Refusal::None ? 0 : 1);
+    int status = 0;
+    pid_t ended = 0;
+    for (QDeadlineTimer limit(20000); ended == 0 && !limit.hasExpired(); QThread::msleep(10))
+      ended = waitpid(command, &status, WNOHANG);
+    if (ended == 0) {
+      ::kill(command, SIGKILL);
+      waitpid(command, &status, 0);
+      FAIL() << "the command waited for a lock that nobody holds";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  EXPECT_EQ(QFileInfo(lock).permissions() & (QFile::ReadGroup | QFile::WriteGroup),
+            QFile::ReadGroup | QFile::WriteGroup)
+      << "the lock file stays the station group's";
 }
 
 TEST(FaultControlTest, ARefusalIsTakenOnceAndOthersStay) {

@@ -628,7 +628,6 @@ bool Server::running() const { return state_->listener >= 0; }
 
 PortInUse::PortInUse(const std::string& bindAddress, int port)
     : std::runtime_error("a porta " + std::to_string(port) + " de " + bindAddress +
-                         " já está em uso por outro programa (outro Mirante_A?)"),
-      port_(port) {}
+                         " já está em uso por outro programa (outro Mirante_A?)") {}
 
 }  // namespace vexo::mirante::http

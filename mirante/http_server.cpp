@@ -138,7 +138,7 @@ MHD_Result readFraming(void* framing, MHD_ValueKind, const char* key, const char
   f.blankInName |= name.find_first_of(" \t") != std::string_view::npos;
   if (sameLetters(name, MHD_HTTP_HEADER_HOST)) {
     ++f.hosts;
-    f.host = text;
+    f.host = trimmed(text);  // blanks around a value are no part of it
   } else if (sameLetters(name, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
     f.lengths.emplace_back(trimmed(text));
   } else if (sameLetters(name, MHD_HTTP_HEADER_TRANSFER_ENCODING)) {
@@ -628,7 +628,6 @@ bool Server::running() const { return state_->listener >= 0; }
 
 PortInUse::PortInUse(const std::string& bindAddress, int port)
     : std::runtime_error("a porta " + std::to_string(port) + " de " + bindAddress +
-                         " já está em uso por outro programa (outro Mirante_A?)"),
-      port_(port) {}
+                         " já está em uso por outro programa (outro Mirante_A?)") {}
 
 }  // namespace vexo::mirante::http

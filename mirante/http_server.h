@@ -105,10 +105,6 @@ struct Limits {
 class PortInUse : public std::runtime_error {
  public:
   PortInUse(const std::string& bindAddress, int port);
-  int port() const { return port_; }
-
- private:
-  int port_;
 };
 
 class Server {

@@ -1,5 +1,7 @@
 #include "mirante/ready_connections.h"
 
+#include <algorithm>
+
 #include "mirante/settings.h"
 #include "shared/db/error.h"
 
@@ -21,11 +23,15 @@ void closeQuietly(TDataModule1::Ready& ready) {
 
 }  // namespace
 
-ReadyConnections::ReadyConnections(Database database, std::vector<QString> statements, int count,
-                                   std::chrono::milliseconds retry)
-    : database_(std::move(database)), statements_(std::move(statements)), count_(count), retry_(retry), thread_([this] {
-        keepReady();
-      }) {}
+ReadyConnections::ReadyConnections(Database database, std::vector<QString> statements, int count, Room room,
+                                   std::chrono::milliseconds retry, std::chrono::milliseconds maxAge)
+    : database_(std::move(database)),
+      statements_(std::move(statements)),
+      count_(count),
+      room_(std::move(room)),
+      retry_(retry),
+      maxAge_(maxAge),
+      thread_([this] { keepReady(); }) {}
 
 ReadyConnections::~ReadyConnections() {
   {
@@ -34,38 +40,47 @@ ReadyConnections::~ReadyConnections() {
   }
   wake_.notify_all();
   thread_.join();
-  for (TDataModule1::Ready& ready : ready_) closeQuietly(ready);
+  for (Kept& kept : ready_) closeQuietly(kept.ready);
 }
 
 std::optional<TDataModule1::Ready> ReadyConnections::take(const db::ConnectionParams& params) {
   std::optional<TDataModule1::Ready> taken;
-  std::deque<TDataModule1::Ready> stale;  // closed outside the lock
+  std::deque<Kept> stale;  // closed outside the lock
   {
     std::lock_guard lock(mutex_);
     if (ready_.empty()) return std::nullopt;
-    if (sameDatabase(ready_.front().params, params)) {
-      taken = std::move(ready_.front());
+    if (sameDatabase(ready_.front().ready.params, params)) {
+      taken = std::move(ready_.front().ready);
       ready_.pop_front();
     } else {
       stale.swap(ready_);  // the configuration changed: the thread opens new ones
     }
   }
   wake_.notify_all();
-  for (TDataModule1::Ready& ready : stale) closeQuietly(ready);
+  for (Kept& kept : stale) closeQuietly(kept.ready);
   return taken;
 }
 
-int ReadyConnections::ready() const {
-  std::lock_guard lock(mutex_);
-  return int(ready_.size());
-}
+int ReadyConnections::wanted() const { return room_ ? std::min(count_, room_()) : count_; }
 
 void ReadyConnections::keepReady() {
   std::unique_lock lock(mutex_);
   bool failing = false;
   while (!stopping_) {
-    if (int(ready_.size()) >= count_) {
-      wake_.wait(lock, [this] { return stopping_ || int(ready_.size()) < count_; });
+    const Steady::time_point now = Steady::now();
+    if (!ready_.empty() && now - ready_.front().opened >= maxAge_) {
+      TDataModule1::Ready old = std::move(ready_.front().ready);
+      ready_.pop_front();
+      lock.unlock();
+      closeQuietly(old);
+      lock.lock();
+      continue;
+    }
+    if (int(ready_.size()) >= wanted()) {
+      // A take wakes it; a session's end makes room unseen, so it looks again now and then.
+      const Steady::time_point until =
+          ready_.empty() ? now + retry_ : std::min(now + retry_, ready_.front().opened + maxAge_);
+      wake_.wait_until(lock, until, [this] { return stopping_ || int(ready_.size()) < wanted(); });
       continue;
     }
     lock.unlock();
@@ -79,8 +94,15 @@ void ReadyConnections::keepReady() {
       failing = true;
     }
     lock.lock();
-    if (opened) ready_.push_back(std::move(*opened));
-    else wake_.wait_for(lock, retry_, [this] { return stopping_; });
+    if (!opened) {
+      wake_.wait_for(lock, retry_, [this] { return stopping_; });
+    } else if (int(ready_.size()) < wanted()) {
+      ready_.push_back({std::move(*opened), Steady::now()});
+    } else {  // sessions came while it opened, and connected themselves
+      lock.unlock();
+      closeQuietly(*opened);
+      lock.lock();
+    }
   }
 }
 

@@ -431,14 +431,20 @@ http::Response TIWServerController::event(const http::Request& request, const st
 }
 
 int TIWServerController::start() {
-  port_ = server_.start(options_.bindAddress, options_.port);
-  if (options_.summaries) merger_ = std::make_unique<SummaryMerger>(options_.summaries, options_.mergeInterval);
+  // Before the first request, which may take one.
   if (options_.database && options_.readyConnections > 0)
     ready_ = std::make_unique<ReadyConnections>(
         options_.database,
         std::vector<QString>{TAbastecimentosListFrm::QryPorProduto, TAbastecimentosListFrm::QryPorFrentista,
                              TAbastecimentosListFrm::QryPorBomba, TVendasListFrm::QryPorProduto},
-        options_.readyConnections);
+        options_.readyConnections, [this] { return sessions_.maxSessions() - sessions_.count(); });
+  try {
+    port_ = server_.start(options_.bindAddress, options_.port);
+  } catch (...) {
+    ready_.reset();
+    throw;
+  }
+  if (options_.summaries) merger_ = std::make_unique<SummaryMerger>(options_.summaries, options_.mergeInterval);
   return port_;
 }
 

@@ -12,7 +12,8 @@
 //   TempoCarenciaSessaoNova  the same for a session that never searched:
 //                          its user's time to type the first period
 //   ConexoesProntas        database connections the server keeps opened
-//                          ahead for the sessions' first searches
+//                          ahead for the sessions' first searches (with
+//                          the sessions' own, never more than MaxSessoes)
 //   MaxPesquisas           how many searches the server runs at once (the
 //                          machine's processors by default), taken in turn
 //                          by the client addresses

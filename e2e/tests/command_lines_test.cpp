@@ -5,6 +5,9 @@
 // All of it without a display: the desktop programs read their command line
 // before they open one, and refuse Qt's own options like any other.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -123,6 +126,34 @@ TEST(CommandLines, TheGp2000LinkReplacesOnlyItsOwn) {
   ASSERT_TRUE(printer.waitForFinished(30000));
   EXPECT_EQ(printer.exitCode(), 0);
   EXPECT_FALSE(QFileInfo(stale).isSymLink()) << "its own link goes when it stops";
+}
+
+// A second web monitor on a port another program listens on is refused,
+// saying so in Portuguese, with its own exit status: never two servers
+// sharing one port's requests.
+TEST(CommandLines, TheWebMonitorRefusesAPortInUse) {
+  const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(taken, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(::listen(taken, 4), 0);
+  ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const QString port = QString::number(ntohs(address.sin_port));
+
+  QTemporaryDir programDir;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VEXO_PROGRAM_DIR", programDir.path());
+  QProcess second;
+  second.setProcessEnvironment(env);
+  second.start(QStringLiteral(PROGRAM_DIR "/Mirante_A"), {"--bind", "127.0.0.1", "--port", port});
+  ASSERT_TRUE(second.waitForFinished(60000));
+  const QString err = QString::fromUtf8(second.readAllStandardError());
+  EXPECT_EQ(second.exitCode(), 3) << err.toStdString();
+  EXPECT_TRUE(err.contains("a porta " + port + " de 127.0.0.1 já está em uso")) << err.toStdString();
+  ::close(taken);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ TEST_F(MiranteHttpRules, RequestsAreFramedAndAnsweredAsHttp11Says) {
       {"a page", "GET " + css + " HTTP/1.1\r\nHost: posto\r\n\r\n", 200, false, {}},
       {"the start", "GET / HTTP/1.1\r\nHost: posto:1300\r\n\r\n", 303, false, {}},
       {"an IPv6 host", "GET " + css + " HTTP/1.1\r\nHost: [::1]:1300\r\n\r\n", 200, false, {}},
+      {"blanks around Host's value", "GET " + css + " HTTP/1.1\r\nHost:  posto \t\r\n\r\n", 200, false, {}},
       {"one length twice",
        "POST " + form + " HTTP/1.1\r\nHost: posto\r\nContent-Length: 3\r\nContent-Length: 3\r\n\r\na=b",
        303,

@@ -10,6 +10,7 @@
 #include "mirante/list_page.h"
 #include "mirante/main_page.h"
 #include "mirante/period.h"
+#include "mirante/ready_connections.h"
 #include "mirante/tests/mirante_fixture.h"
 
 namespace vexo::mirante::testing {
@@ -475,6 +476,46 @@ TEST_F(MiranteHttp, FirstSearchesTakeConnectionsOpenedAhead) {
   const QString page = second.search("vendas", "10/03/2024", "11/03/2024");
   EXPECT_TRUE(alertsOf(page).isEmpty()) << alertsOf(page).join("|").toStdString();
   EXPECT_EQ(textOf(page, "VALOR"), "69,65");
+}
+
+// One kept ready too long is opened anew: its statements' plans and the
+// metadata they were made on are of the time it opened.
+TEST_F(MiranteHttp, AConnectionKeptReadyTooLongIsOpenedAnew) {
+  const auto attachment = [this] {
+    db::Transaction t(station);
+    return t
+        .scalar(
+            "select min(MON$ATTACHMENT_ID) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> "
+            "CURRENT_CONNECTION and MON$SYSTEM_FLAG = 0")
+        .toInt64();
+  };
+  ReadyConnections ready([this] { return login; }, {TAbastecimentosListFrm::QryPorProduto}, 1, {}, 5s, 500ms);
+  ASSERT_TRUE(waitFor([&] { return serverConnections() == 1; }));
+  const std::int64_t first = attachment();
+  ASSERT_TRUE(waitFor([&] { return serverConnections() == 1 && attachment() != first; }));
+  std::optional<TDataModule1::Ready> taken;  // once its statements are prepared
+  ASSERT_TRUE(waitFor([&] { return (taken = ready.take(login)).has_value(); }));
+  EXPECT_NE(taken->id, first);
+  taken->attachment.close();
+}
+
+// The ready connections and the sessions' own never exceed the sessions'
+// ceiling: each session that comes takes one, so the server keeps no more
+// ready than sessions may still come.
+TEST_F(MiranteHttp, ConnectionsOpenedAheadStayWithinTheSessionsCeiling) {
+  addStationMovement();
+  startServer(2, [this](ServerOptions& o) {
+    o.database = [this] { return login; };
+    o.readyConnections = 2;
+  });
+  ASSERT_TRUE(waitFor([&] { return serverConnections() == 2; }));
+  Browser first = onPage("IWLink1");
+  EXPECT_EQ(textOf(first.search("abastecimentos", "10/03/2024", "11/03/2024"), "OPERACOES"), "5");
+  Browser second = onPage("IWLink1");
+  EXPECT_EQ(textOf(second.search("abastecimentos", "10/03/2024", "11/03/2024"), "OPERACOES"), "5");
+  EXPECT_EQ(server->sessions().count(), 2);
+  // One opening while the second session came is closed once opened.
+  EXPECT_TRUE(waitFor([&] { return serverConnections() == 2; })) << "the sessions' own, none ready beyond the ceiling";
 }
 
 TEST_F(MiranteHttp, SessionIdsAreLongRandomAndEventsOnlyReachTheShownPage) {

@@ -242,8 +242,9 @@ TEST_F(MiranteLimits, ASecondServerOnAPortInUseIsRefused) {
       other.start();
       ADD_FAILURE() << "two servers on port " << port;
     } catch (const http::PortInUse& e) {
-      EXPECT_EQ(e.port(), port);
-      EXPECT_NE(std::string(e.what()).find("já está em uso"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("a porta " + std::to_string(port) + " de " + address + " já está em uso"),
+                std::string::npos)
+          << e.what();
     }
   }
   for (int i = 0; i < 20; ++i) EXPECT_EQ(statusOf(rawRequest(port, "GET", user.sessionUrl().toStdString())), 200);

@@ -22,11 +22,12 @@ namespace vexo::everyday {
 namespace {
 
 // The tables that grow with the movement: orders and outgoing notes and
-// their items, fuelings and their closing readings, incoming notes and
-// their items, Z reductions, the web monitor's daily summaries.
-const QStringList kMovementTables{"PEDIDOS",      "PEDIDOS_ITENS",  "BICOENC",
-                                  "ENCERRANTES",  "NF_ENTRADA",     "NF_ENTRADA_ITENS",
-                                  "SINTEGRA_R60", "RESUMO_BICOENC", "RESUMO_PEDIDOS_ITENS"};
+// their items, fuelings with their closing readings, incoming notes and
+// their items, Z reductions, the island's cash sessions and coupons, the
+// web monitor's daily summaries.
+const QStringList kMovementTables{
+    "PEDIDOS",   "PEDIDOS_ITENS", "BICOENC",      "NF_ENTRADA",     "NF_ENTRADA_ITENS",    "SINTEGRA_R60",
+    "CAIXAOPCL", "ILHA_CUPOM",    "ILHA_RESERVA", "RESUMO_BICOENC", "RESUMO_PEDIDOS_ITENS"};
 
 struct Planned {
   std::string operation;

@@ -291,6 +291,7 @@ TEST_F(ExportsTest, LoadConnectsAndUnloadJoinsTheThread) {
 TEST_F(ExportsTest, TheLogRollsOverAtTheSizeZeltIniSets) {
   std::ofstream(windowsDir() / "Zelt.ini") << "[DLL]\r\nTamanhoMaximoLogKB=1\r\nArquivosDeLog=2\r\n";
   load();
+  EXPECT_EQ(states(), "1111");  // connected: the unload below ends a connected thread
   char text[100];
   for (int i = 0; i < 100; ++i) EXPECT_EQ(zelt_.LerEstado(100 + i, text), 1);
   unload();

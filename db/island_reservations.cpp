@@ -65,13 +65,7 @@ QStringList addPrinterIdentity(const Attachment& attachment) {
   QStringList added;
   if (addReservationColumn(attachment, "ECF_SERIE", "VARCHAR(40)")) added << "ILHA_RESERVA.ECF_SERIE";
   if (addReservationColumn(attachment, "DECISAO", "SMALLINT")) added << "ILHA_RESERVA.DECISAO";
-  auto there = [&](const char* table) {
-    Transaction t(attachment);
-    const bool found =
-        t.scalar("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :T", {{"T", table}}).toInt() == 1;
-    t.commit();
-    return found;
-  };
+  auto there = [&](const char* table) { return hasTable(attachment, table); };
   if (!there("ILHA_AVISO")) {
     runScript(attachment, islandCouponsScript());
     added << "ILHA_AVISO"

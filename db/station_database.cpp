@@ -136,11 +136,16 @@ const QString& noteUnitsScript() {
   return script;
 }
 
-bool addNoteUnits(const Attachment& attachment) {
+bool hasTable(const Attachment& attachment, const QString& table) {
   Transaction t(attachment);
-  const bool there =
-      t.scalar("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'PEDIDOS_NSERIE'").toInt() == 1;
+  const bool found =
+      t.scalar("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :T", {{"T", table}}).toInt() == 1;
   t.commit();
+  return found;
+}
+
+bool addNoteUnits(const Attachment& attachment) {
+  const bool there = hasTable(attachment, "PEDIDOS_NSERIE");
   if (!there) runScript(attachment, noteUnitsScript());
   return !there;
 }

@@ -26,6 +26,9 @@ std::vector<QString> splitScript(const QString& script);
 // The first failing statement stops the run with DbError, naming it.
 void runScript(const Attachment& attachment, const QString& script, const ScriptProgress& progress = {});
 
+// Whether the database has the table, for the upgrade's additions.
+bool hasTable(const Attachment& attachment, const QString& table);
+
 // Creates a new station database named by `params` (a file with the embedded
 // engine, or a path on a server) and runs the creation script and the
 // summaries script (db/summaries.h) on it, and adds the SINTEGRA file's
